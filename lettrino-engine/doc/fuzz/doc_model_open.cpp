@@ -3,7 +3,7 @@
 // kind of each character and the editable ranges, the notes, comments, text boxes, symbols and words
 // at those characters, the fields around positions, and closes it. Every input must give result codes, never a crash or a hang, and
 // the working folder must be empty afterwards.
-#include <dirent.h>
+
 #include <stdlib.h>
 
 #include <cstddef>
@@ -14,33 +14,18 @@
 #include "lettrino-engine/doc/DWordModel.h"
 #include "lettrino-engine/model/tests/support/StoryReads.h"
 #include "lettrino-engine/store/tests/support/FakeExtender.h"
+#include "lettrino-engine/store/tests/support/ScratchFolder.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VString.h"
 
 namespace {
 
 const std::string& Folder() {
-  static const std::string folder = [] {
-    const char* tmp = getenv("TMPDIR");
-    std::string pattern = std::string(tmp != nullptr ? tmp : "/tmp") + "/doc_model_open.XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back(0);
-    return mkdtemp(name.data()) != nullptr ? std::string(name.data()) : std::string();
-  }();
+  static const std::string folder = lettrino::test::MakeScratchFolder("doc_model_open");
   return folder;
 }
 
-bool FolderEmpty() {
-  DIR* dir = opendir(Folder().c_str());
-  if (dir == nullptr) return false;
-  bool empty = true;
-  while (dirent* entry = readdir(dir)) {
-    const std::string name = entry->d_name;
-    if (name != "." && name != "..") empty = false;
-  }
-  closedir(dir);
-  return empty;
-}
+bool FolderEmpty() { return lettrino::test::IsFolderEmpty(Folder()); }
 
 // A search through every story and phase ends, whatever the text (each call refills up to a chunk, so
 // only the first matches are stepped through); multi-find over the start of the main text too.

@@ -2,7 +2,6 @@
 // the protection flags, the encryption header and the password "password", the check value, and the
 // copies of the three streams into a private folder, which are then removed. Every input must give
 // result codes, never a crash or a hang, and the folder must be empty afterwards.
-#include <dirent.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -14,6 +13,7 @@
 
 #include "lettrino-engine/doc/DDocEncryption.h"
 #include "lettrino-engine/doc/DocStreamCopy.h"
+#include "lettrino-engine/store/tests/support/ScratchFolder.h"
 #include "platform/core/ByteOrder.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VString.h"
@@ -26,27 +26,11 @@ constexpr uint16_t kFlagEncrypted = 0x0100;
 constexpr uint16_t kFlagTable1 = 0x0200;
 
 const std::string& Folder() {
-  static const std::string folder = [] {
-    const char* tmp = getenv("TMPDIR");
-    std::string pattern = std::string(tmp != nullptr ? tmp : "/tmp") + "/doc_working_files.XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back(0);
-    return mkdtemp(name.data()) != nullptr ? std::string(name.data()) : std::string();
-  }();
+  static const std::string folder = lettrino::test::MakeScratchFolder("doc_working_files");
   return folder;
 }
 
-bool FolderEmpty() {
-  DIR* dir = opendir(Folder().c_str());
-  if (dir == nullptr) return false;
-  bool empty = true;
-  while (dirent* entry = readdir(dir)) {
-    const std::string name = entry->d_name;
-    if (name != "." && name != "..") empty = false;
-  }
-  closedir(dir);
-  return empty;
-}
+bool FolderEmpty() { return lettrino::test::IsFolderEmpty(Folder()); }
 
 uint16_t FibFlags(DHandleStruct* root) {
   DHandleStruct* stream = nullptr;

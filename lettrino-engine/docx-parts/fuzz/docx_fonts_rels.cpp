@@ -14,22 +14,15 @@
 #include "lettrino-engine/store/DataLoadParams.h"
 #include "lettrino-engine/store/strings/DSttbfffn.h"
 #include "lettrino-engine/store/tests/support/FakeExtender.h"
+#include "lettrino-engine/store/tests/support/ScratchFolder.h"
 #include "package/xmlpart/XmlDataLoadParams.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VFileStream.h"
 
 namespace {
 
-std::string MakeFolder() {
-  const char* tmp = getenv("TMPDIR");
-  std::string pattern = std::string(tmp != nullptr ? tmp : "/tmp") + "/docx_fonts_rels.XXXXXX";
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back(0);
-  return mkdtemp(name.data()) != nullptr ? std::string(name.data()) : std::string();
-}
-
 lettrino::test::FakeExtender& Extender() {
-  static lettrino::test::FakeExtender extender(MakeFolder());
+  static lettrino::test::FakeExtender extender(lettrino::test::MakeScratchFolder("docx_fonts_rels"));
   return extender;
 }
 

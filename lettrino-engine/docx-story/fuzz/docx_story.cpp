@@ -24,6 +24,7 @@
 #include "lettrino-engine/store/fields/DFld.h"
 #include "lettrino-engine/store/fields/DFndRef.h"
 #include "lettrino-engine/store/tests/support/FakeExtender.h"
+#include "lettrino-engine/store/tests/support/ScratchFolder.h"
 #include "package/xmlpart/DXmlByteCache.h"
 #include "package/xmlpart/XmlDataLoadParams.h"
 #include "platform/core/VFile.h"
@@ -33,13 +34,7 @@
 namespace {
 
 const std::string& StoryFuzzFolder() {
-  static const std::string folder = [] {
-    const char* tmp = getenv("TMPDIR");
-    std::string pattern = std::string(tmp != nullptr ? tmp : "/tmp") + "/docx_story.XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back(0);
-    return mkdtemp(name.data()) != nullptr ? std::string(name.data()) : std::string();
-  }();
+  static const std::string folder = lettrino::test::MakeScratchFolder("docx_story");
   return folder;
 }
 

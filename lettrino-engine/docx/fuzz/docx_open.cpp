@@ -5,7 +5,7 @@
 // pictures and positioned tabs, then every font and style, and closes it. Every input must give result
 // codes, never a crash, a hang or a write outside the working folder, and the working folder must be
 // empty after the close (or after a failed open).
-#include <dirent.h>
+
 #include <stdlib.h>
 
 #include <cstddef>
@@ -20,6 +20,7 @@
 #include "lettrino-engine/store/sprm/SprmRecords.h"
 #include "lettrino-engine/store/strings/DSttbfffn.h"
 #include "lettrino-engine/store/tests/support/FakeExtender.h"
+#include "lettrino-engine/store/tests/support/ScratchFolder.h"
 #include "platform/core/IBrmStream.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VString.h"
@@ -37,27 +38,11 @@ constexpr unsigned kDepths = 3;
 constexpr unsigned kPictureBytes = 4096;
 
 const std::string& Folder() {
-  static const std::string folder = [] {
-    const char* tmp = getenv("TMPDIR");
-    std::string pattern = std::string(tmp != nullptr ? tmp : "/tmp") + "/docx_open.XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back(0);
-    return mkdtemp(name.data()) != nullptr ? std::string(name.data()) : std::string();
-  }();
+  static const std::string folder = lettrino::test::MakeScratchFolder("docx_open");
   return folder;
 }
 
-bool FolderEmpty() {
-  DIR* dir = opendir(Folder().c_str());
-  if (dir == nullptr) return false;
-  bool empty = true;
-  while (dirent* entry = readdir(dir)) {
-    const std::string name = entry->d_name;
-    if (name != "." && name != "..") empty = false;
-  }
-  closedir(dir);
-  return empty;
-}
+bool FolderEmpty() { return lettrino::test::IsFolderEmpty(Folder()); }
 
 void ReadPicture(lettrino::DXmlWordModel* model, lettrino::DomainType story, unsigned cp) {
   for (const bool floating : {false, true}) {
