@@ -21,6 +21,7 @@
 #include <memory>
 #include <string>
 
+#include "lettrino-engine/docx/WordSettingsPart.h"
 #include "lettrino-engine/model/DWordModelBase.h"
 #include "lettrino-engine/store/DataLoadParams.h"
 #include "package/xmlpart/XmlDataLoadParams.h"
@@ -141,15 +142,6 @@ class DXmlWordModel : public DWordModelBase {
   static constexpr const char* kTableStreamName = "XMLTableStream.brm";
   static const char* const kWorkingPartNames[kWorkingPartCount];
 
-  // The numbering of notes from the settings part: formats 0 decimal, 1 upper roman, 2 lower roman,
-  // 3 upper letter, 4 lower letter, 5 ordinal.
-  struct NoteSettings {
-    int16_t footnoteStart = 1;
-    int16_t endnoteStart = 1;
-    int16_t footnoteFormat = 0;
-    int16_t endnoteFormat = 2;
-  };
-
   // The extender is lent and must outlive the model; without one the model takes the one OpenFile
   // is given.
   explicit DXmlWordModel(IPlatformExtender* extender = nullptr);
@@ -208,7 +200,7 @@ class DXmlWordModel : public DWordModelBase {
   // over its entries.
   VFile* GetPackageFile() const { return document; }
   uint32_t GetModelFlags() const { return modelFlags; }
-  const NoteSettings& GetNoteSettings() const { return noteSettings; }
+  const DocSettings& GetNoteSettings() const { return noteSettings; }
   bool GetTrackRevisions() const { return trackRevisions; }
   const std::string& GetHighestBookmarkId() const { return highestBookmarkId; }
 
@@ -227,7 +219,7 @@ class DXmlWordModel : public DWordModelBase {
                                IBrmShiftStream* relationships, DXmlDomainPart* part, unsigned storyKind,
                                DXmlRelationshipPart* relationshipPart, unsigned relationshipKind);
   // The settings part's note numbering, track-revisions flag and write protection.
-  BrmResult ParseSettingsPart(NoteSettings* settings);
+  BrmResult ParseSettingsPart(DocSettings* settings);
   // The theme's major and minor latin font names ("" when absent).
   BrmResult ParseThemePart(std::string* major, std::string* minor);
   // The core properties of the package into the base model's document properties; never fails the open.
@@ -404,7 +396,7 @@ class DXmlWordModel : public DWordModelBase {
   DStream* tableStream = nullptr;  // reference-counted
 
   uint32_t modelFlags = 0;
-  NoteSettings noteSettings;
+  DocSettings noteSettings;
   bool trackRevisions = false;
 
   // The highest bookmark identifier of the package (decimal text, "" for none).

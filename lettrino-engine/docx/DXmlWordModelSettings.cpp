@@ -11,16 +11,13 @@
 
 namespace lettrino {
 
-BrmResult DXmlWordModel::ParseSettingsPart(NoteSettings* settings) {
+BrmResult DXmlWordModel::ParseSettingsPart(DocSettings* settings) {
   if (settings == nullptr) return generalErrInvalidParameter;
   if (zip == nullptr) return generalErrNotInitialized;
   WordSettings read;
   const BrmResult rc = lettrino::ParseSettingsPart(zip, partNames[kSettingsPart].c_str(), extender, &read);
   if (rc != NO_ERROR) return rc;
-  settings->footnoteStart = read.notes.footnoteStart;
-  settings->endnoteStart = read.notes.endnoteStart;
-  settings->footnoteFormat = read.notes.footnoteFormat;
-  settings->endnoteFormat = read.notes.endnoteFormat;
+  *settings = read.notes;
   trackRevisions = read.trackRevisions;
   DAppState* state = extender != nullptr ? extender->GetAppState() : nullptr;
   if (state != nullptr) state->showTrackChanges = read.trackRevisions;
