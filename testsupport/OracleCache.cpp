@@ -67,14 +67,13 @@ class EntryLock {
   int fd_;
 };
 
-// Runs the oracle; a run that a signal ended (the interpreter or the office it talks to crashed) is
-// reported and tried once more: the shared office of the test program is replaced when it no longer
-// answers, so one crash of the oracle's office does not fail the test. With retry_failure, any failing
-// run is tried again (scripts that only convert files exit with an error only when the office failed).
+// Runs the oracle (RunPython already tries once more after a run that a signal ended). With
+// retry_failure, a failing run is tried again: scripts that only convert files exit with an error only
+// when the office failed, and the shared office of the test program is replaced when it no longer answers.
 int RunOracle(const std::string& script, const std::vector<std::string>& args, std::string* printed,
               bool retry_failure) {
   const int status = RunPython(script, args, printed);
-  if (status == 0 || (status != -1 && !retry_failure)) return status;
+  if (status == 0 || !retry_failure) return status;
   std::fprintf(stderr, "oracle %s ended with status %d after printing:\n%s\n(trying once more)\n", script.c_str(),
                status, printed->c_str());
   return RunPython(script, args, printed);

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -103,7 +104,17 @@ int RunCommand(const std::vector<std::string>& argv, std::string* output) {
 int RunPython(const std::string& script, const std::vector<std::string>& args, std::string* output) {
   std::vector<std::string> argv{"/usr/bin/python3", script};
   argv.insert(argv.end(), args.begin(), args.end());
-  return RunCommand(argv, output);
+  std::string printed;
+  int status = RunCommand(argv, &printed);
+  if (status == -1) {
+    // A signal ended the interpreter: the office bridge of an oracle can take it down when its office
+    // crashes or stops answering on a loaded machine. Such a run says nothing about what is tested.
+    std::fprintf(stderr, "python3 %s ended by a signal after printing:\n%s\n(trying once more)\n", script.c_str(),
+                 printed.c_str());
+    status = RunCommand(argv, &printed);
+  }
+  if (output) *output = printed;
+  return status;
 }
 
 bool PythonHasModules(const std::vector<std::string>& modules) {
