@@ -78,12 +78,14 @@ std::string CheckStoryConsistency(StoryPart* story, const std::string& before, b
   std::string problem = wellFormed ? CheckWellFormed(bytes) : std::string();
   if (problem.empty()) problem = CompareWithFreshScan(story, bytes);
   if (!problem.empty() || before.empty()) return problem;
+  // The part's journal alone: the caches stay those of the edited bytes, which the redo gives back.
   bool changed = false;
   if (story->part.Undo(&changed) != NO_ERROR) return "undo failed";
   if (StoryBytes(story) != before) return "undo did not give back the bytes";
   if (story->part.Redo(&changed) != NO_ERROR) return "redo failed";
   if (StoryBytes(story) != bytes) return "redo did not give the edited bytes";
-  return "";
+  story->part.ClearCache();
+  return CompareWithFreshScan(story, bytes);
 }
 
 }  // namespace story_test

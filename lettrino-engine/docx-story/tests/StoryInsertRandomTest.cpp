@@ -38,7 +38,11 @@ std::string TypeAtRandom(const std::string& xml, uint32_t seed, int steps, int* 
     if (StartChange(&story) != NO_ERROR) return what + ": no change";
     const BrmResult result = story.part.AddText(cp, units.data(), static_cast<uint32_t>(units.size()));
     if (EndChange(&story) != NO_ERROR) return what + ": change not ended";
-    if (result == lettrino::DXmlDomainPart::kNoPlaceForText && StoryBytes(&story) == before) continue;
+    if (result == lettrino::DXmlDomainPart::kNoPlaceForText && StoryBytes(&story) == before) {
+      // Nothing changed; the change is taken back with the others.
+      history.push_back(before);
+      continue;
+    }
     if (result != NO_ERROR) return what + ": result " + std::to_string(result);
     // One xmllint run per document (below) keeps the walk fast.
     const std::string problem = CheckStoryConsistency(&story, before, false);
@@ -49,10 +53,9 @@ std::string TypeAtRandom(const std::string& xml, uint32_t seed, int steps, int* 
   const std::string formed = CheckWellFormed(StoryBytes(&story));
   if (!formed.empty()) return "after the typing: " + formed;
   for (size_t i = history.size(); i-- > 0;) {
-    // A refused step is a change that did not touch the part.
+    // A refused step is a change that did not touch the part: its undo changes nothing.
     bool changed = false;
-    for (int tries = 0; !changed && tries <= steps; ++tries)
-      if (story.part.Undo(&changed) != NO_ERROR) return "undo failed";
+    if (story.part.Undo(&changed) != NO_ERROR) return "undo failed";
     if (StoryBytes(&story) != history[i])
       return "undo of step " + std::to_string(i) + " did not give back its bytes";
   }
