@@ -1,0 +1,122 @@
+// Typing into the stories of an opened word package through its story parts: the main story and the
+// text boxes share the main document part, so typing into one moves the other's paragraphs; the typed
+// package, opened afresh, reads the same stories and paragraphs.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "lettrino-engine/docx-story/DXmlDomainPart.h"
+#include "lettrino-engine/docx/tests/WordPackageFixture.h"
+#include "lettrino-engine/docx/tests/XmlModelFixture.h"
+#include "package/stream/DStreamBuffer.h"
+
+namespace xml_model_typing_test {
+
+using namespace word_package_test;
+using namespace lettrino;
+using xml_model_test::OpenedPackage;
+
+constexpr const char* kW = "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"";
+
+std::string Para(const std::string& runs) { return "<w:p>" + runs + "</w:p>"; }
+std::string Text(const std::string& text) { return "<w:r><w:t>" + text + "</w:t></w:r>"; }
+std::string Box(const std::string& text) {
+  return "<w:r><w:pict><v:shape><v:textbox><w:txbxContent>" + Para(Text(text)) +
+         "</w:txbxContent></v:textbox></v:shape></w:pict></w:r>";
+}
+
+Members Package(const std::string& body) {
+  const std::string document = std::string("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><w:document ") +
+                               kW + " xmlns:v=\"urn:schemas-microsoft-com:vml\"><w:body>" + body + "</w:body></w:document>";
+  return {{"[Content_Types].xml", ContentTypes(Override("/word/document.xml", kWordMain))},
+          {"_rels/.rels", RootRels(OfficeDocument("word/document.xml"))},
+          {"word/document.xml", document},
+          {"word/footnotes.xml", std::string("<w:footnotes ") + kW + "><w:footnote w:id=\"1\">" + Para(Text("Note")) +
+                                     "</w:footnote></w:footnotes>"},
+          {"word/_rels/document.xml.rels", RootRels(Rel("rId4", "footnotes", "footnotes.xml"))}};
+}
+
+// The bytes of a story part as they stand.
+std::string PartBytes(DXmlDomainPart* part) {
+  DStreamBuffer* buffer = part->GetStreamBuffer();
+  std::string bytes(buffer->GetRegionLength(), '\0');
+  unsigned got = static_cast<unsigned>(bytes.size());
+  EXPECT_EQ(buffer->SetPosition(0, 0), NO_ERROR);
+  if (!bytes.empty()) EXPECT_EQ(buffer->ReadData(&bytes[0], &got), NO_ERROR);
+  bytes.resize(got);
+  return bytes;
+}
+
+// The paragraph ranges of the whole document and the byte offset of each.
+std::string Paragraphs(DXmlWordModel* model) {
+  DLvc* lvc = nullptr;
+  EXPECT_EQ(model->GetLvcPointer(&lvc), NO_ERROR);
+  std::string out;
+  for (uint32_t i = 0; lvc != nullptr && i < lvc->GetCount(); ++i) {
+    uint32_t first = 0, end = 0;
+    EXPECT_EQ(lvc->GetRangeByIndex(i, &first, &end, nullptr), NO_ERROR);
+    out += "[" + std::to_string(first) + "," + std::to_string(end) + ")";
+  }
+  return out;
+}
+
+struct Typing {
+  DomainType story;
+  uint32_t storyCp;
+  std::u16string text;
+};
+
+TEST(XmlModelTyping, StoriesOfTheMainPartMoveTogether) {
+  const std::string folder = officina::test::MakeTempDir();
+  const std::string path = folder + "/typed.docx";
+  const std::string body = Para(Text("Hello") + "<w:r><w:footnoteReference w:id=\"1\"/></w:r>") + Para(Box("Box") + Text("End")) +
+                           Para(Text("Tail"));
+  WritePackage(path, Package(body));
+  const Typing typings[] = {{kDomainMain, 2, u"ab"}, {kDomainTextbox, 1, u"\tX"}, {kDomainMain, 0, u"\rZ"},
+                            {kDomainFootnote, 4, u"!"}, {kDomainTextbox, 0, u"y\r"}, {kDomainMain, 9, u" q"}};
+  std::u16string main = u"Hello\x10\r\x08" u"End\rTail\r", textbox = u"Box\r", footnote = u"Note\r";
+  std::string typedXml, notesXml, paragraphs;
+  {
+    OpenedPackage opened(path);
+    ASSERT_EQ(opened.Open(), NO_ERROR);
+    DDataMessenger* messenger = nullptr;
+    ASSERT_EQ(opened.model.GetDataMessengerPointer(&messenger), NO_ERROR);
+    for (const Typing& typing : typings) {
+      SCOPED_TRACE(std::to_string(typing.story) + " at " + std::to_string(typing.storyCp));
+      ASSERT_EQ(opened.model.SetDataDomain(typing.story), NO_ERROR);
+      uint32_t cp = 0;
+      opened.model.GetDomainManager()->DomainCP2DocumentCP(typing.storyCp, &cp);
+      DXmlDomainPart* part = opened.model.GetDomainPart(typing.story);
+      ASSERT_NE(part, nullptr);
+      const std::vector<uint16_t> units(typing.text.begin(), typing.text.end());
+      ASSERT_EQ(messenger->SendStartChangeNotification(), NO_ERROR);
+      ASSERT_EQ(part->AddText(cp, units.data(), static_cast<uint32_t>(units.size())), NO_ERROR);
+      ASSERT_EQ(messenger->SendEndChangeNotification(), NO_ERROR);
+      std::u16string* text = typing.story == kDomainMain ? &main : typing.story == kDomainTextbox ? &textbox : &footnote;
+      text->insert(typing.storyCp, typing.text);
+      opened.model.ClearDataCaches();
+      EXPECT_EQ(opened.Text(kDomainMain), main);
+      EXPECT_EQ(opened.Text(kDomainTextbox), textbox);
+      EXPECT_EQ(opened.Text(kDomainFootnote), footnote);
+    }
+    typedXml = PartBytes(opened.model.GetDomainPart(kDomainMain));
+    notesXml = PartBytes(opened.model.GetDomainPart(kDomainFootnote));
+    paragraphs = Paragraphs(&opened.model);
+  }
+  // The typed parts in a package of their own read the same.
+  Members members = Package(body);
+  members[2].second = typedXml;
+  members[3].second = notesXml;
+  const std::string again = folder + "/again.docx";
+  WritePackage(again, members);
+  OpenedPackage fresh(again);
+  ASSERT_EQ(fresh.Open(), NO_ERROR);
+  EXPECT_EQ(fresh.Text(kDomainMain), main);
+  EXPECT_EQ(fresh.Text(kDomainTextbox), textbox);
+  EXPECT_EQ(fresh.Text(kDomainFootnote), footnote);
+  EXPECT_EQ(Paragraphs(&fresh.model), paragraphs);
+  EXPECT_EQ(xml_model_test::FolderEntries(folder).size(), 2u);
+}
+
+}  // namespace xml_model_typing_test
