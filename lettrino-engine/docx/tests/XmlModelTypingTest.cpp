@@ -3,12 +3,15 @@
 // package, opened afresh, reads the same stories and paragraphs.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "lettrino-engine/docx-story/DXmlDomainPart.h"
 #include "lettrino-engine/docx/tests/WordPackageFixture.h"
 #include "lettrino-engine/docx/tests/XmlModelFixture.h"
+#include "lettrino-engine/docx/tests/XmlModelSaveFixture.h"
 #include "package/stream/DStreamBuffer.h"
 
 namespace xml_model_typing_test {
@@ -26,15 +29,35 @@ std::string Box(const std::string& text) {
          "</w:txbxContent></v:textbox></v:shape></w:pict></w:r>";
 }
 
-Members Package(const std::string& body) {
+Members Package(const std::string& body, bool comments = false) {
   const std::string document = std::string("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><w:document ") +
                                kW + " xmlns:v=\"urn:schemas-microsoft-com:vml\"><w:body>" + body + "</w:body></w:document>";
-  return {{"[Content_Types].xml", ContentTypes(Override("/word/document.xml", kWordMain))},
+  const std::string types =
+      ContentTypes("<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+                   "<Default Extension=\"xml\" ContentType=\"application/xml\"/>" +
+                   Override("/word/document.xml", kWordMain) +
+                   Override("/word/footnotes.xml", "application/vnd.openxmlformats-officedocument.wordprocessingml.footnotes+xml") +
+                   Override("/word/comments.xml", "application/vnd.openxmlformats-officedocument.wordprocessingml.comments+xml"));
+  return {{"[Content_Types].xml", types},
           {"_rels/.rels", RootRels(OfficeDocument("word/document.xml"))},
           {"word/document.xml", document},
           {"word/footnotes.xml", std::string("<w:footnotes ") + kW + "><w:footnote w:id=\"1\">" + Para(Text("Note")) +
                                      "</w:footnote></w:footnotes>"},
-          {"word/_rels/document.xml.rels", RootRels(Rel("rId4", "footnotes", "footnotes.xml"))}};
+          {"word/_rels/document.xml.rels",
+           RootRels(Rel("rId4", "footnotes", "footnotes.xml") + (comments ? Rel("rId5", "comments", "comments.xml") : ""))},
+          {"word/comments.xml", std::string("<w:comments ") + kW + "><w:comment w:id=\"0\" w:author=\"A\" w:initials=\"A\">" +
+                                    Para(Text("Remark")) + "</w:comment></w:comments>"}};
+}
+
+// The units of a text in hex, as the story oracle writes them.
+std::string Hex(const std::u16string& text) {
+  std::string out;
+  char piece[8];
+  for (char16_t u : text) {
+    std::snprintf(piece, sizeof piece, out.empty() ? "%x" : " %x", static_cast<unsigned>(u));
+    out += piece;
+  }
+  return out;
 }
 
 // The bytes of a story part as they stand.
@@ -117,6 +140,63 @@ TEST(XmlModelTyping, StoriesOfTheMainPartMoveTogether) {
   EXPECT_EQ(fresh.Text(kDomainFootnote), footnote);
   EXPECT_EQ(Paragraphs(&fresh.model), paragraphs);
   EXPECT_EQ(xml_model_test::FolderEntries(folder).size(), 2u);
+}
+
+// Typed into the main story, a footnote, a comment and a text box and saved: the story oracle (over
+// python3-docx's package layer) reads every story with the typed text where it was typed and every
+// other paragraph as it was.
+TEST(XmlModelTyping, TypedStoriesReadBackAfterTheSave) {
+  if (!officina::test::PythonHasModules({"docx", "lxml"})) GTEST_SKIP() << "python3-docx is not installed";
+  const std::string body = Para(Text("Hello") + "<w:r><w:footnoteReference w:id=\"1\"/></w:r>" +
+                                "<w:r><w:commentReference w:id=\"0\"/></w:r>") +
+                           Para(Box("Box") + Text("End")) + Para(Text("Tail"));
+  const std::string folder = officina::test::MakeTempDir();
+  const std::string source = folder + "/source.docx";
+  WritePackage(source, Package(body, true));
+  xml_save_test::SavedPackage saved(xml_save_test::Bytes(source), "typed.docx");
+  ASSERT_EQ(saved.Open(), NO_ERROR);
+  DDataMessenger* messenger = nullptr;
+  ASSERT_EQ(saved.model.GetDataMessengerPointer(&messenger), NO_ERROR);
+  const Typing typings[] = {{kDomainMain, 2, u"ab\r"}, {kDomainFootnote, 0, u"X\t"}, {kDomainComment, 6, u"!"},
+                            {kDomainTextbox, 3, u" more\u00e9"}};
+  std::u16string main = u"Hello\x10\x12\r\x08" u"End\rTail\r", footnote = u"Note\r", comment = u"Remark\r",
+                 textbox = u"Box\r";
+  for (const Typing& typing : typings) {
+    ASSERT_EQ(saved.model.SetDataDomain(typing.story), NO_ERROR);
+    uint32_t cp = 0;
+    saved.model.GetDomainManager()->DomainCP2DocumentCP(typing.storyCp, &cp);
+    const std::vector<uint16_t> units(typing.text.begin(), typing.text.end());
+    ASSERT_EQ(messenger->SendStartChangeNotification(), NO_ERROR);
+    ASSERT_EQ(saved.model.GetDomainPart(typing.story)->AddText(cp, units.data(), static_cast<uint32_t>(units.size())),
+              NO_ERROR);
+    ASSERT_EQ(messenger->SendEndChangeNotification(), NO_ERROR);
+    std::u16string* text = typing.story == kDomainMain       ? &main
+                           : typing.story == kDomainFootnote ? &footnote
+                           : typing.story == kDomainComment  ? &comment
+                                                             : &textbox;
+    text->insert(typing.storyCp, typing.text);
+  }
+  saved.model.ClearDataCaches();
+  saved.MarkEdited();
+  ASSERT_EQ(saved.model.SaveFile(), NO_ERROR);
+  std::string out;
+  ASSERT_EQ(officina::test::RunPython(officina::test::SourceDir() + "/lettrino-engine/docx-story/tests/story_text_oracle.py",
+                                      {saved.path}, &out),
+            0);
+  std::vector<std::string> texts, stories;
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("T ", 0) == 0) texts.push_back(line.substr(2));
+    if (line.rfind("S ", 0) == 0) stories.push_back(line.substr(2, line.find(' ', 2) - 2));
+  }
+  ASSERT_EQ(stories, (std::vector<std::string>{"footnotes", "comments", "textboxes"})) << out;
+  ASSERT_EQ(texts.size(), 4u) << out;
+  EXPECT_EQ(texts[0], Hex(main));
+  EXPECT_EQ(texts[1], Hex(footnote));
+  EXPECT_EQ(texts[2], Hex(comment));
+  EXPECT_EQ(texts[3], Hex(textbox));
+  // The other parts of the package keep their bytes.
+  EXPECT_EQ(xml_save_test::ZipText(saved.path, "_rels/.rels"), xml_save_test::ZipText(source, "_rels/.rels"));
 }
 
 }  // namespace xml_model_typing_test
