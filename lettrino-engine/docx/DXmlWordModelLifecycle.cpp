@@ -193,7 +193,9 @@ BrmResult DXmlWordModel::CloseWorkingFiles(bool discard) {
     mainOpen = false;
   }
   if (extender == nullptr) extender = GetPlatformExtender();
-  if (extender == nullptr) return generalErrNotInitialized;
+  // Without a host nothing can be discarded; the files are still closed.
+  if (extender == nullptr && discard) rc = generalErrNotInitialized;
+  discard = discard && extender != nullptr;
   if (mainClosed)
     for (VFile* file : {&mainZip, &windowA, &windowB}) keep(CloseWorkingFile(extender, file, discard));
   for (unsigned part = 0; part < kWorkingPartCount; ++part) {

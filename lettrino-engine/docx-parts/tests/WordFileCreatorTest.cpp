@@ -1,11 +1,15 @@
 // New word-processing packages: the three entries byte for byte, the body a plain-text file gives
 // (chunk boundaries, breaks, escapes, preserved spaces), what python-docx and LibreOffice read of them,
 // the package open and the model over a new package, and the write beside the target.
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
 #include <map>
 #include <string>
 #include <vector>
@@ -206,6 +210,11 @@ std::map<int, DocxRead> ParseOracle(const std::string& printed) {
   return reads;
 }
 
+std::vector<std::string> Sorted(std::vector<std::string> names) {
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 // The permission bits of a path, or -1.
 int ModeOf(const std::string& path) {
   struct stat st;
@@ -335,6 +344,31 @@ TEST(NewWordPackage, AFailedCreationLeavesTheTargetAndNothingBesideIt) {
   EXPECT_EQ(3u, ReadEntries(path).size());
   EXPECT_EQ(0640, ModeOf(path));
   EXPECT_EQ((std::vector<std::string>{"kept.docx"}), xml_model_test::FolderEntries(folder));
+  // A disk that fills up while the package is written: a child process may write files of at most
+  // 4096 bytes, so the package of a long text cannot be completed.
+  const std::string text = folder + "/long.txt";
+  std::vector<uint8_t> letters(200000);
+  uint32_t seed = 1;
+  for (uint8_t& letter : letters) letter = static_cast<uint8_t>('a' + (seed = seed * 1103515245u + 12345u) % 26);
+  ASSERT_TRUE(officina::test::WriteFileBytes(text, letters));
+  const pid_t child = fork();
+  ASSERT_NE(-1, child);
+  if (child == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{4096, 4096};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    VFile source;
+    source.Init(text.c_str());
+    source.Open(VFile::kReadOnly);
+    VFile target;
+    target.Init((folder + "/full.docx").c_str());
+    DXmlWordFileCreator creator;
+    _exit(creator.CreateFile(&target, &source) == NO_ERROR ? 1 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(child, waitpid(child, &status, 0));
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ((std::vector<std::string>{"kept.docx", "long.txt"}), Sorted(xml_model_test::FolderEntries(folder)));
   // A target in a folder that does not exist.
   EXPECT_NE(NO_ERROR, Create(folder + "/no/such.docx", nullptr));
 }
