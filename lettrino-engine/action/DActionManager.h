@@ -68,6 +68,10 @@ class DActionManager {
   // makes the view; after a failure nothing is open. CloseFile closes and destroys both.
   BrmResult OpenFile(VFile* file, const IOpenFileParams* params, ltn_file_signature* signature, VString* password);
   BrmResult CloseFile();
+  // Writes a new empty document of the format into the file without opening it: a package (format
+  // 1); the binary format's creator is not built (0x073700FE); any other format writes nothing (0).
+  // A full disk gives 0x07370A06, a creator that cannot be made 0x07370A01.
+  BrmResult CreateFile(VFile* file, ltn_file_format_type format);
   // Leaves the document in its working files and destroys the model and view; the model's result.
   BrmResult SuspendFile();
   // Reopens a suspended document from its working files. With the document of that signature still

@@ -439,8 +439,6 @@ class DWordModel : public DWordModelBase, private IDocWorkingFileSteps {
   // go into "recovery.brm" (when there are any) and the copies are made again from the document;
   // a data copy the edits appended to is kept as it is.
   BrmResult FlattenStreamsForRecovery(uint32_t* mainSize, VFile* recovery, bool* haveRecovery);
-  // Redoes the change log's complete runs from change 0, up to the change the session had reached.
-  BrmResult ReplayCompleteChanges(uint32_t reached);
 
   void CloseStorage();
   void UnregisterListeners();

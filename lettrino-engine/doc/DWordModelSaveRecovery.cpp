@@ -9,10 +9,8 @@
 #include "lettrino-engine/doc/DWordModel.h"
 #include "lettrino-engine/doc/DocStreamCopy.h"
 #include "lettrino-engine/doc/DocWorkingFileNames.h"
-#include "lettrino-engine/model/DGenericChange.h"
 #include "lettrino-engine/model/FileBytesCopy.h"
 #include "lettrino-engine/store/DStream.h"
-#include "lettrino-engine/store/DWordState.h"
 #include "package/host/IPlatformExtender.h"
 #include "package/workfile/WorkingFile.h"
 #include "platform/core/VFile.h"
@@ -92,29 +90,6 @@ BrmResult DWordModel::FlattenStreamsForRecovery(uint32_t* mainSize, VFile* recov
   }
   rc = FlattenCopies(hasData && !keepData);
   return rc == NO_ERROR && keepData ? ReopenDataStreamCopy(extender, IdText(), &copies) : rc;
-}
-
-BrmResult DWordModel::ReplayCompleteChanges(uint32_t known) {
-  DGenericChange* changeLog = GetChangeLog();
-  if (wordState == nullptr || changeLog == nullptr) return generalErrNotInitialized;
-  unsigned complete = 0;
-  BrmResult rc = changeLog->GetNumberOfCompleteRecords(&complete);
-  // A state that counts fewer changes than the log holds (its last flush was lost, or changes had
-  // been undone) replays only those.
-  if (rc == NO_ERROR && known < complete) rc = changeLog->GetNumberOfCompleteRecords(&complete, known);
-  if (rc != NO_ERROR) return rc;
-  wordState->SetChangeNumbers(0, complete);
-  for (uint32_t before = 0; rc == NO_ERROR && wordState->GetCurrentChangeNumber() < complete;) {
-    before = wordState->GetCurrentChangeNumber();
-    rc = Redo();
-    if (rc == NO_ERROR && wordState->GetCurrentChangeNumber() == before) break;
-  }
-  // What was not redone is gone with the log's tail.
-  if (rc == NO_ERROR) {
-    const uint32_t reached = wordState->GetCurrentChangeNumber();
-    wordState->SetChangeNumbers(reached, reached);
-  }
-  return rc;
 }
 
 BrmResult DWordModel::RecoverFromDataError(uint32_t* openFlags) {

@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
-#include <vector>
 
 #include "lettrino-engine/docx-parts/DXmlFib.h"
 #include "lettrino-engine/docx/WordPackageRecognition.h"
@@ -99,6 +98,8 @@ BrmResult DXmlWordModel::OpenModelSpecificFile(VFile* file, unsigned* protection
                                                VString* password, VString*) {
   if (openFlags == nullptr) return generalErrInvalidParameter;
   if (extender == nullptr) extender = GetPlatformExtender();
+  // A document reopened by id keeps the working files of that id.
+  if ((*openFlags & kOpenReopening) != 0 && documentId[0] != 0) workingId = documentId;
   BrmResult rc = OpenModelSpecificFile(file, protection, password);
   if ((*protection & kFlagEncrypted) != 0) *openFlags |= kOpenWithPassword;
   if (rc != NO_ERROR) return rc;
@@ -208,44 +209,6 @@ BrmResult DXmlWordModel::OpenWorkingFiles() {
     RemovePlaintext();
   }
   return rc;
-}
-
-BrmResult DXmlWordModel::OpenWorkingFiles(unsigned* resumeChange, unsigned* openFlags, bool* newFiles) {
-  if (resumeChange == nullptr || openFlags == nullptr || newFiles == nullptr) return generalErrInvalidParameter;
-  *resumeChange = 0;
-  *newFiles = true;
-  return OpenWorkingFiles();
-}
-
-BrmResult DXmlWordModel::CloseWorkingFiles(bool remove) {
-  CloseWorkingFiles();
-  if (remove) RemoveWorkingFiles();
-  return NO_ERROR;
-}
-
-void DXmlWordModel::CloseWorkingFiles() {
-  if (mainOpen) mainStream.Close();
-  mainOpen = false;
-  for (auto& stream : partStreams) stream.reset();
-  for (VFile& file : partFiles) file.Close();
-  if (tableStream != nullptr) {
-    tableStream->GetFile()->Close();
-    tableStream->ReleaseStream();
-  }
-  tableStream = nullptr;
-  ClosePackage();
-}
-
-// The working files the open made, by name: whatever a failed or finished open left is deleted.
-void DXmlWordModel::RemoveWorkingFiles() {
-  if (extender == nullptr || workingId.empty()) return;
-  std::vector<const char*> names = {kMainZipName, kMainWindowAName, kMainWindowBName, kTableStreamName};
-  for (const char* name : kWorkingPartNames) names.push_back(name);
-  for (const char* name : names) {
-    VFile file;
-    if (extender->InitWorkingFile(&file, (workingId + name).c_str()) != NO_ERROR) continue;
-    CloseWorkingFile(extender, &file, true);
-  }
 }
 
 BrmResult DXmlWordModel::CreateTableStream() {

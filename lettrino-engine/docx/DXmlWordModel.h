@@ -183,14 +183,23 @@ class DXmlWordModel : public DWordModelBase {
                                   VString* password2) override;
   // The fresh open: unpacks the parts into working files and creates the table stream.
   BrmResult OpenWorkingFiles();
-  // The open road's step: always a fresh open (a suspended document's files are not reused yet).
+  // ---- the working files' later life (DXmlWordModelLifecycle.cpp) ----------------------------------
+  // The open road's step: a plain open is fresh; a reopen by id (the reopening flag) resumes the files
+  // a suspension left, recovers the stored edits (flag 0x10), abandons them (flag 0x20), or asks the
+  // caller to choose (wdmErrFileNeedsRecovery, wdmErrFileNeedsConflictResolution). The package is
+  // closed on any failure.
   BrmResult OpenWorkingFiles(unsigned* resumeChange, unsigned* openFlags, bool* newFiles) override;
   // Closes the working streams and the package; the working files stay.
   void CloseWorkingFiles();
-  // The same, and with remove every working file of the document is deleted.
-  BrmResult CloseWorkingFiles(bool remove) override;
+  // The same; with discard every working file of the document goes (emptied instead when the platform
+  // reuses working files), unless the main part's windows could not be zipped back: those stay.
+  BrmResult CloseWorkingFiles(bool discard) override;
+  // Whether the main part's working zip, the saved state and the change log exist and the saved state
+  // holds something.
   BrmResult AreRequiredTempFilesPresent(IPlatformExtender* extender, bool* present) override;
-  BrmResult PurgeTempFiles(bool leak) override;
+  // Discards every working file of the document that holds something, appending it to a new leak file
+  // first when keepData is set; empty ones stay only when the platform reuses working files.
+  BrmResult PurgeTempFiles(bool keepData) override;
 
   // The supporting part's entry name, "" when the package has none.
   const std::string& GetSupportingPartName(SupportingPart part) const { return partNames[part]; }
@@ -236,7 +245,8 @@ class DXmlWordModel : public DWordModelBase {
   // Closes the plex at end with two ranges [e, end - 1) and [end - 1, end) of the given records when
   // its last range ends at e below end.
   static BrmResult AddLastEntryToRangePlex(DRangePlex* plex, uint32_t end, const void* records);
-  // Replays the stored edits after a failure (not built: saving and resuming come later).
+  // Unpacks the package afresh, loads the objects and redoes the edits the change log holds, up to the
+  // change the saved state reached; adds the recovered open flag.
   BrmResult RecoverFromDataError(unsigned* openFlags);
 
   // ---- the story switch and the read accessors of the load (DXmlWordModelText.cpp,
@@ -384,8 +394,10 @@ class DXmlWordModel : public DWordModelBase {
   BrmResult DoesFileExistInArchive(const std::string& entry, bool* exists);
   BrmResult GetSupportingPartNames(IBrmStream* relationships, const std::string& base);
   BrmResult CreateTableStream();
-  // Every working file of the document, the decrypted copy and the saved state included.
-  void RemoveWorkingFiles();
+  // The resume: the working files a suspension left, opened again.
+  BrmResult UnsuspendStreams();
+  // The id of the working files: the model's own, or the one the caller named.
+  const char* LifecycleId() const;
 
   // Saving.
   struct SaveEntry {

@@ -4,13 +4,6 @@
 
 namespace lettrino {
 
-// Suspending and resuming.
-BrmResult DXmlWordModel::AreRequiredTempFilesPresent(IPlatformExtender*, bool*) { return generalErrNotImplemented; }
-BrmResult DXmlWordModel::PurgeTempFiles(bool) { return generalErrNotImplemented; }
-
-// Load.
-BrmResult DXmlWordModel::RecoverFromDataError(unsigned*) { return generalErrNotImplemented; }
-
 // The list manager of packages (lists are not edited in them yet).
 BrmResult DXmlWordModel::GetListManager(IListManager**) { return generalErrNotImplemented; }
 

@@ -49,6 +49,9 @@ class DLTNEngineBase {
   // The document roads of the interface: paths are UTF-16.
   BrmResult OpenFile(const uint16_t* path, const uint16_t* password, ltn_file_signature* signature,
                      ltn_file_format_type* format);
+  // Writes a new empty document of the format at a path where nothing exists yet (0x0737010C when
+  // something does) and opens it.
+  BrmResult CreateFile(const uint16_t* path, ltn_file_format_type format, ltn_file_signature* signature);
   BrmResult CreateWordWrapPagination(const ltn_pagination_settings& settings, int32_t chunk, ltn_pagination* record);
   BrmResult SuspendFile();
   // The save roads: on success the document properties are read again. A save-as or copy target

@@ -61,6 +61,15 @@ BrmResult DLTNEngineBase::OpenFile(const uint16_t* path, const uint16_t* passwor
   return NO_ERROR;
 }
 
+BrmResult DLTNEngineBase::CreateFile(const uint16_t* path, ltn_file_format_type format,
+                                     ltn_file_signature* signature) {
+  if (actionManager == nullptr) return generalErrNotInitialized;
+  VFile target;
+  BrmResult result = NewTarget(path, &target);
+  if (result == NO_ERROR) result = actionManager->CreateFile(&target, format);
+  return result != NO_ERROR ? result : OpenFile(path, nullptr, signature, nullptr);
+}
+
 BrmResult DLTNEngineBase::SuspendFile() {
   replaceAllInProgress = false;
   BrmResult result = VerifyEngineState(kStateSkipView | kStateSkipReplaceAll);

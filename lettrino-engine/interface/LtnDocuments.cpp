@@ -41,16 +41,6 @@ namespace lettrino {
 
 namespace ltn_documents {
 
-// A road whose work is not built yet: checks, an existing target refused, then 0x073700FE.
-ltn_result NotYet(LtnCall call, ltn_file* file, const uint16_t* target, std::initializer_list<const void*> required) {
-  ltn_result result = LtnCheckFile(call, file, required);
-  if (result != NO_ERROR || target == nullptr) return result != NO_ERROR ? result : generalErrNotImplemented;
-  bool exists = false;
-  result = DLTNEngineBase::PathExists(target, &exists);
-  if (result != NO_ERROR) return result;
-  return exists ? vfileErrFileAlreadyExists : generalErrNotImplemented;
-}
-
 // An unsuspend with a recovery preference.
 ltn_result Unsuspend(LtnCall call, ltn_file* file, const uint16_t* path, const uint16_t* password,
                      const ltn_file_signature* signature, ltn_data_recovery_preference preference) {
@@ -65,14 +55,15 @@ ltn_result Unsuspend(LtnCall call, ltn_file* file, const uint16_t* path, const u
 }  // namespace lettrino
 
 using lettrino::LtnCheckFile;
-using lettrino::ltn_documents::NotYet;
 using lettrino::ltn_documents::Unsuspend;
 
 extern "C" {
 
 ltn_result ltn_file_create_file(ltn_file* file, const uint16_t* path, ltn_file_format_type format,
                                 ltn_file_signature* signature) {
-  return NotYet(LtnCall::kFileCreateFile, file, path, {path});
+  const ltn_result result = LtnCheckFile(LtnCall::kFileCreateFile, file, {path});
+  if (result != NO_ERROR) return result;
+  return EngineOf(file)->CreateFile(path, format, signature);
 }
 
 ltn_result ltn_file_save_file(ltn_file* file, ltn_file_signature* signature) {

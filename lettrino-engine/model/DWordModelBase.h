@@ -424,6 +424,9 @@ class DWordModelBase : public IModel {
   // Cuts the change log, the selection change files and every object's change file at their
   // current positions.
   BrmResult TruncateChangeFiles();
+  // Recovery: redoes the change log's complete runs from change 0, up to the change the session had
+  // reached (DWordModelBaseRecovery.cpp).
+  BrmResult ReplayCompleteChanges(uint32_t reached);
   // The autosave timer: one run of three minutes, started by the first change after the last one
   // fired; its callback ends the open change so the edits reach the working files.
   static constexpr unsigned kAutoSaveInterval = 180000;

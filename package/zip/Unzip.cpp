@@ -217,10 +217,37 @@ int unzGetCurrentFileInfo(unzFile file, unz_file_info* info, char* name, unsigne
   return result;
 }
 
-int unzOpenCurrentFile(unzFile file) { return file == nullptr ? kZipParamError : ::unzOpenCurrentFile(file->inner); }
+namespace {
+
+unz_open_observer openObserver = nullptr;
+void* openObserverUser = nullptr;
+
+// Tells the test seam's observer which entry is opened.
+void ReportOpen(unzFile file) {
+  if (openObserver == nullptr) return;
+  char name[kMaxLookupName] = {};
+  ::unz_file_info info;
+  if (::unzGetCurrentFileInfo(file->inner, &info, name, sizeof name - 1, nullptr, 0, nullptr, 0) == UNZ_OK)
+    openObserver(name, openObserverUser);
+}
+
+}  // namespace
+
+void unzSetOpenObserver(unz_open_observer observer, void* user) {
+  openObserver = observer;
+  openObserverUser = user;
+}
+
+int unzOpenCurrentFile(unzFile file) {
+  if (file == nullptr) return kZipParamError;
+  ReportOpen(file);
+  return ::unzOpenCurrentFile(file->inner);
+}
 
 int unzOpenCurrentFile2(unzFile file, int* method, int* level, int raw) {
-  return file == nullptr ? kZipParamError : ::unzOpenCurrentFile2(file->inner, method, level, raw);
+  if (file == nullptr) return kZipParamError;
+  ReportOpen(file);
+  return ::unzOpenCurrentFile2(file->inner, method, level, raw);
 }
 
 int unzReadCurrentFile(unzFile file, void* buffer, unsigned length) {
@@ -290,6 +317,7 @@ int unzGetCurrentFileOffsetInfo(unzFile file, unsigned* local_offset, unsigned* 
   // Opening raw reads the local header and checks it against the directory record without
   // starting the inflater.
   int method = 0, level = 0;
+  ReportOpen(file);
   result = ::unzOpenCurrentFile2(file->inner, &method, &level, 1);
   if (result != UNZ_OK) return result;
   ZPOS64_T dataStart = ::unzGetCurrentFileZStreamPos64(file->inner);

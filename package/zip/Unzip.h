@@ -70,6 +70,9 @@ int unzOpenCurrentFile(unzFile file);
 int unzOpenCurrentFile2(unzFile file, int* method, int* level, int raw);
 // Bytes read, 0 at the end, or a negative result.
 int unzReadCurrentFile(unzFile file, void* buffer, unsigned length);
+// Test seam: the observer is told the name of every entry opened for reading from now on (null: none).
+typedef void (*unz_open_observer)(const char* name, void* user);
+void unzSetOpenObserver(unz_open_observer observer, void* user);
 // kZipCrcError when a fully read entry does not match its CRC-32.
 int unzCloseCurrentFile(unzFile file);
 

@@ -98,6 +98,23 @@ class DocumentRoads : public ::testing::Test {
   ltn_file* file = nullptr;
 };
 
+// A new package is written where nothing was, opened, laid out and closed; a path in use is refused.
+TEST_F(DocumentRoads, ANewPackageIsCreatedAndOpened) {
+  const std::u16string path = Wide(officina::test::MakeTempDir() + "/new.docx");
+  ltn_file_signature signature{};
+  ASSERT_EQ(NO_ERROR, ltn_file_create_file(file, U16(path), LTN_FORMAT_OOXML, &signature));
+  EXPECT_NE(0u, signature.id);
+  EXPECT_EQ(1u, signature.check);
+  ltn_pagination* pagination = nullptr;
+  const ltn_pagination_settings settings = Settings();
+  ASSERT_EQ(NO_ERROR, ltn_file_initialize_word_wrap_pagination(file, &settings, 0, &pagination));
+  int chunks = 0;
+  EXPECT_EQ(kPaginationComplete, LayOut(pagination, &chunks));
+  EXPECT_EQ(NO_ERROR, ltn_release_pagination(&pagination));
+  EXPECT_EQ(NO_ERROR, ltn_file_close_file(file));
+  EXPECT_EQ(0x0737010Cu, ltn_file_create_file(file, U16(path), LTN_FORMAT_OOXML, &signature));
+}
+
 TEST_F(DocumentRoads, ArgumentsAndStatesAreCheckedFirst) {
   const std::u16string missing = Wide(base + "/absent.doc");
   EXPECT_EQ(0x07370003u, ltn_file_open_file(nullptr, U16(missing), nullptr, nullptr, nullptr));
