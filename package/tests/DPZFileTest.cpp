@@ -210,6 +210,101 @@ TEST(DPZFile, EditsStayInTheWindowsUntilEviction) {
   file->ReleaseStream();
 }
 
+// Reads in small pieces, as a tokenizer does, from at to the end of the stream.
+std::string ReadInPieces(DPZFile* file, unsigned at, unsigned piece) {
+  EXPECT_EQ(file->Seek(at, IBrmStream::kFromStart), NO_ERROR);
+  std::string out;
+  std::vector<char> buffer(piece);
+  for (;;) {
+    unsigned got = 0;
+    EXPECT_EQ(file->Read(piece, buffer.data(), &got), NO_ERROR);
+    out.append(buffer.data(), got);
+    if (got < piece || ::testing::Test::HasFailure()) break;
+  }
+  return out;
+}
+
+// Small reads are served from a block read ahead; every change of the stream's bytes, length or
+// parts must be seen by the next small read, never the block read before it.
+TEST(DPZFile, SmallReadsSeeEveryChangeMadeAfterTheirBlockWasRead) {
+  struct Case {
+    const char* name;
+    // Changes file and model the same way; the stream's position is left where the model says.
+    void (*change)(DPZFile* file, std::string* model);
+  };
+  const Case cases[] = {
+      {"overwrite inside the block",
+       [](DPZFile* f, std::string* m) {
+         WriteAt(f, 40, "OVERWRITTEN");
+         m->replace(40, 11, "OVERWRITTEN");
+       }},
+      {"insertion before the block's bytes",
+       [](DPZFile* f, std::string* m) {
+         ASSERT_EQ(f->Seek(5, IBrmStream::kFromStart), NO_ERROR);
+         ASSERT_EQ(f->Insert(4, "INS!"), NO_ERROR);
+         m->insert(5, "INS!");
+       }},
+      {"deletion inside the block",
+       [](DPZFile* f, std::string* m) {
+         ASSERT_EQ(f->Seek(30, IBrmStream::kFromStart), NO_ERROR);
+         ASSERT_EQ(f->Delete(25), NO_ERROR);
+         m->erase(30, 25);
+       }},
+      {"truncation, then growth with zeros",
+       [](DPZFile* f, std::string* m) {
+         ASSERT_EQ(f->SetSize(100), NO_ERROR);
+         ASSERT_EQ(f->SetSize(4000), NO_ERROR);
+         m->resize(100);
+         m->resize(4000, '\0');
+       }},
+      {"seek past the end fills with zeros",
+       [](DPZFile* f, std::string* m) {
+         ASSERT_EQ(f->SetSize(60), NO_ERROR);
+         ASSERT_EQ(f->Seek(3000, IBrmStream::kFromStart), NO_ERROR);
+         m->resize(60);
+         m->resize(3000, '\0');
+       }},
+      {"appending splits parts",
+       [](DPZFile* f, std::string* m) {
+         const std::string more = Pattern(7000, 9);
+         WriteAt(f, static_cast<unsigned>(m->size()), more);
+         *m += more;
+       }},
+      {"a long insertion splits the part being read",
+       [](DPZFile* f, std::string* m) {
+         const std::string more = Pattern(2500, 10);
+         ASSERT_EQ(f->Seek(70, IBrmStream::kFromStart), NO_ERROR);
+         ASSERT_EQ(f->Insert(static_cast<unsigned>(more.size()), more.data()), NO_ERROR);
+         m->insert(70, more);
+       }},
+      {"deleting whole parts",
+       [](DPZFile* f, std::string* m) {
+         ASSERT_EQ(f->Seek(10, IBrmStream::kFromStart), NO_ERROR);
+         ASSERT_EQ(f->Delete(3000), NO_ERROR);
+         m->erase(10, 3000);
+       }},
+  };
+  for (const uint32_t configured : {2000u, kEngineSize}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + ", parts of " + std::to_string(configured / 2));
+      Workspace w;
+      DPZFile* file = w.Open(configured);
+      std::string model = Pattern(5000, 8);
+      WriteAt(file, 0, model);
+      EXPECT_EQ(ReadInPieces(file, 0, 13), model) << "before the change";
+      c.change(file, &model);
+      EXPECT_EQ(ReadInPieces(file, 0, 13), model) << "after the change";
+      EXPECT_EQ(ReadAll(file), model) << "one long read";
+      ASSERT_EQ(file->Close(), NO_ERROR);
+      file->ReleaseStream();
+      file = w.Open(configured);
+      EXPECT_EQ(ReadInPieces(file, 0, 29), model) << "reopened";
+      ASSERT_EQ(file->Close(), NO_ERROR);
+      file->ReleaseStream();
+    }
+  }
+}
+
 // A working zip made by hand, with a part list and entries of the given contents.
 void WriteWorkingZip(const std::string& path, const std::string& list,
                      const std::vector<std::pair<std::string, std::string>>& entries) {

@@ -31,13 +31,19 @@ struct PartName {
   }
 };
 
-// A zip I/O table over a VFile named by the working zip's path.
+// How the reader of a zip walks it: small reads and seeks between the directory's records.
+enum class ZipAccess { kWriting, kReading };
+
+// A zip I/O table over a VFile named by the working zip's path. A reading table goes through the
+// file's buffer, so the directory walk of an open and a lookup costs a few system calls, not a few
+// per entry.
 struct ZipTable {
   VFile file;
   BrmZip::zlib_vfile_opaque_data_s opaque{};
   BrmZip::zlib_filefunc_def_s table{};
-  explicit ZipTable(const VFile& zip) {
+  ZipTable(const VFile& zip, ZipAccess access) {
     file.Init(&zip);
+    if (access == ZipAccess::kReading) file.SetBufferSize(DPZFile::kStep);
     opaque.file = &file;
     BrmZip::fill_vfile_filefunc(&table, &opaque);
   }
@@ -67,9 +73,9 @@ BrmResult DPZFile::Open(VFile* zip, uint32_t size, VFile* windowA, VFile* window
     Window& window = windows[w];
     window.part = kNoPart;
     window.changed = false;
-    result = given[w] != nullptr ? window.file.Init(given[w]) : window.file.Init();
-    if (result == NO_ERROR) result = window.file.Create();
-    if (result == NO_ERROR) result = window.file.Open(VFile::kReadWrite);
+    result = given[w] != nullptr ? window.Edit().Init(given[w]) : window.Edit().Init();
+    if (result == NO_ERROR) result = window.Edit().Create();
+    if (result == NO_ERROR) result = window.Edit().Open(VFile::kReadWrite);
   }
   if (result != NO_ERROR) {
     half = 0;
@@ -87,8 +93,8 @@ BrmResult DPZFile::Close() {
   BrmResult result = ZipZipParts();
   if (result != NO_ERROR) return result;
   for (Window& window : windows) {
-    BrmResult cut = window.file.SetFileSize(0);
-    BrmResult closed = window.file.Close();
+    BrmResult cut = window.Edit().SetFileSize(0);
+    BrmResult closed = window.Edit().Close();
     if (result == NO_ERROR) result = cut != NO_ERROR ? cut : closed;
     window.part = kNoPart;
     window.changed = false;
@@ -113,7 +119,7 @@ BrmResult DPZFile::ZipHasContent(bool* content) {
 }
 
 BrmResult DPZFile::UnzipZipParts() {
-  ZipTable io(zipFile);
+  ZipTable io(zipFile, ZipAccess::kReading);
   BrmZip::unzFile u = BrmZip::unzOpen2("vfile:", &io.table);
   if (u == nullptr) return NO_ERROR;  // no archive yet: a new stream
   BrmResult result = NO_ERROR;
@@ -154,7 +160,7 @@ BrmResult DPZFile::CheckPartEntries() {
   std::sort(ids.begin(), ids.end());
   if (std::adjacent_find(ids.begin(), ids.end()) != ids.end()) return generalErrUnknownError;
   if (ids.empty()) return NO_ERROR;
-  ZipTable io(zipFile);
+  ZipTable io(zipFile, ZipAccess::kReading);
   BrmZip::unzFile u = BrmZip::unzOpen2("vfile:", &io.table);
   if (u == nullptr) return generalErrUnknownError;
   BrmZip::unzEnableOptimizedFileLookup(u);
@@ -182,7 +188,7 @@ BrmResult DPZFile::ZipZipParts() {
   bool content = false;
   BrmResult result = ZipHasContent(&content);
   if (result != NO_ERROR) return result;
-  ZipTable io(zipFile);
+  ZipTable io(zipFile, ZipAccess::kWriting);
   BrmZip::zipFile z = BrmZip::zipOpen2("vfile:", content ? 2 : 0, nullptr, &io.table);
   if (z == nullptr) return generalErrUnknownError;
   // A list read at Open, or written by an earlier Close of this object, is replaced.
@@ -245,7 +251,7 @@ BrmResult DPZFile::LoadWorkingFile(uint32_t index, Window** chosen) {
   if (result != NO_ERROR) return result;
   window->part = kNoPart;
   if (parts[index].size == 0) {
-    result = window->file.SetFileSize(0);
+    result = window->Edit().SetFileSize(0);
   } else {
     result = UnzipFilePart(window, index);
   }
@@ -278,10 +284,10 @@ void DPZFile::InvalidateWorkingFile(uint32_t index) {
 BrmResult DPZFile::UnzipFilePart(Window* window, uint32_t index) {
   const PartiallyZippedPart part = parts[index];
   if (part.id == 0) return generalErrInvalidParameter;
-  BrmResult result = window->file.SetFileSize(0);
-  if (result == NO_ERROR) result = window->file.Seek(0u);
+  BrmResult result = window->Edit().SetFileSize(0);
+  if (result == NO_ERROR) result = window->Edit().Seek(0u);
   if (result != NO_ERROR) return result;
-  ZipTable io(zipFile);
+  ZipTable io(zipFile, ZipAccess::kReading);
   BrmZip::unzFile u = BrmZip::unzOpen2("vfile:", &io.table);
   if (u == nullptr) return generalErrUnknownError;
   if (BrmZip::unzLocateFile(u, PartName(part.id).text, 1) != BrmZip::kZipOk ||
@@ -300,7 +306,7 @@ BrmResult DPZFile::UnzipFilePart(Window* window, uint32_t index) {
       result = generalErrUnknownError;
       break;
     }
-    result = window->file.Write(static_cast<unsigned>(got), step.get(), nullptr);
+    result = window->Edit().Write(static_cast<unsigned>(got), step.get(), nullptr);
   }
   // A short or corrupt entry is damage, never bytes that disagree with the part list.
   if (BrmZip::unzCloseCurrentFile(u) != BrmZip::kZipOk && result == NO_ERROR) result = generalErrUnknownError;
@@ -313,7 +319,7 @@ BrmResult DPZFile::RemoveFileFromArchive(uint32_t id) {
   bool content = false;
   BrmResult result = ZipHasContent(&content);
   if (result != NO_ERROR || !content) return result;
-  ZipTable io(zipFile);
+  ZipTable io(zipFile, ZipAccess::kWriting);
   BrmZip::zipFile z = BrmZip::zipOpen2("vfile:", 2, nullptr, &io.table);
   if (z == nullptr) return generalErrUnknownError;
   const int r = BrmZip::zipDeleteFileInZip(z, PartName(id).text);
@@ -338,7 +344,7 @@ BrmResult DPZFile::ZipFilePart(Window* window, uint32_t index) {
   if (result != NO_ERROR) return result;
   std::unique_ptr<uint8_t[]> step(new (std::nothrow) uint8_t[kStep]);
   if (!step) return vfileErrMemoryError;
-  ZipTable io(zipFile);
+  ZipTable io(zipFile, ZipAccess::kWriting);
   BrmZip::zipFile z = BrmZip::zipOpen2("vfile:", content ? 2 : 0, nullptr, &io.table);
   if (z == nullptr) return generalErrUnknownError;
   const PartName name(id);
@@ -362,15 +368,42 @@ BrmResult DPZFile::ZipFilePart(Window* window, uint32_t index) {
 }
 
 BrmResult DPZFile::WindowRead(Window* window, uint32_t at, uint32_t n, void* data) {
+  if (n >= kReadAhead) {
+    unsigned got = 0;
+    BrmResult result = window->file.ReadAt(at, n, data, &got);
+    if (result == NO_ERROR && got != n) result = generalErrUnknownError;
+    return result;
+  }
+  const bool held = window->aheadLength > 0 && at >= window->aheadStart &&
+                    static_cast<uint64_t>(at) + n <= static_cast<uint64_t>(window->aheadStart) + window->aheadLength;
+  if (!held) {
+    BrmResult result = ReadAhead(window, at, n);
+    if (result != NO_ERROR) return result;
+  }
+  if (n > 0) memcpy(data, window->ahead.get() + (at - window->aheadStart), n);
+  return NO_ERROR;
+}
+
+// The block from at, as far as the file goes; it must hold n bytes.
+BrmResult DPZFile::ReadAhead(Window* window, uint32_t at, uint32_t n) {
+  window->aheadLength = 0;
+  if (!window->ahead) {
+    window->ahead.reset(new (std::nothrow) uint8_t[kReadAhead]);
+    if (!window->ahead) return vfileErrMemoryError;
+  }
   unsigned got = 0;
-  BrmResult result = window->file.ReadAt(at, n, data, &got);
-  if (result == NO_ERROR && got != n) result = generalErrUnknownError;
-  return result;
+  BrmResult result = window->file.ReadAt(at, kReadAhead, window->ahead.get(), &got);
+  // A block that meets the end of the file is shorter; only the bytes asked for must be there.
+  if (result != NO_ERROR && result != vfileErrEOF) return result;
+  if (got < n) return vfileErrEOF;
+  window->aheadStart = at;
+  window->aheadLength = got;
+  return NO_ERROR;
 }
 
 BrmResult DPZFile::WindowWrite(Window* window, uint32_t at, uint32_t n, const void* data) {
-  BrmResult result = window->file.Seek(at);
-  if (result == NO_ERROR) result = window->file.Write(n, data, nullptr);
+  BrmResult result = window->Edit().Seek(at);
+  if (result == NO_ERROR) result = window->Edit().Write(n, data, nullptr);
   return result;
 }
 
@@ -384,16 +417,16 @@ BrmResult DPZFile::SplitZipPart(uint32_t index) {
   target->part = kNoPart;
   const uint32_t size = parts[index].size;
   const uint32_t tail = size > half ? size - half : 0;
-  result = target->file.SetFileSize(0);
-  if (result == NO_ERROR) result = target->file.Seek(0u);
+  result = target->Edit().SetFileSize(0);
+  if (result == NO_ERROR) result = target->Edit().Seek(0u);
   std::unique_ptr<uint8_t[]> step(new (std::nothrow) uint8_t[kStep]);
   if (result == NO_ERROR && !step) result = vfileErrMemoryError;
   for (uint32_t at = 0; result == NO_ERROR && at < tail; at += kStep) {
     const uint32_t n = std::min(kStep, tail - at);
     result = WindowRead(source, half + at, n, step.get());
-    if (result == NO_ERROR) result = target->file.Write(n, step.get(), nullptr);
+    if (result == NO_ERROR) result = target->Edit().Write(n, step.get(), nullptr);
   }
-  if (result == NO_ERROR && tail > 0) result = source->file.SetFileSize(half);
+  if (result == NO_ERROR && tail > 0) result = source->Edit().SetFileSize(half);
   if (result == NO_ERROR) result = parts.InsertItem(index + 1, PartiallyZippedPart{0, tail});
   if (result != NO_ERROR) return result;
   parts[index].size = size - tail;
@@ -480,8 +513,8 @@ BrmResult DPZFile::Insert(unsigned n, const void* data) {
   Window* window = nullptr;
   Place place{};
   BrmResult result = GetWorkingFile(position, true, &window, &place);
-  if (result == NO_ERROR) result = window->file.Seek(position - place.start);
-  if (result == NO_ERROR) result = window->file.Insert(data, n);
+  if (result == NO_ERROR) result = window->Edit().Seek(position - place.start);
+  if (result == NO_ERROR) result = window->Edit().Insert(data, n);
   if (result != NO_ERROR) return result;
   parts[place.index].size += n;
   for (uint32_t index = place.index; parts[index].size > 2 * static_cast<uint64_t>(half); ++index) {
@@ -514,8 +547,8 @@ BrmResult DPZFile::Delete(unsigned n) {
     } else {
       Window* window = nullptr;
       result = GetWorkingFile(position, true, &window, &place);
-      if (result == NO_ERROR) result = window->file.Seek(position - place.start);
-      if (result == NO_ERROR) result = window->file.Remove(d);
+      if (result == NO_ERROR) result = window->Edit().Seek(position - place.start);
+      if (result == NO_ERROR) result = window->Edit().Remove(d);
       if (result != NO_ERROR) return result;
       parts[place.index].size -= d;
     }

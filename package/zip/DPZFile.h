@@ -10,9 +10,14 @@
 // Parts grow to m (half the configured size) by appending and to 2m by insertions before they are
 // split. A zip whose part list does not agree with its entries is refused with
 // generalErrUnknownError: after a crash the working zip is outside input.
+//
+// Small reads are served from a read-ahead block of each window (kReadAhead bytes read in one call
+// of the file), so a reader walking a part a few kilobytes at a time costs one system call per block.
+// Every change of a window's file goes through Window::Edit, which drops the block first.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "package/DVector.h"
 #include "platform/core/IBrmShiftStream.h"
@@ -29,6 +34,8 @@ class DPZFile : public IBrmShiftStream {
   static constexpr uint32_t kNoPart = 0x7ffe7ffe;
   // Bytes moved between windows, the zip and the stream at a time.
   static constexpr uint32_t kStep = 16384;
+  // Bytes a window reads ahead for smaller reads; a read at least this long goes to the file directly.
+  static constexpr uint32_t kReadAhead = 65536;
 
   DPZFile() = default;
   // Writes nothing back: Close first when the contents must survive.
@@ -63,6 +70,15 @@ class DPZFile : public IBrmShiftStream {
     VFile file;
     uint32_t part = kNoPart;
     bool changed = false;
+    // File bytes [aheadStart, aheadStart + aheadLength) as last read; valid until the file changes.
+    std::unique_ptr<uint8_t[]> ahead;
+    uint32_t aheadStart = 0;
+    uint32_t aheadLength = 0;
+    // The file, for a change of its bytes, size or position: the read-ahead block is dropped.
+    VFile& Edit() {
+      aheadLength = 0;
+      return file;
+    }
   };
   // Where a stream offset lies: the part's index and the offset of its first byte.
   struct Place {
@@ -90,6 +106,7 @@ class DPZFile : public IBrmShiftStream {
   BrmResult GetNextPartID(uint32_t* id) const;
   BrmResult FillN(uint32_t n);
   BrmResult WindowRead(Window* window, uint32_t at, uint32_t n, void* data);
+  BrmResult ReadAhead(Window* window, uint32_t at, uint32_t n);
   BrmResult WindowWrite(Window* window, uint32_t at, uint32_t n, const void* data);
 
   unsigned references = 1;
