@@ -416,14 +416,16 @@ std::vector<uint8_t> OpenedTokens(xls_file* wb, xls_sheet_t* sheet, uint32_t row
     packed = &standalone.expr;
   }
   const xls_formula_links links = xls_file_formula_links(wb);
-  std::vector<uint8_t> buffer(8224);
+  const uint32_t capacity = 8224;
+  uint8_t* buffer = calc_test::ZeroedWriteBuffer(capacity);
   uint32_t token_length = 0, total = 0;
-  if (expr_write_formula(&links, buffer.data(), static_cast<uint32_t>(buffer.size()), &token_length, &total, sheet,
-                         static_cast<int32_t>(row), static_cast<int32_t>(column), packed, XLS_WRITE_CELL, 0) != NO_ERROR) {
+  if (expr_write_formula(&links, buffer, capacity, &token_length, &total, sheet, static_cast<int32_t>(row),
+                         static_cast<int32_t>(column), packed, XLS_WRITE_CELL, 0) != NO_ERROR) {
     return {};
   }
-  buffer.resize(total);
-  return buffer;
+  std::vector<uint8_t> tokens(buffer, buffer + std::min(total, capacity));
+  tokens.resize(total);
+  return tokens;
 }
 
 // Every formula cell of an opened workbook printed at its cell and parsed back through the workbook

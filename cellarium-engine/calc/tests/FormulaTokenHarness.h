@@ -3,6 +3,7 @@
 // scratch builder and operand stack between reads the way the workbook does.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <deque>
@@ -210,16 +211,25 @@ inline biff_formula FormulaAt(int32_t row, int32_t column) {
   return cell;
 }
 
+// A zeroed buffer of capacity bytes for one formula write, the same one each time: a fresh vector of a
+// record's size per formula costs the sanitized allocator's filling and its quarantine's fresh pages,
+// most of a corpus walk's time.
+inline uint8_t* ZeroedWriteBuffer(uint32_t capacity) {
+  thread_local std::vector<uint8_t> buffer;
+  buffer.assign(capacity, 0);
+  return buffer.data();
+}
+
 // Writes packed; the bytes written (tokens and extra data) and the token length.
 inline BrmResult WriteTokens(const FakeBook& book, xls_sheet_t* sheet, int32_t row, int32_t column,
                              const xls_packed_expr_t* packed, uint32_t context, int chart_flag,
                              std::vector<uint8_t>* out, uint32_t* token_length, uint32_t capacity = 8224) {
-  std::vector<uint8_t> buffer(capacity);
+  uint8_t* buffer = ZeroedWriteBuffer(capacity);
   uint32_t total = 0;
-  const BrmResult rc = expr_write_formula(book.links(), buffer.data(), capacity, token_length, &total, sheet, row,
-                                          column, packed, context, chart_flag);
-  buffer.resize(total);
-  *out = buffer;
+  const BrmResult rc = expr_write_formula(book.links(), buffer, capacity, token_length, &total, sheet, row, column,
+                                          packed, context, chart_flag);
+  out->assign(buffer, buffer + std::min(total, capacity));
+  out->resize(total);
   return rc;
 }
 
