@@ -112,16 +112,21 @@ BrmResult DXmlWordModel::OpenWorkingFiles(unsigned* resumeChange, unsigned* open
   if (resumeChange == nullptr || openFlags == nullptr || newFiles == nullptr) return generalErrInvalidParameter;
   *resumeChange = 0;
   *newFiles = false;
-  BrmResult rc = zip != nullptr ? NO_ERROR : generalErrInvalidParameter;
+  if (zip == nullptr) return generalErrInvalidParameter;
+  BrmResult rc = NO_ERROR;
   DocOpenChoice choice{DocOpenAction::kFresh, false, false, false, false};
   uint16_t state = 0;
   uint32_t stored = 0;
-  if (rc == NO_ERROR && (*openFlags & kOpenReopening) != 0) {
+  if ((*openFlags & kOpenReopening) != 0) {
     rc = GetSavedStateDirect(extender, workingId.c_str(), &state, &stored);
+    if (rc != NO_ERROR) {
+      ClosePackage();
+      return rc;
+    }
     choice = DecideDocOpen(checkValue == kPackageCheck, state, stored, *openFlags);
   }
-  if (rc == NO_ERROR && choice.addSave) *openFlags |= kDocOpenSaveAfterOpen;
-  switch (rc == NO_ERROR ? choice.action : DocOpenAction::kFresh) {
+  if (choice.addSave) *openFlags |= kDocOpenSaveAfterOpen;
+  switch (choice.action) {
     case DocOpenAction::kUnsuspend:
       *resumeChange = stored;
       rc = UnsuspendStreams();
@@ -137,7 +142,7 @@ BrmResult DXmlWordModel::OpenWorkingFiles(unsigned* resumeChange, unsigned* open
       rc = wdmErrFileNeedsConflictResolution;
       break;
     case DocOpenAction::kFresh:
-      if (rc == NO_ERROR && choice.purge) rc = PurgeTempFiles(choice.keepLeak);
+      if (choice.purge) rc = PurgeTempFiles(choice.keepLeak);
       if (rc != NO_ERROR) break;
       *newFiles = true;
       checkValue = kPackageCheck;

@@ -373,6 +373,19 @@ TEST(NewWordPackage, AFailedCreationLeavesTheTargetAndNothingBesideIt) {
   EXPECT_NE(NO_ERROR, Create(folder + "/no/such.docx", nullptr));
 }
 
+TEST(NewWordPackage, WritersRefuseMissingArguments) {
+  DXmlWordFileCreator creator;
+  const std::string folder = officina::test::MakeTempDir();
+  BrmZip::zipFile zip = BrmZip::zipOpen((folder + "/scratch.zip").c_str(), 0);
+  ASSERT_NE(nullptr, zip);
+  EXPECT_EQ(generalErrInvalidParameter, creator.WriteFileToZip(nullptr, "x", 1, "x"));
+  EXPECT_EQ(generalErrInvalidParameter, creator.WriteFileToZip(zip, nullptr, 1, "x"));
+  EXPECT_EQ(generalErrInvalidParameter, creator.WriteFileToZip(zip, "x", 1, nullptr));
+  EXPECT_EQ(generalErrMemoryError, creator.WriteDocument(nullptr, nullptr));
+  EXPECT_EQ(generalErrInvalidParameter, creator.CreateFile(nullptr, nullptr));
+  BrmZip::zipDiscard(zip);
+}
+
 TEST(NewWordPackage, TheActionManagerCreatesAPackage) {
   const std::string folder = officina::test::MakeTempDir();
   lettrino::test::FakeExtender extender(folder);

@@ -230,6 +230,35 @@ TEST(XmlModelLifecycle, ResumeDecisionTable) {
   }
 }
 
+// A resume needs the main part's working zip, the change log and a saved state that holds something;
+// without any of them the package is opened afresh.
+TEST(XmlModelLifecycle, MissingRequiredFilesOpenTheDocumentAfresh) {
+  struct Missing {
+    const char* name;
+    bool emptied;  // emptied instead of removed
+  };
+  for (const Missing& missing : {Missing{"XMLMainDocPart.zip", false}, Missing{"SavedState.brm", false},
+                                 Missing{"SavedState.brm", true}, Missing{"GChange.brm", false}}) {
+    SCOPED_TRACE(std::string(missing.name) + (missing.emptied ? " emptied" : " removed"));
+    Session session(false);
+    const ltn_file_signature signature = session.OpenAndSuspend();
+    const std::string path = session.Path(signature, missing.name);
+    if (missing.emptied)
+      WriteBytes(path, "");
+    else
+      ASSERT_EQ(0, std::remove(path.c_str()));
+    DXmlWordModel model;
+    EntryLog log;
+    bool fresh = false, recovered = true;
+    ASSERT_EQ(NO_ERROR, model.UnsuspendFile(&session.file, session.extender.get(), signature, nullptr, kNeither,
+                                            nullptr, &fresh, &recovered));
+    EXPECT_TRUE(fresh);
+    EXPECT_FALSE(recovered);
+    EXPECT_TRUE(log.Read("word/document.xml"));
+    EXPECT_EQ(NO_ERROR, model.CloseFile());
+  }
+}
+
 // A resume from the suspended state reads the package's recognition only: nothing is unpacked or
 // parsed, and the document reads as before.
 TEST(XmlModelLifecycle, AResumeReadsNothingOfThePackage) {

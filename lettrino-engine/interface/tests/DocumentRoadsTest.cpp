@@ -98,7 +98,8 @@ class DocumentRoads : public ::testing::Test {
   ltn_file* file = nullptr;
 };
 
-// A new package is written where nothing was, opened, laid out and closed; a path in use is refused.
+// A new package is written where nothing was, opened, laid out, suspended, resumed and closed; a path
+// in use is refused.
 TEST_F(DocumentRoads, ANewPackageIsCreatedAndOpened) {
   const std::u16string path = Wide(officina::test::MakeTempDir() + "/new.docx");
   ltn_file_signature signature{};
@@ -111,6 +112,13 @@ TEST_F(DocumentRoads, ANewPackageIsCreatedAndOpened) {
   int chunks = 0;
   EXPECT_EQ(kPaginationComplete, LayOut(pagination, &chunks));
   EXPECT_EQ(NO_ERROR, ltn_release_pagination(&pagination));
+  // Suspended, it lives in its working files, and comes back from them.
+  ASSERT_EQ(NO_ERROR, ltn_file_suspend_file(file));
+  EXPECT_FALSE(Entries(base + "/Lettrino").empty());
+  ASSERT_EQ(NO_ERROR, ltn_file_unsuspend_file(file, U16(path), nullptr, &signature));
+  bool changed = true;
+  EXPECT_EQ(NO_ERROR, ltn_file_is_file_changed(file, &changed));
+  EXPECT_FALSE(changed);
   EXPECT_EQ(NO_ERROR, ltn_file_close_file(file));
   EXPECT_EQ(0x0737010Cu, ltn_file_create_file(file, U16(path), LTN_FORMAT_OOXML, &signature));
 }
