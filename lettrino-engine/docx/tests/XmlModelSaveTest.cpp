@@ -248,6 +248,50 @@ TEST(XmlModelSave, AFullDiskStopsTheSaveWithoutHarm) {
   ExpectSavedBare(p.path, 1);
 }
 
+// Whatever room the disk leaves, in whichever phase the save runs out of it (copy, added entries, the
+// directory, deletions, renames), the document is either fully saved or left byte for byte.
+TEST(XmlModelSave, EveryFileSizeLimitGivesAWholeSaveOrNone) {
+  const std::vector<uint8_t> bulky = BarePackage(20000);
+  std::vector<uint8_t> saved;
+  {
+    SavedPackage twin(bulky, "bare.docx");
+    ASSERT_EQ(NO_ERROR, twin.Open());
+    twin.MarkEdited();
+    ASSERT_EQ(NO_ERROR, twin.model.SaveFile());
+    saved = Bytes(twin.path);
+  }
+  const size_t steps = 12, span = 2 * (saved.size() - bulky.size()) + 4096;
+  int failed = 0, whole = 0;
+  for (size_t step = 0; step <= steps; ++step) {
+    const rlim_t room = static_cast<rlim_t>(bulky.size() + span * step / steps);
+    SCOPED_TRACE("room " + std::to_string(room));
+    SavedPackage p(bulky, "bare.docx");
+    ASSERT_EQ(NO_ERROR, p.Open());
+    p.MarkEdited();
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      signal(SIGXFSZ, SIG_IGN);
+      struct rlimit limit = {room, room};
+      setrlimit(RLIMIT_FSIZE, &limit);
+      const BrmResult rc = p.model.SaveFile();
+      if (rc != wdmErrLowStorageCannotSave && rc != NO_ERROR) std::fprintf(stderr, "the save answered %#x\n", rc);
+      _exit(rc == wdmErrLowStorageCannotSave ? 3 : rc == NO_ERROR ? 0 : 4);
+    }
+    int status = 0;
+    ASSERT_EQ(child, waitpid(child, &status, 0));
+    ASSERT_TRUE(WIFEXITED(status));
+    const int code = WEXITSTATUS(status);
+    ASSERT_TRUE(code == 0 || code == 3) << code;
+    EXPECT_EQ(code == 0 ? saved : p.original, Bytes(p.path));
+    EXPECT_EQ(std::vector<std::string>{"bare.docx"}, SortedEntries(p.folder));
+    EXPECT_EQ(std::vector<std::string>{}, p.ScratchLeft());
+    (code == 0 ? whole : failed) += 1;
+  }
+  EXPECT_GT(failed, 3);
+  EXPECT_GT(whole, 0);
+}
+
 TEST(XmlModelSave, SaveAsMovesTheDocumentAndCopyAsKeepsIt) {
   SavedPackage p(BarePackage(), "bare.docx");
   ASSERT_EQ(NO_ERROR, p.Open());
