@@ -77,9 +77,8 @@ bool LibreOfficeAvailable() {
 
 std::string LibreOfficeStore(const std::vector<std::string>& inputs, const std::string& filter,
                              const std::string& extension) {
-  std::vector<std::string> args{"store", kOracleOutputFolder, filter, extension};
-  args.insert(args.end(), inputs.begin(), inputs.end());
-  return RunPythonCachedFolder(SourceDir() + "/testsupport/lo_session.py", args);
+  return RunPythonCachedEach(SourceDir() + "/testsupport/lo_session.py", {"store", kOracleOutputFolder, filter, extension},
+                             inputs, extension);
 }
 
 }  // namespace officina::test

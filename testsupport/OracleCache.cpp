@@ -7,8 +7,12 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <algorithm>
 #include <functional>
+#include <memory>
+#include <set>
 #include <string_view>
+#include <utility>
 
 #include "testsupport/TestSupport.h"
 
@@ -52,14 +56,23 @@ std::string CacheDir() {
 }
 
 // Holds the entry's lock for as long as it lives: one process computes, the others wait and then read.
+// Without wait, the lock is only taken when no other process holds it (held() says whether it was).
 class EntryLock {
  public:
-  explicit EntryLock(const std::string& path) : fd_(::open(path.c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0600)) {
-    if (fd_ >= 0) ::flock(fd_, LOCK_EX);
+  explicit EntryLock(const std::string& path, bool wait = true)
+      : fd_(::open(path.c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0600)) {
+    if (fd_ < 0) return;
+    if (wait) {
+      ::flock(fd_, LOCK_EX);
+    } else if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+      ::close(fd_);
+      fd_ = -1;
+    }
   }
   ~EntryLock() {
     if (fd_ >= 0) ::close(fd_);
   }
+  bool held() const { return fd_ >= 0; }
   EntryLock(const EntryLock&) = delete;
   EntryLock& operator=(const EntryLock&) = delete;
 
@@ -77,6 +90,62 @@ int RunOracle(const std::string& script, const std::vector<std::string>& args, s
   std::fprintf(stderr, "oracle %s ended with status %d after printing:\n%s\n(trying once more)\n", script.c_str(),
                status, printed->c_str());
   return RunPython(script, args, printed);
+}
+
+// The name Python's os.path.splitext leaves of a path's last component: without its extension.
+std::string Stem(const std::string& path) {
+  const std::string name = path.substr(path.find_last_of('/') + 1);
+  const size_t dot = name.rfind('.');
+  if (dot == std::string::npos || name.find_first_not_of('.') >= dot) return name;
+  return name.substr(0, dot);
+}
+
+// One input of RunPythonCachedEach and where its output is kept: "<entry>" the output, "<entry>.none"
+// when the oracle made none.
+struct EachInput {
+  std::string input;
+  std::string entry;
+};
+
+bool EachDone(const EachInput& item) {
+  std::error_code ec;
+  return fs::exists(item.entry, ec) || fs::exists(item.entry + ".none", ec);
+}
+
+// One run of the oracle over inputs of distinct names, in the scratch folder; keeps each one's output.
+bool RunEachOnce(const std::string& script, const std::vector<std::string>& args, const std::vector<EachInput>& round,
+                 const std::string& extension, const std::string& scratch) {
+  std::error_code ec;
+  fs::remove_all(scratch, ec);
+  if (::mkdir(scratch.c_str(), 0700) != 0) return false;
+  std::vector<std::string> filled = args;
+  for (std::string& arg : filled)
+    if (arg == kOracleOutputFolder) arg = scratch;
+  for (const EachInput& item : round) filled.push_back(item.input);
+  std::string printed;
+  bool kept = RunOracle(script, filled, &printed, true) == 0;
+  for (size_t k = 0; kept && k < round.size(); ++k) {
+    const std::string made = scratch + "/" + Stem(round[k].input) + "." + extension;
+    kept = fs::exists(made, ec) ? ::rename(made.c_str(), round[k].entry.c_str()) == 0
+                                : WriteFileBytes(round[k].entry + ".none", {});
+  }
+  fs::remove_all(scratch, ec);
+  return kept;
+}
+
+// Runs the oracle over the inputs (each entry once), in as few runs as their names allow: the oracle
+// names its outputs after its inputs.
+bool RunEach(const std::string& script, const std::vector<std::string>& args, const std::vector<EachInput>& todo,
+             const std::string& extension, const std::string& scratch) {
+  std::vector<EachInput> left = todo;
+  while (!left.empty()) {
+    std::set<std::string> names;
+    std::vector<EachInput> round, later;
+    for (const EachInput& item : left) (names.insert(Stem(item.input)).second ? round : later).push_back(item);
+    if (!RunEachOnce(script, args, round, extension, scratch)) return false;
+    left.swap(later);
+  }
+  return true;
 }
 
 }  // namespace
@@ -109,6 +178,62 @@ std::string RunPythonCachedFolder(const std::string& script, const std::vector<s
     if (arg == kOracleOutputFolder) arg = entry + ".new";
   std::string printed;
   if (RunOracle(script, filled, &printed, true) != 0 || ::rename((entry + ".new").c_str(), entry.c_str()) != 0) {
+    fs::remove_all(entry + ".new", ec);
+    return std::string();
+  }
+  return entry;
+}
+
+std::string RunPythonCachedEach(const std::string& script, const std::vector<std::string>& args,
+                                const std::vector<std::string>& inputs, const std::string& extension) {
+  std::vector<std::string> whole = args;
+  whole.insert(whole.end(), inputs.begin(), inputs.end());
+  const std::string entry = CacheDir() + "/" + Key("dir", script, whole);
+  EntryLock lock(entry + ".lock");
+  std::error_code ec;
+  if (fs::is_directory(entry, ec)) return entry;
+  std::vector<EachInput> each;
+  for (const std::string& input : inputs) {
+    std::vector<std::string> one = args;
+    one.push_back(input);
+    each.push_back(EachInput{input, CacheDir() + "/" + Key("each", script, one)});
+  }
+  // The inputs no other process is doing now are done first, in the order given; then those others
+  // were doing are waited for (their locks taken in the order of their names), and done here if they
+  // failed there.
+  const std::string scratch = entry + ".each";
+  std::vector<EachInput> todo, busy;
+  std::set<std::string> seen;
+  std::vector<std::unique_ptr<EntryLock>> locks;
+  for (const EachInput& item : each) {
+    if (!seen.insert(item.entry).second || EachDone(item)) continue;
+    auto taken = std::make_unique<EntryLock>(item.entry + ".lock", false);
+    if (!taken->held()) {
+      busy.push_back(item);
+    } else if (!EachDone(item)) {
+      todo.push_back(item);
+      locks.push_back(std::move(taken));
+    }
+  }
+  bool done = RunEach(script, args, todo, extension, scratch);
+  locks.clear();
+  todo.clear();
+  std::sort(busy.begin(), busy.end(), [](const EachInput& a, const EachInput& b) { return a.entry < b.entry; });
+  for (const EachInput& item : busy) {
+    locks.push_back(std::make_unique<EntryLock>(item.entry + ".lock"));
+    if (!EachDone(item)) todo.push_back(item);
+  }
+  done = done && RunEach(script, args, todo, extension, scratch);
+  locks.clear();
+  if (!done) return std::string();
+  fs::remove_all(entry + ".new", ec);
+  if (::mkdir((entry + ".new").c_str(), 0700) != 0) return std::string();
+  for (const EachInput& item : each) {
+    if (!fs::exists(item.entry, ec)) continue;
+    const std::string target = entry + ".new/" + Stem(item.input) + "." + extension;
+    if (!fs::copy_file(item.entry, target, fs::copy_options::overwrite_existing, ec)) done = false;
+  }
+  if (!done || ::rename((entry + ".new").c_str(), entry.c_str()) != 0) {
     fs::remove_all(entry + ".new", ec);
     return std::string();
   }

@@ -40,4 +40,15 @@ int RunPythonCached(const std::string& script, const std::vector<std::string>& a
 extern const char kOracleOutputFolder[];
 std::string RunPythonCachedFolder(const std::string& script, const std::vector<std::string>& args);
 
+// For an oracle that turns each input file into one output file of its own, "<input name without
+// extension>.<extension>" in the folder given as kOracleOutputFolder among args (a converter such as
+// LibreOfficeStore): runs `script args... inputs...` and returns the folder as RunPythonCachedFolder
+// would. Each input's output is kept apart as well, keyed by the input's path and content with the
+// script and args, so that an input any earlier call of this build tree did (another test of the run,
+// another case) is not done again; the oracle runs once for the inputs no call has done yet. An input
+// the oracle leaves without output is kept as such. Inputs that share a name are done in separate runs,
+// and the later one's output is the folder's, as one run would have left it.
+std::string RunPythonCachedEach(const std::string& script, const std::vector<std::string>& args,
+                                const std::vector<std::string>& inputs, const std::string& extension);
+
 }  // namespace officina::test

@@ -22,8 +22,10 @@ side checks LibreOfficeAvailable() (testsupport/LibreOffice.h) first and skips w
 Under a test program (OFFICINA_OFFICE_OWNER names its process, set by testsupport/TestMain.cpp) every
 script of that program run uses one office: the first starts it, the later ones connect to it, and a
 watcher stops it once the test program has ended. Each script's documents are closed when it leaves
-the session, so a script finds the office as a fresh one would be. Elsewhere each session starts and
-stops an office of its own.
+the session, so a script finds the office as a fresh one would be. Such an office starts in a copy
+of a profile made once in the test programs' scratch folder (an office's first start in a fresh
+profile sets the profile up, as much CPU again as a start). Elsewhere each session starts and stops an
+office of its own, in a fresh profile.
 
 As a command, it stores each input in another format with one office:
     lo_session.py store OUT_DIR FILTER EXTENSION INPUT...
@@ -74,6 +76,46 @@ def _write_profile(profile):
     os.makedirs(os.path.join(profile, "user"), exist_ok=True)
     with open(os.path.join(profile, "user", "registrymodifications.xcu"), "w", encoding="utf-8") as f:
         f.write(PROFILE_SETTINGS)
+
+
+def _make_template(template, start_timeout):
+    """Starts and stops an office in a fresh profile and keeps that profile as the template."""
+    made = tempfile.mkdtemp(prefix="lo-profile-made-", dir=os.path.dirname(template))
+    _write_profile(made)
+    pipe = "officina" + os.path.basename(made)
+    process = _start_office(made, pipe, new_session=True)
+    ctx = _connect(pipe, process, time.monotonic() + start_timeout)
+    if ctx is not None:
+        try:
+            ctx.ServiceManager.createInstanceWithContext("com.sun.star.frame.Desktop", ctx).terminate()
+        except Exception:
+            pass  # the office ends the bridge while answering
+    try:
+        process.wait(timeout=30)
+    except subprocess.TimeoutExpired:
+        _stop_group(process.pid)
+        process.wait()
+    if ctx is not None and process.returncode == 0:
+        os.rename(made, template)
+    else:
+        shutil.rmtree(made, ignore_errors=True)
+
+
+def _profile_from_template(profile, start_timeout):
+    """Fills profile with a copy of the template beside it in the scratch folder: a profile an office has
+    started and stopped in once, made the first time it is asked for. An office's first start in a fresh
+    profile sets it up (configuration, bundled extensions, a restart), the same work every time and
+    about as much CPU as a start. Where no template can be made, a fresh profile."""
+    template = os.path.join(tempfile.gettempdir(), "lo-profile-template")
+    if not os.path.isdir(template):
+        with open(template + ".lock", "w") as lock:
+            fcntl.flock(lock, fcntl.LOCK_EX)
+            if not os.path.isdir(template):
+                _make_template(template, start_timeout)
+    if os.path.isdir(template):
+        shutil.copytree(template, profile, symlinks=True)
+    else:
+        _write_profile(profile)
 
 
 def _start_office(profile, pipe, new_session=False):
@@ -161,7 +203,7 @@ class _SharedOffice:
     def _start(self, start_timeout):
         profile = os.path.join(self.home, "profile")
         shutil.rmtree(profile, ignore_errors=True)
-        _write_profile(profile)
+        _profile_from_template(profile, start_timeout)
         pipe = "officina-shared-%d-%d" % (self.owner, time.monotonic_ns())
         process = _start_office(profile, pipe, new_session=True)
         with open(self.state + ".new", "w", encoding="utf-8") as f:

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -25,8 +27,22 @@ class OracleCacheTest : public ::testing::Test {
   int Runs() const {
     std::ifstream in(count_);
     int lines = 0;
-    for (std::string line; std::getline(in, line);) ++lines;
+    for (std::string line; std::getline(in, line);) lines += line == "run" ? 1 : 0;
     return lines;
+  }
+
+  // The inputs of each run of the oracle's "each" form, "|" between runs.
+  std::string EachRuns() const {
+    std::ifstream in(count_);
+    std::string runs;
+    for (std::string line; std::getline(in, line);)
+      if (line.rfind("inputs ", 0) == 0) runs += (runs.empty() ? "" : "|") + line.substr(7);
+    return runs;
+  }
+
+  std::string Text(const std::string& path) const {
+    std::vector<uint8_t> bytes;
+    return ReadFileBytes(path, &bytes) ? std::string(bytes.begin(), bytes.end()) : "(absent)";
   }
 
   void Write(const std::string& name, const std::string& text) {
@@ -82,6 +98,40 @@ TEST_F(OracleCacheTest, FoldersAreFilledOnceAndShared) {
   ASSERT_TRUE(ReadFileBytes(folder + "/answer.txt", &answer));
   EXPECT_EQ(dir_ + "\n", std::string(answer.begin(), answer.end()));
   EXPECT_EQ("", RunPythonCachedFolder(Script(), {"write", kOracleOutputFolder, dir_, "fail"}));
+}
+
+TEST_F(OracleCacheTest, EachInputIsDoneOnceAcrossCalls) {
+  ASSERT_EQ(0, ::mkdir((dir_ + "/other").c_str(), 0700));
+  Write("a.txt", "alpha");
+  Write("b.txt", "beta");
+  Write("c.txt", "none");
+  Write("d.txt", "delta");
+  Write("e.txt", "echo");
+  Write("other/a.txt", "second a");
+  Write("other/e.txt", "second e");
+  const std::vector<std::string> args{"each", kOracleOutputFolder};
+  const std::string a = dir_ + "/a.txt", b = dir_ + "/b.txt", c = dir_ + "/c.txt", d = dir_ + "/d.txt";
+  const std::string first = RunPythonCachedEach(Script(), args, {a, b, c}, "out");
+  ASSERT_FALSE(first.empty());
+  EXPECT_EQ((std::vector<std::string>{"a.out", "b.out"}), FilesIn(first));
+  EXPECT_EQ("alpha", Text(first + "/a.out"));
+  EXPECT_EQ(first, RunPythonCachedEach(Script(), args, {a, b, c}, "out"));
+  // Only the inputs no call did yet run, the same input once; an input named as another of the same
+  // run runs apart; the folder holds the later one's output of a name.
+  const std::string second = RunPythonCachedEach(
+      Script(), args, {c, d, b, d, dir_ + "/e.txt", dir_ + "/other/e.txt", a, dir_ + "/other/a.txt"}, "out");
+  ASSERT_FALSE(second.empty());
+  EXPECT_EQ("a.txt b.txt c.txt|d.txt e.txt a.txt|e.txt", EachRuns());
+  EXPECT_EQ((std::vector<std::string>{"a.out", "b.out", "d.out", "e.out"}), FilesIn(second));
+  EXPECT_EQ("second a", Text(second + "/a.out"));
+  EXPECT_EQ("second e", Text(second + "/e.out"));
+  EXPECT_EQ("delta", Text(second + "/d.out"));
+  // Changed content is done again.
+  Write("b.txt", "bravo");
+  const std::string third = RunPythonCachedEach(Script(), args, {b}, "out");
+  EXPECT_EQ("bravo", Text(third + "/b.out"));
+  EXPECT_EQ("a.txt b.txt c.txt|d.txt e.txt a.txt|e.txt|b.txt", EachRuns());
+  EXPECT_EQ("", RunPythonCachedEach(Script(), {"each", kOracleOutputFolder, "fail"}, {d}, "out"));
 }
 
 TEST(LibreOfficeOracle, StoresEveryInputInOneOffice) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -60,12 +61,12 @@ inline BrmResult DrawOnCanvas(DCanvasOrlaCairo* canvas, CELTable* table, int32_t
   if (rc == NO_ERROR && out != nullptr) {
     out->width = width;
     out->height = height;
-    // Copied row by row into reserved room: filling the vector first would cost as much again.
-    out->data.clear();
-    out->data.reserve(static_cast<size_t>(width) * height);
-    for (int32_t row = 0; row < height; ++row) {
-      const auto* first = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(row) * stride);
-      out->data.insert(out->data.end(), first, first + width);
+    // Copied row by row with memcpy over the vector's room (a caller drawing again reuses it): the
+    // sanitizers' memmove, behind std::copy and insert, moves a byte at a time.
+    out->data.resize(static_cast<size_t>(width) * height);
+    const size_t row_bytes = static_cast<size_t>(width) * sizeof(uint32_t);
+    for (int32_t row = 0; row < height && row_bytes != 0; ++row) {
+      std::memcpy(&out->data[static_cast<size_t>(row) * width], data + static_cast<size_t>(row) * stride, row_bytes);
     }
   }
   table->set_draw_callbacks(nullptr);

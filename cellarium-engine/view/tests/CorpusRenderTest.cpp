@@ -65,6 +65,7 @@ TEST(CorpusRender, FirstViewInBandsThenEverySheetOfEveryWorkbook) {
   constexpr int32_t kWidth = 800, kHeight = 480;
   size_t compared = 0, listed = 0, workbooks = 0;
   SheetTally tally;
+  Pixels whole, band;  // reused by every draw: a fresh vector per band costs the sanitizers' fresh pages
   for (const std::string& path : files) {
     const bool xlsx = path.size() > 5 && path.compare(path.size() - 5, 5, ".xlsx") == 0;
     workbooks += xlsx ? 0 : 1;
@@ -80,7 +81,6 @@ TEST(CorpusRender, FirstViewInBandsThenEverySheetOfEveryWorkbook) {
     auto* canvas = new DCanvasOrlaCairo();
     const bool canvas_ready =
         canvas->InitCanvas(kCanvasTypeImage, DRect{0, 0, kWidth, kHeight}, 32, SharedFonts()) == NO_ERROR;
-    Pixels whole;
     if (canvas_ready && !table.is_displaying_chart() &&
         DrawOnCanvas(canvas, &table, kWidth, kHeight, 0, 0, &whole) == NO_ERROR) {
       ++compared;
@@ -88,7 +88,6 @@ TEST(CorpusRender, FirstViewInBandsThenEverySheetOfEveryWorkbook) {
       const std::vector<int32_t> cuts = BandCuts(table.state, kHeight);
       for (size_t k = 0; k + 1 < cuts.size(); ++k) {
         const int32_t top = cuts[k], height = cuts[k + 1] - cuts[k];
-        Pixels band;
         if (DrawOnCanvas(canvas, &table, kWidth, height, 0, top, &band) != NO_ERROR) {
           ADD_FAILURE() << path << " band at " << top;
           break;
