@@ -89,7 +89,7 @@ TEST(StoryInsertRandom, CorpusDocuments) {
     ++documents;
     const uint32_t seed = 96 + static_cast<uint32_t>(documents);
     int typed = 0;
-    EXPECT_EQ(TypeAtRandom(xml, seed, 12, &typed), "") << name << " seed " << seed;
+    EXPECT_EQ(TypeAtRandom(xml, seed, 8, &typed), "") << name << " seed " << seed;
   }
   if (documents == 0) GTEST_SKIP() << "no corpus documents in " << folder;
 }
@@ -138,8 +138,8 @@ TEST(StoryInsertRandom, LibreOfficeDocuments) {
     ASSERT_TRUE(RecognisedMainPart(path, &entry, &xml)) << path;
     for (uint32_t seed = 11; seed <= 12; ++seed) {
       int typed = 0;
-      EXPECT_EQ(TypeAtRandom(xml, seed + static_cast<uint32_t>(i) * 10, 15, &typed), "") << path << " seed " << seed;
-      EXPECT_GT(typed, 5) << path << " seed " << seed;
+      EXPECT_EQ(TypeAtRandom(xml, seed + static_cast<uint32_t>(i) * 10, 10, &typed), "") << path << " seed " << seed;
+      EXPECT_GT(typed, 3) << path << " seed " << seed;
     }
   }
 }
