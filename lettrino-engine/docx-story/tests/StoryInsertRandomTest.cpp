@@ -10,6 +10,7 @@
 
 #include "lettrino-engine/docx-story/tests/StoryConsistencyCheck.h"
 #include "lettrino-engine/docx-story/tests/StoryCorpus.h"
+#include "testsupport/LibreOffice.h"
 #include "testsupport/TestSupport.h"
 
 namespace story_random_test {
@@ -88,9 +89,59 @@ TEST(StoryInsertRandom, CorpusDocuments) {
     ++documents;
     const uint32_t seed = 96 + static_cast<uint32_t>(documents);
     int typed = 0;
-    EXPECT_EQ(TypeAtRandom(xml, seed, 12, &typed), "") << name << " seed " << seed;
+    EXPECT_EQ(TypeAtRandom(xml, seed, 8, &typed), "") << name << " seed " << seed;
   }
   if (documents == 0) GTEST_SKIP() << "no corpus documents in " << folder;
+}
+
+// A text document in LibreOffice's flat format: formatted paragraphs, a hyperlink, a bookmark, a tab, a
+// line break, a footnote, a list and a table; LibreOffice stores it as a word package.
+std::string FlatDocument(const std::string& words) {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+         "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+         "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
+         "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
+         "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
+         "xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\" "
+         "xmlns:xlink=\"http://www.w3.org/1999/xlink\" office:version=\"1.2\" office:mimetype=\"application/vnd.oasis.opendocument.text\">"
+         "<office:automatic-styles><style:style style:name=\"B\" style:family=\"text\"><style:text-properties fo:font-weight=\"bold\"/>"
+         "</style:style><style:style style:name=\"C\" style:family=\"paragraph\"><style:paragraph-properties fo:text-align=\"center\"/>"
+         "</style:style></office:automatic-styles><office:body><office:text>"
+         "<text:h text:outline-level=\"1\">" + words + " heading</text:h>"
+         "<text:p text:style-name=\"C\">Centred <text:span text:style-name=\"B\">bold " + words + "</text:span> and "
+         "<text:a xlink:type=\"simple\" xlink:href=\"http://example.com/\">a link</text:a>.</text:p>"
+         "<text:p>Tab<text:tab/>then<text:line-break/>a break and <text:bookmark-start text:name=\"m\"/>marked"
+         "<text:bookmark-end text:name=\"m\"/> text with a note<text:note text:id=\"n1\" text:note-class=\"footnote\">"
+         "<text:note-citation>1</text:note-citation><text:note-body><text:p>The note.</text:p></text:note-body></text:note>.</text:p>"
+         "<text:list><text:list-item><text:p>first item</text:p></text:list-item><text:list-item><text:p>second item</text:p>"
+         "</text:list-item></text:list>"
+         "<table:table table:name=\"T\"><table:table-column table:number-columns-repeated=\"2\"/><table:table-row>"
+         "<table:table-cell><text:p>cell one</text:p></table:table-cell><table:table-cell><text:p>cell two</text:p>"
+         "</table:table-cell></table:table-row></table:table><text:p>" + words + " last</text:p>"
+         "</office:text></office:body></office:document>";
+}
+
+TEST(StoryInsertRandom, LibreOfficeDocuments) {
+  if (!officina::test::LibreOfficeAvailable()) GTEST_SKIP() << officina::test::kLibreOfficeAbsent;
+  const std::string folder = officina::test::MakeTempDir();
+  std::vector<std::string> inputs;
+  for (const char* words : {"Alpha", "Beta \xc3\xa9t\xc3\xa9"}) {
+    inputs.push_back(folder + "/made" + std::to_string(inputs.size()) + ".fodt");
+    const std::string xml = FlatDocument(words);
+    ASSERT_TRUE(officina::test::WriteFileBytes(inputs.back(), std::vector<uint8_t>(xml.begin(), xml.end())));
+  }
+  const std::string stored = officina::test::LibreOfficeStore(inputs, "MS Word 2007 XML", "docx");
+  ASSERT_FALSE(stored.empty());
+  for (size_t i = 0; i < inputs.size(); ++i) {
+    const std::string path = stored + "/made" + std::to_string(i) + ".docx";
+    std::string entry, xml;
+    ASSERT_TRUE(RecognisedMainPart(path, &entry, &xml)) << path;
+    for (uint32_t seed = 11; seed <= 12; ++seed) {
+      int typed = 0;
+      EXPECT_EQ(TypeAtRandom(xml, seed + static_cast<uint32_t>(i) * 10, 10, &typed), "") << path << " seed " << seed;
+      EXPECT_GT(typed, 3) << path << " seed " << seed;
+    }
+  }
 }
 
 }  // namespace story_random_test

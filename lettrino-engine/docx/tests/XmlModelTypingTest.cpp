@@ -25,7 +25,7 @@ constexpr const char* kW = "xmlns:w=\"http://schemas.openxmlformats.org/wordproc
 std::string Para(const std::string& runs) { return "<w:p>" + runs + "</w:p>"; }
 std::string Text(const std::string& text) { return "<w:r><w:t>" + text + "</w:t></w:r>"; }
 std::string Box(const std::string& text) {
-  return "<w:r><w:pict><v:shape><v:textbox><w:txbxContent>" + Para(Text(text)) +
+  return "<w:r><w:pict><v:shape style=\"width:100pt;height:40pt\"><v:textbox><w:txbxContent>" + Para(Text(text)) +
          "</w:txbxContent></v:textbox></v:shape></w:pict></w:r>";
 }
 
