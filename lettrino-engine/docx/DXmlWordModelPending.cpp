@@ -11,9 +11,6 @@ BrmResult DXmlWordModel::PurgeTempFiles(bool) { return generalErrNotImplemented;
 // Load.
 BrmResult DXmlWordModel::RecoverFromDataError(unsigned*) { return generalErrNotImplemented; }
 
-// The list manager of packages (lists are not edited in them yet).
-BrmResult DXmlWordModel::GetListManager(IListManager**) { return generalErrNotImplemented; }
-
 // Edits, saving and data checks.
 BrmResult DXmlWordModel::GetRawCharFormat(unsigned, char*, unsigned*) { return generalErrNotImplemented; }
 BrmResult DXmlWordModel::SetRawCharFormat(unsigned, const char*, unsigned) { return generalErrNotImplemented; }
