@@ -29,15 +29,8 @@ BrmResult DXmlWordModel::CheckPreserveAutoNumberFormatRule(const DSelection*, bo
 BrmResult DXmlWordModel::ApplyPreserveAutoNumberFormatRule(unsigned, char*, unsigned) { return generalErrNotImplemented; }
 BrmResult DXmlWordModel::SetCharacterFormatSingleSelection(DCharFormat*, const DSelection*) { return generalErrNotImplemented; }
 BrmResult DXmlWordModel::SetParagraphFormatSingleSelection(DParaFormat*, const DSelection*, bool, bool) { return generalErrNotImplemented; }
-BrmResult DXmlWordModel::UpdateRowFormat(wdSmallTAP*, unsigned, unsigned) { return generalErrNotImplemented; }
-BrmResult DXmlWordModel::PrepareAutoNumberFormat(unsigned short, bool, unsigned char, bool, DParaFormat*) { return generalErrNotImplemented; }
-BrmResult DXmlWordModel::CreateListDefinition(IListFormat*, unsigned*) { return generalErrNotImplemented; }
 BrmResult DXmlWordModel::PrepareForPaste() { return generalErrNotImplemented; }
 BrmResult DXmlWordModel::ClearInsertionPointFormatting() { return generalErrNotImplemented; }
-BrmResult DXmlWordModel::InsertTable(unsigned, unsigned) { return generalErrNotImplemented; }
-BrmResult DXmlWordModel::InsertRows(ltn_insertion_location_type) { return generalErrNotImplemented; }
-BrmResult DXmlWordModel::InsertColumns(ltn_insertion_location_type) { return generalErrNotImplemented; }
-BrmResult DXmlWordModel::DeleteColumns() { return generalErrNotImplemented; }
 BrmResult DXmlWordModel::IsEditTypePossible(ltn_conditional_edit_type, bool*) { return generalErrNotImplemented; }
 BrmResult DXmlWordModel::VerifyData() { return generalErrNotImplemented; }
 
