@@ -99,17 +99,8 @@ BrmResult DXmlDomainPart::AppendEditedChild(const PropertyChild& child, const DX
 }
 
 BrmResult DXmlDomainPart::ReplacePartBytes(uint32_t start, uint32_t end, const char* bytes, uint32_t length) {
-  DStreamBuffer* stream = GetStreamBuffer();
-  if (stream == nullptr) return generalErrInvalidParameter;
-  BrmResult result = NO_ERROR;
-  if (end > start) {
-    result = stream->SetPosition(0, start);
-    if (result == NO_ERROR) result = DXmlDataObject::RemoveAndTrack(end - start);
-  }
-  if (result == NO_ERROR && length > 0) {
-    result = stream->SetPosition(0, start);
-    if (result == NO_ERROR) result = DXmlDataObject::InsertAndTrack(bytes, length);
-  }
+  BrmResult result = end > start ? RemoveAndTrack(kAnyParagraph, start, end - start) : NO_ERROR;
+  if (result == NO_ERROR && length > 0) result = InsertAndTrack(kAnyParagraph, start, bytes, length);
   return result;
 }
 

@@ -25,7 +25,9 @@ uint32_t KindOf(const DXMLTokenizerItem& item) {
 }
 
 bool Preserves(const DXMLTokenizerItem& item) {
-  if (!XmlItemIs(item, "w:t")) return false;
+  if (!XmlItemIs(item, "w:t") && !XmlItemIs(item, "w:instrText") && !XmlItemIs(item, "w:delText") &&
+      !XmlItemIs(item, "w:delInstrText"))
+    return false;
   const DXMLTokenizerAttribute* space = FindXmlAttribute(item, "xml:space");
   return space != nullptr && space->valueLength == 8 && std::memcmp(space->value, "preserve", 8) == 0;
 }
@@ -129,6 +131,14 @@ void DXmlElementStack::GetCharInfo(CharInfoCacheItem* item) const {
     else if (record.kind == DXmlElement::kRun) item->run = record;
     else if (record.kind == DXmlElement::kText) item->text = record;
     else if (record.kind == DXmlElement::kInsertion || record.kind == DXmlElement::kDeletion) item->inRevision = 1;
+  }
+}
+
+void DXmlElementStack::KeepParagraphAndRun() {
+  for (size_t i = elements.size(); i-- > 1;) {
+    if (elements[i].kind != DXmlElement::kRun) continue;
+    elements.erase(elements.begin() + 1, elements.begin() + static_cast<std::ptrdiff_t>(i));
+    return;
   }
 }
 

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 #include <functional>
+#include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -9,7 +11,10 @@
 #include "lettrino-engine/docx-parts/DXmlStylesPart.h"
 #include "lettrino-engine/docx-story/DXmlDomainPart.h"
 #include "lettrino-engine/docx-story/WordPropertyMarkup.h"
+#include "lettrino-engine/docx-story/tests/StoryConsistencyCheck.h"
 #include "lettrino-engine/docx-story/tests/StoryPartFixture.h"
+#include "lettrino-engine/store/LvcEntry.h"
+#include "lettrino-engine/store/format/FormatConverters.h"
 #include "lettrino-engine/store/format/DCharFormat.h"
 #include "lettrino-engine/store/format/DParaFormat.h"
 #include "package/tests/PartFile.h"
@@ -413,6 +418,197 @@ TEST(PropertyWriting, NullFormatsAndMissingElements) {
       << "another element at the offset: nothing written";
   ASSERT_EQ(s.story.part.EndChange(), NO_ERROR);
   EXPECT_EQ(s.Bytes(), original);
+}
+
+
+// Seeded random formats over random ranges of small stories read back through the part's own reader:
+// the marked attributes hold over the range, everything else as it was, the text unchanged; one undo
+// gives the bytes back.
+namespace round_trip {
+
+const std::string kStories[] = {
+    WPara(WRun(WT("Plain text here")) + WRun("<w:rPr><w:b/><w:sz w:val=\"28\"/></w:rPr>" + WT("bold big")) +
+          WRun("<w:rPr><w:rFonts w:asciiTheme=\"minorHAnsi\"/><w:i/></w:rPr>" + WT("themed"))) +
+        "<w:p><w:pPr><w:jc w:val=\"center\"/><w:ind w:left=\"720\" w:hanging=\"360\"/><w:rPr><w:u w:val=\"single\"/>"
+        "</w:rPr></w:pPr>" + WRun(WT("Second")) + "<w:hyperlink w:anchor=\"x\">" + WRun(WT("link")) +
+        "</w:hyperlink>" + WRun(WT(" tail")) + "</w:p><w:p/>" + WPara(WRun(WT("last one"))),
+    "<w:tbl><w:tr><w:tc>" + WPara(WRun(WT("a1"))) + "</w:tc><w:tc>" + WPara(WRun(WT("b1"))) +
+        "</w:tc></w:tr><w:tr><w:tc>" + WPara(WRun(WT("a2 long"))) + "</w:tc><w:tc>" +
+        WPara(WRun("<w:rPr><w:color w:val=\"FF0000\"/></w:rPr>" + WT("b2"))) + "</w:tc></w:tr></w:tbl>" +
+        WPara(WRun(WT("after the table"))),
+};
+
+struct Snapshot {
+  std::vector<std::unique_ptr<DCharFormat>> chars;
+  std::vector<std::unique_ptr<DParaFormat>> paras;  // per CP, of its paragraph
+};
+
+Snapshot Take(WritableStory* s, uint32_t length) {
+  Snapshot out;
+  s->story.part.ClearCache();
+  for (uint32_t cp = 0; cp < length; ++cp) {
+    lettrino::wdSmallCHP chp;
+    uint32_t first = 0, end = 0;
+    EXPECT_EQ(s->story.part.GetCharacterFormat(cp, &s->story.fields, &first, &end, &chp), NO_ERROR) << cp;
+    out.chars.push_back(std::make_unique<DCharFormat>());
+    lettrino::ConvertChpToCharFormat(&chp, out.chars.back().get(), false, nullptr);
+    uint32_t paraFirst = 0;
+    EXPECT_EQ(s->story.lvc.GetRangeByOffset(cp, &paraFirst, nullptr, nullptr), NO_ERROR);
+    lettrino::wdSmallPAP pap;
+    EXPECT_EQ(s->story.part.GetParagraphFormat(paraFirst, &pap), NO_ERROR) << cp;
+    out.paras.push_back(std::make_unique<DParaFormat>());
+    lettrino::ConvertPapToParaFormat(&pap, out.paras.back().get(), false, nullptr);
+  }
+  return out;
+}
+
+// A format's attribute as one comparable number.
+int64_t CharValue(const DCharFormat& f, unsigned attribute) {
+  switch (attribute) {
+    case DCharFormat::kBold: return f.bold;
+    case DCharFormat::kItalic: return f.italic;
+    case DCharFormat::kStrike: return f.strike;
+    case DCharFormat::kDoubleStrike: return f.doubleStrike;
+    case DCharFormat::kSmallCaps: return f.smallCaps;
+    case DCharFormat::kAllCaps: return f.allCaps;
+    case DCharFormat::kSuperscript: return f.verticalPosition;
+    case DCharFormat::kColour: return f.colour;
+    case DCharFormat::kFontIndex: return f.fontIndex;
+    case DCharFormat::kSize: return f.size;
+    case DCharFormat::kUnderline: return f.underline;
+    default: return 0;
+  }
+}
+
+int64_t ParaValue(const DParaFormat& f, unsigned attribute) {
+  switch (attribute) {
+    case DParaFormat::kAlignment: return f.alignment;
+    case DParaFormat::kLeftIndent: return f.leftIndent;
+    case DParaFormat::kRightIndent: return f.rightIndent;
+    case DParaFormat::kFirstLineIndent: return f.firstLineIndent;
+    case DParaFormat::kHangingIndent: return f.hangingIndent;
+    case DParaFormat::kSpaceBefore: return f.spaceBefore;
+    case DParaFormat::kSpaceAfter: return f.spaceAfter;
+    case DParaFormat::kLineSpacing: return f.lineSpacing * 4 + f.lineSpacingExactly * 2 + f.lineSpacingAtLeast;
+    default: return 0;
+  }
+}
+
+const unsigned kCharAttributes[] = {DCharFormat::kBold,     DCharFormat::kItalic,     DCharFormat::kStrike,
+                                    DCharFormat::kDoubleStrike, DCharFormat::kSmallCaps, DCharFormat::kAllCaps,
+                                    DCharFormat::kSuperscript, DCharFormat::kColour,   DCharFormat::kFontIndex,
+                                    DCharFormat::kSize,     DCharFormat::kUnderline};
+const unsigned kParaAttributes[] = {DParaFormat::kAlignment,   DParaFormat::kLeftIndent, DParaFormat::kRightIndent,
+                                    DParaFormat::kFirstLineIndent, DParaFormat::kHangingIndent,
+                                    DParaFormat::kSpaceBefore, DParaFormat::kSpaceAfter, DParaFormat::kLineSpacing};
+
+void RandomCharFormat(std::mt19937* random, const WritableStory& s, DCharFormat* f) {
+  static const uint8_t kUnderlines[] = {0, 1, 2, 3, 4, 6, 7, 9, 10, 11, 20, 23, 25, 26, 27, 39, 43, 55};
+  const std::string fontNames[] = {"Cambria", "Georgia"};
+  for (unsigned a : kCharAttributes) {
+    if ((*random)() % 3 != 0) continue;
+    f->SetAttributeChange(a, true);
+    const uint32_t r = (*random)();
+    switch (a) {
+      case DCharFormat::kBold: f->bold = r & 1; break;
+      case DCharFormat::kItalic: f->italic = r & 1; break;
+      case DCharFormat::kStrike: f->strike = r & 1; break;
+      case DCharFormat::kDoubleStrike: f->doubleStrike = r & 1; break;
+      case DCharFormat::kSmallCaps: f->smallCaps = r & 1; break;
+      case DCharFormat::kAllCaps: f->allCaps = r & 1; break;
+      case DCharFormat::kSuperscript: f->verticalPosition = static_cast<int8_t>(r % 3); break;
+      case DCharFormat::kColour: f->colour = r & 0xFFFFFF; break;
+      case DCharFormat::kFontIndex: f->fontIndex = static_cast<uint16_t>(s.fonts.FindFont(fontNames[r & 1].c_str())); break;
+      case DCharFormat::kSize: f->size = 2 + r % 200; break;
+      case DCharFormat::kUnderline: f->underline = kUnderlines[r % sizeof(kUnderlines)]; break;
+    }
+  }
+}
+
+void RandomParaFormat(std::mt19937* random, DParaFormat* f) {
+  for (unsigned a : kParaAttributes) {
+    if ((*random)() % 3 != 0) continue;
+    f->SetAttributeChange(a, true);
+    const uint32_t r = (*random)();
+    switch (a) {
+      case DParaFormat::kAlignment: f->alignment = static_cast<int32_t>(r % 4); break;
+      case DParaFormat::kLeftIndent: f->leftIndent = static_cast<int32_t>(r % 2000); break;
+      case DParaFormat::kRightIndent: f->rightIndent = static_cast<int32_t>(r % 2000) - 300; break;
+      case DParaFormat::kFirstLineIndent: f->firstLineIndent = static_cast<int32_t>(r % 3) * 240; break;
+      case DParaFormat::kHangingIndent: f->hangingIndent = static_cast<int32_t>(r % 3) * 180; break;
+      case DParaFormat::kSpaceBefore: f->spaceBefore = static_cast<int32_t>(r % 600); break;
+      case DParaFormat::kSpaceAfter: f->spaceAfter = static_cast<int32_t>(r % 600); break;
+      case DParaFormat::kLineSpacing: f->SetLineSpacing(120 + r % 600, (r >> 12) % 3 == 1, (r >> 12) % 3 == 2); break;
+    }
+  }
+}
+
+}  // namespace round_trip
+
+TEST(PropertyWriting, RandomFormatsReadBack) {
+  using namespace round_trip;
+  std::mt19937 random(20261216);
+  for (const std::string& body : kStories) {
+    WritableStory s(body);
+    const uint32_t length = s.story.Length();
+    const std::u16string text = s.story.Text();
+    for (int step = 0; step < 10; ++step) {
+      const Snapshot before = Take(&s, length);
+      const std::string beforeBytes = StoryBytes(&s.story);
+      uint32_t first = random() % length, end = random() % length;
+      if (first > end) std::swap(first, end);
+      ++end;
+      const bool character = random() % 2 == 0;
+      SCOPED_TRACE(std::to_string(step) + (character ? " characters " : " paragraphs ") + std::to_string(first) +
+                   "-" + std::to_string(end));
+      DCharFormat chars;
+      DParaFormat para;
+      ASSERT_EQ(StartChange(&s.story), NO_ERROR);
+      if (character) {
+        RandomCharFormat(&random, s, &chars);
+        ASSERT_EQ(s.story.part.SetCharacterFormat(first, end, &chars), NO_ERROR);
+      } else {
+        RandomParaFormat(&random, &para);
+        ASSERT_EQ(s.story.part.SetParagraphFormat(first, end, &para, false), NO_ERROR);
+      }
+      ASSERT_EQ(EndChange(&s.story), NO_ERROR);
+      EXPECT_EQ(CheckStoryConsistency(&s.story, beforeBytes, step % 5 == 0), "");
+      ASSERT_EQ(s.story.Text(), text);
+      const Snapshot after = Take(&s, length);
+      // The paragraphs the range touches, as CP ranges.
+      uint32_t paraFirst = 0, paraEnd = 0;
+      ASSERT_EQ(s.story.lvc.GetRangeByOffset(first, &paraFirst, nullptr, nullptr), NO_ERROR);
+      ASSERT_EQ(s.story.lvc.GetRangeByOffset(end - 1, nullptr, &paraEnd, nullptr), NO_ERROR);
+      for (uint32_t cp = 0; cp < length; ++cp) {
+        // Characters no run holds (a hyperlink element's begin and separator) have no properties.
+        lettrino::CharInfoCacheItem info;
+        ASSERT_EQ(s.story.part.GetCharacterInfo(cp, &info), NO_ERROR);
+        const bool inRange = character && cp >= first && cp < end;
+        for (unsigned a : kCharAttributes) {
+          if (inRange && info.run.start == 0 && info.charType != 3) continue;
+          const bool set = inRange && chars.GetAttributeChange(a);
+          EXPECT_EQ(CharValue(*after.chars[cp], a), set ? CharValue(chars, a) : CharValue(*before.chars[cp], a))
+              << "cp " << cp << " character attribute " << a;
+        }
+        lettrino::LvcEntry entry;
+        ASSERT_EQ(s.story.lvc.GetRangeByOffset(cp, nullptr, nullptr, &entry), NO_ERROR);
+        const bool formatted = !character && !entry.Has(lettrino::LvcEntry::kRowEnd) && cp >= paraFirst && cp < paraEnd;
+        for (unsigned a : kParaAttributes) {
+          const bool set = formatted && para.GetAttributeChange(a);
+          // A first-line and a hanging indent set together: the first-line one wins when not 0.
+          if (set && a == DParaFormat::kHangingIndent && para.GetAttributeChange(DParaFormat::kFirstLineIndent) &&
+              para.firstLineIndent != 0)
+            continue;
+          if (formatted && (a == DParaFormat::kFirstLineIndent || a == DParaFormat::kHangingIndent) &&
+              (para.GetAttributeChange(DParaFormat::kFirstLineIndent) || para.GetAttributeChange(DParaFormat::kHangingIndent)))
+            continue;
+          EXPECT_EQ(ParaValue(*after.paras[cp], a), set ? ParaValue(para, a) : ParaValue(*before.paras[cp], a))
+              << "cp " << cp << " paragraph attribute " << a;
+        }
+      }
+      if (HasFailure()) break;
+    }
+  }
 }
 
 }  // namespace story_test
