@@ -20,7 +20,6 @@ BrmResult DXmlWordModel::RemoveHyperlinkInternal(unsigned, bool, unsigned*) { re
 BrmResult DXmlWordModel::AddBookmarkInternal(unsigned, unsigned, const VString*) { return generalErrNotImplemented; }
 BrmResult DXmlWordModel::RenameBookmarkInternal(unsigned, const VString*) { return generalErrNotImplemented; }
 BrmResult DXmlWordModel::DeleteBookmarkInternal(unsigned) { return generalErrNotImplemented; }
-BrmResult DXmlWordModel::ModelSpecificSave(VFile*, unsigned char, unsigned*) { return generalErrNotImplemented; }
 BrmResult DXmlWordModel::CleanUpMarkers() { return generalErrNotImplemented; }
 BrmResult DXmlWordModel::ClearPropogatedEdits() { return generalErrNotImplemented; }
 BrmResult DXmlWordModel::EditText(DSelection*, DSelection*, const VString*, DDataChangeMessage*, unsigned) { return generalErrNotImplemented; }
