@@ -69,4 +69,13 @@ const DCharFormat* DXmlWordModel::GetInsertionPointFormat(uint32_t cp) const {
   return insertionFormatCp != kNoInsertionFormat && insertionFormatCp == cp ? &insertionFormat : nullptr;
 }
 
+// A selection that moves drops the format waiting at the insertion point.
+BrmResult DXmlWordModel::SetSelectionInternal(unsigned count, const DSelection* selections, bool userChange) {
+  bool stationary = false;
+  if (GetSelectionManager() != nullptr && GetDomainManager() != nullptr)
+    IsStationaryInsertionPoint(GetDomainManager()->GetCurrentDomain(), count, selections, &stationary);
+  if (!stationary) ClearInsertionPointFormatting();
+  return ReplaceSelectionSet(count, selections, userChange);
+}
+
 }  // namespace lettrino

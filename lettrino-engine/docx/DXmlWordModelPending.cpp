@@ -14,7 +14,6 @@ BrmResult DXmlWordModel::RecoverFromDataError(unsigned*) { return generalErrNotI
 // Edits, saving and data checks.
 BrmResult DXmlWordModel::GetRawCharFormat(unsigned, char*, unsigned*) { return generalErrNotImplemented; }
 BrmResult DXmlWordModel::SetRawCharFormat(unsigned, const char*, unsigned) { return generalErrNotImplemented; }
-BrmResult DXmlWordModel::SetSelectionInternal(unsigned, const DSelection*, bool) { return generalErrNotImplemented; }
 BrmResult DXmlWordModel::InsertHyperlinkInternal(unsigned, unsigned, const VString&, bool) { return generalErrNotImplemented; }
 BrmResult DXmlWordModel::RemoveHyperlinkInternal(unsigned, bool, unsigned*) { return generalErrNotImplemented; }
 BrmResult DXmlWordModel::AddBookmarkInternal(unsigned, unsigned, const VString*) { return generalErrNotImplemented; }
