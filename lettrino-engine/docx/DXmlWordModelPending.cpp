@@ -25,7 +25,6 @@ BrmResult DXmlWordModel::EditText(DSelection*, DSelection*, const VString*, DDat
 BrmResult DXmlWordModel::RemoveText(unsigned, unsigned, unsigned, unsigned, int, DDataChangeMessage*, unsigned) { return generalErrNotImplemented; }
 BrmResult DXmlWordModel::CheckPreserveAutoNumberFormatRule(const DSelection*, bool*, char**, unsigned*) { return generalErrNotImplemented; }
 BrmResult DXmlWordModel::ApplyPreserveAutoNumberFormatRule(unsigned, char*, unsigned) { return generalErrNotImplemented; }
-BrmResult DXmlWordModel::IsEditTypePossible(ltn_conditional_edit_type, bool*) { return generalErrNotImplemented; }
 BrmResult DXmlWordModel::VerifyData() { return generalErrNotImplemented; }
 
 }  // namespace lettrino

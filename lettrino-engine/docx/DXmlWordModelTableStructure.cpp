@@ -1,6 +1,7 @@
 // Table structure edits of a .docx document: tables and rows are not inserted into packages (the
 // command succeeds and changes nothing); column edits tell the user they are unavailable. A row's
-// vertical merges are written into its cells' properties.
+// vertical merges are written into its cells' properties. Which edit commands apply is the base model's
+// answer.
 #include "lettrino-engine/docx-story/DXmlDomainPart.h"
 #include "lettrino-engine/docx/DXmlWordModel.h"
 #include "lettrino-engine/host/Unavailable.h"
@@ -30,6 +31,10 @@ BrmResult DXmlWordModel::UpdateRowFormat(wdSmallTAP* tap, unsigned cp, unsigned 
   rc = part->UpdateRowFormat(last - 1, tap);
   if (rc == NO_ERROR) part->ClearCache();
   return rc;
+}
+
+BrmResult DXmlWordModel::IsEditTypePossible(ltn_conditional_edit_type type, bool* possible) {
+  return EditTypePossible(type, possible);
 }
 
 }  // namespace lettrino

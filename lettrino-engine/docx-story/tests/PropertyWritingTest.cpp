@@ -611,4 +611,40 @@ TEST(PropertyWriting, RandomFormatsReadBack) {
   }
 }
 
+TEST(PropertyWriting, RangesSplitRunsAtTheirEndsOnly) {
+  // Characters 3-5 of a ten-character run: three runs, the middle one formatted; a hyperlink around
+  // the run keeps its extent.
+  WritableStory s(WPara("<w:hyperlink w:anchor=\"a\">" + WRun(WT("0123456789")) + "</w:hyperlink>") +
+                  WPara(WRun(WT("x"))));
+  DCharFormat bold;
+  bold.bold = 1;
+  Mark(&bold, DCharFormat::kBold);
+  const std::u16string text = s.story.Text();
+  const std::string before = StoryBytes(&s.story);
+  ASSERT_EQ(StartChange(&s.story), NO_ERROR);
+  ASSERT_EQ(s.story.part.SetCharacterFormat(5, 8, &bold), NO_ERROR);  // link text starts at CP 2
+  ASSERT_EQ(EndChange(&s.story), NO_ERROR);
+  EXPECT_EQ(CheckStoryConsistency(&s.story, before, true), "");
+  EXPECT_EQ(s.story.Text(), text);
+  const std::string inner = s.Inner();
+  EXPECT_EQ(inner, "<w:p><w:hyperlink w:anchor=\"a\"><w:r><w:t>012</w:t></w:r><w:r><w:rPr><w:b w:val=\"true\"/>"
+                   "</w:rPr><w:t xml:space=\"preserve\">345</w:t></w:r><w:r><w:t xml:space=\"preserve\">6789</w:t>"
+                   "</w:r></w:hyperlink></w:p>" + WPara(WRun(WT("x"))));
+
+  // A paragraph format over a table row formats its cells' paragraphs and passes over the row end.
+  WritableStory table("<w:tbl><w:tr><w:tc>" + WPara(WRun(WT("a"))) + "</w:tc><w:tc>" + WPara(WRun(WT("b"))) +
+                      "</w:tc></w:tr></w:tbl>" + WPara(""));
+  DParaFormat centred;
+  centred.alignment = 1;
+  Mark(&centred, DParaFormat::kAlignment);
+  const std::string tableBefore = StoryBytes(&table.story);
+  ASSERT_EQ(StartChange(&table.story), NO_ERROR);
+  ASSERT_EQ(table.story.part.SetParagraphFormat(0, 5, &centred, false), NO_ERROR);
+  ASSERT_EQ(EndChange(&table.story), NO_ERROR);
+  EXPECT_EQ(CheckStoryConsistency(&table.story, tableBefore, true), "");
+  EXPECT_EQ(table.Inner(), "<w:tbl><w:tr><w:tc><w:p><w:pPr><w:jc w:val=\"center\"/></w:pPr>" + WRun(WT("a")) +
+                               "</w:p></w:tc><w:tc><w:p><w:pPr><w:jc w:val=\"center\"/></w:pPr>" + WRun(WT("b")) +
+                               "</w:p></w:tc></w:tr></w:tbl>" + WPara(""));
+}
+
 }  // namespace story_test

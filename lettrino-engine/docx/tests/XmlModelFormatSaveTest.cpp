@@ -115,4 +115,44 @@ TEST(XmlModelFormatSave, PythonDocxReadsTheFormatsBack) {
   EXPECT_EQ(again.MainText(), u"Alpha beta gamma\rSecond\rThird\r");
 }
 
+TEST(XmlModelFormatSave, InsertionPointFormatAndEditTypes) {
+  xml_save_test::SavedPackage p(ThreeParagraphs(), "caret.docx");
+  ASSERT_EQ(NO_ERROR, p.Open());
+  const std::vector<uint8_t> before = xml_save_test::Bytes(p.path);
+  DCharFormat bold;
+  bold.bold = 1;
+  bold.SetAttributeChange(DCharFormat::kBold, true);
+  DCharFormat italic;
+  italic.italic = 1;
+  italic.SetAttributeChange(DCharFormat::kItalic, true);
+  // At a caret the format waits there, gathering what is chosen next; the text does not change.
+  ASSERT_EQ(NO_ERROR, Select(&p.model, 3, 3));
+  ASSERT_EQ(NO_ERROR, p.model.SetCharacterFormat(&bold));
+  ASSERT_EQ(NO_ERROR, p.model.SetCharacterFormat(&italic));
+  const DCharFormat* waiting = p.model.GetInsertionPointFormat(3);
+  ASSERT_NE(waiting, nullptr);
+  EXPECT_TRUE(waiting->GetAttributeChange(DCharFormat::kBold) && waiting->bold == 1);
+  EXPECT_TRUE(waiting->GetAttributeChange(DCharFormat::kItalic) && waiting->italic == 1);
+  EXPECT_EQ(p.model.GetInsertionPointFormat(4), nullptr);
+  EXPECT_EQ(p.MainText(), u"Alpha beta gamma\rSecond\rThird\r");
+  // Moving the selection drops it.
+  ASSERT_EQ(NO_ERROR, Select(&p.model, 5, 5));
+  EXPECT_EQ(p.model.GetInsertionPointFormat(3), nullptr);
+  ASSERT_EQ(NO_ERROR, p.model.SetCharacterFormat(&bold));
+  ASSERT_EQ(NO_ERROR, p.model.PrepareForPaste());
+  EXPECT_EQ(p.model.GetInsertionPointFormat(5), nullptr);
+
+  bool possible = true;
+  ASSERT_EQ(NO_ERROR, p.model.IsEditTypePossible(LTN_EDIT_TYPE_COPY, &possible));
+  EXPECT_FALSE(possible) << "an empty selection";
+  ASSERT_EQ(NO_ERROR, Select(&p.model, 0, 5));
+  ASSERT_EQ(NO_ERROR, p.model.IsEditTypePossible(LTN_EDIT_TYPE_CUT, &possible));
+  EXPECT_TRUE(possible);
+  ASSERT_EQ(NO_ERROR, p.model.IsEditTypePossible(LTN_EDIT_TYPE_INSERT_TABLE, &possible));
+  EXPECT_TRUE(possible) << "no table near";
+  ASSERT_EQ(NO_ERROR, p.model.IsEditTypePossible(LTN_EDIT_TYPE_INSERT_ROWS, &possible));
+  EXPECT_FALSE(possible) << "no table to add rows to";
+  EXPECT_EQ(p.model.IsEditTypePossible(LTN_EDIT_TYPE_UNDO, nullptr), generalErrNULLPointer);
+}
+
 }  // namespace xml_format_save_test
