@@ -143,21 +143,22 @@ BrmResult DXmlDomainPart::ApplyParagraphStyleToPpr(uint32_t offset, const DParaF
     styles->GetIdFromIndex(static_cast<unsigned>(format->istd), &id);
   char* buffer = nullptr;
   uint32_t length = 0;
+  // A new w:pStyle comes first, where the element's order has it.
   bool styled = false;
+  for (const PropertyChild& child : children) styled = styled || child.name == "w:pStyle";
+  if (result == NO_ERROR && !styled)
+    result = AppendXmlText(&buffer, &length, id.empty() ? std::string("<w:pStyle/>") : "<w:pStyle w:val=\"" + id + "\"/>");
   for (const PropertyChild& child : children) {
     if (result != NO_ERROR) break;
     if (child.name == "w:pPrChange" || child.name == "w:sectPr") {
       result = CopyPartBytes(child.start, child.end, &buffer, &length);
     } else if (child.name == "w:pStyle") {
-      styled = true;
       DXMLGenerator tag;
       result = LoadPropertyChild(child, &tag);
       if (result == NO_ERROR && !id.empty()) result = GeneratorResultCode(SetParagraphValue(&tag, "w:val", id));
       if (result == NO_ERROR) result = AppendEditedChild(child, tag, &buffer, &length);
     }
   }
-  if (result == NO_ERROR && !styled)
-    result = AppendXmlText(&buffer, &length, id.empty() ? std::string("<w:pStyle/>") : "<w:pStyle w:val=\"" + id + "\"/>");
   if (result == NO_ERROR) result = ReplacePartBytes(start, end, buffer, length);
   free(buffer);
   return result;
@@ -222,8 +223,14 @@ BrmResult DXmlDomainPart::UpdatePpr(uint32_t offset, const DParaFormat* format, 
   pending.Take(DParaFormat::kIstd);
   char* buffer = nullptr;
   uint32_t length = 0;
+  // The mark's run properties, the section and a tracked property change stay the last children.
+  std::vector<const PropertyChild*> last;
   for (const PropertyChild& child : children) {
     if (result != NO_ERROR) break;
+    if (child.name == "w:rPr" || child.name == "w:sectPr" || child.name == "w:pPrChange") {
+      last.push_back(&child);
+      continue;
+    }
     const bool numbering = child.name == "w:numPr";
     if (numbering && (pending.Has(DParaFormat::kListLevel) || pending.Has(DParaFormat::kList))) {
       result = UpdateNumPr(&length, &buffer, format, !child.empty, child.start);
@@ -271,6 +278,8 @@ BrmResult DXmlDomainPart::UpdatePpr(uint32_t offset, const DParaFormat* format, 
     if (result == NO_ERROR) result = GeneratorResultCode(EditSpacing(*format, &pending, &spacing));
     if (result == NO_ERROR) result = AppendGenerated(spacing, &buffer, &length);
   }
+  for (const PropertyChild* child : last)
+    if (result == NO_ERROR) result = CopyPartBytes(child->start, child->end, &buffer, &length);
   if (result == NO_ERROR) result = ReplacePartBytes(start, end, buffer, length);
   free(buffer);
   return result;

@@ -149,21 +149,22 @@ BrmResult DXmlDomainPart::ApplyCharacterStyleToRpr(uint32_t offset, const DCharF
   if (result != NO_ERROR) return result;
   char* buffer = nullptr;
   uint32_t length = 0;
+  // A new w:rStyle comes first, where the element's order has it.
   bool styled = false;
+  for (const PropertyChild& child : children) styled = styled || child.name == "w:rStyle";
+  if (result == NO_ERROR && !styled)
+    result = AppendXmlText(&buffer, &length, id.empty() ? std::string("<w:rStyle/>") : "<w:rStyle w:val=\"" + id + "\"/>");
   for (const PropertyChild& child : children) {
     if (result != NO_ERROR) break;
     if (child.name == "w:rPrChange") {
       result = CopyPartBytes(child.start, child.end, &buffer, &length);
     } else if (child.name == "w:rStyle") {
-      styled = true;
       DXMLGenerator tag;
       result = LoadPropertyChild(child, &tag);
       if (result == NO_ERROR && !id.empty()) result = GeneratorResultCode(SetRunValue(&tag, "w:val", id));
       if (result == NO_ERROR) result = AppendEditedChild(child, tag, &buffer, &length);
     }
   }
-  if (result == NO_ERROR && !styled)
-    result = AppendXmlText(&buffer, &length, id.empty() ? std::string("<w:rStyle/>") : "<w:rStyle w:val=\"" + id + "\"/>");
   if (result == NO_ERROR) result = ReplacePartBytes(start, end, buffer, length);
   free(buffer);
   return result;
@@ -183,8 +184,13 @@ BrmResult DXmlDomainPart::UpdateRpr(uint32_t offset, const DCharFormat* format, 
   pending.Take(DCharFormat::kStyle);
   char* buffer = nullptr;
   uint32_t length = 0;
+  std::vector<const PropertyChild*> last;  // a tracked property change stays the last child
   for (const PropertyChild& child : children) {
     if (result != NO_ERROR) break;
+    if (child.name == "w:rPrChange") {
+      last.push_back(&child);
+      continue;
+    }
     DXMLGenerator tag;
     bool changed = false;
     result = LoadPropertyChild(child, &tag);
@@ -194,6 +200,8 @@ BrmResult DXmlDomainPart::UpdateRpr(uint32_t offset, const DCharFormat* format, 
                      : CopyPartBytes(child.start, child.end, &buffer, &length);
   }
   if (result == NO_ERROR) result = AppendXmlText(&buffer, &length, NewRunChildren(*format, fonts, pending));
+  for (const PropertyChild* child : last)
+    if (result == NO_ERROR) result = CopyPartBytes(child->start, child->end, &buffer, &length);
   if (result == NO_ERROR) result = ReplacePartBytes(start, end, buffer, length);
   free(buffer);
   return result;

@@ -179,6 +179,16 @@ TEST(PropertyWriting, RunPropertiesTable) {
       {"a paragraph mark's properties", "<w:p><w:pPr><w:jc w:val=\"left\"/><w:rPr><w:i/></w:rPr></w:pPr>" + WRun(t) + "</w:p>",
        "<w:rPr>", true, [](DCharFormat* f, WritableStory*) { f->size = 40; Mark(f, DCharFormat::kSize); },
        "<w:p><w:pPr><w:jc w:val=\"left\"/><w:rPr><w:i/><w:sz w:val=\"40\"/></w:rPr></w:pPr>" + WRun(t) + "</w:p>"},
+      {"new children go before a tracked change; a new style first",
+       WPara("<w:r><w:rPr><w:i/><w:rPrChange w:id=\"2\"/></w:rPr>" + t + "</w:r>"), "<w:rPr>", true,
+       [](DCharFormat* f, WritableStory* s) {
+         f->styleIndex = static_cast<int32_t>(s->SortedIndexOf("Emph"));
+         f->bold = 1;
+         Mark(f, DCharFormat::kStyle);
+         Mark(f, DCharFormat::kBold);
+       },
+       WPara("<w:r><w:rPr><w:rStyle w:val=\"Emph\"/><w:b w:val=\"true\"/><w:rPrChange w:id=\"2\"/></w:rPr>" + t +
+             "</w:r>")},
       {"an empty-element w:rPr stays", WPara("<w:r><w:rPr/>" + t + "</w:r>"), "<w:rPr/>", true,
        [](DCharFormat* f, WritableStory*) { f->bold = 1; Mark(f, DCharFormat::kBold); },
        WPara("<w:r><w:rPr/>" + t + "</w:r>")},
@@ -283,6 +293,16 @@ TEST(PropertyWriting, ParagraphPropertiesTable) {
        },
        "<w:pPr><w:keepNext/><w:jc w:val=\"both\"/><w:ind w:left=\"400\" w:right=\"-50\" w:hanging=\"300\"/>"
        "<w:spacing w:before=\"6\"/></w:pPr>"},
+      {"new children go before the mark's properties, the section and a tracked change",
+       "<w:pPr><w:keepNext/><w:rPr><w:b/></w:rPr><w:sectPr/><w:pPrChange w:id=\"1\"/></w:pPr>",
+       [](DParaFormat* f, WritableStory*) { f->alignment = 1; Mark(f, DParaFormat::kAlignment); },
+       "<w:pPr><w:keepNext/><w:jc w:val=\"center\"/><w:rPr><w:b/></w:rPr><w:sectPr/><w:pPrChange w:id=\"1\"/></w:pPr>"},
+      {"a new style goes first", "<w:pPr><w:pPrChange w:id=\"1\"/></w:pPr>",
+       [](DParaFormat* f, WritableStory* s) {
+         f->istd = static_cast<int32_t>(s->styles.GetIndexFromId("Heading1"));
+         Mark(f, DParaFormat::kIstd);
+       },
+       "<w:pPr><w:pStyle w:val=\"Heading1\"/><w:pPrChange w:id=\"1\"/></w:pPr>"},
       {"alignment changed in place", "<w:pPr><w:jc w:val=\"left\"/></w:pPr>",
        [](DParaFormat* f, WritableStory*) { f->alignment = 4; Mark(f, DParaFormat::kAlignment); },
        "<w:pPr><w:jc w:val=\"distribute\"/></w:pPr>"},
