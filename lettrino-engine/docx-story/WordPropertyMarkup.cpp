@@ -8,6 +8,7 @@
 #include "lettrino-engine/docx-parts/DXmlFontsPart.h"
 #include "lettrino-engine/docx-parts/DXmlStylesPart.h"
 #include "lettrino-engine/docx-parts/XmlPartItems.h"
+#include "lettrino-engine/docx-story/XmlEditBuffer.h"
 #include "lettrino-engine/store/format/DCharFormat.h"
 #include "lettrino-engine/store/format/DParaFormat.h"
 #include "platform/core/VString.h"
@@ -50,16 +51,8 @@ using namespace property_markup;
 
 BrmResult AppendXmlBytes(char** buffer, uint32_t* length, const char* bytes, size_t count) {
   if (buffer == nullptr || length == nullptr) return generalErrInvalidParameter;
-  if (count == 0) return NO_ERROR;
-  if (bytes == nullptr) return generalErrInvalidParameter;
-  const uint64_t total = static_cast<uint64_t>(*length) + count;
-  if (total > UINT32_MAX) return wdmErrMemoryError;
-  char* grown = static_cast<char*>(realloc(*buffer, static_cast<size_t>(total)));
-  if (grown == nullptr) return wdmErrMemoryError;
-  std::memcpy(grown + *length, bytes, count);
-  *buffer = grown;
-  *length = static_cast<uint32_t>(total);
-  return NO_ERROR;
+  if (count > UINT32_MAX) return wdmErrMemoryError;
+  return count == 0 ? NO_ERROR : InsertToBuffer(*length, bytes, static_cast<uint32_t>(count), buffer, length);
 }
 
 BrmResult AppendXmlText(char** buffer, uint32_t* length, const std::string& text) {
