@@ -561,6 +561,14 @@ void RandomParaFormat(std::mt19937* random, DParaFormat* f) {
       case DParaFormat::kLineSpacing: f->SetLineSpacing(120 + r % 600, (r >> 12) % 3 == 1, (r >> 12) % 3 == 2); break;
     }
   }
+  // A list now and then (its paragraph-level entries are what the consistency check compares).
+  if ((*random)() % 3 == 0) {
+    const uint32_t r = (*random)();
+    f->list = static_cast<uint16_t>(r % 3);
+    f->listLevel = static_cast<uint8_t>(1 + (r >> 8) % 3);
+    f->SetAttributeChange(DParaFormat::kList, true);
+    f->SetAttributeChange(DParaFormat::kListLevel, (r >> 16) % 2 == 0);
+  }
 }
 
 }  // namespace round_trip
@@ -568,6 +576,7 @@ void RandomParaFormat(std::mt19937* random, DParaFormat* f) {
 TEST(PropertyWriting, RandomFormatsReadBack) {
   using namespace round_trip;
   std::mt19937 random(20261216);
+  int listSteps = 0;
   for (const std::string& body : kStories) {
     WritableStory s(body);
     const uint32_t length = s.story.Length();
@@ -589,6 +598,7 @@ TEST(PropertyWriting, RandomFormatsReadBack) {
         ASSERT_EQ(s.story.part.SetCharacterFormat(first, end, &chars), NO_ERROR);
       } else {
         RandomParaFormat(&random, &para);
+        if (para.GetAttributeChange(DParaFormat::kList)) ++listSteps;
         ASSERT_EQ(s.story.part.SetParagraphFormat(first, end, &para, false), NO_ERROR);
       }
       ASSERT_EQ(EndChange(&s.story), NO_ERROR);
@@ -619,6 +629,12 @@ TEST(PropertyWriting, RandomFormatsReadBack) {
           if (set && a == DParaFormat::kHangingIndent && para.GetAttributeChange(DParaFormat::kFirstLineIndent) &&
               para.firstLineIndent != 0)
             continue;
+          // A list level brings the list's indents: the paragraph's own go.
+          const bool listed = para.GetAttributeChange(DParaFormat::kListLevel) && para.listLevel != 0;
+          if (formatted && listed &&
+              (a == DParaFormat::kLeftIndent || a == DParaFormat::kRightIndent || a == DParaFormat::kFirstLineIndent ||
+               a == DParaFormat::kHangingIndent))
+            continue;
           if (formatted && (a == DParaFormat::kFirstLineIndent || a == DParaFormat::kHangingIndent) &&
               (para.GetAttributeChange(DParaFormat::kFirstLineIndent) || para.GetAttributeChange(DParaFormat::kHangingIndent)))
             continue;
@@ -629,6 +645,7 @@ TEST(PropertyWriting, RandomFormatsReadBack) {
       if (HasFailure()) break;
     }
   }
+  EXPECT_GT(listSteps, 0) << "lists were applied and removed, their entries checked";
 }
 
 TEST(PropertyWriting, RangesSplitRunsAtTheirEndsOnly) {
