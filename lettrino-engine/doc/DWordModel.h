@@ -403,8 +403,6 @@ class DWordModel : public DWordModelBase, private IDocWorkingFileSteps {
   BrmResult RegenerateLvcEntry(uint32_t cp);
   BrmResult InsertTableMark(unsigned* cp, const VString& mark, unsigned flags);
   BrmResult FinishTableEdit(BrmResult rc);
-  BrmResult FormatTextboxId(unsigned documentCp, int* id);
-  BrmResult OpenFormatRecord(unsigned start, unsigned end);
   BrmResult ReadRowSprms(const RowGrpprls& row, std::vector<uint8_t>* work, unsigned* length);
   BrmResult WriteRowGrpprl(const RowGrpprls& row, const uint8_t* old, unsigned oldLength, const uint8_t* grpprl,
                            unsigned length);

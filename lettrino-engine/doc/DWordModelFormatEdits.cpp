@@ -64,26 +64,6 @@ struct NewSprms {
 
 using namespace format_edits;
 
-// The textbox a document position of the current story lies in, or none outside the textbox story.
-BrmResult DWordModel::FormatTextboxId(unsigned documentCp, int* id) {
-  *id = DGenericChange::kNoTextbox;
-  DDomainManager* domains = GetDomainManager();
-  if (domains->GetCurrentDomain() != kDomainTextbox) return NO_ERROR;
-  uint32_t storyCp = 0;
-  domains->DocumentCP2DomainCP(documentCp, &storyCp, true);
-  return GetTextboxIDByOffset(kDomainTextbox, storyCp, id);
-}
-
-// A record of its own for a format over [start, end), unless the open one has recorded nothing yet.
-BrmResult DWordModel::OpenFormatRecord(unsigned start, unsigned end) {
-  int textboxId = DGenericChange::kNoTextbox;
-  BrmResult rc = FormatTextboxId(start, &textboxId);
-  DGenericChange* log = GetChangeLog();
-  if (rc == NO_ERROR && !(log->IsInChange() && !log->HasStart())) rc = LinkChange(kChangeFormat);
-  if (rc == NO_ERROR) log->FormatText(textboxId, start, end);
-  return rc;
-}
-
 BrmResult DWordModel::SetCharacterFormatSingleSelection(DCharFormat* format, const DSelection* range) {
   if (format == nullptr || range == nullptr) return generalErrNULLPointer;
   if (characterPages == nullptr || GetChangeLog() == nullptr) return generalErrNotInitialized;

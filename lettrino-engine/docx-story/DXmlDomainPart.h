@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "lettrino-engine/docx-parts/FontsPartLookup.h"
@@ -23,6 +24,7 @@
 #include "platform/core/ResultCodes.h"
 
 class VString;
+class DXMLGenerator;
 
 namespace lettrino {
 
@@ -40,6 +42,8 @@ class DXmlStylesPart;
 class DXmlNumbersPart;
 class DXmlFontsPart;
 class DXmlRelationshipPart;
+class DCharFormat;
+class DParaFormat;
 struct GraphicType;
 
 // The document-wide objects the scans at open fill; any member may be null (then what it records is
@@ -225,6 +229,27 @@ class DXmlDomainPart : public DXmlDataObject {
   // A CSS length in pt or in to twips; other units and texts shorter than 3 characters give 0.
   static BrmResult ConvertToTWIP(const char* text, int32_t* twips);
 
+  // Property writing. Each writer rewrites the content of the one property element whose start tag is
+  // at a byte offset: only the children the format marks change, every other child stays as it stood,
+  // new children are appended; the bytes change through the tracked edits of the open change.
+  // hasElement false: the offset is the place for a new element.
+  BrmResult UpdateRpr(uint32_t offset, const DCharFormat* format, bool hasElement);
+  BrmResult UpdatePpr(uint32_t offset, const DParaFormat* format, bool hasElement);
+  // A marked character style keeps only w:rStyle (set to the style's id) and w:rPrChange.
+  BrmResult ApplyCharacterStyleToRpr(uint32_t offset, const DCharFormat* format);
+  // A marked paragraph style keeps only w:pStyle, w:pPrChange and w:sectPr.
+  BrmResult ApplyParagraphStyleToPpr(uint32_t offset, const DParaFormat* format);
+  // Appends the w:numPr the format asks for to the buffer; readExisting: the children of the existing
+  // w:numPr whose start tag is at offset are kept or changed. A removed list leaves no w:numPr.
+  BrmResult UpdateNumPr(uint32_t* length, char** buffer, const DParaFormat* format, bool readExisting,
+                        uint32_t offset = 0);
+  // The vertical merge state (w:vMerge) of each cell of the row whose end mark is at cp.
+  BrmResult UpdateRowFormat(uint32_t cp, const wdSmallTAP* row);
+  // The runs and paragraph marks of [first, end) take the character format (runs split only at the
+  // range's ends); the paragraphs holding [first, end) the paragraph format (row ends passed over).
+  BrmResult SetCharacterFormat(uint32_t first, uint32_t end, const DCharFormat* format);
+  BrmResult SetParagraphFormat(uint32_t first, uint32_t end, const DParaFormat* format, bool apply);
+
   // --- editing (DXmlDomainPartInsert.cpp, DXmlDomainPartRawProperties.cpp, DXmlDomainPartMarkers.cpp)
   // Every byte change goes through the tracked primitives, so that one change of the document undoes
   // the part's bytes exactly; the byte cache entries after a change are shifted lazily. CPs are
@@ -252,7 +277,9 @@ class DXmlDomainPart : public DXmlDataObject {
   // Marks the text element holding cp xml:space="preserve".
   BrmResult SetPreserveSpaceAttr(uint32_t cp, bool preserve = true);
   // Closes and reopens the markup around cp; *offset (may be null) is the place between the halves.
-  BrmResult SplitRun(uint32_t cp, uint32_t* offset);
+  // withinRun: only the run and what it holds split; the elements around the run (hyperlinks, fields,
+  // content controls) keep their extent.
+  BrmResult SplitRun(uint32_t cp, uint32_t* offset, bool withinRun = false);
   // UTF-16 text with paragraph marks (13; 7 is taken as one) at cp.
   BrmResult AddText(uint32_t cp, const uint16_t* text, uint32_t count);
   // Text without paragraph marks at cp.
@@ -310,6 +337,31 @@ class DXmlDomainPart : public DXmlDataObject {
   BrmResult RowEndMarkFormat(wdSmallCHP* chp);
   struct RunFormat;
   BrmResult CacheRunFormat(ParagraphScan* scan, uint32_t first, const RunFormat& run);
+
+  // One direct child of a property element: its item offsets in the part, the end of its first tag,
+  // and whether that tag was an empty-element tag.
+  struct PropertyChild {
+    uint32_t start = 0;
+    uint32_t tagEnd = 0;
+    uint32_t end = 0;
+    bool empty = true;
+    std::string name;
+  };
+  // The children of the property element whose start tag (of that name) is at offset; *found false,
+  // with result 0, when the offset holds no such start tag. Text and comments between children are
+  // not children.
+  BrmResult ReadPropertyChildren(uint32_t offset, const char* name, std::vector<PropertyChild>* children,
+                                 uint32_t* contentStart, uint32_t* contentEnd, bool* found);
+  // Loads the first tag of a child into the generator (the tokenizer stays just after it).
+  BrmResult LoadPropertyChild(const PropertyChild& child, DXMLGenerator* tag);
+  // Appends bytes of the part as they stand.
+  BrmResult CopyPartBytes(uint32_t start, uint32_t end, char** buffer, uint32_t* length);
+  // Appends the child with its first tag as the generator now holds it and the rest as it stood.
+  BrmResult AppendEditedChild(const PropertyChild& child, const DXMLGenerator& tag, char** buffer,
+                              uint32_t* length);
+  // Replaces the bytes [start, end) of the part by the new ones through the tracked edits.
+  BrmResult ReplacePartBytes(uint32_t start, uint32_t end, const char* bytes, uint32_t length);
+  BrmResult WriteCellMerge(uint32_t offset, bool hasProperties, uint16_t flags);
 
   struct TableEntry {
     uint32_t first = 0;  // the table's first CP and end CP

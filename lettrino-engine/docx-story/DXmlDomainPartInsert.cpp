@@ -490,7 +490,7 @@ BrmResult DXmlDomainPart::SplitAt(const DXmlElementStack& stack, uint32_t cp, bo
   return result;
 }
 
-BrmResult DXmlDomainPart::SplitRun(uint32_t cp, uint32_t* offset) {
+BrmResult DXmlDomainPart::SplitRun(uint32_t cp, uint32_t* offset, bool withinRun) {
   if (cp == 0) return generalErrInvalidParameter;
   uint32_t type = 0, breakClass = 0;
   BrmResult result = GetCharType(cp - 1, &type, &breakClass);
@@ -500,6 +500,7 @@ BrmResult DXmlDomainPart::SplitRun(uint32_t cp, uint32_t* offset) {
   DXmlElementStack stack;
   XmlFragment runProperties, none;
   if (result == NO_ERROR) result = GetElementStack(cp - 1, &stack);
+  if (result == NO_ERROR && withinRun) stack.KeepParagraphAndRun();
   if (result == NO_ERROR) result = GetRpr(cp, &runProperties.data, &runProperties.length, 0, false, false);
   uint32_t split = 0, slot = 0;
   if (result == NO_ERROR) result = SplitAt(stack, cp, false, runProperties, none, &split, &slot, nullptr);

@@ -134,4 +134,12 @@ void DXmlElementStack::GetCharInfo(CharInfoCacheItem* item) const {
   }
 }
 
+void DXmlElementStack::KeepParagraphAndRun() {
+  for (size_t i = elements.size(); i-- > 1;) {
+    if (elements[i].kind != DXmlElement::kRun) continue;
+    elements.erase(elements.begin() + 1, elements.begin() + static_cast<std::ptrdiff_t>(i));
+    return;
+  }
+}
+
 }  // namespace lettrino

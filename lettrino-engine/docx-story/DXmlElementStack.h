@@ -49,6 +49,8 @@ class DXmlElementStack {
   uint32_t GetCount() const { return static_cast<uint32_t>(elements.size()); }
   const DXmlElement& GetElement(uint32_t index) const { return elements[index]; }
   void GetCharInfo(CharInfoCacheItem* item) const;
+  // Leaves out the elements between the paragraph and the innermost run (none without a run).
+  void KeepParagraphAndRun();
 
   bool Found() const { return found; }
   uint16_t Character() const { return character; }

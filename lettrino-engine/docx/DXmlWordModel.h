@@ -23,6 +23,7 @@
 
 #include "lettrino-engine/docx/WordSettingsPart.h"
 #include "lettrino-engine/model/DWordModelBase.h"
+#include "lettrino-engine/store/format/DCharFormat.h"
 #include "lettrino-engine/store/DataLoadParams.h"
 #include "package/xmlpart/XmlDataLoadParams.h"
 #include "package/zip/DPZFile.h"
@@ -372,6 +373,8 @@ class DXmlWordModel : public DWordModelBase {
   BrmResult CreateListDefinition(IListFormat* format, unsigned* listOverride) override;
   BrmResult PrepareForPaste() override;
   BrmResult ClearInsertionPointFormatting() override;
+  // The format waiting at the insertion point cp, or null.
+  const DCharFormat* GetInsertionPointFormat(uint32_t cp) const;
   BrmResult InsertTable(unsigned rows, unsigned columns) override;
   BrmResult InsertRows(ltn_insertion_location_type location) override;
   BrmResult InsertColumns(ltn_insertion_location_type location) override;
@@ -484,6 +487,10 @@ class DXmlWordModel : public DWordModelBase {
   DWordState* wordState = nullptr;
   // The field plex of the current story.
   DFld* currentField = nullptr;
+  // A character format chosen at an insertion point, waiting for the text typed there.
+  static constexpr uint32_t kNoInsertionFormat = 0x7FFF7FFF;
+  DCharFormat insertionFormat;
+  uint32_t insertionFormatCp = kNoInsertionFormat;
 };
 
 }  // namespace lettrino

@@ -4,13 +4,10 @@
 
 namespace lettrino {
 
-// The list manager of packages (lists are not edited in them yet).
-BrmResult DXmlWordModel::GetListManager(IListManager**) { return generalErrNotImplemented; }
 
 // Edits, saving and data checks.
 BrmResult DXmlWordModel::GetRawCharFormat(unsigned, char*, unsigned*) { return generalErrNotImplemented; }
 BrmResult DXmlWordModel::SetRawCharFormat(unsigned, const char*, unsigned) { return generalErrNotImplemented; }
-BrmResult DXmlWordModel::SetSelectionInternal(unsigned, const DSelection*, bool) { return generalErrNotImplemented; }
 BrmResult DXmlWordModel::InsertHyperlinkInternal(unsigned, unsigned, const VString&, bool) { return generalErrNotImplemented; }
 BrmResult DXmlWordModel::RemoveHyperlinkInternal(unsigned, bool, unsigned*) { return generalErrNotImplemented; }
 BrmResult DXmlWordModel::AddBookmarkInternal(unsigned, unsigned, const VString*) { return generalErrNotImplemented; }
@@ -22,18 +19,6 @@ BrmResult DXmlWordModel::EditText(DSelection*, DSelection*, const VString*, DDat
 BrmResult DXmlWordModel::RemoveText(unsigned, unsigned, unsigned, unsigned, int, DDataChangeMessage*, unsigned) { return generalErrNotImplemented; }
 BrmResult DXmlWordModel::CheckPreserveAutoNumberFormatRule(const DSelection*, bool*, char**, unsigned*) { return generalErrNotImplemented; }
 BrmResult DXmlWordModel::ApplyPreserveAutoNumberFormatRule(unsigned, char*, unsigned) { return generalErrNotImplemented; }
-BrmResult DXmlWordModel::SetCharacterFormatSingleSelection(DCharFormat*, const DSelection*) { return generalErrNotImplemented; }
-BrmResult DXmlWordModel::SetParagraphFormatSingleSelection(DParaFormat*, const DSelection*, bool, bool) { return generalErrNotImplemented; }
-BrmResult DXmlWordModel::UpdateRowFormat(wdSmallTAP*, unsigned, unsigned) { return generalErrNotImplemented; }
-BrmResult DXmlWordModel::PrepareAutoNumberFormat(unsigned short, bool, unsigned char, bool, DParaFormat*) { return generalErrNotImplemented; }
-BrmResult DXmlWordModel::CreateListDefinition(IListFormat*, unsigned*) { return generalErrNotImplemented; }
-BrmResult DXmlWordModel::PrepareForPaste() { return generalErrNotImplemented; }
-BrmResult DXmlWordModel::ClearInsertionPointFormatting() { return generalErrNotImplemented; }
-BrmResult DXmlWordModel::InsertTable(unsigned, unsigned) { return generalErrNotImplemented; }
-BrmResult DXmlWordModel::InsertRows(ltn_insertion_location_type) { return generalErrNotImplemented; }
-BrmResult DXmlWordModel::InsertColumns(ltn_insertion_location_type) { return generalErrNotImplemented; }
-BrmResult DXmlWordModel::DeleteColumns() { return generalErrNotImplemented; }
-BrmResult DXmlWordModel::IsEditTypePossible(ltn_conditional_edit_type, bool*) { return generalErrNotImplemented; }
 BrmResult DXmlWordModel::VerifyData() { return generalErrNotImplemented; }
 
 }  // namespace lettrino

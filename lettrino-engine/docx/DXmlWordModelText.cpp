@@ -4,6 +4,7 @@
 #include "lettrino-engine/docx-story/DXmlMainDocPart.h"
 #include "lettrino-engine/docx-story/DXmlRefDocPart.h"
 #include "lettrino-engine/docx/DXmlWordModel.h"
+#include "lettrino-engine/docx-parts/DXmlEditablePlex.h"
 #include "lettrino-engine/store/DDomainManager.h"
 #include "lettrino-engine/store/DLvc.h"
 #include "lettrino-engine/store/DRangePlex.h"

@@ -352,6 +352,13 @@ class DWordModelBase : public IModel {
   BrmResult LinkChange(DataChangeType kind);
   BrmResult EndLinkedChange();
   BrmResult ConditionallyEndLinkedChange();
+  // The textbox a document position of the current story lies in, or none outside the textbox story.
+  BrmResult FormatTextboxId(unsigned documentCp, int* id);
+  // A record of its own for a format over [start, end), unless the open one has recorded nothing yet.
+  BrmResult OpenFormatRecord(unsigned start, unsigned end);
+  // The answer both models give to IsEditTypePossible: undo, redo, cut and copy, table, row and page
+  // break insertion, hyperlink insertion and editing.
+  BrmResult EditTypePossible(ltn_conditional_edit_type type, bool* possible);
   BrmResult StartFormatEdit(uint32_t* startChange);
   BrmResult EndFormatEdit(uint32_t startChange, const DSelection& selection, bool listFormat);
   void SetRedrawRangeUpParagraphExtension(bool on);

@@ -2,9 +2,14 @@
 
 #include <string>
 
+#include "lettrino-engine/docx-parts/DXmlListFormat.h"
+#include "lettrino-engine/docx-parts/DXmlListManager.h"
 #include "lettrino-engine/docx-parts/DXmlNumbersPart.h"
 #include "lettrino-engine/docx-parts/DXmlStylesPart.h"
 #include "lettrino-engine/docx-parts/tests/StylesNumberingFixture.h"
+#include "lettrino-engine/store/format/DCharFormat.h"
+#include "lettrino-engine/store/format/DParaFormat.h"
+#include "platform/core/VString.h"
 
 namespace lettrino::parts_test {
 namespace {
@@ -320,6 +325,105 @@ TEST(DXmlNumbersPart, DamagedPartsGiveResultCodes) {
   ASSERT_EQ(bad.loaded, NO_ERROR);
   EXPECT_EQ(Resolve(bad.part.get(), 1, 0).result, DXmlNumbersPart::kMalformedLevelText);
   EXPECT_NE(LoadedNumbers(cases[1]).loaded, NO_ERROR);
+}
+
+
+// List formats over the numbering part: predefined ones, and the lists of the document.
+struct ListFormatRef {
+  lettrino::DXmlListFormat* format;
+  explicit ListFormatRef(DXmlNumbersPart* numbers) : format(new lettrino::DXmlListFormat(nullptr, nullptr, numbers)) {}
+  ~ListFormatRef() { EXPECT_EQ(format->Release(), 0u); }
+  std::string Preview(uint32_t level, uint32_t count) {
+    VString text;
+    EXPECT_EQ(format->GetPreviewString(level, count, &text), NO_ERROR);
+    EXPECT_EQ(text.Convert(VString::kEncodingUTF8), NO_ERROR);
+    return text.GetNarrowStringPointer() != nullptr ? text.GetNarrowStringPointer() : "";
+  }
+};
+
+TEST(XmlListFormat, PredefinedLists) {
+  ListFormatRef bullets(nullptr), numbered(nullptr), outline(nullptr);
+  ASSERT_EQ(bullets.format->CreateBulletedList(0), NO_ERROR);
+  ASSERT_EQ(numbered.format->CreateNumberedList(0), NO_ERROR);
+  ASSERT_EQ(outline.format->CreateOutlineNumberedList(1), NO_ERROR);
+  EXPECT_EQ(bullets.format->GetListFormatType(), lettrino::kListFormatBulleted);
+  EXPECT_EQ(numbered.format->GetListFormatType(), lettrino::kListFormatNumbered);
+  EXPECT_EQ(outline.format->GetListFormatType(), lettrino::kListFormatOutline);
+  for (uint32_t level = 0; level < 9; ++level) {
+    SCOPED_TRACE(level);
+    uint8_t format = 0;
+    ASSERT_EQ(bullets.format->GetNumberFormatType(level, &format), NO_ERROR);
+    EXPECT_EQ(format, 23);
+    EXPECT_EQ(bullets.format->GetLevel(level).start, 1u);
+    EXPECT_EQ(bullets.format->GetLevel(level).restart, level);
+    lettrino::DParaFormat* para = nullptr;
+    lettrino::DCharFormat* chars = nullptr;
+    ASSERT_EQ(numbered.format->GetParaFormat(level, &para), NO_ERROR);
+    ASSERT_EQ(numbered.format->GetCharFormat(level, &chars), NO_ERROR);
+    EXPECT_NE(para, nullptr);
+    EXPECT_NE(chars, nullptr);
+    EXPECT_GT(outline.format->GetLevel(level).textLength, 0u);
+  }
+  EXPECT_EQ(numbered.Preview(0, 3), "3.");
+  EXPECT_EQ(numbered.Preview(42, 1), numbered.Preview(8, 1)) << "a level beyond the last shows the last";
+  EXPECT_FALSE(*bullets.format == *numbered.format);
+  ListFormatRef again(nullptr);
+  ASSERT_EQ(again.format->CreateNumberedList(0), NO_ERROR);
+  EXPECT_TRUE(*again.format == *numbered.format);
+  EXPECT_EQ(again.format->AddRef(), 2u);
+  EXPECT_EQ(again.format->Release(), 1u);
+  VString text;
+  ListFormatRef empty(nullptr);
+  EXPECT_EQ(empty.format->GetPreviewString(0, 1, &text), wdmErrMemoryError) << "no text";
+  EXPECT_EQ(numbered.format->GetPreviewString(0, 1, nullptr), wdmErrMemoryError);
+  EXPECT_EQ(empty.format->GetListFormatType(), lettrino::kListFormatCustom);
+}
+
+TEST(XmlListFormat, ListsOfTheDocument) {
+  LoadedNumbers n(kTwoLists);
+  ASSERT_EQ(n.loaded, NO_ERROR);
+  ListFormatRef first(n.part.get()), second(n.part.get()), other(n.part.get());
+  ASSERT_EQ(first.format->LoadExistingList(2), NO_ERROR);
+  ASSERT_EQ(second.format->LoadExistingList(2), NO_ERROR);
+  ASSERT_EQ(other.format->LoadExistingList(7), NO_ERROR);
+  EXPECT_EQ(first.format->GetNumId(), 2u);
+  EXPECT_EQ(first.format->GetListFormatType(), lettrino::kListFormatCustom);
+  EXPECT_TRUE(*first.format == *second.format);
+  EXPECT_FALSE(*first.format == *other.format) << "its start override";
+  const lettrino::DXmlListFormat::Level& level0 = first.format->GetLevel(0);
+  EXPECT_EQ(level0.start, 3u);
+  EXPECT_EQ(level0.numberFormat, 1);
+  EXPECT_EQ(level0.alignment, 2);
+  EXPECT_EQ(level0.follow, 1);
+  EXPECT_EQ(first.format->GetLevel(2).numberFormat, 23);
+  EXPECT_EQ(first.Preview(1, 2), "IV.b");
+  EXPECT_EQ(other.Preview(0, 1), "v.");
+  lettrino::DParaFormat* para = reinterpret_cast<lettrino::DParaFormat*>(0x1);
+  EXPECT_EQ(first.format->GetParaFormat(9, &para), wdmErrEntryIndexOutOfRange);
+  EXPECT_EQ(para, reinterpret_cast<lettrino::DParaFormat*>(0x1)) << "left unchanged";
+  uint8_t format = 0;
+  EXPECT_EQ(first.format->GetNumberFormatType(9, &format), wdmErrEntryIndexOutOfRange);
+  // The same definition read into a list format made by the manager.
+  lettrino::DXmlListManager manager;
+  ASSERT_EQ(manager.Init(nullptr, n.part.get(), nullptr, nullptr), NO_ERROR);
+  lettrino::IListFormat* made = manager.CreateListFormat();
+  ASSERT_NE(made, nullptr);
+  ASSERT_EQ(manager.LoadExistingListFormat(made, 2), NO_ERROR);
+  EXPECT_TRUE(*made == *first.format);
+  // Changing one level's start makes them differ.
+  const_cast<lettrino::DXmlListFormat::Level&>(second.format->GetLevel(4)).start = 2;
+  EXPECT_FALSE(*first.format == *second.format);
+  EXPECT_EQ(manager.CreateNumberedList(made, 1), NO_ERROR);
+  EXPECT_EQ(made->GetListFormatType(), lettrino::kListFormatNumbered);
+  EXPECT_EQ(made->Release(), 0u);
+  lettrino::IListFormat* bullets = nullptr;
+  ASSERT_EQ(manager.GetDefaultListFormat(lettrino::kListFormatBulleted, &bullets), NO_ERROR);
+  ASSERT_NE(bullets, nullptr);
+  EXPECT_EQ(bullets->GetListFormatType(), lettrino::kListFormatBulleted);
+  bullets->Release();
+  // A definition the part lacks is the numbering part's error.
+  ListFormatRef missing(n.part.get());
+  EXPECT_NE(missing.format->LoadExistingList(42), NO_ERROR);
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 
 #include "lettrino-engine/docx/DXmlWordModel.h"
 #include "lettrino-engine/docx-parts/DXmlStylesPart.h"
+#include "lettrino-engine/store/format/DParaFormat.h"
+#include "lettrino-engine/store/lists/IListManager.h"
 #include "lettrino-engine/docx/tests/WordPackageFixture.h"
 #include "lettrino-engine/docx/tests/XmlModelFixture.h"
 #include "lettrino-engine/docx/tests/XmlModelReads.h"
@@ -403,6 +405,64 @@ TEST_F(XmlModelReads, ListLevels) {
   const unsigned item = Nth(u'i', 2);
   ASSERT_EQ(Model().GetAutoNumberCharacterFormat(lettrino::kDomainMain, item, 1, 0, &chp), NO_ERROR);
   EXPECT_TRUE((chp.flags & lettrino::kChpBold) != 0);
+}
+
+TEST_F(XmlModelReads, ListManagerAndNewLists) {
+  lettrino::IListManager* manager = nullptr;
+  ASSERT_EQ(Model().GetListManager(&manager), NO_ERROR);
+  ASSERT_NE(manager, nullptr);
+  std::unique_ptr<lettrino::IListManager> owned(manager);
+  // The document's one list, as the paragraphs use it.
+  uint32_t count = 0;
+  ASSERT_EQ(manager->GetUniqueListCount(lettrino::kListFormatCustom, &count), NO_ERROR);
+  EXPECT_EQ(count, 1u);
+  lettrino::IListFormat* used = nullptr;
+  ASSERT_EQ(manager->GetUniqueListFormat(lettrino::kListFormatCustom, 0, &used), NO_ERROR);
+  ASSERT_NE(used, nullptr);
+  VString preview;
+  ASSERT_EQ(used->GetPreviewString(1, 2, &preview), NO_ERROR);
+  ASSERT_EQ(preview.Convert(VString::kEncodingUTF8), NO_ERROR);
+  EXPECT_STREQ(preview.GetNarrowStringPointer(), "iv.2") << "level 1 reads %1.%2, level 0 lower roman from 3";
+  used->Release();
+  // A predefined numbered list becomes a new list of the numbering part, read back like the old one.
+  lettrino::IListFormat* numbered = nullptr;
+  ASSERT_EQ(manager->GetDefaultListFormat(lettrino::kListFormatNumbered, &numbered), NO_ERROR);
+  ASSERT_NE(numbered, nullptr);
+  unsigned numId = 0;
+  ASSERT_EQ(Model().CreateListDefinition(numbered, &numId), NO_ERROR);
+  EXPECT_EQ(numId, 2u);
+  lettrino::wdLVLF lvlf;
+  uint16_t* text = nullptr;
+  uint16_t length = 0;
+  ASSERT_EQ(Model().GetFullLevelData(numId, 0, &lvlf, &text, &length, nullptr), NO_ERROR);
+  std::unique_ptr<uint16_t[]> ownedText(text);
+  uint8_t format = 99;
+  ASSERT_EQ(numbered->GetNumberFormatType(0, &format), NO_ERROR);
+  EXPECT_EQ(lvlf.numberFormat, format);
+  EXPECT_EQ(lvlf.startValue, 1);
+  numbered->Release();
+  EXPECT_EQ(Model().CreateListDefinition(nullptr, &numId), wdmErrMemoryError);
+  // Paragraph formats that apply or remove a list.
+  lettrino::DParaFormat apply;
+  ASSERT_EQ(Model().PrepareAutoNumberFormat(1, false, 2, false, &apply), NO_ERROR);
+  EXPECT_EQ(apply.list, 1);
+  EXPECT_EQ(apply.listLevel, 3);
+  EXPECT_TRUE(apply.GetAttributeChange(lettrino::DParaFormat::kList));
+  EXPECT_TRUE(apply.GetAttributeChange(lettrino::DParaFormat::kListLevel));
+  lettrino::DParaFormat remove;
+  ASSERT_EQ(Model().PrepareAutoNumberFormat(0, true, 0, false, &remove), NO_ERROR);
+  EXPECT_TRUE(remove.GetAttributeChange(lettrino::DParaFormat::kList));
+  EXPECT_FALSE(remove.GetAttributeChange(lettrino::DParaFormat::kListLevel));
+  lettrino::DParaFormat unknown;
+  EXPECT_NE(Model().PrepareAutoNumberFormat(42, true, 0, true, &unknown), NO_ERROR);
+}
+
+TEST_F(XmlModelReads, TableStructureEdits) {
+  EXPECT_EQ(Model().InsertTable(2, 2), NO_ERROR);
+  EXPECT_EQ(Model().InsertRows(ltn_insertion_location_type{}), NO_ERROR);
+  EXPECT_EQ(Model().InsertColumns(ltn_insertion_location_type{}), NO_ERROR);
+  EXPECT_EQ(Model().DeleteColumns(), NO_ERROR);
+  EXPECT_EQ(Model().UpdateRowFormat(nullptr, 0, 1), generalErrNULLPointer);
 }
 
 TEST_F(XmlModelReads, FieldInformation) {

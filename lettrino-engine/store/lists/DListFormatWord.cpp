@@ -9,6 +9,7 @@
 #include "lettrino-engine/store/lists/DListLevelWord.h"
 #include "lettrino-engine/store/lists/IListInfoProvider.h"
 #include "lettrino-engine/store/lists/ListRecords.h"
+#include "lettrino-engine/store/lists/PredefinedListLevel.h"
 #include "platform/core/VString.h"
 
 namespace lettrino {
@@ -16,9 +17,6 @@ namespace lettrino {
 using namespace lists;
 
 namespace {
-
-constexpr uint16_t kPrivateUseFirst = 0xF000;
-constexpr uint16_t kPrivateUseLast = 0xF0FF;
 
 BrmResult FormatMemory(BrmResult result) {
   return result == generalErrMemoryError ? wdmErrMemoryError : result;
@@ -144,25 +142,17 @@ BrmResult DListFormatWord::SerializeIn(DStreamBuffer* buffer) {
 BrmResult DListFormatWord::GetPreviewString(uint32_t level, uint32_t count, VString* text) const {
   if (text == nullptr) return wdmErrMemoryError;
   text->Clear();
-  const DListLevelWord* entry = GetLevel(std::min(level, kListLevels - 1));
-  if (entry == nullptr || entry->GetLevelTextLength() == 0) return NO_ERROR;
-  const uint16_t* characters = entry->GetLevelText();
-  for (uint16_t i = 0; i < entry->GetLevelTextLength(); ++i) {
-    uint16_t c = characters[i];
-    if (entry->numberFormat == kFormatBullet && c >= kPrivateUseFirst && c <= kPrivateUseLast) c &= 0x0FFF;
-    BrmResult result = NO_ERROR;
-    if (c < kListLevels) {
-      const DListLevelWord* numbered = GetLevel(c);
-      if (numbered == nullptr) continue;
-      const int64_t n = int64_t{count} + static_cast<int32_t>(numbered->startValue) - 1;
-      const auto value = static_cast<int32_t>(std::max<int64_t>(INT32_MIN, std::min<int64_t>(INT32_MAX, n)));
-      result = DAutoNumberUtils::ConcatOneAutoNumber(value, static_cast<int8_t>(numbered->numberFormat), text);
-    } else {
-      result = text->Concat(c, VString::kEncodingUTF16LE);
-    }
-    if (result != NO_ERROR) return result;
+  ListPreviewLevel numbers[kListLevels];
+  for (uint32_t i = 0; i < kListLevels; ++i) {
+    const DListLevelWord* entry = GetLevel(i);
+    if (entry == nullptr) continue;
+    numbers[i].present = true;
+    numbers[i].text = entry->GetLevelText();
+    numbers[i].length = entry->GetLevelTextLength();
+    numbers[i].start = entry->startValue;
+    numbers[i].numberFormat = entry->numberFormat;
   }
-  return NO_ERROR;
+  return AppendListPreview(numbers, std::min(level, kListLevels - 1), count, text);
 }
 
 BrmResult DListFormatWord::CreatePredefinedList(IListInfoProvider* provider, uint32_t style,
@@ -184,25 +174,13 @@ BrmResult DListFormatWord::CreatePredefinedList(IListInfoProvider* provider, uin
     }
     level->SetParagraphFormat(para);
     level->SetCharacterFormat(chars);
-    if (listType == kListFormatBulleted) level->numberFormat = kFormatBullet;
     BrmResult result = provider->CreateParaFormat(nullptr, 0, para);
     if (result == NO_ERROR) result = provider->CreateCharFormat(nullptr, 0, chars);
     uint16_t text[DAutoNumberUtils::kMaxListText];
     uint16_t length = 0;
-    if (result == NO_ERROR && listType == kListFormatBulleted) {
-      result = DAutoNumberUtils::GetBulletedListFormatting(style, i, para, chars);
-      if (result == NO_ERROR) result = DAutoNumberUtils::GetBulletedListText(style, i, text, &length);
-    } else if (result == NO_ERROR && listType == kListFormatNumbered) {
-      result = DAutoNumberUtils::GetNumberedListFormatting(style, i, para, chars);
-      if (result == NO_ERROR)
-        result = DAutoNumberUtils::GetNumberedListText(style, i, &level->numberFormat, &level->alignment, text,
-                                                       &length);
-    } else if (result == NO_ERROR) {
-      result = DAutoNumberUtils::GetOutlineListFormatting(style, i, para, chars);
-      if (result == NO_ERROR)
-        result = DAutoNumberUtils::GetOutlineListText(style, i, &level->numberFormat, &level->alignment, text,
-                                                      &length);
-    }
+    if (result == NO_ERROR)
+      result = FillPredefinedListLevel(listType, style, i, para, chars, &level->numberFormat, &level->alignment, text,
+                                       &length);
     if (result == NO_ERROR) result = level->SetLevelText(text, length);
     if (result != NO_ERROR) {
       delete level;
