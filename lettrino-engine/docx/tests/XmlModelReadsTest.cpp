@@ -496,6 +496,29 @@ TEST_F(XmlModelReads, MainStoryEntryIgnoresTheCp) {
   }
 }
 
+// A package of the given body, styles and font table, with a theme whose major font is Cambria and
+// whose minor font is given.
+Members FontPackage(const std::string& body, const std::string& styles, const std::string& minorFont,
+                    const std::string& fonts) {
+  const std::string theme =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+      "<a:theme xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" name=\"Office Theme\">"
+      "<a:themeElements><a:fontScheme name=\"Office\"><a:majorFont><a:latin typeface=\"Cambria\"/></a:majorFont>"
+      "<a:minorFont><a:latin typeface=\"" + minorFont + "\"/></a:minorFont></a:fontScheme></a:themeElements></a:theme>";
+  const std::string rels = Rel("rIdStyles", "styles", "styles.xml") + Rel("rIdTheme", "theme", "theme/theme1.xml") +
+                           Rel("rIdFonts", "fontTable", "fontTable.xml");
+  return {
+      {"word/document.xml", Part("document", "<w:body>" + body + "</w:body>")},
+      {"[Content_Types].xml",
+       word_package_test::ContentTypes(word_package_test::Override("/word/document.xml", word_package_test::kWordMain))},
+      {"_rels/.rels", word_package_test::RootRels(word_package_test::OfficeDocument("word/document.xml"))},
+      {"word/_rels/document.xml.rels", word_package_test::RootRels(rels)},
+      {"word/styles.xml", Part("styles", styles)},
+      {"word/fontTable.xml", Part("fonts", fonts)},
+      {"word/theme/theme1.xml", theme},
+  };
+}
+
 // The fonts of a package's runs as the model gives them: direct names, a character style's, the
 // theme's minor font of the document defaults, the major one named by a run, and an unknown name.
 Members FontMembers() {
@@ -512,25 +535,8 @@ Members FontMembers() {
       "<w:rPr><w:rFonts w:ascii=\"Georgia\"/></w:rPr></w:style>"
       "<w:style w:type=\"character\" w:styleId=\"Code\"><w:name w:val=\"Code\"/>"
       "<w:rPr><w:rFonts w:ascii=\"Courier New\"/></w:rPr></w:style>";
-  const std::string theme =
-      "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-      "<a:theme xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" name=\"Office Theme\">"
-      "<a:themeElements><a:fontScheme name=\"Office\"><a:majorFont><a:latin typeface=\"Cambria\"/></a:majorFont>"
-      "<a:minorFont><a:latin typeface=\"Calibri\"/></a:minorFont></a:fontScheme></a:themeElements></a:theme>";
   const std::string fonts = "<w:font w:name=\"Cambria\"/><w:font w:name=\"Georgia\"/>";
-  const std::string rels = Rel("rIdStyles", "styles", "styles.xml") + Rel("rIdTheme", "theme", "theme/theme1.xml") +
-                           Rel("rIdFonts", "fontTable", "fontTable.xml");
-  return {
-      {"word/document.xml",
-       Part("document", "<w:body>" + Para(runs) + Para(Text("f"), "<w:pStyle w:val=\"Title\"/>") + "</w:body>")},
-      {"[Content_Types].xml",
-       word_package_test::ContentTypes(word_package_test::Override("/word/document.xml", word_package_test::kWordMain))},
-      {"_rels/.rels", word_package_test::RootRels(word_package_test::OfficeDocument("word/document.xml"))},
-      {"word/_rels/document.xml.rels", word_package_test::RootRels(rels)},
-      {"word/styles.xml", Part("styles", styles)},
-      {"word/fontTable.xml", Part("fonts", fonts)},
-      {"word/theme/theme1.xml", theme},
-  };
+  return FontPackage(Para(runs) + Para(Text("f"), "<w:pStyle w:val=\"Title\"/>"), styles, "Calibri", fonts);
 }
 
 using xml_model_test::FontName;
@@ -584,24 +590,8 @@ Members ComplexScriptMembers() {
       "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Normal\"><w:name w:val=\"Normal\"/></w:style>"
       "<w:style w:type=\"character\" w:styleId=\"Lost\"><w:name w:val=\"Lost\"/>"
       "<w:rPr><w:rFonts w:ascii=\"Another Missing Face\"/></w:rPr></w:style>";
-  const std::string theme =
-      "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-      "<a:theme xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" name=\"Office Theme\">"
-      "<a:themeElements><a:fontScheme name=\"Office\"><a:majorFont><a:latin typeface=\"Cambria\"/></a:majorFont>"
-      "<a:minorFont><a:latin typeface=\"Georgia\"/></a:minorFont></a:fontScheme></a:themeElements></a:theme>";
   const std::string fonts = "<w:font w:name=\"Cambria\"/><w:font w:name=\"Georgia\"/>";
-  const std::string rels = Rel("rIdStyles", "styles", "styles.xml") + Rel("rIdTheme", "theme", "theme/theme1.xml") +
-                           Rel("rIdFonts", "fontTable", "fontTable.xml");
-  return {
-      {"word/document.xml", Part("document", "<w:body>" + Para(runs) + "</w:body>")},
-      {"[Content_Types].xml",
-       word_package_test::ContentTypes(word_package_test::Override("/word/document.xml", word_package_test::kWordMain))},
-      {"_rels/.rels", word_package_test::RootRels(word_package_test::OfficeDocument("word/document.xml"))},
-      {"word/_rels/document.xml.rels", word_package_test::RootRels(rels)},
-      {"word/styles.xml", Part("styles", styles)},
-      {"word/fontTable.xml", Part("fonts", fonts)},
-      {"word/theme/theme1.xml", theme},
-  };
+  return FontPackage(Para(runs), styles, "Georgia", fonts);
 }
 
 TEST(XmlModelFonts, ComplexScriptPropertiesAreNotReadAndMissingFontsAreTheDefault) {
