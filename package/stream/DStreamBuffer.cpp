@@ -299,6 +299,28 @@ BrmResult DStreamBuffer::ReadData(void* data, unsigned* count) {
   return result;
 }
 
+BrmResult DStreamBuffer::ReadAvailable(void* data, unsigned* count) {
+  if (stream == nullptr) return generalErrNotInitialized;
+  if (count == nullptr || (data == nullptr && *count != 0)) return generalErrInvalidParameter;
+  const unsigned wanted = *count;
+  *count = 0;
+  if (wanted == 0) return NO_ERROR;
+  if (position == dataLength) {
+    bool more = false;
+    const BrmResult result = Refill(&more);
+    if (result != NO_ERROR || !more) {
+      backward = false;
+      return result;
+    }
+  }
+  const unsigned n = std::min(wanted, dataLength - position);
+  memcpy(data, buffer + position, n);
+  position += n;
+  backward = false;
+  *count = n;
+  return NO_ERROR;
+}
+
 BrmResult DStreamBuffer::ReadExactly(void* data, unsigned size, unsigned* count) {
   unsigned got = size;
   BrmResult result = ReadData(data, &got);

@@ -55,6 +55,11 @@ class DStreamBuffer {
 
   // A read that meets the end of the region or the stream gives fewer bytes and result 0.
   BrmResult ReadData(void* data, unsigned* count);
+  // Up to *count bytes from the position, no further than the loaded window reaches: the window is
+  // refilled only when it is used up. *count becomes 0 only at the end of the region or the stream.
+  // For readers that take what there is (a tokenizer restarted at every paragraph reads a few hundred
+  // bytes, not the tens of kilobytes it asks for).
+  BrmResult ReadAvailable(void* data, unsigned* count);
   BrmResult ReadByte(uint8_t* value, unsigned* count);
   BrmResult ReadWord(uint16_t* value, unsigned* count);
   BrmResult ReadLong(uint32_t* value, unsigned* count);

@@ -105,6 +105,21 @@ TEST(StreamBufferXMLCallback, ReadsTheBufferRegionAtItsPosition) {
   ASSERT_EQ(tokenizer.ParseItem(&item), 0u);
   EXPECT_EQ(item.type, xmlItemEndTag);
   EXPECT_STREQ(item.text, "w:p");
+
+  // Each call hands out what the buffer's window holds (512 bytes here), not the whole amount asked
+  // for; the calls together give the region and then a count of 0.
+  ASSERT_EQ(buffer.SetPosition(0, 0), NO_ERROR);
+  std::string whole;
+  std::vector<char> chunk(DXMLTokenizer::kInputSize);
+  for (int calls = 0;; ++calls) {
+    unsigned got = 0;
+    ASSERT_EQ(StreamBufferXMLCallback(&buffer, DXMLTokenizer::kInputSize, chunk.data(), &got), 0u);
+    if (got == 0) break;
+    EXPECT_LE(got, 512u);
+    whole.append(chunk.data(), got);
+    ASSERT_LT(calls, 100);
+  }
+  EXPECT_EQ(whole, part);
   file.Destroy();
 
   char data[4];

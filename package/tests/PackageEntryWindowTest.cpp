@@ -14,6 +14,7 @@
 #include "package/zip/ZipWriter.h"
 #include "platform/core/IBrmStream.h"
 #include "platform/core/VFile.h"
+#include "platform/core/ZipErrors.h"
 #include "testsupport/TestSupport.h"
 
 namespace {
@@ -204,4 +205,108 @@ TEST(PackageEntryWindow, EntriesThatCannotBeReadInPlaceGiveNoPicture) {
   EXPECT_EQ(OpenPackageEntryWindow(&package.file, nullptr, &package.extender, &stream, nullptr), generalErrInvalidParameter);
   EXPECT_EQ(OpenPackageEntryWindow(&package.file, "x", nullptr, &stream, nullptr), generalErrInvalidParameter);
   EXPECT_EQ(OpenPackageEntryWindow(&package.file, "x", &package.extender, nullptr, nullptr), generalErrInvalidParameter);
+}
+
+namespace {
+
+// Sets the sizes of one entry in its local and its central header alike, so that the two headers
+// still agree (a size given as -1 is left as it was).
+void PatchEntrySizes(std::string* bytes, const std::string& name, long long compressed, long long uncompressed) {
+  for (size_t at = 0; at + 46 <= bytes->size(); ++at) {
+    const bool central = bytes->compare(at, 4, "PK\x01\x02", 4) == 0;
+    if (!central && bytes->compare(at, 4, "PK\x03\x04", 4) != 0) continue;
+    const size_t sizes = at + (central ? 20 : 18), nameLength = at + (central ? 28 : 26), nameAt = at + (central ? 46 : 30);
+    const unsigned length =
+        static_cast<unsigned char>((*bytes)[nameLength]) | static_cast<unsigned char>((*bytes)[nameLength + 1]) << 8;
+    if (bytes->compare(nameAt, length, name) != 0) continue;
+    for (int i = 0; i < 4; ++i) {
+      if (compressed >= 0) (*bytes)[sizes + i] = static_cast<char>((compressed >> (8 * i)) & 0xFF);
+      if (uncompressed >= 0) (*bytes)[sizes + 4 + i] = static_cast<char>((uncompressed >> (8 * i)) & 0xFF);
+    }
+  }
+}
+
+// Everything one read of n bytes from the start gives, and the result.
+std::pair<BrmResult, std::string> ReadOnce(IBrmStream* stream, unsigned n) {
+  std::string out(n, '\0');
+  unsigned got = 0;
+  const BrmResult result = stream->Read(n, &out[0], &got);
+  out.resize(got);
+  return {result, out};
+}
+
+}  // namespace
+
+// The stream of an entry ends where the entry's data ends: a reader asking for more, or an inflater
+// whose data a damaged size cuts short, never reads the next entry's bytes.
+TEST(PackageEntryWindow, ReadsStopAtTheEntrysEndAndDamagedSizesGiveResultCodes) {
+  Package package;
+  IBrmStream* stream = nullptr;
+  // A stored entry: a read past its end gives its bytes only, then nothing; no seek goes past it.
+  ASSERT_EQ(OpenPackageEntryWindow(&package.file, "word/media/image1.png", &package.extender, &stream, nullptr), NO_ERROR);
+  ASSERT_NE(stream, nullptr);
+  EXPECT_EQ(ReadOnce(stream, 6000), std::make_pair(NO_ERROR, package.stored));
+  EXPECT_EQ(ReadOnce(stream, 100), std::make_pair(NO_ERROR, std::string()));
+  EXPECT_EQ(stream->Seek(5001, IBrmStream::kFromStart), streamErrBeyondData);
+  EXPECT_EQ(stream->Seek(4990, IBrmStream::kFromStart), NO_ERROR);
+  EXPECT_EQ(ReadOnce(stream, 100), std::make_pair(NO_ERROR, package.stored.substr(4990)));
+  EXPECT_EQ(stream->Seek(static_cast<unsigned>(-10), IBrmStream::kFromEnd), NO_ERROR);
+  unsigned at = 0;
+  EXPECT_EQ(stream->Tell(&at), NO_ERROR);
+  EXPECT_EQ(at, 4990u);
+  unsigned written = 0;
+  EXPECT_EQ(stream->Write(1, "x", &written), streamErrReadOnly);
+  EXPECT_EQ(stream->SetSize(1), streamErrReadOnly);
+  stream->ReleaseStream();
+
+  struct Case {
+    const char* name;
+    const char* entry;
+    long long compressed, uncompressed;
+    BrmResult open;  // the result of opening the stream
+    bool readFails;  // reading the whole entry gives a result code
+    size_t bytes;    // otherwise the bytes it gives (a prefix of the entry)
+  };
+  const Case cases[] = {
+      {"stored, compressed size smaller", "word/media/image1.png", 4000, -1, zipErrBadZipFile, false, 0},
+      {"stored, uncompressed size larger", "word/media/image1.png", -1, 6000, zipErrBadZipFile, false, 0},
+      {"stored, both sizes smaller", "word/media/image1.png", 4000, 4000, NO_ERROR, false, 4000},
+      {"deflated, compressed size cut in half", "word/document.xml", -2, -1, NO_ERROR, true, 0},
+      {"deflated, compressed size of 1", "word/document.xml", 1, -1, NO_ERROR, true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string damaged = package.bytes;
+    long long compressed = c.compressed;
+    if (compressed == -2) {
+      // Half of what the entry's data takes: its header's compressed size, from the intact file.
+      for (size_t p = 0; p + 46 <= damaged.size(); ++p) {
+        if (damaged.compare(p, 4, "PK\x01\x02", 4) == 0 && damaged.compare(p + 46, 17, "word/document.xml") == 0) {
+          uint32_t size = 0;
+          std::memcpy(&size, &damaged[p + 20], 4);
+          compressed = size / 2;
+        }
+      }
+      ASSERT_GT(compressed, 0);
+    }
+    PatchEntrySizes(&damaged, c.entry, compressed, c.uncompressed);
+    package.Rewrite(damaged);
+    stream = nullptr;
+    EXPECT_EQ(OpenPackageEntryWindow(&package.file, c.entry, &package.extender, &stream, nullptr), c.open);
+    if (c.open != NO_ERROR) {
+      EXPECT_EQ(stream, nullptr);
+      continue;
+    }
+    ASSERT_NE(stream, nullptr);
+    const std::string& whole = c.entry == std::string("word/document.xml") ? package.deflated : package.stored;
+    const auto read = ReadOnce(stream, static_cast<unsigned>(whole.size() + 100));
+    if (c.readFails) {
+      EXPECT_NE(read.first, NO_ERROR);
+    } else {
+      EXPECT_EQ(read.first, NO_ERROR);
+      EXPECT_EQ(read.second, whole.substr(0, c.bytes));
+    }
+    stream->ReleaseStream();
+  }
+  package.Rewrite(package.bytes);
 }

@@ -6,5 +6,5 @@
 unsigned StreamBufferXMLCallback(void* buffer, unsigned maximum, char* data, unsigned* count) {
   if (buffer == nullptr || data == nullptr || count == nullptr) return generalErrNULLPointer;
   *count = maximum;
-  return static_cast<DStreamBuffer*>(buffer)->ReadData(data, count);
+  return static_cast<DStreamBuffer*>(buffer)->ReadAvailable(data, count);
 }

@@ -1,10 +1,14 @@
 #include "package/zip/PackageEntryWindow.h"
 
+#include <new>
+
 #include "package/host/IPlatformExtender.h"
+#include "package/zip/EntryDataStream.h"
 #include "package/zip/Unzip.h"
 #include "package/zip/VZlibStream.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VFileStream.h"
+#include "platform/core/ZipErrors.h"
 
 namespace BrmZip {
 
@@ -56,29 +60,35 @@ BrmResult OpenPackageEntryWindow(VFile* package, const char* entryName, IPlatfor
   if ((info.flag & entry_window::kEncrypted) != 0 ||
       (info.compression_method != entry_window::kStored && info.compression_method != entry_window::kDeflated))
     return NO_ERROR;
+  // A stored entry's two sizes are the same number: sizes that disagree are damage.
+  if (info.compression_method == entry_window::kStored && info.compressed_size != info.uncompressed_size)
+    return zipErrBadZipFile;
   VFileStream* window = nullptr;
   BrmResult result = extender->CreateVFileStream(&window);
   if (result != NO_ERROR) return result;
   result = window->InitReadOnly(package, start, end, true);
-  if (result != NO_ERROR) {
-    window->ReleaseStream();
-    return result;
-  }
-  if (dataOffset != nullptr) *dataOffset = start;
+  // Reads stop at the entry's end: the inflater, or the reader of a stored entry, never goes on into
+  // the next entry's bytes.
+  EntryDataStream* data = result == NO_ERROR ? new (std::nothrow) EntryDataStream(window, end - start) : nullptr;
+  if (result == NO_ERROR && data == nullptr) result = generalErrMemoryError;
+  // The entry's stream holds its own reference to the window.
+  window->ReleaseStream();
+  if (result != NO_ERROR) return result;
   if (info.compression_method == entry_window::kStored) {
-    *stream = window;
+    if (dataOffset != nullptr) *dataOffset = start;
+    *stream = data;
     return NO_ERROR;
   }
   VZlibStream* inflating = nullptr;
   result = extender->CreateVZLibStream(&inflating);
   if (result == NO_ERROR) {
-    result = inflating->InitNoHeader(window, static_cast<unsigned>(info.uncompressed_size));
+    result = inflating->InitNoHeader(data, static_cast<unsigned>(info.uncompressed_size));
     if (result == NO_ERROR) *stream = inflating;
     else inflating->ReleaseStream();
   }
-  // The inflating stream holds its own reference to the window.
-  window->ReleaseStream();
-  if (result != NO_ERROR && dataOffset != nullptr) *dataOffset = 0;
+  // The inflating stream holds its own reference to the entry's stream.
+  data->ReleaseStream();
+  if (result == NO_ERROR && dataOffset != nullptr) *dataOffset = start;
   return result;
 }
 

@@ -17,8 +17,11 @@ namespace BrmZip {
 // bytes (released by the caller with ReleaseStream): the file window itself for a stored entry, a
 // raw-deflate stream over it for a deflated one. *stream stays null, with NO_ERROR, when there is
 // no such picture to read: no zip, no entry of that name, another compression method, an encrypted
-// entry, or data that does not lie wholly inside the file. *dataOffset (may be null) receives the
-// file offset of the entry's data. The second handle is closed whatever the outcome.
+// entry, or data that does not lie wholly inside the file. A stored entry whose compressed and
+// uncompressed sizes differ is damaged: zipErrBadZipFile. The stream ends with the entry's data
+// (an inflater fed from it never reads the next entry's bytes: deflated data cut short by a damaged
+// size gives the inflater's result code). *dataOffset (may be null) receives the file offset of the
+// entry's data. The second handle is closed whatever the outcome.
 BrmResult OpenPackageEntryWindow(VFile* package, const char* entryName, IPlatformExtender* extender,
                                  IBrmStream** stream, uint32_t* dataOffset);
 

@@ -556,6 +556,29 @@ TEST_F(XmlModelReads, MainStoryEntryIgnoresTheCp) {
   }
 }
 
+// A package of the given body, styles and font table, with a theme whose major font is Cambria and
+// whose minor font is given.
+Members FontPackage(const std::string& body, const std::string& styles, const std::string& minorFont,
+                    const std::string& fonts) {
+  const std::string theme =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+      "<a:theme xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" name=\"Office Theme\">"
+      "<a:themeElements><a:fontScheme name=\"Office\"><a:majorFont><a:latin typeface=\"Cambria\"/></a:majorFont>"
+      "<a:minorFont><a:latin typeface=\"" + minorFont + "\"/></a:minorFont></a:fontScheme></a:themeElements></a:theme>";
+  const std::string rels = Rel("rIdStyles", "styles", "styles.xml") + Rel("rIdTheme", "theme", "theme/theme1.xml") +
+                           Rel("rIdFonts", "fontTable", "fontTable.xml");
+  return {
+      {"word/document.xml", Part("document", "<w:body>" + body + "</w:body>")},
+      {"[Content_Types].xml",
+       word_package_test::ContentTypes(word_package_test::Override("/word/document.xml", word_package_test::kWordMain))},
+      {"_rels/.rels", word_package_test::RootRels(word_package_test::OfficeDocument("word/document.xml"))},
+      {"word/_rels/document.xml.rels", word_package_test::RootRels(rels)},
+      {"word/styles.xml", Part("styles", styles)},
+      {"word/fontTable.xml", Part("fonts", fonts)},
+      {"word/theme/theme1.xml", theme},
+  };
+}
+
 // The fonts of a package's runs as the model gives them: direct names, a character style's, the
 // theme's minor font of the document defaults, the major one named by a run, and an unknown name.
 Members FontMembers() {
@@ -572,25 +595,8 @@ Members FontMembers() {
       "<w:rPr><w:rFonts w:ascii=\"Georgia\"/></w:rPr></w:style>"
       "<w:style w:type=\"character\" w:styleId=\"Code\"><w:name w:val=\"Code\"/>"
       "<w:rPr><w:rFonts w:ascii=\"Courier New\"/></w:rPr></w:style>";
-  const std::string theme =
-      "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-      "<a:theme xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" name=\"Office Theme\">"
-      "<a:themeElements><a:fontScheme name=\"Office\"><a:majorFont><a:latin typeface=\"Cambria\"/></a:majorFont>"
-      "<a:minorFont><a:latin typeface=\"Calibri\"/></a:minorFont></a:fontScheme></a:themeElements></a:theme>";
   const std::string fonts = "<w:font w:name=\"Cambria\"/><w:font w:name=\"Georgia\"/>";
-  const std::string rels = Rel("rIdStyles", "styles", "styles.xml") + Rel("rIdTheme", "theme", "theme/theme1.xml") +
-                           Rel("rIdFonts", "fontTable", "fontTable.xml");
-  return {
-      {"word/document.xml",
-       Part("document", "<w:body>" + Para(runs) + Para(Text("f"), "<w:pStyle w:val=\"Title\"/>") + "</w:body>")},
-      {"[Content_Types].xml",
-       word_package_test::ContentTypes(word_package_test::Override("/word/document.xml", word_package_test::kWordMain))},
-      {"_rels/.rels", word_package_test::RootRels(word_package_test::OfficeDocument("word/document.xml"))},
-      {"word/_rels/document.xml.rels", word_package_test::RootRels(rels)},
-      {"word/styles.xml", Part("styles", styles)},
-      {"word/fontTable.xml", Part("fonts", fonts)},
-      {"word/theme/theme1.xml", theme},
-  };
+  return FontPackage(Para(runs) + Para(Text("f"), "<w:pStyle w:val=\"Title\"/>"), styles, "Calibri", fonts);
 }
 
 using xml_model_test::FontName;
@@ -621,6 +627,74 @@ TEST(XmlModelFonts, RunsStylesAndThemeDefaults) {
   }
   // An index past the list gives the default font.
   EXPECT_EQ(FontName(package.model, 1000), "Calibri");
+}
+
+// Complex-script run properties (w:cs, w:cstheme, w:bCs, w:iCs, w:szCs) are not read: they change
+// neither the font, nor bold, italic or size, nor block w:hAnsi. A font that the font table lacks,
+// whether a run, a style or the East Asian attribute names it, is the document's default font: the
+// theme's minor font when the table lists it (Georgia here, not Calibri).
+Members ComplexScriptMembers() {
+  const auto run = [](const std::string& properties, const char* text) {
+    return "<w:r><w:rPr>" + properties + "</w:rPr><w:t>" + text + "</w:t></w:r>";
+  };
+  const std::string runs =
+      run("<w:rFonts w:cs=\"Arial\"/>", "a") + run("<w:rFonts w:cs=\"Arial\" w:hAnsi=\"Courier New\"/>", "b") +
+      run("<w:rFonts w:cstheme=\"majorBidi\"/>", "c") + run("<w:bCs/><w:iCs/><w:szCs w:val=\"40\"/>", "d") +
+      run("<w:rFonts w:ascii=\"Missing Face\"/>", "e") + run("<w:rFonts w:hAnsi=\"Missing Face\"/>", "f") +
+      run("<w:rFonts w:eastAsia=\"Missing Face\"/>", "g") + run("<w:rStyle w:val=\"Lost\"/>", "h") +
+      run("<w:b/><w:bCs w:val=\"0\"/>", "i") + run("<w:sz w:val=\"30\"/><w:szCs w:val=\"40\"/>", "j") +
+      run("<w:rFonts w:asciiTheme=\"minorHAnsi\" w:cs=\"Missing Face\"/>", "k");
+  const std::string styles =
+      "<w:docDefaults><w:rPrDefault><w:rPr><w:rFonts w:ascii=\"Times New Roman\" w:eastAsia=\"Cambria\"/>"
+      "<w:sz w:val=\"24\"/></w:rPr></w:rPrDefault></w:docDefaults>"
+      "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Normal\"><w:name w:val=\"Normal\"/></w:style>"
+      "<w:style w:type=\"character\" w:styleId=\"Lost\"><w:name w:val=\"Lost\"/>"
+      "<w:rPr><w:rFonts w:ascii=\"Another Missing Face\"/></w:rPr></w:style>";
+  const std::string fonts = "<w:font w:name=\"Cambria\"/><w:font w:name=\"Georgia\"/>";
+  return FontPackage(Para(runs), styles, "Georgia", fonts);
+}
+
+TEST(XmlModelFonts, ComplexScriptPropertiesAreNotReadAndMissingFontsAreTheDefault) {
+  const std::string folder = officina::test::MakeTempDir();
+  word_package_test::WritePackage(folder + "/cs.docx", ComplexScriptMembers());
+  xml_model_test::OpenedPackage package(folder + "/cs.docx");
+  ASSERT_EQ(package.Open(), NO_ERROR);
+  ASSERT_EQ(package.Text(lettrino::kDomainMain).substr(0, 12), u"abcdefghijk\r");
+  struct Case {
+    unsigned cp;
+    const char* what;
+    const char* font;
+    const char* eastAsian;
+    bool bold, italic;
+    unsigned size;  // half-points
+  };
+  const std::vector<Case> cases = {
+      {0, "w:cs alone", "Times New Roman", "Cambria", false, false, 24},
+      {1, "w:cs before w:hAnsi", "Courier New", "Cambria", false, false, 24},
+      {2, "w:cstheme", "Times New Roman", "Cambria", false, false, 24},
+      {3, "w:bCs, w:iCs, w:szCs", "Times New Roman", "Cambria", false, false, 24},
+      {4, "a missing w:ascii", "Georgia", "Cambria", false, false, 24},
+      {5, "a missing w:hAnsi", "Georgia", "Cambria", false, false, 24},
+      {6, "a missing w:eastAsia", "Times New Roman", "Georgia", false, false, 24},
+      {7, "a style naming a missing font", "Georgia", "Cambria", false, false, 24},
+      {8, "w:bCs off after w:b", "Times New Roman", "Cambria", true, false, 24},
+      {9, "w:szCs after w:sz", "Times New Roman", "Cambria", false, false, 30},
+      {10, "a theme font and a missing w:cs", "Georgia", "Cambria", false, false, 24},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    unsigned start = 0, end = 0;
+    lettrino::wdSmallCHP chp;
+    ASSERT_EQ(package.model.GetCharacterFormat(lettrino::kDomainMain, c.cp, &start, &end, &chp), NO_ERROR);
+    EXPECT_LE(start, c.cp);
+    EXPECT_GT(end, c.cp);
+    EXPECT_EQ(FontName(package.model, chp.ftcAscii), c.font);
+    EXPECT_EQ(FontName(package.model, chp.ftcFE), c.eastAsian);
+    EXPECT_EQ((chp.flags & lettrino::kChpBold) != 0, c.bold);
+    EXPECT_EQ((chp.flags & lettrino::kChpItalic) != 0, c.italic);
+    EXPECT_EQ(chp.hps, c.size);
+  }
+  EXPECT_EQ(FontName(package.model, 1000), "Georgia") << "an index past the list";
 }
 
 }  // namespace xml_model_reads
