@@ -4,7 +4,6 @@
 
 namespace lettrino {
 
-
 // Edits, saving and data checks.
 BrmResult DXmlWordModel::GetRawCharFormat(unsigned, char*, unsigned*) { return generalErrNotImplemented; }
 BrmResult DXmlWordModel::SetRawCharFormat(unsigned, const char*, unsigned) { return generalErrNotImplemented; }
