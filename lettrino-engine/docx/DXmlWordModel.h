@@ -333,6 +333,16 @@ class DXmlWordModel : public DWordModelBase {
                      DDataChangeMessage* message, unsigned flags) override;
   BrmResult RemoveText(unsigned documentStart, unsigned documentEnd, unsigned storyStart, unsigned storyEnd,
                        int textboxId, DDataChangeMessage* message, unsigned flags) override;
+  // Text edits (DXmlWordModelTextEdits.cpp): the story part's XML changes in place, every position
+  // table follows.
+  BrmResult AddText(unsigned documentStart, unsigned documentEnd, unsigned storyStart, int textboxId,
+                    const std::u16string& text, DDataChangeMessage* message);
+  BrmResult UpdateObjectsAfterTextRemoval(DomainType story, int textboxId, unsigned documentStart,
+                                          unsigned documentEnd, unsigned storyStart, unsigned storyEnd);
+  // The change log's record goes on when the edit ending at documentEnd continues it in the same story.
+  BrmResult CheckChangeState(unsigned documentEnd, bool force);
+  BrmResult ForceChangeState(unsigned documentStart, unsigned documentEnd) override;
+  BrmResult PropogateEdits();
   BrmResult CheckPreserveAutoNumberFormatRule(const DSelection* selection, bool* applies, char** data,
                                               unsigned* length) override;
   BrmResult ApplyPreserveAutoNumberFormatRule(unsigned position, char* data, unsigned length) override;

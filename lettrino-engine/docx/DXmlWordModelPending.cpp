@@ -17,15 +17,12 @@ BrmResult DXmlWordModel::GetListManager(IListManager**) { return generalErrNotIm
 // Edits, saving and data checks.
 BrmResult DXmlWordModel::GetRawCharFormat(unsigned, char*, unsigned*) { return generalErrNotImplemented; }
 BrmResult DXmlWordModel::SetRawCharFormat(unsigned, const char*, unsigned) { return generalErrNotImplemented; }
-BrmResult DXmlWordModel::SetSelectionInternal(unsigned, const DSelection*, bool) { return generalErrNotImplemented; }
 BrmResult DXmlWordModel::InsertHyperlinkInternal(unsigned, unsigned, const VString&, bool) { return generalErrNotImplemented; }
 BrmResult DXmlWordModel::RemoveHyperlinkInternal(unsigned, bool, unsigned*) { return generalErrNotImplemented; }
 BrmResult DXmlWordModel::AddBookmarkInternal(unsigned, unsigned, const VString*) { return generalErrNotImplemented; }
 BrmResult DXmlWordModel::RenameBookmarkInternal(unsigned, const VString*) { return generalErrNotImplemented; }
 BrmResult DXmlWordModel::DeleteBookmarkInternal(unsigned) { return generalErrNotImplemented; }
 BrmResult DXmlWordModel::ModelSpecificSave(VFile*, unsigned char, unsigned*) { return generalErrNotImplemented; }
-BrmResult DXmlWordModel::CleanUpMarkers() { return generalErrNotImplemented; }
-BrmResult DXmlWordModel::ClearPropogatedEdits() { return generalErrNotImplemented; }
 BrmResult DXmlWordModel::EditText(DSelection*, DSelection*, const VString*, DDataChangeMessage*, unsigned) { return generalErrNotImplemented; }
 BrmResult DXmlWordModel::RemoveText(unsigned, unsigned, unsigned, unsigned, int, DDataChangeMessage*, unsigned) { return generalErrNotImplemented; }
 BrmResult DXmlWordModel::CheckPreserveAutoNumberFormatRule(const DSelection*, bool*, char**, unsigned*) { return generalErrNotImplemented; }
@@ -42,6 +39,5 @@ BrmResult DXmlWordModel::InsertRows(ltn_insertion_location_type) { return genera
 BrmResult DXmlWordModel::InsertColumns(ltn_insertion_location_type) { return generalErrNotImplemented; }
 BrmResult DXmlWordModel::DeleteColumns() { return generalErrNotImplemented; }
 BrmResult DXmlWordModel::IsEditTypePossible(ltn_conditional_edit_type, bool*) { return generalErrNotImplemented; }
-BrmResult DXmlWordModel::VerifyData() { return generalErrNotImplemented; }
 
 }  // namespace lettrino
