@@ -407,6 +407,9 @@ BrmResult DXmlDomainPart::ScanText(ParagraphScan* scan, const DXMLTokenizerItem&
   const DXMLTokenizerAttribute* space = FindXmlAttribute(start, "xml:space");
   const bool preserve = XmlAttributeValueIs(space, "preserve");
   bool onlyWhite = true;
+  // White space of an element that does not keep it counts only when more text follows: it waits here
+  // (offsets) until then, so that nothing past the element's last character is ever reported.
+  std::vector<uint32_t> waiting;
   DXMLTokenizerItem item;
   for (;;) {
     BrmResult result = ReadItem(&item);
@@ -422,7 +425,6 @@ BrmResult DXmlDomainPart::ScanText(ParagraphScan* scan, const DXMLTokenizerItem&
       continue;
     }
     if (item.type != xmlItemCharacterData) continue;
-    uint32_t trailing = 0;
     for (uint32_t i = 0; i < item.length;) {
       const auto byte = static_cast<uint8_t>(item.text[i]);
       if (byte == 13) {
@@ -430,27 +432,29 @@ BrmResult DXmlDomainPart::ScanText(ParagraphScan* scan, const DXMLTokenizerItem&
         continue;
       }
       if (byte == ' ' || byte == '\t' || byte == '\n') {
-        if (!preserve && onlyWhite) {
+        if (!preserve) {
+          if (!onlyWhite) {
+            try {
+              waiting.push_back(item.startOffset + i);
+            } catch (const std::bad_alloc&) {
+              return wdmErrMemoryError;
+            }
+          }
           ++i;
           continue;
         }
-        const uint16_t value = byte == '\t' ? (preserve ? 9 : 32) : 32;
-        EMIT(value, item.startOffset + i, 1);
-        ++trailing;
+        EMIT(byte == '\t' ? 9 : 32, item.startOffset + i, 1);
         ++i;
         continue;
       }
       uint16_t value = 0;
       uint32_t used = 0;
       if (!DecodeCharacter(item.text + i, item.length - i, &value, &used)) return kMalformedText;
+      for (uint32_t at : waiting) EMIT(32, at, 1);
+      waiting.clear();
       EMIT(value, item.startOffset + i, used);
       onlyWhite = false;
-      trailing = 0;
       i += used;
-    }
-    if (!preserve) {
-      scan->count -= trailing;
-      scan->textIndex -= trailing;
     }
   }
 }

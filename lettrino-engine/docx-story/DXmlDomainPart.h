@@ -14,6 +14,7 @@
 
 #include "lettrino-engine/docx-parts/FontsPartLookup.h"
 #include "lettrino-engine/docx-story/DXmlElementStack.h"
+#include "lettrino-engine/docx-story/XmlEditBuffer.h"
 #include "lettrino-engine/store/fields/DFieldInfo.h"
 #include "lettrino-engine/store/DomainType.h"
 #include "lettrino-engine/store/sprm/SprmRecords.h"
@@ -79,6 +80,19 @@ struct ParaParseParams {
   DXmlElementStack* stack = nullptr;
   bool* sectionBreak = nullptr;
 };
+
+// One range marker of a story part (ScanForFloaters); the identifier and tag text are malloc'd and
+// belong to the vector's owner (FreeFloaters).
+struct DXmlFloaterElement {
+  uint32_t kind = 0;  // 1 bookmark, 2 comment range, 3/4 move from/to, 5 permission, 6-9 custom-XML ranges
+  uint32_t start = 0;  // 1 start element, 0 end element
+  char* identifier = nullptr;
+  char* tag = nullptr;  // the element re-written as an empty-element tag
+  uint32_t tagLength = 0;
+  uint32_t byteOffset = 0;
+  uint32_t byteLength = 0;
+};
+void FreeFloaters(DVector<DXmlFloaterElement>* floaters);
 
 class DXmlDomainPart : public DXmlDataObject {
  public:
@@ -211,6 +225,64 @@ class DXmlDomainPart : public DXmlDataObject {
   // A CSS length in pt or in to twips; other units and texts shorter than 3 characters give 0.
   static BrmResult ConvertToTWIP(const char* text, int32_t* twips);
 
+  // --- editing (DXmlDomainPartInsert.cpp, DXmlDomainPartRawProperties.cpp, DXmlDomainPartMarkers.cpp)
+  // Every byte change goes through the tracked primitives, so that one change of the document undoes
+  // the part's bytes exactly; the byte cache entries after a change are shifted lazily. CPs are
+  // document CPs of the story current in the domain manager (without a domain manager the whole
+  // paragraph-level cache is the story).
+  static constexpr uint32_t kAnyParagraph = 0x7FFF7FFF;
+  // Text asked to go directly after a field begin character, or onto a row end: nothing is changed.
+  static constexpr BrmResult kNoPlaceForText = generalErrInvalidParameter;
+  // The text to insert as XML: text elements (opened when asked, or when markup comes first) and
+  // special elements for tabs, breaks and field characters; paragraph marks are dropped.
+  static BrmResult EscapeString(const uint16_t* text, uint32_t count, bool openTextElement, char** buffer,
+                                uint32_t* size, bool* markupEmitted);
+  using DXmlDataObject::InsertAndTrack;
+  using DXmlDataObject::RemoveAndTrack;
+  // cp names the paragraph from which the byte cache moves (kAnyParagraph: the story's first).
+  BrmResult InsertAndTrack(uint32_t cp, uint32_t offset, const char* bytes, uint32_t count);
+  BrmResult RemoveAndTrack(uint32_t cp, uint32_t offset, uint32_t count);
+  BrmResult UpdateXmlByteOffsets(uint32_t cp, uint32_t offset, int32_t delta);
+  // Where the paragraph's w:pPr is (*has) or belongs; 0 when it has no place.
+  BrmResult FindPpr(uint32_t cp, uint32_t* offset, bool* has);
+  // Where the character's w:rPr is (*has) or belongs (a paragraph mark's inside the w:pPr).
+  BrmResult FindRpr(uint32_t cp, uint32_t* offset, bool* has);
+  // Gives the paragraph of cp a start tag, an end tag and a w:pPr.
+  BrmResult EnsureParagraphTagIsSplit(uint32_t cp);
+  // Marks the text element holding cp xml:space="preserve".
+  BrmResult SetPreserveSpaceAttr(uint32_t cp, bool preserve = true);
+  // Closes and reopens the markup around cp; *offset (may be null) is the place between the halves.
+  BrmResult SplitRun(uint32_t cp, uint32_t* offset);
+  // UTF-16 text with paragraph marks (13; 7 is taken as one) at cp.
+  BrmResult AddText(uint32_t cp, const uint16_t* text, uint32_t count);
+  // Text without paragraph marks at cp.
+  BrmResult InsertText(uint32_t cp, const uint16_t* text, uint32_t count);
+  BrmResult InsertParagraph(uint32_t cp);
+  // After count characters were inserted at cp: the text window and the format caches follow.
+  void AddCharsToCache(uint32_t cp, const uint16_t* text, uint32_t count);
+
+  // Raw property transfer. The tokenizer has just read item, the start tag of a w:rPr or w:pPr, from a
+  // restart at origin; the element goes into the buffer at position, without w:vanish and without
+  // tracked-property children when asked. An element that would be empty is not copied.
+  BrmResult CopyPrToBuffer(uint32_t origin, const DXMLTokenizerItem* item, char** buffer, uint32_t* length,
+                           uint32_t position, bool leaveOutVanish, bool leaveOutTracked, bool leaveOutSection = false);
+  BrmResult GetRpr(uint32_t cp, char** buffer, uint32_t* length, uint32_t position, bool leaveOutVanish,
+                   bool leaveOutTracked);
+  BrmResult GetRawCharFormat(uint32_t cp, char** buffer, uint32_t* length);
+  // The paragraph's w:pPr with the run properties of the character at cp in place of the mark's;
+  // leaveOutSection also drops a w:sectPr (a copy for another paragraph).
+  BrmResult GetPpr(uint32_t cp, char** buffer, uint32_t* length, bool leaveOutVanish, bool leaveOutTracked,
+                   bool leaveOutSection = false);
+  BrmResult SetPpr(uint32_t first, uint32_t end, const char* bytes, uint32_t count);
+  // The mark of cp's paragraph takes the run properties of the character at cp.
+  BrmResult ReplaceEOPRpr(uint32_t cp);
+  BrmResult RemoveRpr(uint32_t cp);
+  BrmResult RemovePpr(uint32_t cp);
+
+  // Range markers (bookmarks, comment ranges, move, permission and custom-XML ranges) in the bytes
+  // [first, end) of the part: all of them, or (pairing) those whose partner lies outside.
+  BrmResult ScanForFloaters(uint32_t first, uint32_t end, DVector<DXmlFloaterElement>* floaters, bool collectAll);
+
   // Times the part's XML was positioned for a read since the load.
   uint32_t GetPartReadCount() const { return partReads; }
 
@@ -263,6 +335,24 @@ class DXmlDomainPart : public DXmlDataObject {
   };
   BrmResult ReadItemAt(uint32_t cp, DXMLTokenizerItem* item);
   BrmResult ResolvePicturePath(const DXMLTokenizerAttribute* id, char** path) const;
+
+  // Editing helpers.
+  BrmResult ReadPartBytes(uint32_t offset, uint32_t count, char* out);
+  BrmResult AppendPartBytes(uint32_t offset, uint32_t count, XmlFragment* fragment, uint32_t position);
+  BrmResult StoryBounds(uint32_t* first, uint32_t* length) const;
+  bool StartsStory(uint32_t cp) const;
+  BrmResult InsertByteCacheEntry(uint32_t index, uint32_t value);
+  BrmResult FindContainerRpr(uint32_t container, uint32_t* offset, bool* has);
+  BrmResult SplitAt(const DXmlElementStack& stack, uint32_t cp, bool paragraphToo, const XmlFragment& runProperties,
+                    const XmlFragment& paragraphProperties, uint32_t* splitPoint, uint32_t* slot,
+                    uint32_t* movedCharacters);
+  BrmResult ReopenTextTag(const DXmlElement& element, bool beforeSpace, XmlFragment* tag);
+  BrmResult InsertTextAt(uint32_t cp, const uint16_t* text, uint32_t count, bool* keepCaches);
+  // The element holding the stack's character as text (w:t, w:instrText, w:delText...), null for none.
+  BrmResult TextHolder(const DXmlElementStack& stack, const DXmlElement** element);
+  BrmResult InsertIntoText(const DXmlElementStack& prev, const DXmlElement& element, uint32_t cp, const uint16_t* text, uint32_t count,
+                           XmlFragment* fragment, uint32_t* place, bool* inPlace);
+  BrmResult NewRun(uint32_t rprCp, const uint16_t* text, uint32_t count, XmlFragment* fragment);
 
   DXmlStylesPart* styles = nullptr;
   DXmlNumbersPart* numbers = nullptr;

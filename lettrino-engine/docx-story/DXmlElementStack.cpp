@@ -25,7 +25,9 @@ uint32_t KindOf(const DXMLTokenizerItem& item) {
 }
 
 bool Preserves(const DXMLTokenizerItem& item) {
-  if (!XmlItemIs(item, "w:t")) return false;
+  if (!XmlItemIs(item, "w:t") && !XmlItemIs(item, "w:instrText") && !XmlItemIs(item, "w:delText") &&
+      !XmlItemIs(item, "w:delInstrText"))
+    return false;
   const DXMLTokenizerAttribute* space = FindXmlAttribute(item, "xml:space");
   return space != nullptr && space->valueLength == 8 && std::memcmp(space->value, "preserve", 8) == 0;
 }
