@@ -1,0 +1,169 @@
+// Typing, deleting and replacing text of a word-processing package through the model: the story
+// texts after each edit, the position tables that follow it, and undo giving the parts' bytes back.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "lettrino-engine/docx-story/DXmlDomainPart.h"
+#include "lettrino-engine/docx/tests/WordPackageFixture.h"
+#include "lettrino-engine/docx/tests/XmlModelFixture.h"
+#include "lettrino-engine/model/DGenericChange.h"
+#include "lettrino-engine/model/DSelection.h"
+#include "lettrino-engine/model/ISelectionChanger.h"
+#include "lettrino-engine/store/DWordState.h"
+#include "package/stream/DStreamBuffer.h"
+
+namespace xml_model_test {
+
+namespace {
+
+using namespace word_package_test;
+using lettrino::DomainType;
+using lettrino::DSelection;
+using lettrino::kDomainFootnote;
+using lettrino::kDomainMain;
+
+constexpr const char* kWordNs = "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"";
+
+std::string EditDocument(const std::string& body) {
+  return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><w:document ") + kWordNs +
+         "><w:body>" + body + "</w:body></w:document>";
+}
+std::string P(const std::string& runs) { return "<w:p>" + runs + "</w:p>"; }
+std::string R(const std::string& text) { return "<w:r><w:t xml:space=\"preserve\">" + text + "</w:t></w:r>"; }
+
+Members EditPackage(const std::string& body, const std::string& footnotes) {
+  Members members = {
+      {"[Content_Types].xml", ContentTypes(Override("/word/document.xml", kWordMain))},
+      {"_rels/.rels", RootRels(OfficeDocument("word/document.xml"))},
+      {"word/document.xml", EditDocument(body)},
+  };
+  if (!footnotes.empty()) {
+    members.push_back({"word/_rels/document.xml.rels", RootRels(Rel("rId4", "footnotes", "footnotes.xml"))});
+    members.push_back({"word/footnotes.xml", std::string("<?xml version=\"1.0\"?><w:footnotes ") + kWordNs + ">" +
+                                                 footnotes + "</w:footnotes>"});
+  }
+  return members;
+}
+
+// The bytes of a story part as its stream holds them now.
+std::string PartBytes(lettrino::DXmlDomainPart* part) {
+  DStreamBuffer* buffer = part != nullptr ? part->GetStreamBuffer() : nullptr;
+  if (buffer == nullptr || buffer->SetPosition(0, 0) != NO_ERROR) return "(no part)";
+  std::string out;
+  char piece[4096];
+  for (;;) {
+    unsigned count = sizeof piece;
+    if (buffer->ReadData(piece, &count) != NO_ERROR || count == 0) break;
+    out.append(piece, count);
+  }
+  return out;
+}
+
+struct EditedPackage : OpenedPackage {
+  using OpenedPackage::OpenedPackage;
+  // Replaces [start, start + removed) of the story by text in a change of its own.
+  BrmResult Edit(DomainType story, unsigned start, unsigned removed, const std::u16string& text) {
+    VString string;
+    string.SetString(reinterpret_cast<const unsigned short*>(text.data()), static_cast<unsigned>(text.size()),
+                     VString::kEncodingUTF16LE);
+    BrmResult rc = model.SetDataDomain(story);
+    if (rc != NO_ERROR) return rc;
+    const uint32_t base = model.GetDomainManager()->StoryStart(story);
+    DSelection storyRange{start, start + removed};
+    DSelection document{base + start, base + start + removed};
+    rc = model.StartLinkedChange(lettrino::kChangeText, true);
+    if (rc == NO_ERROR)
+      rc = model.EditText(&document, &storyRange, text.empty() ? nullptr : &string, model.GetDataChangeMessage(), 0);
+    if (rc == NO_ERROR) rc = model.BroadcastDataChange();
+    if (rc == NO_ERROR) rc = model.EndLinkedChange();
+    return rc;
+  }
+  // Typed at a caret through the model's text entry.
+  BrmResult Type(DomainType story, unsigned caret, const std::u16string& text) {
+    VString string;
+    string.SetString(reinterpret_cast<const unsigned short*>(text.data()), static_cast<unsigned>(text.size()),
+                     VString::kEncodingUTF16LE);
+    const DSelection at{caret, caret};
+    BrmResult rc = model.SetDataDomain(story);
+    if (rc == NO_ERROR)
+      rc = model.GetSelectionChanger()->SetSelection(story, 1, &at, lettrino::kSelectionSourceModel, 0x7FFFFFFF,
+                                                     0x7FFFFFFF);
+    return rc == NO_ERROR ? model.SetText(&string, 0) : rc;
+  }
+  BrmResult UndoAll() {
+    lettrino::DWordState* state = nullptr;
+    BrmResult rc = model.GetWordStatePointer(&state);
+    if (rc != NO_ERROR || state == nullptr) return generalErrNotInitialized;
+    while (rc == NO_ERROR && state->GetCurrentChangeNumber() > 0) rc = model.Undo();
+    return rc;
+  }
+};
+
+}  // namespace
+
+TEST(XmlModelTextEdits, TypingDeletingAndReplacing) {
+  const std::string body = P(R("Hello world")) + P(R("Second line")) + P(R("Third")) + "<w:sectPr/>";
+  const std::string path = officina::test::MakeTempDir() + "/edits.docx";
+  WritePackage(path, EditPackage(body, ""));
+  EditedPackage opened(path);
+  ASSERT_EQ(NO_ERROR, opened.Open());
+  lettrino::DXmlDomainPart* main = opened.model.GetDomainPart(kDomainMain);
+  const std::string original = PartBytes(main);
+  struct Step {
+    const char* name;
+    unsigned start, removed;
+    std::u16string text;
+    std::u16string after;
+  };
+  const std::vector<Step> steps = {
+      {"typing inside a word", 2, 0, u"XY", u"HeXYllo world\rSecond line\rThird\r"},
+      {"deleting inside a word", 0, 2, u"", u"XYllo world\rSecond line\rThird\r"},
+      {"deleting across paragraphs", 5, 10, u"", u"XYlloond line\rThird\r"},
+      {"replacing a selection", 0, 2, u"Be", u"Belloond line\rThird\r"},
+      {"typing a paragraph mark", 4, 0, u"\r", u"Bell\roond line\rThird\r"},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    ASSERT_EQ(NO_ERROR, opened.Edit(kDomainMain, step.start, step.removed, step.text));
+    EXPECT_EQ(step.after, opened.Text(kDomainMain));
+  }
+  ASSERT_EQ(NO_ERROR, opened.UndoAll());
+  EXPECT_EQ(u"Hello world\rSecond line\rThird\r", opened.Text(kDomainMain));
+  EXPECT_EQ(original, PartBytes(main));
+}
+
+TEST(XmlModelTextEdits, TypedThroughTheTextEntry) {
+  const std::string body = P(R("Hello")) + "<w:sectPr/>";
+  const std::string path = officina::test::MakeTempDir() + "/typed.docx";
+  WritePackage(path, EditPackage(body, ""));
+  EditedPackage opened(path);
+  ASSERT_EQ(NO_ERROR, opened.Open());
+  ASSERT_EQ(NO_ERROR, opened.Type(kDomainMain, 5, u"!"));
+  ASSERT_EQ(NO_ERROR, opened.Type(kDomainMain, 6, u"?"));
+  EXPECT_EQ(u"Hello!?\r", opened.Text(kDomainMain));
+  ASSERT_EQ(NO_ERROR, opened.UndoAll());
+  EXPECT_EQ(u"Hello\r", opened.Text(kDomainMain));
+}
+
+TEST(XmlModelTextEdits, DeletedFootnoteReferenceTakesItsText) {
+  const std::string body = P(R("Ab") + "<w:r><w:footnoteReference w:id=\"1\"/></w:r>" + R("cd")) + "<w:sectPr/>";
+  const std::string notes = "<w:footnote w:id=\"1\">" + P(R("Note text")) + "</w:footnote>";
+  const std::string path = officina::test::MakeTempDir() + "/note.docx";
+  WritePackage(path, EditPackage(body, notes));
+  EditedPackage opened(path);
+  ASSERT_EQ(NO_ERROR, opened.Open());
+  ASSERT_EQ(u"Ab\x10" u"cd\r", opened.Text(kDomainMain));
+  const std::u16string noteText = opened.Text(kDomainFootnote);
+  ASSERT_NE(std::u16string::npos, noteText.find(u"Note text"));
+  ASSERT_EQ(NO_ERROR, opened.Edit(kDomainMain, 1, 2, u""));
+  EXPECT_EQ(u"Acd\r", opened.Text(kDomainMain));
+  EXPECT_EQ(std::u16string::npos, opened.Text(kDomainFootnote).find(u"Note text"));
+  // One undo step brings both back.
+  ASSERT_EQ(NO_ERROR, opened.model.Undo());
+  EXPECT_EQ(u"Ab\x10" u"cd\r", opened.Text(kDomainMain));
+  EXPECT_EQ(noteText, opened.Text(kDomainFootnote));
+}
+
+}  // namespace xml_model_test
