@@ -11,6 +11,7 @@
 
 #include "lettrino-engine/docx-parts/DXmlFib.h"
 #include "lettrino-engine/docx/WordPackageRecognition.h"
+#include "lettrino-engine/docx/WordPackageWriting.h"
 #include "lettrino-engine/model/DDataMessenger.h"
 #include "lettrino-engine/model/DDeleteQueue.h"
 #include "lettrino-engine/store/DStream.h"
@@ -26,16 +27,6 @@ namespace xml_word_model {
 
 // Draws of a working-file id before giving up: every one met an existing working zip.
 constexpr int kMostIdDraws = 64;
-
-// Opens the file (closed first when open) as a zip through the "vfile:" I/O; null when it is no zip.
-BrmZip::unzFile OpenZip(VFile* file, BrmZip::zlib_vfile_opaque_data_s* context) {
-  bool open = false;
-  if (file->IsOpen(&open) == NO_ERROR && open) file->Close();
-  BrmZip::zlib_filefunc_def_s table{};
-  *context = BrmZip::zlib_vfile_opaque_data_s{file, NO_ERROR};
-  BrmZip::fill_vfile_filefunc(&table, context);
-  return BrmZip::unzOpen2("vfile:", &table);
-}
 
 // Creates the file the VFile is bound to exclusively with mode 0600; exists tells a name in use.
 BrmResult CreateExclusively(VFile* file, bool* exists) {
@@ -75,7 +66,7 @@ BrmResult DXmlWordModel::RecognizeWordXMLFile(VFile* file) {
   if (file == nullptr) return wdmErrFileNotRecognized;
   file->SetBufferSize(4096);
   BrmZip::zlib_vfile_opaque_data_s context{};
-  BrmZip::unzFile zip = OpenZip(file, &context);
+  BrmZip::unzFile zip = OpenPackageZip(file, &context);
   if (zip == nullptr) {
     file->Close();
     return wdmErrFileNotRecognized;
@@ -151,7 +142,7 @@ BrmResult DXmlWordModel::OpenEncryptedFile(VFile* file, VString* password) {
 }
 
 BrmResult DXmlWordModel::OpenPackage() {
-  zip = OpenZip(document, &zipContext);
+  zip = OpenPackageZip(document, &zipContext);
   if (zip == nullptr) return wdmErrFileNotRecognized;
   std::string main;
   const BrmResult rc = RecognizeWordXMLAsZipFile(zip, &main);

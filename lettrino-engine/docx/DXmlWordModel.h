@@ -140,6 +140,15 @@ class DXmlWordModel : public DWordModelBase {
   static constexpr const char* kMainWindowBName = "XMLMainDocPartTempB.brm";
   static constexpr const char* kDecryptedName = "DecryptedWordFile.brm";
   static constexpr const char* kTableStreamName = "XMLTableStream.brm";
+  // Scratch files of a save: the content types being edited, the encryption's working file, the
+  // decrypted package being saved, and the compound file it is encrypted into.
+  static constexpr const char* kContentTypesName = "XMLContentTypes.xml";
+  static constexpr const char* kDecryptedTempName = "DecryptedTempFile.brm";
+  static constexpr const char* kEncryptCopyName = "EncryptCopyFile.brm";
+  static constexpr const char* kEncryptedTempName = "EncryptedTempFile.brm";
+  // The entries a save writes: four stories with their relationships, styles, font table, numbering
+  // and the content types.
+  static constexpr unsigned kSaveEntryCount = 12;
   static const char* const kWorkingPartNames[kWorkingPartCount];
 
   // The extender is lent and must outlive the model; without one the model takes the one OpenFile
@@ -317,6 +326,15 @@ class DXmlWordModel : public DWordModelBase {
   BrmResult GetNumFonts(unsigned* count) override;
   BrmResult GetFont(unsigned index, wdSmallFFN* font) override;
 
+  // ---- saving (DXmlWordModelSave.cpp) -----------------------------------------------------------
+  // Writes the parts the model keeps into the package file (or, for an encrypted document, into the
+  // compound file) the base model's save hands over; *check becomes 1.
+  BrmResult ModelSpecificSave(VFile* file, unsigned char inPlace, unsigned* check) override;
+  BrmResult SaveChangesToFile(VFile* file) override;
+  BrmResult SaveFileAs(VFile* file, bool deleteOld) override;
+  BrmResult CopyFileAs(VFile* file) override;
+  void DocumentSaved() override;
+
   // ---- operations of later stages: edits, saving, data checks (DXmlWordModelPending.cpp) ----------
   BrmResult GetRawCharFormat(unsigned cp, char* grpprl, unsigned* length) override;
   BrmResult SetRawCharFormat(unsigned cp, const char* grpprl, unsigned length) override;
@@ -326,7 +344,6 @@ class DXmlWordModel : public DWordModelBase {
   BrmResult AddBookmarkInternal(unsigned start, unsigned end, const VString* name) override;
   BrmResult RenameBookmarkInternal(unsigned index, const VString* name) override;
   BrmResult DeleteBookmarkInternal(unsigned index) override;
-  BrmResult ModelSpecificSave(VFile* file, unsigned char inPlace, unsigned* check) override;
   BrmResult CleanUpMarkers() override;
   BrmResult ClearPropogatedEdits() override;
   BrmResult EditText(DSelection* documentRange, DSelection* storyRange, const VString* text,
@@ -380,6 +397,20 @@ class DXmlWordModel : public DWordModelBase {
   // Every working file of the document, the decrypted copy and the saved state included.
   void RemoveWorkingFiles();
 
+  // Saving.
+  struct SaveEntry {
+    IBrmStream* stream = nullptr;  // null: the entry is not written
+    std::string name;
+  };
+  BrmResult SavePackageInto(VFile* package, unsigned* check);
+  BrmResult PrepareContentTypes(VFile* package, VFile* file, std::unique_ptr<VFileStream>* stream);
+  BrmResult DeclareSupportingParts(IBrmStream* types);
+  void GetSaveEntries(IBrmStream* types, SaveEntry entries[kSaveEntryCount]);
+  BrmResult WriteSaveEntries(VFile* package, IBrmStream* types, unsigned* check);
+  BrmResult SaveEncryptedInto(VFile* target, unsigned* check);
+  // Every scratch file of a save, whatever the save's outcome.
+  void DropSaveScratch();
+
   // Load.
   BrmResult CreateObjects();
   BrmResult LoadStoryParts(XmlDataLoadParams* params);
@@ -393,6 +424,9 @@ class DXmlWordModel : public DWordModelBase {
   IPlatformExtender* extender;
   VFile* document = nullptr;  // the caller's file, or the decrypted copy
   VFile decrypted;
+  // An encrypted document's package as the last save wrote it, until it replaces the decrypted copy.
+  VFile savedPackage;
+  bool savingCopy = false;
   std::unique_ptr<DXMLEncryption> encryption;
   BrmZip::zlib_vfile_opaque_data_s zipContext{};
   BrmZip::unzFile zip = nullptr;

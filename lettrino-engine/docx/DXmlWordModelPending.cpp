@@ -22,7 +22,6 @@ BrmResult DXmlWordModel::RemoveHyperlinkInternal(unsigned, bool, unsigned*) { re
 BrmResult DXmlWordModel::AddBookmarkInternal(unsigned, unsigned, const VString*) { return generalErrNotImplemented; }
 BrmResult DXmlWordModel::RenameBookmarkInternal(unsigned, const VString*) { return generalErrNotImplemented; }
 BrmResult DXmlWordModel::DeleteBookmarkInternal(unsigned) { return generalErrNotImplemented; }
-BrmResult DXmlWordModel::ModelSpecificSave(VFile*, unsigned char, unsigned*) { return generalErrNotImplemented; }
 BrmResult DXmlWordModel::CheckPreserveAutoNumberFormatRule(const DSelection*, bool*, char**, unsigned*) { return generalErrNotImplemented; }
 BrmResult DXmlWordModel::ApplyPreserveAutoNumberFormatRule(unsigned, char*, unsigned) { return generalErrNotImplemented; }
 BrmResult DXmlWordModel::SetCharacterFormatSingleSelection(DCharFormat*, const DSelection*) { return generalErrNotImplemented; }

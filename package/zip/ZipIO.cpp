@@ -59,6 +59,15 @@ namespace {
 
 zlib_vfile_opaque_data_s* VOpaque(void* opaque) { return static_cast<zlib_vfile_opaque_data_s*>(opaque); }
 
+// The result of an operation that writes, or may flush written bytes, is kept as the first write
+// error too, which the clean-up calls after it do not overwrite.
+BrmResult NoteWrite(void* opaque, BrmResult result) {
+  zlib_vfile_opaque_data_s* data = VOpaque(opaque);
+  data->lastError = result;
+  if (result != NO_ERROR && data->writeError == NO_ERROR) data->writeError = result;
+  return result;
+}
+
 void* vfile_open_file_func(void* opaque, const char* name, int mode) {
   zlib_vfile_opaque_data_s* data = VOpaque(opaque);
   if (data == nullptr || data->file == nullptr) return nullptr;
@@ -86,7 +95,7 @@ unsigned long vfile_read_file_func(void* opaque, void* stream, void* buffer, uns
 unsigned long vfile_write_file_func(void* opaque, void* stream, const void* buffer, unsigned long size) {
   unsigned count = 0;
   if (size > 0xFFFFFFFFul) size = 0xFFFFFFFFul;
-  VOpaque(opaque)->lastError = static_cast<VFile*>(stream)->Write(static_cast<unsigned>(size), buffer, &count);
+  NoteWrite(opaque, static_cast<VFile*>(stream)->Write(static_cast<unsigned>(size), buffer, &count));
   return count;
 }
 
@@ -106,24 +115,22 @@ long vfile_seek_file_func(void* opaque, void* stream, long offset, int origin) {
   VFile* file = static_cast<VFile*>(stream);
   BrmResult result = origin == 0 ? file->Seek(static_cast<unsigned>(offset))
                                  : file->Seek(kModes[origin], static_cast<int>(offset));
-  VOpaque(opaque)->lastError = result;
+  NoteWrite(opaque, result);
   return result == NO_ERROR ? 0 : -1;
 }
 
 int vfile_close_file_func(void* opaque, void* stream) {
-  VOpaque(opaque)->lastError = static_cast<VFile*>(stream)->Close();
-  return VOpaque(opaque)->lastError == NO_ERROR ? 0 : -1;
+  return NoteWrite(opaque, static_cast<VFile*>(stream)->Close()) == NO_ERROR ? 0 : -1;
 }
 
 int vfile_error_file_func(void* opaque, void*) { return static_cast<int>(VOpaque(opaque)->lastError); }
 
 int vfile_resize_file_func(void* opaque, void* stream, unsigned long size) {
   if (size > 0xFFFFFFFFul) {
-    VOpaque(opaque)->lastError = vfileErrOutOfStorageSpace;
+    NoteWrite(opaque, vfileErrOutOfStorageSpace);
     return -1;
   }
-  VOpaque(opaque)->lastError = static_cast<VFile*>(stream)->SetFileSize(static_cast<unsigned>(size));
-  return VOpaque(opaque)->lastError == NO_ERROR ? 0 : -1;
+  return NoteWrite(opaque, static_cast<VFile*>(stream)->SetFileSize(static_cast<unsigned>(size))) == NO_ERROR ? 0 : -1;
 }
 
 }  // namespace

@@ -59,7 +59,8 @@ void fill_fopen_filefunc(zlib_filefunc_def_s* table);
 // A VFile: the only accepted name is "vfile:".
 struct zlib_vfile_opaque_data_s {
   VFile* file;
-  BrmResult lastError;
+  BrmResult lastError;   // of the latest operation
+  BrmResult writeError;  // the first failure of a write, seek, resize or close (0 until one fails)
 };
 void fill_vfile_filefunc(zlib_filefunc_def_s* table, zlib_vfile_opaque_data_s* opaque);
 

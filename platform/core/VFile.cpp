@@ -22,8 +22,10 @@ namespace {
 constexpr unsigned long long kSmallestCopyBlock = 4096;
 constexpr unsigned long long kLargestCopyBlock = 4ull << 20;
 
+// A file grown beyond the size the system allows it, or beyond the user's quota, is out of room as a
+// full disk is.
 BrmResult ResultFromErrno(int err) {
-  return err == ENOSPC ? vfileErrOutOfStorageSpace : vfileErrUnknown;
+  return err == ENOSPC || err == EFBIG || err == EDQUOT ? vfileErrOutOfStorageSpace : vfileErrUnknown;
 }
 
 }  // namespace
