@@ -288,10 +288,13 @@ class DXmlDomainPart : public DXmlDataObject {
   // Removing text of the current story (document CPs). RemoveText takes any range of one story:
   // paragraphs and rows it holds whole go as elements (a table losing its last row goes whole), the
   // mark of the first paragraph joins it with the rest of the last one; a cell's last paragraph mark
-  // goes only with its row (wdmErrBadTableDefinition otherwise). The range markers of the range are
+  // goes only with its row (wdmErrBadTableDefinition otherwise), a hyperlink or simple field whole or
+  // not at all (kFieldCut). The range markers of the range are
   // kept or dropped as their partners decide. The byte cache, the paragraph-level cache and the story
   // length follow.
   BrmResult RemoveText(uint32_t first, uint32_t end);
+  // A range holding a hyperlink's or simple field's begin or end character without the other.
+  static constexpr BrmResult kFieldCut = generalErrInvalidParameter;
   // [first, end) inside one paragraph, its mark excluded; the caller updates the caches and length.
   BrmResult RemoveTextInParagraph(uint32_t first, uint32_t end);
   // Removes the paragraph mark at cp, joining its paragraph with the next one.
@@ -381,6 +384,7 @@ class DXmlDomainPart : public DXmlDataObject {
   void ResizeStory(int32_t delta);
   BrmResult CheckEditRange(uint32_t first, uint32_t end);
   BrmResult CheckCellMarks(uint32_t first, uint32_t end);
+  BrmResult CheckFieldTags(uint32_t first, uint32_t end);
   BrmResult RemoveRanges(uint32_t first, uint32_t end);
   BrmResult RemoveWholeElement(uint32_t first, uint32_t end, bool row, uint32_t depth);
   BrmResult CountRows(uint32_t tableOffset, uint32_t* rows);

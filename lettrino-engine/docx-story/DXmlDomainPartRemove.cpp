@@ -69,6 +69,7 @@ BrmResult DXmlDomainPart::RemoveText(uint32_t first, uint32_t end) {
   BrmResult result = CheckEditRange(first, end);
   if (result != NO_ERROR || first == end) return result;
   result = CheckCellMarks(first, end);
+  if (result == NO_ERROR) result = CheckFieldTags(first, end);
   if (result != NO_ERROR) return result;
   DVector<DXmlFloaterElement> markers;
   result = HandleFloatersBeforeDelete(first, end, &markers);
@@ -102,6 +103,26 @@ BrmResult DXmlDomainPart::CheckCellMarks(uint32_t first, uint32_t end) {
       if (later.Has(LvcEntry::kRowEnd) && later.depth <= entry.depth) break;
     }
     if (!rowGoes) return wdmErrBadTableDefinition;
+  }
+  return NO_ERROR;
+}
+
+// A hyperlink or simple field goes whole or keeps its tags: its begin and end characters are its start
+// and end tags, and one without the other would leave the part unreadable.
+BrmResult DXmlDomainPart::CheckFieldTags(uint32_t first, uint32_t end) {
+  std::vector<uint16_t> text;
+  BrmResult result = GetText(first, end - first, &text);
+  if (result != NO_ERROR) return result;
+  for (uint32_t i = 0; i < text.size(); ++i) {
+    if (text[i] != 19 && text[i] != 21) continue;
+    DXmlElementStack stack;
+    result = GetElementStack(first + i, &stack);
+    if (result != NO_ERROR) return result;
+    if (stack.GetCount() == 0) continue;
+    const DXmlElement& inner = stack.GetElement(stack.GetCount() - 1);
+    const bool ownTag = stack.ByteOffset() == inner.start || stack.ByteOffset() == inner.end;
+    if (inner.kind == DXmlElement::kOther && ownTag && (inner.firstCp < first || inner.endCp > end))
+      return kFieldCut;
   }
   return NO_ERROR;
 }
