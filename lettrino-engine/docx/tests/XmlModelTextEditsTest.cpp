@@ -2,17 +2,24 @@
 // texts after each edit, the position tables that follow it, and undo giving the parts' bytes back.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstdio>
+#include <map>
+#include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "lettrino-engine/docx-story/DXmlDomainPart.h"
 #include "lettrino-engine/docx/tests/WordPackageFixture.h"
 #include "lettrino-engine/docx/tests/XmlModelFixture.h"
+#include "lettrino-engine/docx/tests/XmlModelSaveFixture.h"
 #include "lettrino-engine/model/DGenericChange.h"
 #include "lettrino-engine/model/DSelection.h"
 #include "lettrino-engine/model/ISelectionChanger.h"
 #include "lettrino-engine/store/DWordState.h"
 #include "package/stream/DStreamBuffer.h"
+#include "testsupport/OracleCache.h"
 
 namespace xml_model_test {
 
@@ -35,7 +42,12 @@ std::string R(const std::string& text) { return "<w:r><w:t xml:space=\"preserve\
 
 Members EditPackage(const std::string& body, const std::string& footnotes) {
   Members members = {
-      {"[Content_Types].xml", ContentTypes(Override("/word/document.xml", kWordMain))},
+      {"[Content_Types].xml",
+       ContentTypes("<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+                    "<Default Extension=\"xml\" ContentType=\"application/xml\"/>" +
+                    Override("/word/document.xml", kWordMain) +
+                    Override("/word/footnotes.xml",
+                             "application/vnd.openxmlformats-officedocument.wordprocessingml.footnotes+xml"))},
       {"_rels/.rels", RootRels(OfficeDocument("word/document.xml"))},
       {"word/document.xml", EditDocument(body)},
   };
@@ -97,6 +109,13 @@ struct EditedPackage : OpenedPackage {
     BrmResult rc = model.GetWordStatePointer(&state);
     if (rc != NO_ERROR || state == nullptr) return generalErrNotInitialized;
     while (rc == NO_ERROR && state->GetCurrentChangeNumber() > 0) rc = model.Undo();
+    return rc;
+  }
+  BrmResult RedoAll() {
+    lettrino::DWordState* state = nullptr;
+    BrmResult rc = model.GetWordStatePointer(&state);
+    if (rc != NO_ERROR || state == nullptr) return generalErrNotInitialized;
+    while (rc == NO_ERROR && state->GetCurrentChangeNumber() < state->GetChangeCount()) rc = model.Redo();
     return rc;
   }
 };
@@ -164,6 +183,138 @@ TEST(XmlModelTextEdits, DeletedFootnoteReferenceTakesItsText) {
   ASSERT_EQ(NO_ERROR, opened.model.Undo());
   EXPECT_EQ(u"Ab\x10" u"cd\r", opened.Text(kDomainMain));
   EXPECT_EQ(noteText, opened.Text(kDomainFootnote));
+}
+
+}  // namespace xml_model_test
+
+namespace xml_model_test {
+
+namespace {
+
+// Text quoted as the oracle quotes it (Python's urllib quote: letters, digits, "_.-~/" kept).
+std::string Quoted(const std::u16string& text) {
+  const std::string bytes = officina::test::Utf8(text);
+  if (bytes.empty()) return "-";
+  std::string out;
+  char piece[4];
+  for (unsigned char c : bytes) {
+    if (std::isalnum(c) != 0 || c == '_' || c == '.' || c == '-' || c == '~' || c == '/') {
+      out += static_cast<char>(c);
+      continue;
+    }
+    std::snprintf(piece, sizeof piece, "%%%02X", c);
+    out += piece;
+  }
+  return out;
+}
+
+// The paragraphs python3-docx reads from a main text: marks split, note references are no text.
+std::string ExpectedParagraphs(const std::u16string& text) {
+  std::string out;
+  std::u16string paragraph;
+  for (char16_t c : text) {
+    if (c == u'\r') {
+      out += (out.empty() ? "" : " ") + Quoted(paragraph);
+      paragraph.clear();
+    } else if (c != 0x10) {
+      paragraph += c;
+    }
+  }
+  return out;
+}
+
+// Every bookmark and comment range of the XML has its start and its end.
+std::string UnpairedMarkers(const std::string& xml) {
+  std::map<std::string, int> open;
+  for (const char* kind : {"bookmark", "commentRange"}) {
+    for (const char* side : {"Start", "End"}) {
+      const std::string tag = std::string("<w:") + kind + side + " w:id=\"";
+      for (size_t at = xml.find(tag); at != std::string::npos; at = xml.find(tag, at + 1)) {
+        const size_t from = at + tag.size();
+        open[std::string(kind) + " " + xml.substr(from, xml.find('"', from) - from)] += side[0] == 'S' ? 1 : -1;
+      }
+    }
+  }
+  std::string out;
+  for (const auto& entry : open)
+    if (entry.second != 0) out += entry.first + " ";
+  return out;
+}
+
+}  // namespace
+
+TEST(XmlModelTextEdits, SeededScriptsSavedAndReadBack) {
+  const std::string body =
+      P(R("First paragraph of the text")) +
+      P("<w:bookmarkStart w:id=\"3\" w:name=\"mark\"/>" + R("Bookmarked words") + "<w:bookmarkEnd w:id=\"3\"/>" +
+        R(" and a note") + "<w:r><w:footnoteReference w:id=\"1\"/></w:r>") +
+      P("<w:commentRangeStart w:id=\"0\"/>" + R("Commented words") + "<w:commentRangeEnd w:id=\"0\"/>" + R(" end")) +
+      P(R("Last one")) + "<w:sectPr/>";
+  const std::string notes = "<w:footnote w:id=\"1\">" + P(R("The note")) + "</w:footnote>";
+  const std::vector<std::u16string> typed = {u"a", u" ", u"xyz", u"\r", u"\u00e9t\u00e9", u"<&>"};
+  const std::string folder = officina::test::MakeTempDir();
+  std::vector<std::string> saved;
+  std::vector<std::u16string> expected;
+  for (uint32_t seed = 1; seed <= 4; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    const std::string path = folder + "/script" + std::to_string(seed) + ".docx";
+    WritePackage(path, EditPackage(body, notes));
+    std::u16string text;
+    {
+      EditedPackage opened(path);
+      ASSERT_EQ(NO_ERROR, opened.Open());
+      text = opened.Text(kDomainMain);
+      const std::string original = PartBytes(opened.model.GetDomainPart(kDomainMain));
+      std::mt19937 random(seed);
+      for (int step = 0; step < 15; ++step) {
+        const auto length = static_cast<uint32_t>(text.size());
+        const uint32_t start = random() % (length - 1);
+        const uint32_t removed = random() % 2 == 0 ? 0 : 1 + random() % std::min<uint32_t>(12, length - 1 - start);
+        const std::u16string piece = random() % 3 == 0 ? u"" : typed[random() % typed.size()];
+        if (removed == 0 && piece.empty()) continue;
+        SCOPED_TRACE("step " + std::to_string(step) + " at " + std::to_string(start) + " removing " +
+                     std::to_string(removed));
+        ASSERT_EQ(NO_ERROR, opened.Edit(kDomainMain, start, removed, piece));
+        text.replace(start, removed, piece);
+        ASSERT_EQ(text, opened.Text(kDomainMain));
+      }
+      // The note's text goes with its reference.
+      if (text.find(char16_t(0x10)) == std::u16string::npos)
+        EXPECT_EQ(std::u16string::npos, opened.Text(kDomainFootnote).find(u"The note"));
+      // Undo of everything gives the part's original bytes back, redo the script's text.
+      const std::string edited = PartBytes(opened.model.GetDomainPart(kDomainMain));
+      ASSERT_EQ(NO_ERROR, opened.UndoAll());
+      EXPECT_EQ(original, PartBytes(opened.model.GetDomainPart(kDomainMain)));
+      ASSERT_EQ(NO_ERROR, opened.RedoAll());
+      EXPECT_EQ(edited, PartBytes(opened.model.GetDomainPart(kDomainMain)));
+      EXPECT_EQ(text, opened.Text(kDomainMain));
+      ASSERT_EQ(NO_ERROR, opened.model.SaveFile());
+    }
+    // A fresh model reads what the script made.
+    EditedPackage reopened(path);
+    ASSERT_EQ(NO_ERROR, reopened.Open());
+    EXPECT_EQ(text, reopened.Text(kDomainMain));
+    const std::string xml = xml_save_test::ZipText(path, "word/document.xml");
+    EXPECT_EQ("", UnpairedMarkers(xml));
+    if (text.find(char16_t(0x10)) == std::u16string::npos)
+      EXPECT_EQ(std::string::npos, xml_save_test::ZipText(path, "word/footnotes.xml").find("The note"));
+    saved.push_back(path);
+    expected.push_back(text);
+  }
+  // python3-docx reads the paragraphs the scripts expect (one run for every saved file).
+  std::string output;
+  ASSERT_EQ(0, officina::test::RunPythonCached(
+                   officina::test::SourceDir() + "/lettrino-engine/docx/tests/package_save_oracle.py", saved, &output));
+  std::istringstream lines(output);
+  size_t file = 0;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("L ", 0) == 0) EXPECT_EQ("L ok", line) << saved[file];
+    if (line.rfind("D ", 0) != 0) continue;
+    ASSERT_LT(file, expected.size());
+    EXPECT_EQ(ExpectedParagraphs(expected[file]), line.substr(2)) << saved[file];
+    ++file;
+  }
+  EXPECT_EQ(saved.size(), file);
 }
 
 }  // namespace xml_model_test
