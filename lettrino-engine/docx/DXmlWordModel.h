@@ -354,6 +354,8 @@ class DXmlWordModel : public DWordModelBase {
   // table follows.
   BrmResult AddText(unsigned documentStart, unsigned documentEnd, unsigned storyStart, int textboxId,
                     const std::u16string& text, DDataChangeMessage* message);
+  // [start, end) of the text-box story whose XML went with the box's anchor.
+  BrmResult ForgetRemovedTextbox(unsigned documentStart, unsigned documentEnd);
   BrmResult UpdateObjectsAfterTextRemoval(DomainType story, int textboxId, unsigned documentStart,
                                           unsigned documentEnd, unsigned storyStart, unsigned storyEnd);
   // The change log's record goes on when the edit ending at documentEnd continues it in the same story.

@@ -17,6 +17,7 @@
 #include "lettrino-engine/store/bookmarks/DBkmkMgr.h"
 #include "lettrino-engine/store/fields/DFld.h"
 #include "lettrino-engine/store/fields/DFndRef.h"
+#include "package/xmlpart/DXmlByteCache.h"
 #include "platform/core/VString.h"
 
 namespace lettrino {
@@ -63,10 +64,20 @@ BrmResult DXmlWordModel::UpdateObjectsAfterTextRemoval(DomainType story, int tex
   return rc;
 }
 
+BrmResult DXmlWordModel::ForgetRemovedTextbox(unsigned documentStart, unsigned documentEnd) {
+  uint32_t first = 0, countBefore = paragraphCache->GetCount();
+  BrmResult rc = paragraphCache->GetRangeIndex(documentStart, &first);
+  if (rc == NO_ERROR) rc = paragraphCache->RemoveText(documentStart, documentEnd);
+  if (rc != NO_ERROR) return rc;
+  for (uint32_t gone = countBefore - paragraphCache->GetCount(); gone > 0 && rc == NO_ERROR; --gone)
+    rc = byteCache->DeleteEntry(first);
+  if (rc == NO_ERROR) GetDomainManager()->UpdateDomainSize(-static_cast<int32_t>(documentEnd - documentStart));
+  return rc;
+}
+
 BrmResult DXmlWordModel::RemoveText(unsigned documentStart, unsigned documentEnd, unsigned storyStart,
                                     unsigned storyEnd, int textboxId, DDataChangeMessage* message, unsigned flags) {
-  (void)flags;
-  if (paragraphCache == nullptr) return generalErrNotInitialized;
+  if (paragraphCache == nullptr || byteCache == nullptr) return generalErrNotInitialized;
   if (documentEnd < documentStart || storyEnd < storyStart || documentEnd - documentStart != storyEnd - storyStart)
     return generalErrInvalidParameter;
   if (documentEnd == documentStart) return NO_ERROR;
@@ -76,7 +87,11 @@ BrmResult DXmlWordModel::RemoveText(unsigned documentStart, unsigned documentEnd
   uint32_t paragraphEnd = 0;
   BrmResult rc = paragraphCache->GetRangeByOffset(documentStart, nullptr, &paragraphEnd, nullptr);
   if (rc == NO_ERROR) rc = CheckChangeState(documentEnd, documentEnd >= paragraphEnd);
-  if (rc == NO_ERROR) rc = part->RemoveText(documentStart, documentEnd);
+  // A text box whose anchor went took its XML along: only the caches and the story length follow.
+  if (rc == NO_ERROR && story == kDomainTextbox && (flags & kEditInternal) != 0)
+    rc = ForgetRemovedTextbox(documentStart, documentEnd);
+  else if (rc == NO_ERROR)
+    rc = part->RemoveText(documentStart, documentEnd);
   if (rc == NO_ERROR) rc = UpdateObjectsAfterTextRemoval(story, textboxId, documentStart, documentEnd, storyStart, storyEnd);
   if (rc != NO_ERROR || message == nullptr) return rc;
   const auto delta = -static_cast<int32_t>(documentEnd - documentStart);

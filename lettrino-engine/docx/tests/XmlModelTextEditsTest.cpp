@@ -318,3 +318,34 @@ TEST(XmlModelTextEdits, SeededScriptsSavedAndReadBack) {
 }
 
 }  // namespace xml_model_test
+
+namespace xml_model_test {
+
+TEST(XmlModelTextEdits, DeletedTextboxAnchorTakesOnlyItsText) {
+  const std::string box = "<w:r><w:pict><v:shape xmlns:v=\"urn:schemas-microsoft-com:vml\"><v:textbox><w:txbxContent>" +
+                          P(R("Box text")) + "</w:txbxContent></v:textbox></v:shape></w:pict></w:r>";
+  const std::string body = P(R("Ab") + box + R("cd")) + P(R("Ef") + "<w:r><w:footnoteReference w:id=\"1\"/></w:r>") +
+                           "<w:sectPr/>";
+  const std::string notes = "<w:footnote w:id=\"1\">" + P(R("Kept note")) + "</w:footnote>";
+  const std::string path = officina::test::MakeTempDir() + "/box.docx";
+  WritePackage(path, EditPackage(body, notes));
+  EditedPackage opened(path);
+  ASSERT_EQ(NO_ERROR, opened.Open());
+  ASSERT_EQ(u"Ab\x08" u"cd\rEf\x10\r", opened.Text(kDomainMain));
+  const std::u16string boxText = opened.Text(lettrino::kDomainTextbox);
+  const std::u16string noteText = opened.Text(kDomainFootnote);
+  ASSERT_NE(std::u16string::npos, boxText.find(u"Box text"));
+  const std::string original = PartBytes(opened.model.GetDomainPart(kDomainMain));
+  // The anchor goes: the box's story range goes without an edit of XML that is no longer there, and
+  // the footnotes are left alone.
+  ASSERT_EQ(NO_ERROR, opened.Edit(kDomainMain, 1, 3, u""));
+  EXPECT_EQ(u"Ad\rEf\x10\r", opened.Text(kDomainMain));
+  EXPECT_EQ(std::u16string::npos, opened.Text(lettrino::kDomainTextbox).find(u"Box text"));
+  EXPECT_EQ(noteText, opened.Text(kDomainFootnote));
+  ASSERT_EQ(NO_ERROR, opened.model.Undo());
+  EXPECT_EQ(u"Ab\x08" u"cd\rEf\x10\r", opened.Text(kDomainMain));
+  EXPECT_EQ(boxText, opened.Text(lettrino::kDomainTextbox));
+  EXPECT_EQ(original, PartBytes(opened.model.GetDomainPart(kDomainMain)));
+}
+
+}  // namespace xml_model_test
