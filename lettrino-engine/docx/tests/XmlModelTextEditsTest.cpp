@@ -40,7 +40,7 @@ std::string EditDocument(const std::string& body) {
 std::string P(const std::string& runs) { return "<w:p>" + runs + "</w:p>"; }
 std::string R(const std::string& text) { return "<w:r><w:t xml:space=\"preserve\">" + text + "</w:t></w:r>"; }
 
-Members EditPackage(const std::string& body, const std::string& footnotes) {
+Members EditPackage(const std::string& body, const std::string& footnotes, const std::string& endnotes = "") {
   Members members = {
       {"[Content_Types].xml",
        ContentTypes("<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
@@ -52,10 +52,15 @@ Members EditPackage(const std::string& body, const std::string& footnotes) {
       {"word/document.xml", EditDocument(body)},
   };
   if (!footnotes.empty()) {
-    members.push_back({"word/_rels/document.xml.rels", RootRels(Rel("rId4", "footnotes", "footnotes.xml"))});
+    members.push_back({"word/_rels/document.xml.rels",
+                       RootRels(Rel("rId4", "footnotes", "footnotes.xml") +
+                                (endnotes.empty() ? "" : Rel("rId5", "endnotes", "endnotes.xml")))});
     members.push_back({"word/footnotes.xml", std::string("<?xml version=\"1.0\"?><w:footnotes ") + kWordNs + ">" +
                                                  footnotes + "</w:footnotes>"});
   }
+  if (!endnotes.empty())
+    members.push_back({"word/endnotes.xml", std::string("<?xml version=\"1.0\"?><w:endnotes ") + kWordNs + ">" +
+                                                endnotes + "</w:endnotes>"});
   return members;
 }
 
@@ -346,6 +351,28 @@ TEST(XmlModelTextEdits, DeletedTextboxAnchorTakesOnlyItsText) {
   EXPECT_EQ(u"Ab\x08" u"cd\rEf\x10\r", opened.Text(kDomainMain));
   EXPECT_EQ(boxText, opened.Text(lettrino::kDomainTextbox));
   EXPECT_EQ(original, PartBytes(opened.model.GetDomainPart(kDomainMain)));
+}
+
+}  // namespace xml_model_test
+
+namespace xml_model_test {
+
+TEST(XmlModelTextEdits, DeletedEndnoteReferenceTakesItsEndnote) {
+  const std::string body = P(R("Ab") + "<w:r><w:endnoteReference w:id=\"2\"/></w:r>" + R("cd") +
+                             "<w:r><w:footnoteReference w:id=\"1\"/></w:r>") + "<w:sectPr/>";
+  const std::string path = officina::test::MakeTempDir() + "/endnote.docx";
+  WritePackage(path, EditPackage(body, "<w:footnote w:id=\"1\">" + P(R("Foot")) + "</w:footnote>",
+                                 "<w:endnote w:id=\"2\">" + P(R("Endnote text")) + "</w:endnote>"));
+  EditedPackage opened(path);
+  ASSERT_EQ(NO_ERROR, opened.Open());
+  const std::u16string foot = opened.Text(kDomainFootnote);
+  const std::u16string end = opened.Text(lettrino::kDomainEndnote);
+  ASSERT_NE(std::u16string::npos, end.find(u"Endnote text"));
+  ASSERT_EQ(NO_ERROR, opened.Edit(kDomainMain, 2, 1, u""));
+  EXPECT_EQ(std::u16string::npos, opened.Text(lettrino::kDomainEndnote).find(u"Endnote text"));
+  EXPECT_EQ(foot, opened.Text(kDomainFootnote));
+  ASSERT_EQ(NO_ERROR, opened.model.Undo());
+  EXPECT_EQ(end, opened.Text(lettrino::kDomainEndnote));
 }
 
 }  // namespace xml_model_test
