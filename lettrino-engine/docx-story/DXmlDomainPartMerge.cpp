@@ -112,6 +112,13 @@ BrmResult DXmlDomainPart::MergeParagraphs(uint32_t cp) {
   if (result == NO_ERROR) result = lvc->GetRangeIndex(cp, &index);
   if (result == NO_ERROR) result = byteCache->DeleteEntry(index + 1);
   if (result == NO_ERROR) result = lvc->RemoveText(cp, cp + 1);
+  // The joined paragraph kept the first one's properties (same table depth): its entry too, ending a
+  // cell when the second did.
+  if (result == NO_ERROR && firstEntry.depth == secondEntry.depth) {
+    LvcEntry joined = firstEntry;
+    joined.Set(LvcEntry::kCellEnd, secondEntry.Has(LvcEntry::kCellEnd));
+    result = lvc->EditRangeData(index, DLvc::kAnyRange, &joined, false);
+  }
   if (result != NO_ERROR) return result;
   ResizeStory(-1);
   ClearCache();

@@ -135,6 +135,13 @@ TEST(StoryRemoval, MergingParagraphs) {
        "<w:p><w:pPr></w:pPr>" + WRun(WT("ab")) + "<w:bookmarkStart w:id=\"0\" w:name=\"m\"/>" + WRun(WT("cd")) +
            "<w:bookmarkEnd w:id=\"0\"/></w:p>",
        u"abcd\r"},
+      {"a list paragraph joined with a plain one keeps its list entry",
+       "<w:p><w:pPr><w:numPr><w:ilvl w:val=\"1\"/><w:numId w:val=\"3\"/></w:numPr></w:pPr>" + WRun(WT("ab")) + "</w:p>" +
+           WPara(WRun(WT("cd"))),
+       [](StoryPart* s) { return s->part.RemoveText(1, 4); }, NO_ERROR,
+       "<w:p><w:pPr><w:numPr><w:ilvl w:val=\"1\"/><w:numId w:val=\"3\"/></w:numPr></w:pPr>" + WRun(PT("a")) +
+           WRun(PT("d")) + "</w:p>",
+       u"ad\r"},
       {"an empty paragraph goes whole", "<w:p/>" + WPara(WRun(WT("cd"))),
        [](StoryPart* s) { return s->part.RemoveText(0, 1); }, NO_ERROR, WPara(WRun(WT("cd"))), u"cd\r"},
   };
