@@ -58,10 +58,16 @@ BrmResult IoCause(BrmResult rc, const BrmZip::zlib_vfile_opaque_data_s& context)
   return rc;
 }
 
-// Writes the archive's directory; a failure gives up the handle without one.
+// An archive that cannot be opened for editing: a write the opening needed failed, or it is no archive.
+BrmResult EditOpenFailure(const BrmZip::zlib_vfile_opaque_data_s& context) {
+  return context.writeError != NO_ERROR ? context.writeError : vfileErrFileNotFound;
+}
+
+// Writes the archive's directory; a failure gives up the handle without one. A write that failed on
+// the way (the file's own close included) fails the close even when the writer saw none.
 BrmResult CloseArchive(BrmZip::zipFile writer, const BrmZip::zlib_vfile_opaque_data_s& context) {
   const int closed = BrmZip::zipClose(writer, nullptr);
-  if (closed == BrmZip::kZipOk) return NO_ERROR;
+  if (closed == BrmZip::kZipOk) return context.writeError;
   BrmZip::zipDiscard(writer);
   return IoCause(TranslateMiniZipErrToCoreErr(closed), context);
 }
@@ -197,7 +203,7 @@ BrmResult DXmlWordModel::WriteSaveEntries(VFile* package, IBrmStream* types, uns
   if (rc != NO_ERROR) return rc;
   BrmZip::zlib_vfile_opaque_data_s context{};
   BrmZip::zipFile writer = OpenPackageZipForEdit(package, &context);
-  if (writer == nullptr) return vfileErrFileNotFound;
+  if (writer == nullptr) return EditOpenFailure(context);
   for (unsigned i = 0; rc == NO_ERROR && i < kSaveEntryCount; ++i) {
     if (entries[i].stream != nullptr) rc = WriteStreamToZip(writer, entries[i].stream, temps[i].c_str());
   }
@@ -213,7 +219,7 @@ BrmResult DXmlWordModel::WriteSaveEntries(VFile* package, IBrmStream* types, uns
   rc = CloseArchive(writer, context);
   if (rc != NO_ERROR) return rc;
   writer = OpenPackageZipForEdit(package, &context);
-  if (writer == nullptr) return vfileErrFileNotFound;
+  if (writer == nullptr) return EditOpenFailure(context);
   for (unsigned i = 0; rc == NO_ERROR && i < kSaveEntryCount; ++i) {
     if (entries[i].stream == nullptr) continue;
     rc = TranslateMiniZipErrToCoreErr(BrmZip::zipDeleteFileInZip(writer, entries[i].name.c_str()));

@@ -182,6 +182,16 @@ TEST(XmlModelSaveCorpus, EncryptedPackageStaysEncryptedThroughSaveCopyAndSaveAs)
   ASSERT_EQ(NO_ERROR, p.Open("solrcell"));
   const std::u16string text = p.MainText();
   p.MarkEdited();
+  // A save whose replacement fails leaves the document and the model as they were.
+  for (file_replace_step step : {kReplaceStepCreate, kReplaceStepFlush, kReplaceStepRename}) {
+    file_replace_fail_at(step, vfileErrFileAccesDenied);
+    EXPECT_EQ(vfileErrFileAccesDenied, p.model.SaveFile()) << step;
+    file_replace_fail_at(kReplaceStepNone, NO_ERROR);
+    EXPECT_EQ(p.original, Bytes(p.path)) << step;
+    EXPECT_EQ(std::vector<std::string>{"locked.docx"}, SortedEntries(p.folder)) << step;
+    EXPECT_EQ(std::vector<std::string>{}, p.ScratchLeft()) << step;
+    EXPECT_TRUE(p.Edited()) << step;
+  }
   ASSERT_EQ(NO_ERROR, p.model.SaveFile());
   EXPECT_NE(p.original, Bytes(p.path));
   const std::string results = officina::test::MakeTempDir();

@@ -220,32 +220,56 @@ TEST(XmlModelSave, FailingStepsLeaveTheDocumentAndTheNextSaveSucceeds) {
   }
 }
 
-TEST(XmlModelSave, AFullDiskStopsTheSaveWithoutHarm) {
-  const size_t bulk = 200000;
-  SavedPackage p(BarePackage(bulk), "bare.docx");
-  ASSERT_EQ(NO_ERROR, p.Open());
-  p.MarkEdited();
-  const rlim_t room = static_cast<rlim_t>(p.original.size()) + 256;
-  pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    signal(SIGXFSZ, SIG_IGN);
-    struct rlimit limit = {room, room};
-    setrlimit(RLIMIT_FSIZE, &limit);
-    const BrmResult rc = p.model.SaveFile();
-    if (rc != wdmErrLowStorageCannotSave) std::fprintf(stderr, "the save answered %#x\n", rc);
-    _exit(rc == wdmErrLowStorageCannotSave ? 3 : rc == NO_ERROR ? 0 : 4);
+// A full disk, as a file size limit in a child process (SIGXFSZ ignored): whatever room is left, in
+// whichever phase the save runs out of it (copy, added entries, the directory, deletions, renames), the
+// document is either fully saved or left byte for byte with nothing beside it, the model keeps its
+// changes and the next save succeeds.
+TEST(XmlModelSave, EveryFileSizeLimitGivesAWholeSaveOrNone) {
+  const std::vector<uint8_t> bulky = BarePackage(20000);
+  std::vector<uint8_t> saved;
+  {
+    SavedPackage twin(bulky, "bare.docx");
+    ASSERT_EQ(NO_ERROR, twin.Open());
+    twin.MarkEdited();
+    ASSERT_EQ(NO_ERROR, twin.model.SaveFile());
+    saved = Bytes(twin.path);
   }
-  int status = 0;
-  ASSERT_EQ(child, waitpid(child, &status, 0));
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(3, WEXITSTATUS(status));
-  EXPECT_EQ(p.original, Bytes(p.path));
-  EXPECT_EQ(std::vector<std::string>{"bare.docx"}, SortedEntries(p.folder));
-  EXPECT_EQ(std::vector<std::string>{}, p.ScratchLeft());
-  EXPECT_TRUE(p.Edited());
-  ASSERT_EQ(NO_ERROR, p.model.SaveFile());
-  ExpectSavedBare(p.path, 1);
+  // Room for the copy only, for half of what the save adds, for all but the last byte, and enough.
+  const size_t before = bulky.size(), after = saved.size();
+  const rlim_t limits[] = {static_cast<rlim_t>(before + 64), static_cast<rlim_t>(before + (after - before) / 2),
+                           static_cast<rlim_t>(after - 1), static_cast<rlim_t>(after + 8192)};
+  int failed = 0, whole = 0;
+  for (const rlim_t room : limits) {
+    SCOPED_TRACE("room " + std::to_string(room));
+    SavedPackage p(bulky, "bare.docx");
+    ASSERT_EQ(NO_ERROR, p.Open());
+    p.MarkEdited();
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      signal(SIGXFSZ, SIG_IGN);
+      struct rlimit limit = {room, room};
+      setrlimit(RLIMIT_FSIZE, &limit);
+      const BrmResult rc = p.model.SaveFile();
+      if (rc != wdmErrLowStorageCannotSave && rc != NO_ERROR) std::fprintf(stderr, "the save answered %#x\n", rc);
+      _exit(rc == wdmErrLowStorageCannotSave ? 3 : rc == NO_ERROR ? 0 : 4);
+    }
+    int status = 0;
+    ASSERT_EQ(child, waitpid(child, &status, 0));
+    ASSERT_TRUE(WIFEXITED(status));
+    const int code = WEXITSTATUS(status);
+    ASSERT_TRUE(code == 0 || code == 3) << code;
+    EXPECT_EQ(code == 0 ? saved : p.original, Bytes(p.path));
+    EXPECT_EQ(std::vector<std::string>{"bare.docx"}, SortedEntries(p.folder));
+    EXPECT_EQ(std::vector<std::string>{}, p.ScratchLeft());
+    EXPECT_EQ(room == limits[3] ? 0 : 3, code);
+    (code == 0 ? whole : failed) += 1;
+    if (code != 0 && failed == 1) {
+      EXPECT_TRUE(p.Edited());
+      ASSERT_EQ(NO_ERROR, p.model.SaveFile());
+      EXPECT_EQ(saved, Bytes(p.path));
+    }
+  }
 }
 
 TEST(XmlModelSave, SaveAsMovesTheDocumentAndCopyAsKeepsIt) {
