@@ -231,6 +231,7 @@ class DWordModel : public DWordModelBase, private IDocWorkingFileSteps {
                        int textboxId, DDataChangeMessage* message, unsigned flags) override;
   // Ends the change log's record and opens a linked one when the coming edit cannot continue it.
   BrmResult CheckChangeState(unsigned documentStart, unsigned documentEnd, const std::u16string* text, bool force);
+  BrmResult ForceChangeState(unsigned documentStart, unsigned documentEnd) override;
   // Carries out the deletions of dependent story text the last edit queued; or drops them.
   BrmResult PropogateEdits();
   BrmResult ClearPropogatedEdits() override;
@@ -412,9 +413,7 @@ class DWordModel : public DWordModelBase, private IDocWorkingFileSteps {
   BrmResult FormatFieldDefinitionAsLinkedChange(const unsigned* marks, unsigned count);
  private:
   BrmResult CheckAutoNumberFormatInsertion(unsigned cp, unsigned count, DDataChangeMessage* message);
-  BrmResult RemoveStoryRange(uint32_t start, uint32_t end);
   BrmResult UpdateSubdocMarker();
-  BrmResult PropogateOne(IMessage* message);
 
   // The steps of the working-file decision.
   BrmResult FlattenStreams() override;

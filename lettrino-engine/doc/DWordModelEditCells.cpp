@@ -33,23 +33,7 @@ BrmResult DWordModel::RemoveSelection(const DSelection& document, const DSelecti
     rc = RemoveCellText(document.start, document, depth, textboxId, message, flags, &from, nullptr);
     return rc == NO_ERROR ? ParagraphBaseFc(from, paragraphBase) : rc;
   }
-  // From the last cell backwards, so that the positions of the cells still to empty stay.
-  for (uint32_t position = document.end - 1; position >= document.start;) {
-    LvcEntry entry;
-    rc = paragraphCache->GetRangeByOffset(position, nullptr, nullptr, &entry);
-    if (rc != NO_ERROR) return rc;
-    if (entry.Has(LvcEntry::kRowEnd) && entry.depth == depth) {
-      if (position == document.start) break;
-      --position;
-    }
-    unsigned cellStart = 0;
-    rc = GetCellRange(position, depth, &cellStart, nullptr);
-    if (rc == NO_ERROR) rc = RemoveCellText(position, document, depth, textboxId, message, flags, nullptr, nullptr);
-    if (rc != NO_ERROR) return rc;
-    if (cellStart == 0 || cellStart <= document.start) break;
-    position = cellStart - 1;
-  }
-  return NO_ERROR;
+  return RemoveCellsBackward(document, depth, textboxId, message, flags);
 }
 
 BrmResult DWordModel::IsEditTypePossible(ltn_conditional_edit_type type, bool* possible) {

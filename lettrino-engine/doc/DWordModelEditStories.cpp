@@ -1,96 +1,15 @@
-// Deletions of dependent story text: an edit that removes a note or comment reference, a text box's
-// shape or a section with headers leaves a deletion in the queue; after the edit the dependent text
-// goes too, in the same undo step.
+// Deletions of dependent story text of the binary model: the queue's deletions run through the
+// shared propagation, each opening its own linked change.
 #include "lettrino-engine/doc/DWordModel.h"
-#include "lettrino-engine/model/DDataChangeMessage.h"
-#include "lettrino-engine/model/DDeleteQueue.h"
-#include "lettrino-engine/model/DGenericChange.h"
-#include "lettrino-engine/model/DeleteMessages.h"
-#include "lettrino-engine/store/DDomainManager.h"
-#include "package/messages/MessageTypes.h"
 
 namespace lettrino {
 
-namespace edit_stories {
-
-// Releases the message taken from the queue on every way out.
-struct TakenMessage {
-  ~TakenMessage() {
-    if (message != nullptr) message->Release();
-  }
-  IMessage* message = nullptr;
-};
-
-}  // namespace edit_stories
-
-// Removes a story range given in story positions of the current story, as an internal edit.
-BrmResult DWordModel::RemoveStoryRange(uint32_t start, uint32_t end) {
-  DDomainManager* domains = GetDomainManager();
-  const uint32_t size = domains->GetDomainSize();
-  if (start > end || end > size) return generalErrInvalidParameter;
-  DSelection story{start, end};
-  DSelection document{start, end};
-  domains->DomainCP2DocumentCP(start, &document.start);
-  domains->DomainCP2DocumentCP(end, &document.end);
-  BrmResult rc = CheckChangeState(document.start, document.end, nullptr, true);
-  if (rc == NO_ERROR) rc = EditText(&document, &story, nullptr, GetDataChangeMessage(), kEditInternal);
-  return rc;
+BrmResult DWordModel::ForceChangeState(unsigned documentStart, unsigned documentEnd) {
+  return CheckChangeState(documentStart, documentEnd, nullptr, true);
 }
 
-BrmResult DWordModel::PropogateOne(IMessage* message) {
-  const uint32_t type = message->GetType();
-  if (type != kMessageDelete && type != kMessageDeleteHeader && type != kMessageDeleteTxbx) return NO_ERROR;
-  auto* base = static_cast<DDeleteMessageBase*>(message);
-  const auto story = static_cast<DomainType>(base->GetStory());
-  BrmResult rc = SetDataDomain(story);
-  if (rc != NO_ERROR) return rc;
-  if (type == kMessageDeleteTxbx) {
-    DList<uint32_t>& ids = static_cast<DDeleteTxbxMessage*>(message)->GetIdentifiers();
-    for (uint32_t i = 0; i < ids.GetCount() && rc == NO_ERROR; ++i) {
-      uint32_t id = 0;
-      unsigned start = 0, end = 0;
-      rc = ids.GetItem(i, &id);
-      if (rc == NO_ERROR) rc = GetTextboxRangeByID(story, static_cast<int>(id), &start, &end);
-      if (rc == NO_ERROR) rc = RemoveStoryRange(start, end);
-      GetDataChangeMessage()->AddFlags(DDataChangeMessage::kEditsPropagated);
-      GetChangeLog()->SetFlag(DGenericChange::kEditsPropagated, true);
-    }
-    return rc;
-  }
-  auto* deletion = static_cast<DDeleteMessage*>(message);
-  rc = RemoveStoryRange(deletion->GetStart(), deletion->GetEnd());
-  // Header descriptors are not loaded by this model: the header text alone goes.
-  if (rc == NO_ERROR && story == kDomainFootnote)
-    rc = GetDataChangeMessage()->AddFlagForDomain(story, DataChange::kFootnoteReference);
-  if (rc == NO_ERROR && story == kDomainEndnote)
-    rc = GetDataChangeMessage()->AddFlagForDomain(story, DataChange::kEndnoteReference);
-  return rc;
-}
+BrmResult DWordModel::PropogateEdits() { return PropagateDeletions(deleteQueue); }
 
-BrmResult DWordModel::PropogateEdits() {
-  if (deleteQueue == nullptr || deleteQueue->IsEmpty()) return NO_ERROR;
-  const DomainType before = GetDomainManager()->GetCurrentDomain();
-  while (!deleteQueue->IsEmpty()) {
-    edit_stories::TakenMessage taken;
-    uint32_t channel = 0;
-    BrmResult rc = deleteQueue->PopFront(&channel, &taken.message);
-    if (rc == NO_ERROR && taken.message != nullptr) rc = PropogateOne(taken.message);
-    if (rc != NO_ERROR) return rc;
-  }
-  return SetDataDomain(before);
-}
-
-BrmResult DWordModel::ClearPropogatedEdits() {
-  if (deleteQueue == nullptr) return NO_ERROR;
-  BrmResult first = NO_ERROR;
-  while (!deleteQueue->IsEmpty()) {
-    edit_stories::TakenMessage taken;
-    uint32_t channel = 0;
-    BrmResult rc = deleteQueue->PopFront(&channel, &taken.message);
-    if (first == NO_ERROR) first = rc;
-    if (rc != NO_ERROR) break;
-  }
-  return first;
-}
+BrmResult DWordModel::ClearPropogatedEdits() { return DropDeletions(deleteQueue); }
 
 }  // namespace lettrino

@@ -96,6 +96,7 @@ struct DXmlFloaterElement {
   uint32_t byteOffset = 0;
   uint32_t byteLength = 0;
 };
+void FreeFloater(DXmlFloaterElement* floater);
 void FreeFloaters(DVector<DXmlFloaterElement>* floaters);
 
 class DXmlDomainPart : public DXmlDataObject {
@@ -310,6 +311,48 @@ class DXmlDomainPart : public DXmlDataObject {
   // [first, end) of the part: all of them, or (pairing) those whose partner lies outside.
   BrmResult ScanForFloaters(uint32_t first, uint32_t end, DVector<DXmlFloaterElement>* floaters, bool collectAll);
 
+  // Removing text of the current story (document CPs). RemoveText takes any range of one story:
+  // paragraphs and rows it holds whole go as elements (a table losing its last row goes whole), the
+  // mark of the first paragraph joins it with the rest of the last one; a cell's last paragraph mark
+  // goes only with its row (wdmErrBadTableDefinition otherwise), a hyperlink or simple field whole or
+  // not at all (kFieldCut). The range markers of the range are
+  // kept or dropped as their partners decide. The byte cache, the paragraph-level cache and the story
+  // length follow.
+  BrmResult RemoveText(uint32_t first, uint32_t end);
+  // A range holding a hyperlink's or simple field's begin or end character without the other.
+  static constexpr BrmResult kFieldCut = generalErrInvalidParameter;
+  // [first, end) inside one paragraph, its mark excluded; the caller updates the caches and length.
+  BrmResult RemoveTextInParagraph(uint32_t first, uint32_t end);
+  // Removes the paragraph mark at cp, joining its paragraph with the next one.
+  BrmResult MergeParagraphs(uint32_t cp);
+  // Unwraps the field whose begin, separator and end characters are at those CPs, keeping its result.
+  BrmResult RemoveFieldChars(uint32_t begin, uint32_t separator, uint32_t end);
+  // When the character at cp lies in a smart tag, every smart tag of its paragraph is unwrapped.
+  BrmResult RemoveSmartTagsFromParagraph(uint32_t cp);
+
+  // Range markers during edits. The gap of cp: the bytes between the XML of the character before cp
+  // and the XML of cp itself; either out may be null.
+  BrmResult FloaterSearchRange(uint32_t cp, uint32_t* from, uint32_t* to);
+  // Where markers for cp are written (splitting a run that holds cp inside it); 0: no place.
+  BrmResult ValidFloaterOffset(uint32_t cp, uint32_t* offset);
+  // Before [first, end) is removed: the markers that must stand at first afterwards, in order.
+  BrmResult HandleFloatersBeforeDelete(uint32_t first, uint32_t end, DVector<DXmlFloaterElement>* list);
+  // After the removal: writes the list at cp and frees it; without a place, the markers stay put.
+  BrmResult HandleFloatersAfterDelete(uint32_t cp, DVector<DXmlFloaterElement>* list);
+  // After count characters were inserted at cp: bookmark starts and every end marker before the
+  // new text, starts of other ranges whose end lies elsewhere after it.
+  BrmResult HandleFloatersAfterInsert(uint32_t cp, uint32_t count);
+  // Bookmarks by name (UTF-8). Not found leaves the outputs untouched; every out may be null.
+  BrmResult FindBookmarkFloaters(uint32_t start, uint32_t end, const char* name, uint32_t* startOffset,
+                                 uint32_t* startLength, uint32_t* endOffset, uint32_t* endLength);
+  // *id: a malloc'd copy of the bookmark's identifier (null when it has none).
+  BrmResult GetBookmarkID(uint32_t cp, const char* name, char** id);
+  BrmResult AddBookmark(uint32_t start, uint32_t end, const char* name, const char* id);
+  BrmResult RenameBookmark(uint32_t start, uint32_t end, const char* oldName, const char* newName);
+  BrmResult DeleteBookmark(uint32_t start, uint32_t end, const char* name);
+  // A UTF-8 text as XML attribute text ("&", "<", ">" and the double quote escaped).
+  static BrmResult EscapeAttributeText(const char* text, std::string* escaped);
+
   // Times the part's XML was positioned for a read since the load.
   uint32_t GetPartReadCount() const { return partReads; }
 
@@ -387,6 +430,27 @@ class DXmlDomainPart : public DXmlDataObject {
   };
   BrmResult ReadItemAt(uint32_t cp, DXMLTokenizerItem* item);
   BrmResult ResolvePicturePath(const DXMLTokenizerAttribute* id, char** path) const;
+
+  // Removal helpers.
+  void ResizeStory(int32_t delta);
+  BrmResult CheckEditRange(uint32_t first, uint32_t end);
+  BrmResult CheckCellMarks(uint32_t first, uint32_t end);
+  BrmResult CheckFieldTags(uint32_t first, uint32_t end);
+  BrmResult RemoveRanges(uint32_t first, uint32_t end);
+  BrmResult RemoveWholeElement(uint32_t first, uint32_t end, bool row, uint32_t depth);
+  BrmResult CountRows(uint32_t tableOffset, uint32_t* rows);
+  BrmResult DropUncountedWhiteSpace(uint32_t cp);
+  // The bytes of the element whose start or empty-element tag is at offset.
+  BrmResult ElementExtent(uint32_t offset, uint32_t* length, DXMLTokenizerItem* first);
+  BrmResult MoveParagraphBefore(uint32_t cp, const CharInfoCacheItem& first, const CharInfoCacheItem& second);
+  BrmResult MoveMarkRunProperties(uint32_t cp, uint32_t secondMark);
+  // Markers.
+  void CurrentStory(uint32_t* first, uint32_t* end) const;
+  BrmResult CharacterXml(uint32_t cp, uint32_t* start, uint32_t* end);
+  // The markers standing from the gap of first through the gap of end.
+  BrmResult ScanGap(uint32_t first, uint32_t end, DVector<DXmlFloaterElement>* list);
+  BrmResult FindMarkerInGap(uint32_t cp, const char* element, const char* attribute, const std::string& value,
+                            const char* plain, uint32_t* offset, uint32_t* length, char** id);
 
   // Editing helpers.
   BrmResult ReadPartBytes(uint32_t offset, uint32_t count, char* out);

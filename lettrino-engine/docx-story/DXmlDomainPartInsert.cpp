@@ -529,8 +529,7 @@ BrmResult DXmlDomainPart::AddText(uint32_t cp, const uint16_t* text, uint32_t co
     }
     stretch = i + 1;
   }
-  // The range markers at the insertion point stay where they are.
-  return NO_ERROR;
+  return HandleFloatersAfterInsert(cp, count);
 }
 
 // A new run for the text: "<w:r>", the run properties of the character at rprCp, the text in

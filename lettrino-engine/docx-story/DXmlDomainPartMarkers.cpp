@@ -43,16 +43,16 @@ const MarkerName* MarkerOf(const DXMLTokenizerItem& item) {
   return nullptr;
 }
 
+}  // namespace range_markers
+
+using namespace range_markers;
+
 void FreeFloater(DXmlFloaterElement* floater) {
   std::free(floater->identifier);
   std::free(floater->tag);
   floater->identifier = nullptr;
   floater->tag = nullptr;
 }
-
-}  // namespace range_markers
-
-using namespace range_markers;
 
 void FreeFloaters(DVector<DXmlFloaterElement>* floaters) {
   if (floaters == nullptr) return;

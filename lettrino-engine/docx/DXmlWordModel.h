@@ -361,6 +361,18 @@ class DXmlWordModel : public DWordModelBase {
                      DDataChangeMessage* message, unsigned flags) override;
   BrmResult RemoveText(unsigned documentStart, unsigned documentEnd, unsigned storyStart, unsigned storyEnd,
                        int textboxId, DDataChangeMessage* message, unsigned flags) override;
+  // Text edits (DXmlWordModelTextEdits.cpp): the story part's XML changes in place, every position
+  // table follows.
+  BrmResult AddText(unsigned documentStart, unsigned documentEnd, unsigned storyStart, int textboxId,
+                    const std::u16string& text, DDataChangeMessage* message);
+  // [start, end) of the text-box story whose XML went with the box's anchor.
+  BrmResult ForgetRemovedTextbox(unsigned documentStart, unsigned documentEnd);
+  BrmResult UpdateObjectsAfterTextRemoval(DomainType story, int textboxId, unsigned documentStart,
+                                          unsigned documentEnd, unsigned storyStart, unsigned storyEnd);
+  // The change log's record goes on when the edit ending at documentEnd continues it in the same story.
+  BrmResult CheckChangeState(unsigned documentEnd, bool force);
+  BrmResult ForceChangeState(unsigned documentStart, unsigned documentEnd) override;
+  BrmResult PropogateEdits();
   BrmResult CheckPreserveAutoNumberFormatRule(const DSelection* selection, bool* applies, char** data,
                                               unsigned* length) override;
   BrmResult ApplyPreserveAutoNumberFormatRule(unsigned position, char* data, unsigned length) override;

@@ -293,6 +293,8 @@ BrmResult DXmlWordModel::LoadPlexes() {
   endnoteReferences->SetTextPlex(endnoteTexts);
   commentReferences->SetTextPlex(commentTexts);
   textboxAnchors->SetTextPlex(textboxTexts);
+  endnoteReferences->SetTextStory(kDomainEndnote);
+  textboxAnchors->SetTextStory(kDomainTextbox);
   return NO_ERROR;
 }
 

@@ -12,12 +12,7 @@ BrmResult DXmlWordModel::RemoveHyperlinkInternal(unsigned, bool, unsigned*) { re
 BrmResult DXmlWordModel::AddBookmarkInternal(unsigned, unsigned, const VString*) { return generalErrNotImplemented; }
 BrmResult DXmlWordModel::RenameBookmarkInternal(unsigned, const VString*) { return generalErrNotImplemented; }
 BrmResult DXmlWordModel::DeleteBookmarkInternal(unsigned) { return generalErrNotImplemented; }
-BrmResult DXmlWordModel::CleanUpMarkers() { return generalErrNotImplemented; }
-BrmResult DXmlWordModel::ClearPropogatedEdits() { return generalErrNotImplemented; }
-BrmResult DXmlWordModel::EditText(DSelection*, DSelection*, const VString*, DDataChangeMessage*, unsigned) { return generalErrNotImplemented; }
-BrmResult DXmlWordModel::RemoveText(unsigned, unsigned, unsigned, unsigned, int, DDataChangeMessage*, unsigned) { return generalErrNotImplemented; }
 BrmResult DXmlWordModel::CheckPreserveAutoNumberFormatRule(const DSelection*, bool*, char**, unsigned*) { return generalErrNotImplemented; }
 BrmResult DXmlWordModel::ApplyPreserveAutoNumberFormatRule(unsigned, char*, unsigned) { return generalErrNotImplemented; }
-BrmResult DXmlWordModel::VerifyData() { return generalErrNotImplemented; }
 
 }  // namespace lettrino

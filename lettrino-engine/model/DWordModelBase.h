@@ -25,6 +25,7 @@ struct wdLVLF;
 class DBkmkMgr;
 class DDataChangeMessage;
 class DDataMessenger;
+class DDeleteQueue;
 class DDomainManager;
 class DGenericChange;
 class DLvc;
@@ -272,6 +273,9 @@ class DWordModelBase : public IModel {
   // The text of the cell at cp (its mark kept), cut to range, removed; the range removed reported.
   BrmResult RemoveCellText(unsigned cp, const DSelection& range, unsigned depth, int textboxId,
                            DDataChangeMessage* message, unsigned flags, unsigned* start, unsigned* end);
+  // Empties the cells of a selection over cells from the last one back, their marks kept.
+  BrmResult RemoveCellsBackward(const DSelection& document, unsigned depth, int textboxId,
+                                DDataChangeMessage* message, unsigned flags);
   // The cell's left and right boundaries in twips.
   BrmResult GetCellWidth(unsigned cp, unsigned depth, int* left, int* right);
 
@@ -346,6 +350,16 @@ class DWordModelBase : public IModel {
   static constexpr unsigned kBookmarkNotShown = 0x4;
   BrmResult GetBookmarkName(unsigned index, VString* name, unsigned* flags);
   BrmResult MakeValidBookmarkName(VString* name);
+
+  // Deletions of dependent story text a text edit queued (a note's text, a text box's story): carried
+  // out as internal edits in the same undo step, or dropped.
+  BrmResult PropagateDeletions(DDeleteQueue* queue);
+  BrmResult DropDeletions(DDeleteQueue* queue);
+  // A story range (story positions of the current story) removed as an internal edit.
+  BrmResult RemoveStoryRange(uint32_t start, uint32_t end);
+  BrmResult PropogateOne(IMessage* message);
+  // Closes the change log's record before an edit of another place, opening a linked one.
+  virtual BrmResult ForceChangeState(unsigned documentStart, unsigned documentEnd) = 0;
 
   // Linked changes: runs of change records that undo and redo as one step.
   BrmResult StartLinkedChange(DataChangeType kind, bool forceNew);

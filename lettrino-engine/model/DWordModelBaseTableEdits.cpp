@@ -78,6 +78,31 @@ BrmResult DWordModelBase::RemoveCellText(unsigned cp, const DSelection& range, u
   return RemoveText(from, to, from - storyStart, to - storyStart, textboxId, message, flags);
 }
 
+BrmResult DWordModelBase::RemoveCellsBackward(const DSelection& document, unsigned depth, int textboxId,
+                                              DDataChangeMessage* message, unsigned flags) {
+  DLvc* cache = nullptr;
+  BrmResult rc = GetLvcPointer(&cache);
+  if (rc != NO_ERROR) return rc;
+  if (cache == nullptr) return generalErrNotInitialized;
+  // From the last cell backwards, so that the positions of the cells still to empty stay.
+  for (uint32_t position = document.end - 1; position >= document.start;) {
+    LvcEntry entry;
+    rc = cache->GetRangeByOffset(position, nullptr, nullptr, &entry);
+    if (rc != NO_ERROR) return rc;
+    if (entry.Has(LvcEntry::kRowEnd) && entry.depth == depth) {
+      if (position == document.start) break;
+      --position;
+    }
+    unsigned cellStart = 0;
+    rc = GetCellRange(position, depth, &cellStart, nullptr);
+    if (rc == NO_ERROR) rc = RemoveCellText(position, document, depth, textboxId, message, flags, nullptr, nullptr);
+    if (rc != NO_ERROR) return rc;
+    if (cellStart == 0 || cellStart <= document.start) break;
+    position = cellStart - 1;
+  }
+  return NO_ERROR;
+}
+
 BrmResult DWordModelBase::GetCellWidth(unsigned cp, unsigned depth, int* left, int* right) {
   if (left == nullptr || right == nullptr) return generalErrNULLPointer;
   unsigned rowStart = 0, cellStart = 0;

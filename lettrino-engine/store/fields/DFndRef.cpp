@@ -21,10 +21,15 @@ BrmResult DFndRef::Load(const DataLoadParams* params, uint32_t kind) {
   return result;
 }
 
+uint32_t DFndRef::TextStory() const {
+  if (textStory != kNoStory) return textStory;
+  return GetDataKind() == 46 ? kDomainEndnote : kDomainFootnote;
+}
+
 void DFndRef::MarkDataChange() {
   DDataChangeMessage* message = GetDataChangeMessage();
   if (message == nullptr) return;
-  const uint32_t flag = GetDataKind() == 46 ? DataChange::kEndnoteReference : DataChange::kFootnoteReference;
+  const uint32_t flag = TextStory() == kDomainEndnote ? DataChange::kEndnoteReference : DataChange::kFootnoteReference;
   const DDomainManager* domains = GetDomainManager();
   const uint32_t story = domains != nullptr ? domains->GetCurrentDomain() : kDomainMain;
   DataChange* record = nullptr;
@@ -44,7 +49,7 @@ BrmResult DFndRef::DeleteAt(uint32_t index) {
   uint32_t end = 0;
   BrmResult result = textPlex->GetRangeByIndex(index, &first, &end, nullptr);
   if (result != NO_ERROR) return result;
-  const uint32_t story = GetDataKind() == 46 ? kDomainEndnote : kDomainFootnote;
+  const uint32_t story = TextStory();
   auto* message = new (std::nothrow) DDeleteMessage(story, first, end);
   if (message == nullptr) return wdmErrMemoryError;
   result = listeners != nullptr ? listeners->BroadcastMessage(kChannelDeletion, message) : NO_ERROR;

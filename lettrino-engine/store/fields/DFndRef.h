@@ -20,6 +20,10 @@ class DFndRef : public DPointPlex {
   BrmResult Load(const DataLoadParams* params, uint32_t kind) override;
   // The notes' text plex (footnote or endnote text ranges), set once loaded; not owned.
   void SetTextPlex(DRangePlex* plex) { textPlex = plex; }
+  // The story whose text a deleted reference takes along: the endnotes for the binary endnote plex,
+  // else the footnotes unless set (a word package's endnote references and text-box anchors).
+  void SetTextStory(uint32_t story) { textStory = story; }
+  uint32_t TextStory() const;
 
   // Marks the views' message: a footnote or endnote reference changed.
   BrmResult InsertAt(uint32_t index, uint32_t cp, const void* entry) override;
@@ -34,6 +38,8 @@ class DFndRef : public DPointPlex {
 
   DListenerManager* listeners = nullptr;
   DRangePlex* textPlex = nullptr;
+  uint32_t textStory = kNoStory;
+  static constexpr uint32_t kNoStory = 0xFFFFFFFF;
 };
 
 }  // namespace lettrino

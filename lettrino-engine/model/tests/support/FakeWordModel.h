@@ -104,6 +104,7 @@ class FakeWordModel : public DWordModelBase {
   }
   BrmResult ClearCachesAfterUndo() override { return NO_ERROR; }
   BrmResult ClearPropogatedEdits() override { return NO_ERROR; }
+  BrmResult ForceChangeState(unsigned, unsigned) override { return NO_ERROR; }
   BrmResult GetSubdocEntryRange(unsigned cp, unsigned* start, unsigned* end) override;
   BrmResult GetFibTotalTextCount(unsigned* count) const override {
     *count = static_cast<unsigned>(fib.GetTotalTextCount());

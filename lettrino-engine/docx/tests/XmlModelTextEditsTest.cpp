@@ -1,0 +1,378 @@
+// Typing, deleting and replacing text of a word-processing package through the model: the story
+// texts after each edit, the position tables that follow it, and undo giving the parts' bytes back.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdio>
+#include <map>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "lettrino-engine/docx-story/DXmlDomainPart.h"
+#include "lettrino-engine/docx/tests/WordPackageFixture.h"
+#include "lettrino-engine/docx/tests/XmlModelFixture.h"
+#include "lettrino-engine/docx/tests/XmlModelSaveFixture.h"
+#include "lettrino-engine/model/DGenericChange.h"
+#include "lettrino-engine/model/DSelection.h"
+#include "lettrino-engine/model/ISelectionChanger.h"
+#include "lettrino-engine/store/DWordState.h"
+#include "package/stream/DStreamBuffer.h"
+#include "testsupport/OracleCache.h"
+
+namespace xml_model_test {
+
+namespace {
+
+using namespace word_package_test;
+using lettrino::DomainType;
+using lettrino::DSelection;
+using lettrino::kDomainFootnote;
+using lettrino::kDomainMain;
+
+constexpr const char* kWordNs = "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"";
+
+std::string EditDocument(const std::string& body) {
+  return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><w:document ") + kWordNs +
+         "><w:body>" + body + "</w:body></w:document>";
+}
+std::string P(const std::string& runs) { return "<w:p>" + runs + "</w:p>"; }
+std::string R(const std::string& text) { return "<w:r><w:t xml:space=\"preserve\">" + text + "</w:t></w:r>"; }
+
+Members EditPackage(const std::string& body, const std::string& footnotes, const std::string& endnotes = "") {
+  Members members = {
+      {"[Content_Types].xml",
+       ContentTypes("<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+                    "<Default Extension=\"xml\" ContentType=\"application/xml\"/>" +
+                    Override("/word/document.xml", kWordMain) +
+                    Override("/word/footnotes.xml",
+                             "application/vnd.openxmlformats-officedocument.wordprocessingml.footnotes+xml"))},
+      {"_rels/.rels", RootRels(OfficeDocument("word/document.xml"))},
+      {"word/document.xml", EditDocument(body)},
+  };
+  if (!footnotes.empty()) {
+    members.push_back({"word/_rels/document.xml.rels",
+                       RootRels(Rel("rId4", "footnotes", "footnotes.xml") +
+                                (endnotes.empty() ? "" : Rel("rId5", "endnotes", "endnotes.xml")))});
+    members.push_back({"word/footnotes.xml", std::string("<?xml version=\"1.0\"?><w:footnotes ") + kWordNs + ">" +
+                                                 footnotes + "</w:footnotes>"});
+  }
+  if (!endnotes.empty())
+    members.push_back({"word/endnotes.xml", std::string("<?xml version=\"1.0\"?><w:endnotes ") + kWordNs + ">" +
+                                                endnotes + "</w:endnotes>"});
+  return members;
+}
+
+// The bytes of a story part as its stream holds them now.
+std::string PartBytes(lettrino::DXmlDomainPart* part) {
+  DStreamBuffer* buffer = part != nullptr ? part->GetStreamBuffer() : nullptr;
+  if (buffer == nullptr || buffer->SetPosition(0, 0) != NO_ERROR) return "(no part)";
+  std::string out;
+  char piece[4096];
+  for (;;) {
+    unsigned count = sizeof piece;
+    if (buffer->ReadData(piece, &count) != NO_ERROR || count == 0) break;
+    out.append(piece, count);
+  }
+  return out;
+}
+
+struct EditedPackage : OpenedPackage {
+  using OpenedPackage::OpenedPackage;
+  // Replaces [start, start + removed) of the story by text in a change of its own.
+  BrmResult Edit(DomainType story, unsigned start, unsigned removed, const std::u16string& text) {
+    VString string;
+    string.SetString(reinterpret_cast<const unsigned short*>(text.data()), static_cast<unsigned>(text.size()),
+                     VString::kEncodingUTF16LE);
+    BrmResult rc = model.SetDataDomain(story);
+    if (rc != NO_ERROR) return rc;
+    const uint32_t base = model.GetDomainManager()->StoryStart(story);
+    DSelection storyRange{start, start + removed};
+    DSelection document{base + start, base + start + removed};
+    rc = model.StartLinkedChange(lettrino::kChangeText, true);
+    if (rc == NO_ERROR)
+      rc = model.EditText(&document, &storyRange, text.empty() ? nullptr : &string, model.GetDataChangeMessage(), 0);
+    if (rc == NO_ERROR) rc = model.BroadcastDataChange();
+    if (rc == NO_ERROR) rc = model.EndLinkedChange();
+    return rc;
+  }
+  // Typed at a caret through the model's text entry.
+  BrmResult Type(DomainType story, unsigned caret, const std::u16string& text) {
+    VString string;
+    string.SetString(reinterpret_cast<const unsigned short*>(text.data()), static_cast<unsigned>(text.size()),
+                     VString::kEncodingUTF16LE);
+    const DSelection at{caret, caret};
+    BrmResult rc = model.SetDataDomain(story);
+    if (rc == NO_ERROR)
+      rc = model.GetSelectionChanger()->SetSelection(story, 1, &at, lettrino::kSelectionSourceModel, 0x7FFFFFFF,
+                                                     0x7FFFFFFF);
+    return rc == NO_ERROR ? model.SetText(&string, 0) : rc;
+  }
+  BrmResult UndoAll() {
+    lettrino::DWordState* state = nullptr;
+    BrmResult rc = model.GetWordStatePointer(&state);
+    if (rc != NO_ERROR || state == nullptr) return generalErrNotInitialized;
+    while (rc == NO_ERROR && state->GetCurrentChangeNumber() > 0) rc = model.Undo();
+    return rc;
+  }
+  BrmResult RedoAll() {
+    lettrino::DWordState* state = nullptr;
+    BrmResult rc = model.GetWordStatePointer(&state);
+    if (rc != NO_ERROR || state == nullptr) return generalErrNotInitialized;
+    while (rc == NO_ERROR && state->GetCurrentChangeNumber() < state->GetChangeCount()) rc = model.Redo();
+    return rc;
+  }
+};
+
+}  // namespace
+
+TEST(XmlModelTextEdits, TypingDeletingAndReplacing) {
+  const std::string body = P(R("Hello world")) + P(R("Second line")) + P(R("Third")) + "<w:sectPr/>";
+  const std::string path = officina::test::MakeTempDir() + "/edits.docx";
+  WritePackage(path, EditPackage(body, ""));
+  EditedPackage opened(path);
+  ASSERT_EQ(NO_ERROR, opened.Open());
+  lettrino::DXmlDomainPart* main = opened.model.GetDomainPart(kDomainMain);
+  const std::string original = PartBytes(main);
+  struct Step {
+    const char* name;
+    unsigned start, removed;
+    std::u16string text;
+    std::u16string after;
+  };
+  const std::vector<Step> steps = {
+      {"typing inside a word", 2, 0, u"XY", u"HeXYllo world\rSecond line\rThird\r"},
+      {"deleting inside a word", 0, 2, u"", u"XYllo world\rSecond line\rThird\r"},
+      {"deleting across paragraphs", 5, 10, u"", u"XYlloond line\rThird\r"},
+      {"replacing a selection", 0, 2, u"Be", u"Belloond line\rThird\r"},
+      {"typing a paragraph mark", 4, 0, u"\r", u"Bell\roond line\rThird\r"},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    ASSERT_EQ(NO_ERROR, opened.Edit(kDomainMain, step.start, step.removed, step.text));
+    EXPECT_EQ(step.after, opened.Text(kDomainMain));
+  }
+  ASSERT_EQ(NO_ERROR, opened.UndoAll());
+  EXPECT_EQ(u"Hello world\rSecond line\rThird\r", opened.Text(kDomainMain));
+  EXPECT_EQ(original, PartBytes(main));
+}
+
+TEST(XmlModelTextEdits, TypedThroughTheTextEntry) {
+  const std::string body = P(R("Hello")) + "<w:sectPr/>";
+  const std::string path = officina::test::MakeTempDir() + "/typed.docx";
+  WritePackage(path, EditPackage(body, ""));
+  EditedPackage opened(path);
+  ASSERT_EQ(NO_ERROR, opened.Open());
+  ASSERT_EQ(NO_ERROR, opened.Type(kDomainMain, 5, u"!"));
+  ASSERT_EQ(NO_ERROR, opened.Type(kDomainMain, 6, u"?"));
+  EXPECT_EQ(u"Hello!?\r", opened.Text(kDomainMain));
+  ASSERT_EQ(NO_ERROR, opened.UndoAll());
+  EXPECT_EQ(u"Hello\r", opened.Text(kDomainMain));
+}
+
+TEST(XmlModelTextEdits, DeletedFootnoteReferenceTakesItsText) {
+  const std::string body = P(R("Ab") + "<w:r><w:footnoteReference w:id=\"1\"/></w:r>" + R("cd")) + "<w:sectPr/>";
+  const std::string notes = "<w:footnote w:id=\"1\">" + P(R("Note text")) + "</w:footnote>";
+  const std::string path = officina::test::MakeTempDir() + "/note.docx";
+  WritePackage(path, EditPackage(body, notes));
+  EditedPackage opened(path);
+  ASSERT_EQ(NO_ERROR, opened.Open());
+  ASSERT_EQ(u"Ab\x10" u"cd\r", opened.Text(kDomainMain));
+  const std::u16string noteText = opened.Text(kDomainFootnote);
+  ASSERT_NE(std::u16string::npos, noteText.find(u"Note text"));
+  ASSERT_EQ(NO_ERROR, opened.Edit(kDomainMain, 1, 2, u""));
+  EXPECT_EQ(u"Acd\r", opened.Text(kDomainMain));
+  EXPECT_EQ(std::u16string::npos, opened.Text(kDomainFootnote).find(u"Note text"));
+  // One undo step brings both back.
+  ASSERT_EQ(NO_ERROR, opened.model.Undo());
+  EXPECT_EQ(u"Ab\x10" u"cd\r", opened.Text(kDomainMain));
+  EXPECT_EQ(noteText, opened.Text(kDomainFootnote));
+}
+
+}  // namespace xml_model_test
+
+namespace xml_model_test {
+
+namespace {
+
+// Text quoted as the oracle quotes it (Python's urllib quote: letters, digits, "_.-~/" kept).
+std::string Quoted(const std::u16string& text) {
+  const std::string bytes = officina::test::Utf8(text);
+  if (bytes.empty()) return "-";
+  std::string out;
+  char piece[4];
+  for (unsigned char c : bytes) {
+    if (std::isalnum(c) != 0 || c == '_' || c == '.' || c == '-' || c == '~' || c == '/') {
+      out += static_cast<char>(c);
+      continue;
+    }
+    std::snprintf(piece, sizeof piece, "%%%02X", c);
+    out += piece;
+  }
+  return out;
+}
+
+// The paragraphs python3-docx reads from a main text: marks split, note references are no text.
+std::string ExpectedParagraphs(const std::u16string& text) {
+  std::string out;
+  std::u16string paragraph;
+  for (char16_t c : text) {
+    if (c == u'\r') {
+      out += (out.empty() ? "" : " ") + Quoted(paragraph);
+      paragraph.clear();
+    } else if (c != 0x10) {
+      paragraph += c;
+    }
+  }
+  return out;
+}
+
+// Every bookmark and comment range of the XML has its start and its end.
+std::string UnpairedMarkers(const std::string& xml) {
+  std::map<std::string, int> open;
+  for (const char* kind : {"bookmark", "commentRange"}) {
+    for (const char* side : {"Start", "End"}) {
+      const std::string tag = std::string("<w:") + kind + side + " w:id=\"";
+      for (size_t at = xml.find(tag); at != std::string::npos; at = xml.find(tag, at + 1)) {
+        const size_t from = at + tag.size();
+        open[std::string(kind) + " " + xml.substr(from, xml.find('"', from) - from)] += side[0] == 'S' ? 1 : -1;
+      }
+    }
+  }
+  std::string out;
+  for (const auto& entry : open)
+    if (entry.second != 0) out += entry.first + " ";
+  return out;
+}
+
+}  // namespace
+
+TEST(XmlModelTextEdits, SeededScriptsSavedAndReadBack) {
+  const std::string body =
+      P(R("First paragraph of the text")) +
+      P("<w:bookmarkStart w:id=\"3\" w:name=\"mark\"/>" + R("Bookmarked words") + "<w:bookmarkEnd w:id=\"3\"/>" +
+        R(" and a note") + "<w:r><w:footnoteReference w:id=\"1\"/></w:r>") +
+      P("<w:commentRangeStart w:id=\"0\"/>" + R("Commented words") + "<w:commentRangeEnd w:id=\"0\"/>" + R(" end")) +
+      P(R("Last one")) + "<w:sectPr/>";
+  const std::string notes = "<w:footnote w:id=\"1\">" + P(R("The note")) + "</w:footnote>";
+  const std::vector<std::u16string> typed = {u"a", u" ", u"xyz", u"\r", u"\u00e9t\u00e9", u"<&>"};
+  const std::string folder = officina::test::MakeTempDir();
+  std::vector<std::string> saved;
+  std::vector<std::u16string> expected;
+  for (uint32_t seed = 1; seed <= 4; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    const std::string path = folder + "/script" + std::to_string(seed) + ".docx";
+    WritePackage(path, EditPackage(body, notes));
+    std::u16string text;
+    {
+      EditedPackage opened(path);
+      ASSERT_EQ(NO_ERROR, opened.Open());
+      text = opened.Text(kDomainMain);
+      const std::string original = PartBytes(opened.model.GetDomainPart(kDomainMain));
+      std::mt19937 random(seed);
+      for (int step = 0; step < 15; ++step) {
+        const auto length = static_cast<uint32_t>(text.size());
+        const uint32_t start = random() % (length - 1);
+        const uint32_t removed = random() % 2 == 0 ? 0 : 1 + random() % std::min<uint32_t>(12, length - 1 - start);
+        const std::u16string piece = random() % 3 == 0 ? u"" : typed[random() % typed.size()];
+        if (removed == 0 && piece.empty()) continue;
+        SCOPED_TRACE("step " + std::to_string(step) + " at " + std::to_string(start) + " removing " +
+                     std::to_string(removed));
+        ASSERT_EQ(NO_ERROR, opened.Edit(kDomainMain, start, removed, piece));
+        text.replace(start, removed, piece);
+        ASSERT_EQ(text, opened.Text(kDomainMain));
+      }
+      // The note's text goes with its reference.
+      if (text.find(char16_t(0x10)) == std::u16string::npos)
+        EXPECT_EQ(std::u16string::npos, opened.Text(kDomainFootnote).find(u"The note"));
+      // Undo of everything gives the part's original bytes back, redo the script's text.
+      const std::string edited = PartBytes(opened.model.GetDomainPart(kDomainMain));
+      ASSERT_EQ(NO_ERROR, opened.UndoAll());
+      EXPECT_EQ(original, PartBytes(opened.model.GetDomainPart(kDomainMain)));
+      ASSERT_EQ(NO_ERROR, opened.RedoAll());
+      EXPECT_EQ(edited, PartBytes(opened.model.GetDomainPart(kDomainMain)));
+      EXPECT_EQ(text, opened.Text(kDomainMain));
+      ASSERT_EQ(NO_ERROR, opened.model.SaveFile());
+    }
+    // A fresh model reads what the script made.
+    EditedPackage reopened(path);
+    ASSERT_EQ(NO_ERROR, reopened.Open());
+    EXPECT_EQ(text, reopened.Text(kDomainMain));
+    const std::string xml = xml_save_test::ZipText(path, "word/document.xml");
+    EXPECT_EQ("", UnpairedMarkers(xml));
+    if (text.find(char16_t(0x10)) == std::u16string::npos)
+      EXPECT_EQ(std::string::npos, xml_save_test::ZipText(path, "word/footnotes.xml").find("The note"));
+    saved.push_back(path);
+    expected.push_back(text);
+  }
+  // python3-docx reads the paragraphs the scripts expect (one run for every saved file).
+  std::string output;
+  ASSERT_EQ(0, officina::test::RunPythonCached(
+                   officina::test::SourceDir() + "/lettrino-engine/docx/tests/package_save_oracle.py", saved, &output));
+  std::istringstream lines(output);
+  size_t file = 0;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("L ", 0) == 0) EXPECT_EQ("L ok", line) << saved[file];
+    if (line.rfind("D ", 0) != 0) continue;
+    ASSERT_LT(file, expected.size());
+    EXPECT_EQ(ExpectedParagraphs(expected[file]), line.substr(2)) << saved[file];
+    ++file;
+  }
+  EXPECT_EQ(saved.size(), file);
+}
+
+}  // namespace xml_model_test
+
+namespace xml_model_test {
+
+TEST(XmlModelTextEdits, DeletedTextboxAnchorTakesOnlyItsText) {
+  const std::string box = "<w:r><w:pict><v:shape xmlns:v=\"urn:schemas-microsoft-com:vml\"><v:textbox><w:txbxContent>" +
+                          P(R("Box text")) + "</w:txbxContent></v:textbox></v:shape></w:pict></w:r>";
+  const std::string body = P(R("Ab") + box + R("cd")) + P(R("Ef") + "<w:r><w:footnoteReference w:id=\"1\"/></w:r>") +
+                           "<w:sectPr/>";
+  const std::string notes = "<w:footnote w:id=\"1\">" + P(R("Kept note")) + "</w:footnote>";
+  const std::string path = officina::test::MakeTempDir() + "/box.docx";
+  WritePackage(path, EditPackage(body, notes));
+  EditedPackage opened(path);
+  ASSERT_EQ(NO_ERROR, opened.Open());
+  ASSERT_EQ(u"Ab\x08" u"cd\rEf\x10\r", opened.Text(kDomainMain));
+  const std::u16string boxText = opened.Text(lettrino::kDomainTextbox);
+  const std::u16string noteText = opened.Text(kDomainFootnote);
+  ASSERT_NE(std::u16string::npos, boxText.find(u"Box text"));
+  const std::string original = PartBytes(opened.model.GetDomainPart(kDomainMain));
+  // The anchor goes: the box's story range goes without an edit of XML that is no longer there, and
+  // the footnotes are left alone.
+  ASSERT_EQ(NO_ERROR, opened.Edit(kDomainMain, 1, 3, u""));
+  EXPECT_EQ(u"Ad\rEf\x10\r", opened.Text(kDomainMain));
+  EXPECT_EQ(std::u16string::npos, opened.Text(lettrino::kDomainTextbox).find(u"Box text"));
+  EXPECT_EQ(noteText, opened.Text(kDomainFootnote));
+  ASSERT_EQ(NO_ERROR, opened.model.Undo());
+  EXPECT_EQ(u"Ab\x08" u"cd\rEf\x10\r", opened.Text(kDomainMain));
+  EXPECT_EQ(boxText, opened.Text(lettrino::kDomainTextbox));
+  EXPECT_EQ(original, PartBytes(opened.model.GetDomainPart(kDomainMain)));
+}
+
+}  // namespace xml_model_test
+
+namespace xml_model_test {
+
+TEST(XmlModelTextEdits, DeletedEndnoteReferenceTakesItsEndnote) {
+  const std::string body = P(R("Ab") + "<w:r><w:endnoteReference w:id=\"2\"/></w:r>" + R("cd") +
+                             "<w:r><w:footnoteReference w:id=\"1\"/></w:r>") + "<w:sectPr/>";
+  const std::string path = officina::test::MakeTempDir() + "/endnote.docx";
+  WritePackage(path, EditPackage(body, "<w:footnote w:id=\"1\">" + P(R("Foot")) + "</w:footnote>",
+                                 "<w:endnote w:id=\"2\">" + P(R("Endnote text")) + "</w:endnote>"));
+  EditedPackage opened(path);
+  ASSERT_EQ(NO_ERROR, opened.Open());
+  const std::u16string foot = opened.Text(kDomainFootnote);
+  const std::u16string end = opened.Text(lettrino::kDomainEndnote);
+  ASSERT_NE(std::u16string::npos, end.find(u"Endnote text"));
+  ASSERT_EQ(NO_ERROR, opened.Edit(kDomainMain, 2, 1, u""));
+  EXPECT_EQ(std::u16string::npos, opened.Text(lettrino::kDomainEndnote).find(u"Endnote text"));
+  EXPECT_EQ(foot, opened.Text(kDomainFootnote));
+  ASSERT_EQ(NO_ERROR, opened.model.Undo());
+  EXPECT_EQ(end, opened.Text(lettrino::kDomainEndnote));
+}
+
+}  // namespace xml_model_test
