@@ -390,6 +390,7 @@ BrmResult DWordModel::ConcludeModelSpecificFileOpening(unsigned resumeChange, bo
   if (rc == NO_ERROR) rc = CheckFileIntegrity();
   // Fast-saved formatting is not merged yet: such documents read with their text only.
   if (rc == NO_ERROR) rc = LoadParagraphCharacterBounds(resumeChange, fresh);
+  if (rc == NO_ERROR) rc = LoadTrackChangePlexes();
   if (rc == NO_ERROR) revisionMarking = dop->GetRevisionMarking();
   LoadDocProperties();
   CloseStorage();
@@ -477,6 +478,8 @@ BrmResult DWordModel::UnloadFileObjects(bool remove) {
   fontTable = nullptr;
   listNames = nullptr;
   authors = nullptr;
+  trackInsertions = nullptr;
+  trackDeletions = nullptr;
   ClearDataCaches(0xF);
   return rc;
 }

@@ -4,7 +4,7 @@
 // the read queries of layout and the editing operations from those objects.
 //
 // Store objects not built yet are left out of the load (their slots in the object array stay empty):
-// the shape anchors and drawings, and the tracked-change plexes. The shape manager's slot holds the text-box stories alone.
+// the shape anchors and drawings. The shape manager's slot holds the text-box stories alone.
 // Queries that need them answer generalErrNotImplemented.
 #pragma once
 
@@ -55,12 +55,18 @@ class DRangePlex;
 class DStsh;
 class DSttbf;
 class DSttbfRMark;
+class DTrackChangePlex;
+class DTrackDeletePlex;
+class DTrackInsertPlex;
 class DSttbfffn;
 class DPieceTable;
 class DStream;
 class DTextObject;
 class TextboxStories;
 class DWordState;
+namespace word_model_track_changes {
+struct MarkedRun;
+}
 
 class DWordModel : public DWordModelBase, private IDocWorkingFileSteps {
  public:
@@ -91,6 +97,8 @@ class DWordModel : public DWordModelBase, private IDocWorkingFileSteps {
     kSlotDop = 31,
     kSlotListNames = 32,
     kSlotAuthors = 33,
+    kSlotTrackInsertions = 34,
+    kSlotTrackDeletions = 35,
     kSlotWordState = 36,
     kObjectCount = 37,
   };
@@ -170,6 +178,8 @@ class DWordModel : public DWordModelBase, private IDocWorkingFileSteps {
   BrmResult GetFibPointer(IFib** fib) override;
   BrmResult GetLvcPointer(DLvc** lvc) override;
   BrmResult GetFieldPlex(DomainType story, DPointPlex** plex) override;
+  // The tracked-insertion or tracked-deletion plex; null before a document is open.
+  DTrackChangePlex* GetTrackChangePlex(bool deletions) const;
   BrmResult GetBookmarkManagerPointer(DBkmkMgr** manager) override;
   const char* GetDocumentId() const { return documentId; }
   uint32_t GetProtection() const { return protectionFlags; }
@@ -441,6 +451,11 @@ class DWordModel : public DWordModelBase, private IDocWorkingFileSteps {
   void UnregisterListeners();
   BrmResult LoadFields(DataLoadParams* params);
   BrmResult LoadSections(DataLoadParams* params);
+  // The tracked-change plexes, once the text is checked: loaded when the working copy holds them,
+  // otherwise built from the revision marks of the character runs.
+  BrmResult LoadTrackChangePlexes();
+  BrmResult FindMarkedRuns(std::vector<word_model_track_changes::MarkedRun>* runs);
+  uint32_t TotalTextCount() const;
   BrmResult BuildParagraphCache();
   bool ParagraphCacheUsable() const;
   DCharType SpecialCharType(DomainType story, uint32_t documentCp, unsigned short code, const wdSmallCHP& chp) const;
@@ -533,6 +548,8 @@ class DWordModel : public DWordModelBase, private IDocWorkingFileSteps {
   DSttbfffn* fontTable = nullptr;
   DSttbf* listNames = nullptr;
   DSttbfRMark* authors = nullptr;
+  DTrackInsertPlex* trackInsertions = nullptr;
+  DTrackDeletePlex* trackDeletions = nullptr;
   bool revisionMarking = false;
 
   // Text cache: story range [textCacheStart, textCacheEnd) of textCacheStory, as UTF-16.

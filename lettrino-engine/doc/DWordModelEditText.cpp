@@ -17,6 +17,7 @@
 #include "lettrino-engine/store/fields/DFld.h"
 #include "lettrino-engine/store/DRangePlex.h"
 #include "lettrino-engine/store/DTextObject.h"
+#include "lettrino-engine/store/DTrackChangePlex.h"
 #include "lettrino-engine/store/fields/DFndRef.h"
 #include "lettrino-engine/store/fkp/DChpx.h"
 #include "lettrino-engine/store/fkp/DLvcx.h"
@@ -142,6 +143,8 @@ BrmResult DWordModel::AddText(unsigned documentCp, unsigned documentEnd, unsigne
     rc = headerStories->AddText(storyCp, count);
   DRangePlex* texts = NoteTextsOf(story);
   if (rc == NO_ERROR && texts != nullptr) rc = texts->AddText(storyCp, count);
+  for (DTrackChangePlex* revisions : {GetTrackChangePlex(false), GetTrackChangePlex(true)})
+    if (rc == NO_ERROR && revisions != nullptr) rc = revisions->AddText(documentCp, count);
   if (rc != NO_ERROR) return rc;
   if (message != nullptr) {
     rc = message->UpdateDelta(story, textboxId, static_cast<int32_t>(total));
@@ -190,6 +193,8 @@ BrmResult DWordModel::RemoveText(unsigned documentStart, unsigned documentEnd, u
     rc = headerStories->RemoveText(storyStart, storyEnd);
   DRangePlex* texts = NoteTextsOf(story);
   if (rc == NO_ERROR && texts != nullptr) rc = texts->RemoveText(storyStart, storyEnd);
+  for (DTrackChangePlex* revisions : {GetTrackChangePlex(false), GetTrackChangePlex(true)})
+    if (rc == NO_ERROR && revisions != nullptr) rc = revisions->RemoveText(documentStart, documentEnd);
   if (rc != NO_ERROR) return rc;
   log->RemoveText(textboxId, documentStart, documentEnd);
   const auto delta = -static_cast<int32_t>(documentEnd - documentStart);
