@@ -1,7 +1,7 @@
-// Table structure edits of a .docx document: tables and rows are not inserted into packages (the
-// command succeeds and changes nothing); column edits tell the user they are unavailable. A row's
-// vertical merges are written into its cells' properties. Which edit commands apply is the base model's
-// answer.
+// Table structure edits of a .docx document: tables, rows and columns are not inserted into or deleted
+// from packages; each command tells the user it is unavailable rather than doing nothing in silence. A
+// row's vertical merges are written into its cells' properties. Which edit commands apply is the base
+// model's answer.
 #include "lettrino-engine/docx-story/DXmlDomainPart.h"
 #include "lettrino-engine/docx/DXmlWordModel.h"
 #include "lettrino-engine/host/Unavailable.h"
@@ -10,9 +10,9 @@
 
 namespace lettrino {
 
-BrmResult DXmlWordModel::InsertTable(unsigned, unsigned) { return NO_ERROR; }
+BrmResult DXmlWordModel::InsertTable(unsigned, unsigned) { return Unavailable(GetPlatformExtender()); }
 
-BrmResult DXmlWordModel::InsertRows(ltn_insertion_location_type) { return NO_ERROR; }
+BrmResult DXmlWordModel::InsertRows(ltn_insertion_location_type) { return Unavailable(GetPlatformExtender()); }
 
 BrmResult DXmlWordModel::InsertColumns(ltn_insertion_location_type) { return Unavailable(GetPlatformExtender()); }
 

@@ -158,6 +158,35 @@ TEST_F(SaveRoads, TypedTextIsSavedAs) {
   EXPECT_EQ(letters.at(target), "HelloworldSecond" + original.substr(1));
 }
 
+// Typing through the interface into a new word package: text, a backspace, a return, keys one by
+// one, undo and redo; saved in place, python3-docx reads the typed paragraphs.
+TEST_F(SaveRoads, TypedTextInANewPackageIsSaved) {
+  if (!officina::test::PythonHasModules({"docx"})) GTEST_SKIP() << "python3-docx is absent";
+  const std::string path = folder + "/typed.docx";
+  ASSERT_EQ(NO_ERROR, ltn_file_create_file(file, U16(Wide(path)), LTN_FORMAT_OOXML, nullptr));
+  ASSERT_EQ(NO_ERROR, ltn_file_enter_text(file, U16(u"Hello worlds")));
+  ASSERT_EQ(NO_ERROR, ltn_file_enter_control_character(file, LTN_CONTROL_BACKSPACE, false));
+  ASSERT_EQ(NO_ERROR, ltn_file_enter_control_character(file, LTN_CONTROL_PARAGRAPH_BREAK, false));
+  for (char16_t c : std::u16string(u"Second \u00e9t\u00e9 & <more>")) {
+    const char16_t key[2] = {c, 0};
+    ASSERT_EQ(NO_ERROR, ltn_file_enter_text(file, U16(std::u16string(key))));
+  }
+  ASSERT_EQ(NO_ERROR, ltn_file_undo(file));
+  ASSERT_EQ(NO_ERROR, ltn_file_redo(file));
+  bool changed = false;
+  EXPECT_EQ(NO_ERROR, ltn_file_is_file_changed(file, &changed));
+  EXPECT_TRUE(changed);
+  ASSERT_EQ(NO_ERROR, ltn_file_save_file(file, nullptr));
+  EXPECT_EQ(NO_ERROR, ltn_file_close_file(file));
+  std::string paragraphs;
+  ASSERT_EQ(0, officina::test::RunCommand({"/usr/bin/python3", "-c",
+                                           "import sys, docx\n"
+                                           "for p in docx.Document(sys.argv[1]).paragraphs: print(p.text)\n",
+                                           path},
+                                          &paragraphs));
+  EXPECT_EQ(paragraphs, "Hello world\nSecond \u00e9t\u00e9 & <more>\n");
+}
+
 // A spell check through the interface: words handed out with their places, one selected and
 // corrected, the check ended; the copy saved as reads with the correction.
 TEST_F(SaveRoads, SpellCheckCorrectionIsSavedAs) {
