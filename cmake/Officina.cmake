@@ -23,6 +23,14 @@ function(officina_compile_alone)
   set_source_files_properties(${ARGN} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 endfunction()
 
+# Sources of the current folder that keep such a name too, but none that another of the same GROUP keeps:
+# compiled together in a batch of their own beside their folder's batches, one compiler run for the group
+# instead of one per source. Their places in the folder's batches stay empty, so that no other source moves.
+#   officina_compile_apart(<group> <sources relative to the current folder...>)
+function(officina_compile_apart group)
+  set_source_files_properties(${ARGN} PROPERTIES OFFICINA_BATCH_GROUP "${group}")
+endfunction()
+
 # Puts the sources of every target below DIR into batches: the consecutive sources of one folder, at most
 # OFFICINA_BATCH_SIZE to a batch. A batch never spans folders, so a source added to one folder moves no
 # other folder's batches, and two sources can only clash when they live side by side.
@@ -59,6 +67,10 @@ function(_officina_batch_target_sources target)
     endif()
     math(EXPR batch "${count_${key}} / ${OFFICINA_BATCH_SIZE}")
     math(EXPR count_${key} "${count_${key}} + 1")
+    get_source_file_property(group "${path}" TARGET_DIRECTORY ${target} OFFICINA_BATCH_GROUP)
+    if(group)
+      set(batch "${group}")
+    endif()
     set_source_files_properties("${path}" TARGET_DIRECTORY ${target} PROPERTIES UNITY_GROUP "${key}_${batch}")
   endforeach()
 endfunction()
