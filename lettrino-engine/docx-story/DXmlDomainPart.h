@@ -368,6 +368,9 @@ class DXmlDomainPart : public DXmlDataObject {
   BrmResult ReadItem(DXMLTokenizerItem* item);
 
  private:
+  // Removes every element that finder locates for cp (its w:rPr or w:pPr), each through the tracked
+  // removal.
+  BrmResult RemovePropertyElements(uint32_t cp, BrmResult (DXmlDomainPart::*finder)(uint32_t, uint32_t*, bool*));
   struct ParagraphScan;
   BrmResult ScanText(ParagraphScan* scan, const DXMLTokenizerItem& start);
   BrmResult ScanRun(ParagraphScan* scan);

@@ -134,11 +134,12 @@ BrmResult DXmlDomainPart::GetPpr(uint32_t cp, char** buffer, uint32_t* length, b
   return result;
 }
 
-BrmResult DXmlDomainPart::RemoveRpr(uint32_t cp) {
+BrmResult DXmlDomainPart::RemovePropertyElements(uint32_t cp,
+                                                 BrmResult (DXmlDomainPart::*finder)(uint32_t, uint32_t*, bool*)) {
   for (uint32_t round = 0; round < kMaxRemovals; ++round) {
     uint32_t offset = 0;
     bool has = false;
-    BrmResult result = FindRpr(cp, &offset, &has);
+    BrmResult result = (this->*finder)(cp, &offset, &has);
     if (result != NO_ERROR || !has) return result;
     DXMLTokenizerItem item;
     unsigned a = 0, end = 0;
@@ -152,23 +153,9 @@ BrmResult DXmlDomainPart::RemoveRpr(uint32_t cp) {
   return wdmErrFilePositionError;
 }
 
-BrmResult DXmlDomainPart::RemovePpr(uint32_t cp) {
-  for (uint32_t round = 0; round < kMaxRemovals; ++round) {
-    uint32_t offset = 0;
-    bool has = false;
-    BrmResult result = FindPpr(cp, &offset, &has);
-    if (result != NO_ERROR || !has) return result;
-    DXMLTokenizerItem item;
-    unsigned a = 0, end = 0;
-    result = Restart(offset);
-    if (result == NO_ERROR) result = ReadItem(&item);
-    if (result == NO_ERROR) result = tokenizer.SkipElement(&a, &end);
-    if (result == NO_ERROR) result = RemoveAndTrack(kAnyParagraph, offset, end);
-    ClearCache();
-    if (result != NO_ERROR) return result;
-  }
-  return wdmErrFilePositionError;
-}
+BrmResult DXmlDomainPart::RemoveRpr(uint32_t cp) { return RemovePropertyElements(cp, &DXmlDomainPart::FindRpr); }
+
+BrmResult DXmlDomainPart::RemovePpr(uint32_t cp) { return RemovePropertyElements(cp, &DXmlDomainPart::FindPpr); }
 
 BrmResult DXmlDomainPart::ReplaceEOPRpr(uint32_t cp) {
   if (lvc == nullptr) return generalErrInvalidParameter;
