@@ -3,12 +3,12 @@
 // package, opened afresh, reads the same stories and paragraphs.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "lettrino-engine/docx-story/DXmlDomainPart.h"
+#include "lettrino-engine/docx-story/tests/StoryPartFixture.h"
 #include "lettrino-engine/docx/tests/WordPackageFixture.h"
 #include "lettrino-engine/docx/tests/XmlModelFixture.h"
 #include "lettrino-engine/docx/tests/XmlModelSaveFixture.h"
@@ -47,17 +47,6 @@ Members Package(const std::string& body, bool comments = false) {
            RootRels(Rel("rId4", "footnotes", "footnotes.xml") + (comments ? Rel("rId5", "comments", "comments.xml") : ""))},
           {"word/comments.xml", std::string("<w:comments ") + kW + "><w:comment w:id=\"0\" w:author=\"A\" w:initials=\"A\">" +
                                     Para(Text("Remark")) + "</w:comment></w:comments>"}};
-}
-
-// The units of a text in hex, as the story oracle writes them.
-std::string Hex(const std::u16string& text) {
-  std::string out;
-  char piece[8];
-  for (char16_t u : text) {
-    std::snprintf(piece, sizeof piece, out.empty() ? "%x" : " %x", static_cast<unsigned>(u));
-    out += piece;
-  }
-  return out;
 }
 
 // The bytes of a story part as they stand.
@@ -191,10 +180,10 @@ TEST(XmlModelTyping, TypedStoriesReadBackAfterTheSave) {
   }
   ASSERT_EQ(stories, (std::vector<std::string>{"footnotes", "comments", "textboxes"})) << out;
   ASSERT_EQ(texts.size(), 4u) << out;
-  EXPECT_EQ(texts[0], Hex(main));
-  EXPECT_EQ(texts[1], Hex(footnote));
-  EXPECT_EQ(texts[2], Hex(comment));
-  EXPECT_EQ(texts[3], Hex(textbox));
+  EXPECT_EQ(texts[0], story_test::HexUnits(main));
+  EXPECT_EQ(texts[1], story_test::HexUnits(footnote));
+  EXPECT_EQ(texts[2], story_test::HexUnits(comment));
+  EXPECT_EQ(texts[3], story_test::HexUnits(textbox));
   // The other parts of the package keep their bytes.
   EXPECT_EQ(xml_save_test::ZipText(saved.path, "_rels/.rels"), xml_save_test::ZipText(source, "_rels/.rels"));
 }
