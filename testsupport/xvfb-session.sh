@@ -46,4 +46,7 @@ start_xvfb() {
     sleep 0.1
   done
   export DISPLAY=:$(head -n1 "$scratch/display")
+  # The programs draw without OpenGL. Qt's probe of the server's GL loads the software renderer and
+  # unloads it still holding a buffer, which the leak checker reports from an unknown module.
+  export QT_XCB_GL_INTEGRATION=none
 }

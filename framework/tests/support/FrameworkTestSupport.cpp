@@ -63,6 +63,9 @@ QApplication* FrameworkApplication() {
   }
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   setenv("OFFICINA_ICON_DIR", OFFICINA_FRAMEWORK_ICON_DIR, 1);
+  // The programs' own font folder exists only where they were installed: tests draw with the
+  // distribution's Liberation faces unless told otherwise.
+  setenv("OFFICINA_FONT_DIR", "/usr/share/fonts/truetype/liberation", 0);
   std::string home = FrameworkScratchDir().toStdString() + "/home";
   std::string config = home + "/.config";
   QDir().mkpath(QString::fromStdString(config));

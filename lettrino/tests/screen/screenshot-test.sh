@@ -21,7 +21,9 @@ program_session "$scratch" "" "$2" "$5"
 start_xvfb "$scratch"
 display=$DISPLAY
 
-QT_QPA_PLATFORM=xcb "$program" "$document" > "$scratch/program.log" 2>&1 &
+# The log exists before the program starts: the loop below may read it before the program opens it.
+: > "$scratch/program.log"
+QT_QPA_PLATFORM=xcb "$program" "$document" >> "$scratch/program.log" 2>&1 &
 program_pid=$!
 
 width=
