@@ -234,7 +234,7 @@ BrmResult DWordModelBase::SetParametersForContinuedFind() {
 // ---- the search buffer --------------------------------------------------------------------------
 
 // The editable text of the story holding position, from there up to limit characters and not past
-// endLimit, run by run (at most 511 characters each); non-editable runs are left out.
+// endLimit, run by run (at most 511 characters each); non-editable and undisplayed runs are left out.
 BrmResult DWordModelBase::FillEditableTextBuffer(uint32_t position, uint32_t limit, uint32_t endLimit,
                                                  FindBuffer* buffer, DomainType* story) {
   buffer->text.clear();
@@ -275,6 +275,17 @@ BrmResult DWordModelBase::ExtendEditableTextBuffer(uint32_t limit, FindBuffer* b
       cp = runEnd;
       continue;
     }
+    // Text the view does not show (a field's code, hidden characters) is not searched either.
+    unsigned shownStart = runStart, shownEnd = runEnd;
+    bool shown = true;
+    rc = GetDisplayableRange(story, runStart, &shownStart, &shownEnd, &shown, nullptr);
+    if (rc != NO_ERROR) return rc;
+    shownEnd = std::max<uint32_t>(shownEnd, runStart + 1);
+    if (!shown) {
+      cp = std::min<uint32_t>(runEnd, shownEnd);
+      continue;
+    }
+    runEnd = std::min<uint32_t>(runEnd, shownEnd);
     const auto room = static_cast<uint32_t>(limit - buffer->text.size());
     runEnd = std::min({runEnd, end, runStart + find_search::kRunLimit, runStart + room});
     if (runEnd <= runStart) break;

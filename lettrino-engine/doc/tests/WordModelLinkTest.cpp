@@ -216,6 +216,42 @@ TEST(WordModelLink, FieldScanAndPageReferenceToItsBookmark) {
   EXPECT_EQ(cp, 0x7FFE7FFEu);
 }
 
+// Find searches what the view shows: a link's text is found, its hidden field code is not (neither
+// the field's name nor its address), and replace-all leaves the code alone.
+TEST(WordModelLink, FindPassesOverFieldCodes) {
+  LinkDocument d;
+  ASSERT_EQ(d.opened, NO_ERROR);
+  const std::u16string before = d.Text();
+  ASSERT_NE(before.find(u"HYPERLINK"), std::u16string::npos);
+  auto findAll = [&](const std::u16string& what) {
+    std::vector<std::pair<unsigned, unsigned>> found;
+    EXPECT_EQ(d.model.InitializeFindReplace(0, 0), NO_ERROR);
+    const Wide text(what);
+    EXPECT_EQ(d.model.SetFindReplaceParameters(&text, nullptr, 1), NO_ERROR);
+    EXPECT_EQ(d.Select({{0, 0}}), NO_ERROR);
+    unsigned status = 0;
+    for (int i = 0; i < 20 && status == 0; ++i) {
+      EXPECT_EQ(d.model.FindNext(&status), NO_ERROR);
+      if (status == 0) found.emplace_back(d.Selected().start, d.Selected().end);
+    }
+    return found;
+  };
+  const std::vector<std::pair<unsigned, unsigned>> none;
+  EXPECT_EQ(findAll(u"HYPERLINK"), none);
+  EXPECT_EQ(findAll(u"example.com"), none);
+  EXPECT_EQ(findAll(u"left.org"), none);
+  const DSelection example = d.Word(u"Example");
+  EXPECT_EQ(findAll(u"Example"), (std::vector<std::pair<unsigned, unsigned>>{{example.start, example.end}}));
+
+  unsigned status = 0, count = 0;
+  ASSERT_EQ(d.model.InitializeFindReplace(0, 0), NO_ERROR);
+  const Wide find(u"http"), replace(u"gopher");
+  ASSERT_EQ(d.model.SetFindReplaceParameters(&find, &replace, 1), NO_ERROR);
+  ASSERT_EQ(d.model.ReplaceAll(&status, &count), NO_ERROR);
+  EXPECT_EQ(count, 0u);
+  EXPECT_EQ(d.Text(), before);
+}
+
 // A selection reaching the end of its footnote may not become a link; one inside it may.
 TEST(WordModelLink, NoteEntryEndRefusesALink) {
   LinkDocument d(officina::test::SourceDir() + "/lettrino-engine/doc/tests/fixtures/edit_notes.doc");
