@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "lettrino-engine/model/FileBytesCopy.h"
 #include "lettrino-engine/store/DFib.h"
 #include "lettrino-engine/store/IFib.h"
 #include "lettrino-engine/store/strings/DSttbfffn.h"
@@ -35,10 +36,8 @@ constexpr uint32_t kSharedParagraphAt = 506;
 constexpr uint32_t kParagraphEntrySize = 13;
 
 BrmResult WriteAllAt(VFile* file, uint32_t position, const void* data, uint32_t size) {
-  unsigned written = 0;
-  BrmResult rc = file->Seek(position);
-  if (rc == NO_ERROR) rc = file->Write(size, data, &written);
-  return rc == NO_ERROR && written != size ? vfileErrOutOfStorageSpace : rc;
+  const BrmResult rc = file->Seek(position);
+  return rc == NO_ERROR ? WriteExactly(file, size, data) : rc;
 }
 
 BrmResult SizeOf(VFile* file, uint32_t* size) {
