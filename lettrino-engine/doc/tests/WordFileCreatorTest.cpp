@@ -1,5 +1,5 @@
 // A new empty Word 97-2003 document: the binary model opens it with one paragraph mark and its default
-// formats; python3-olefile finds its two streams, antiword reads it, LibreOffice converts it; a target
+// formats, types into it and saves it; python3-olefile finds its two streams, antiword reads it, LibreOffice converts it; a target
 // that cannot be written gives a code and leaves nothing, an existing one is replaced whole.
 #include <gtest/gtest.h>
 
@@ -11,6 +11,7 @@
 #include "lettrino-engine/doc/DWordModel.h"
 #include "lettrino-engine/store/tests/support/FakeExtender.h"
 #include "lettrino-engine/tests/support/AntiwordText.h"
+#include "lettrino-engine/tests/support/KilledSession.h"
 #include "testsupport/LibreOffice.h"
 #include "testsupport/OracleCache.h"
 #include "testsupport/TestSupport.h"
@@ -51,7 +52,15 @@ TEST(WordFileCreator, AnEmptyDocumentOpensWithOneParagraphMark) {
   wdSmallCHP chp;
   ASSERT_EQ(NO_ERROR, model.GetCharacterFormat(0, &start, &end, &chp));
   EXPECT_EQ(24, chp.hps);
+  // It takes typing and saves it.
+  ASSERT_EQ(NO_ERROR, lettrino::test::TypeWord(&model, 1, true));
+  ASSERT_EQ(NO_ERROR, model.SaveFile());
   EXPECT_EQ(NO_ERROR, model.CloseFile());
+  DWordModel reopened;
+  flags = 0;
+  ASSERT_EQ(NO_ERROR, reopened.OpenFile(&file, &extender, nullptr, nullptr, nullptr, &flags));
+  EXPECT_EQ(lettrino::test::Words(1) + u"\r", lettrino::test::MainText(&reopened));
+  EXPECT_EQ(NO_ERROR, reopened.CloseFile());
 }
 
 TEST(WordFileCreator, OlefileAntiwordAndLibreOfficeReadIt) {
