@@ -125,10 +125,9 @@ void ExpectOfficeReadsAlike(const std::vector<std::string>& originals, const std
     std::printf("LibreOffice's reading of the saved packages not compared: %s\n", officina::test::kLibreOfficeAbsent);
     return;
   }
-  // Packages the office goes away on, which would end the run for the rest: two with comments it fails
-  // on while opening, one with an external entity, one with an embedded package it fails to close.
-  const std::set<std::string> kLeftOut = {"comment.docx", "testComment.docx", "ExternalEntityInText.docx",
-                                          "WordWithAttachments.docx"};
+  // Packages the office goes away on while opening them, which would end the run for the rest: two
+  // with comments, one with an embedded package.
+  const std::set<std::string> kLeftOut = {"comment.docx", "testComment.docx", "WordWithAttachments.docx"};
   const std::string folder = officina::test::MakeTempDir();
   std::vector<std::string> inputs, copies;
   for (size_t i = 0; i < originals.size(); ++i) {
