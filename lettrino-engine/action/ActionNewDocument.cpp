@@ -4,6 +4,7 @@
 #include <new>
 
 #include "lettrino-engine/action/DActionManager.h"
+#include "lettrino-engine/doc/DWordFileCreator.h"
 #include "lettrino-engine/docx-parts/DXmlWordFileCreator.h"
 #include "package/host/IPlatformExtender.h"
 
@@ -16,7 +17,8 @@ BrmResult DActionManager::CreateFile(VFile* file, ltn_file_format_type format) {
     std::unique_ptr<DXmlWordFileCreator> creator(new (std::nothrow) DXmlWordFileCreator());
     result = creator != nullptr ? creator->CreateFile(file, nullptr) : wpActionErrMemoryError;
   } else if (format == LTN_FORMAT_WORD_97) {
-    result = generalErrNotImplemented;
+    std::unique_ptr<DWordFileCreator> creator(new (std::nothrow) DWordFileCreator());
+    result = creator != nullptr ? creator->CreateFile(file) : wpActionErrMemoryError;
   }
   if (result != NO_ERROR && extender != nullptr && extender->IsDiskOverflowError(result))
     result = wpActionErrNoSpaceForNewFile;

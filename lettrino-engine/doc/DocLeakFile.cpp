@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "lettrino-engine/doc/DocWorkingFileNames.h"
+#include "lettrino-engine/model/FileBytesCopy.h"
 #include "package/host/IPlatformExtender.h"
 #include "package/workfile/DecimalText.h"
 #include "package/workfile/WorkingFile.h"
@@ -16,12 +17,6 @@ namespace doc_leak_file {
 
 constexpr unsigned kMostLeakFiles = 100000;
 
-BrmResult WriteAll(VFile* file, unsigned n, const void* data) {
-  unsigned count = 0;
-  BrmResult rc = file->Write(n, data, &count);
-  return rc == NO_ERROR && count != n ? vfileErrOutOfStorageSpace : rc;
-}
-
 BrmResult ReadAll(VFile* file, unsigned n, void* data) {
   unsigned count = 0;
   BrmResult rc = file->Read(n, data, &count);
@@ -32,7 +27,7 @@ BrmResult WriteEntryHeader(VFile* leak, const char* name, uint32_t size) {
   uint8_t header[kLeakNameSize + 4] = {};
   std::memcpy(header, name, std::strlen(name));
   for (int k = 0; k < 4; ++k) header[kLeakNameSize + k] = static_cast<uint8_t>(size >> (8 * k));
-  return WriteAll(leak, sizeof header, header);
+  return WriteExactly(leak, sizeof header, header);
 }
 
 // Copies the source from its start in steps; when shrink is set each step is flushed into the leak
@@ -43,7 +38,7 @@ BrmResult CopySteps(VFile* leak, VFile* source, uint32_t size, bool shrink, char
     unsigned step = size - done < kLeakCopyStep ? size - done : kLeakCopyStep;
     if (shrink) rc = source->Seek(0u);
     if (rc == NO_ERROR) rc = ReadAll(source, step, buffer);
-    if (rc == NO_ERROR) rc = WriteAll(leak, step, buffer);
+    if (rc == NO_ERROR) rc = WriteExactly(leak, step, buffer);
     if (rc == NO_ERROR && shrink) rc = leak->FlushBuffer();
     if (rc == NO_ERROR && shrink) rc = source->Seek(0u);
     if (rc == NO_ERROR && shrink) rc = source->Remove(step);

@@ -5,6 +5,7 @@
 
 #include "lettrino-engine/action/DActionManager.h"
 #include "lettrino-engine/model/DisplayedPieces.h"
+#include "lettrino-engine/model/FileBytesCopy.h"
 #include "lettrino-engine/model/IModel.h"
 #include "package/filereplace/FileReplace.h"
 #include "package/host/IPlatformExtender.h"
@@ -121,10 +122,7 @@ class TextWriter {
 };
 
 BrmResult WriteAll(VFile* file, const std::vector<uint8_t>& bytes) {
-  if (bytes.empty()) return NO_ERROR;
-  unsigned written = 0;
-  BrmResult rc = file->Write(static_cast<unsigned>(bytes.size()), bytes.data(), &written);
-  return rc == NO_ERROR && written != bytes.size() ? vfileErrOutOfStorageSpace : rc;
+  return WriteExactly(file, static_cast<unsigned>(bytes.size()), bytes.data());
 }
 
 }  // namespace text_liaison

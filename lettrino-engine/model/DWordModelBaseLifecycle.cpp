@@ -186,6 +186,10 @@ BrmResult DWordModelBase::UnsuspendFile(VFile* file, IPlatformExtender* platform
   rc = AreRequiredTempFilesPresent(platformExtender, &present);
   if (rc != NO_ERROR) return rc;
   if (!present) {
+    // What the old id still has is of no use without the files it lacks, and nothing would ever remove
+    // it after the fresh open draws another id. A purge that fails still lets the document open.
+    extender = platformExtender;
+    PurgeTempFiles(false);
     ClearDocumentId();
     if (reopenedFresh != nullptr) *reopenedFresh = true;
     openFlags = 0;

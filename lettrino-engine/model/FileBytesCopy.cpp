@@ -19,12 +19,18 @@ BrmResult CopyFileBytes(VFile* source, unsigned from, VFile* target, unsigned st
     unsigned count = 0;
     rc = source->Read(piece, buffer, &count);
     if (rc == NO_ERROR && count != piece) rc = vfileErrEOF;
-    if (rc == NO_ERROR) rc = target->Write(piece, buffer, &count);
-    if (rc == NO_ERROR && count != piece) rc = vfileErrOutOfStorageSpace;
+    if (rc == NO_ERROR) rc = WriteExactly(target, piece, buffer);
     done += piece;
   }
   std::free(buffer);
   return rc;
+}
+
+BrmResult WriteExactly(VFile* target, unsigned n, const void* data) {
+  if (target == nullptr || (data == nullptr && n > 0)) return generalErrInvalidParameter;
+  unsigned count = 0;
+  const BrmResult rc = n == 0 ? NO_ERROR : target->Write(n, data, &count);
+  return rc == NO_ERROR && count != n ? vfileErrOutOfStorageSpace : rc;
 }
 
 }  // namespace lettrino

@@ -259,6 +259,62 @@ TEST(ZipWriter, DeletingTheFirstEntryShiftsTheOthers) {
   }
 }
 
+// An archive of stored entries whose crc and sizes follow their data in a data descriptor, with its
+// signature or without, as streaming writers make them.
+std::string DescribedArchive(const std::vector<Entry>& entries, bool signedDescriptors) {
+  auto le = [](std::string* out, uint32_t value, int bytes) {
+    for (int k = 0; k < bytes; ++k) out->push_back(static_cast<char>((value >> (8 * k)) & 0xFF));
+  };
+  std::string archive, directory;
+  for (const Entry& e : entries) {
+    const uint32_t offset = static_cast<uint32_t>(archive.size()), size = static_cast<uint32_t>(e.data.size());
+    const uint32_t nameLength = static_cast<uint32_t>(e.name.size());
+    archive += "PK\x03\x04";
+    le(&archive, 20, 2), le(&archive, 8, 2), le(&archive, 0, 2), le(&archive, 0, 2), le(&archive, 0x21, 2);
+    le(&archive, 0, 4), le(&archive, 0, 4), le(&archive, 0, 4), le(&archive, nameLength, 2), le(&archive, 0, 2);
+    archive += e.name + e.data;
+    if (signedDescriptors) archive += "PK\x07\x08";
+    le(&archive, Crc(e.data), 4), le(&archive, size, 4), le(&archive, size, 4);
+    directory += "PK\x01\x02";
+    le(&directory, 20, 2), le(&directory, 20, 2), le(&directory, 8, 2), le(&directory, 0, 2), le(&directory, 0, 2);
+    le(&directory, 0x21, 2), le(&directory, Crc(e.data), 4), le(&directory, size, 4), le(&directory, size, 4);
+    le(&directory, nameLength, 2), le(&directory, 0, 2), le(&directory, 0, 2), le(&directory, 0, 2);
+    le(&directory, 0, 2), le(&directory, 0, 4), le(&directory, offset, 4);
+    directory += e.name;
+  }
+  const uint32_t directoryStart = static_cast<uint32_t>(archive.size());
+  archive += directory + "PK\x05\x06";
+  le(&archive, 0, 4), le(&archive, static_cast<uint32_t>(entries.size()), 2);
+  le(&archive, static_cast<uint32_t>(entries.size()), 2), le(&archive, static_cast<uint32_t>(directory.size()), 4);
+  le(&archive, directoryStart, 4), le(&archive, 0, 2);
+  return archive;
+}
+
+// Deleting an entry that ends with a data descriptor takes the descriptor along: the archive is the
+// one made of the other entries, byte for byte, with no stray bytes before or between them.
+TEST(ZipWriter, DeletingAnEntryTakesItsDataDescriptorAlong) {
+  const std::vector<Entry> entries = {
+      {"word/numbering.xml", TextBytes(700), 0}, {"word/styles.xml", TextBytes(300), 0}, {"[Content_Types].xml", TextBytes(90), 0}};
+  for (bool signedDescriptors : {true, false}) {
+    for (size_t gone = 0; gone < entries.size(); ++gone) {
+      SCOPED_TRACE(std::to_string(signedDescriptors) + " " + entries[gone].name);
+      const std::string path = officina::test::MakeTempDir() + "/described.zip";
+      const std::string before = DescribedArchive(entries, signedDescriptors);
+      ASSERT_TRUE(officina::test::WriteFileBytes(path, std::vector<uint8_t>(before.begin(), before.end())));
+      EXPECT_EQ(CheckedListing(path).size(), entries.size());
+      VFileTable io(path);
+      zipFile z = zipOpen2("vfile:", 2, nullptr, &io.table);
+      ASSERT_NE(z, nullptr);
+      ASSERT_EQ(zipDeleteFileInZip(z, entries[gone].name.c_str()), kZipOk);
+      ASSERT_EQ(zipClose(z, nullptr), kZipOk);
+      std::vector<Entry> kept = entries;
+      kept.erase(kept.begin() + static_cast<long>(gone));
+      EXPECT_EQ(ReadFile(path), DescribedArchive(kept, signedDescriptors));
+      EXPECT_EQ(CheckedListing(path).size(), kept.size());
+    }
+  }
+}
+
 TEST(ZipWriter, DeletingAMissingNameChangesNothing) {
   const std::string path = officina::test::MakeTempDir() + "/missing.zip";
   WriteArchive(path, ThreeEntries());

@@ -13,6 +13,10 @@ namespace BrmZip {
 namespace {
 
 constexpr uint32_t kLocalSignature = 0x04034b50;
+constexpr uint32_t kDataDescriptorSignature = 0x08074b50;
+// A data descriptor with its signature; 4 bytes less without.
+constexpr unsigned long kDataDescriptorSize = 16;
+constexpr uint32_t kFlagDataDescriptor = 0x8;
 constexpr uint32_t kCentralSignature = 0x02014b50;
 constexpr uint32_t kEndSignature = 0x06054b50;
 constexpr unsigned kLocalHeaderSize = 30;
@@ -260,6 +264,7 @@ int ShiftLocalOffsets(zipFile z, uint32_t threshold, long delta) {
 struct LocalHeader {
   unsigned long position;
   unsigned long writing;
+  uint32_t flags;
   uint32_t nameLength;
   uint32_t extraLength;
 };
@@ -274,12 +279,37 @@ int ReadLocalHeader(zipFile z, const DirectoryRecord& record, LocalHeader* heade
   if (!readable) return kZipBadZipFile;
   const DByteView view(local, sizeof local);
   uint32_t signature = 0;
+  header->flags = 0;
   header->nameLength = 0;
   header->extraLength = 0;
   view.U32(0, &signature);
+  view.U16(6, &header->flags);
   view.U16(26, &header->nameLength);
   view.U16(28, &header->extraLength);
   return signature == kLocalSignature ? kZipOk : kZipBadZipFile;
+}
+
+// An entry whose sizes follow its data (flag bit 3) ends with a data descriptor: crc and the two sizes,
+// with or without its signature before them. Its bytes join the span that ends at the data; without the
+// signature they are taken only when what follows them is another entry or the writing position.
+int AddDataDescriptor(zipFile z, const LocalHeader& local, unsigned long* span) {
+  if ((local.flags & kFlagDataDescriptor) == 0) return kZipOk;
+  const unsigned long at = local.position + *span;
+  unsigned char bytes[kDataDescriptorSize + 4] = {};
+  const unsigned long room = local.writing - at;
+  const unsigned long count = room < sizeof bytes ? room : sizeof bytes;
+  const bool readable = count == 0 || ReadAt(z, at, bytes, count);
+  if (!Seek(z, local.writing)) return kZipErrno;
+  if (!readable) return kZipBadZipFile;
+  const DByteView view(bytes, count);
+  uint32_t first = 0, next = 0;
+  if (view.U32(0, &first) && first == kDataDescriptorSignature && count >= kDataDescriptorSize) {
+    *span += kDataDescriptorSize;
+  } else if (count == kDataDescriptorSize - 4 ||
+             (view.U32(kDataDescriptorSize - 4, &next) && next == kLocalSignature)) {
+    *span += kDataDescriptorSize - 4;
+  }
+  return kZipOk;
 }
 
 // --- opening an existing archive ----------------------------------------------------------------
@@ -717,6 +747,8 @@ int zipDeleteFileInZip(zipFile z, const char* name) {
   if (result != kZipOk) return result;
   unsigned long span = kLocalHeaderSize + record.nameLength + local.extraLength + static_cast<unsigned long>(record.compressedSize);
   if (local.position + span > local.writing) return kZipBadZipFile;
+  result = AddDataDescriptor(z, local, &span);
+  if (result != kZipOk) return result;
 
   result = RemoveBytes(z, local.position, span);
   if (result != kZipOk) return result;

@@ -1,21 +1,15 @@
 // Recovering a document whose session was killed: a forked worker opens a copy of a fixture, types a
 // word per change, reports each one whose linked change has ended on a pipe and is killed (SIGKILL)
-// in the middle of the next, after a seeded number of changes. A new model unsuspends the document with the worker's signature: preference 0 asks
+// in the middle of the next, after a seeded number of changes (the worker is the shared killed
+// session of the word tests). A new model unsuspends the document with the worker's signature: preference 0 asks
 // first (0x0737032E, nothing lost for a second call), 1 replays the complete changes, 2 abandons them.
 // Also workers killed by a timer at seeded moments (anywhere in a change or in the flush of the change
 // files that ends it), and a killed session whose one change was a row too long for a property page in a document that had
 // no "Data" stream: the row's definition went to a data copy made in that session.
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/wait.h>
-#include <sys/stat.h>
-#include <sys/time.h>
-#include <unistd.h>
-
-#include <csignal>
 
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <random>
 #include <string>
@@ -29,6 +23,7 @@
 #include "lettrino-engine/store/DWordState.h"
 #include "lettrino-engine/store/tests/support/FakeExtender.h"
 #include "lettrino-engine/tests/support/AntiwordText.h"
+#include "lettrino-engine/tests/support/KilledSession.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VString.h"
 #include "testsupport/LibreOffice.h"
@@ -44,49 +39,9 @@ std::string Fixture(const std::string& name) {
   return officina::test::SourceDir() + "/lettrino-engine/doc/tests/fixtures/" + name;
 }
 
-bool WriteAll(int fd, const void* data, size_t size) {
-  return write(fd, data, size) == static_cast<ssize_t>(size);
-}
-
-bool ReadAll(int fd, void* data, size_t size) {
-  auto* bytes = static_cast<uint8_t*>(data);
-  while (size > 0) {
-    const ssize_t got = read(fd, bytes, size);
-    if (got <= 0) return false;
-    bytes += got;
-    size -= static_cast<size_t>(got);
-  }
-  return true;
-}
-
-// Types a word at the start of the main story; with end set, as a linked change of its own.
-BrmResult TypeWord(DWordModel* model, uint32_t k, bool end) {
-  const std::u16string word = u"Word" + std::u16string(1, static_cast<char16_t>(u'0' + k)) + u" ";
-  VString text;
-  text.SetString(reinterpret_cast<const unsigned short*>(word.data()), static_cast<unsigned>(word.size()),
-                 VString::kEncodingUTF16LE);
-  BrmResult rc = model->SetDataDomain(kDomainMain);
-  if (rc == NO_ERROR) rc = model->StartLinkedChange(kChangeText, true);
-  DSelection document{0, 0}, story{0, 0};
-  if (rc == NO_ERROR) rc = model->EditText(&document, &story, &text, model->GetDataChangeMessage(), 0);
-  if (rc == NO_ERROR) rc = model->BroadcastDataChange();
-  if (rc == NO_ERROR && end) rc = model->EndLinkedChange();
-  return rc;
-}
-
-// What the first n typed words make at the start of the story.
-std::u16string Words(uint32_t n) {
-  std::u16string words;
-  for (uint32_t k = n; k >= 1; --k) words += u"Word" + std::u16string(1, static_cast<char16_t>(u'0' + k)) + u" ";
-  return words;
-}
-
-// One change of a worker: the k-th, as a linked change ended when end is set.
-using Change = std::function<BrmResult(DWordModel*, uint32_t k, bool end)>;
-
 // The first change inserts a table of one row of 63 cells after "Al" (one more than a property page
 // holds: its definition goes to the Data stream); the later ones type words.
-BrmResult WideRowThenWords(DWordModel* model, uint32_t k, bool end) {
+BrmResult WideRowThenWords(DWordModelBase* model, uint32_t k, bool end) {
   if (k > 1) return TypeWord(model, k, end);
   const DSelection at{2, 2};
   BrmResult rc = model->GetSelectionChanger()->SetSelection(kDomainMain, 1, &at, kSelectionSourceModel, kNoLimit,
@@ -94,82 +49,19 @@ BrmResult WideRowThenWords(DWordModel* model, uint32_t k, bool end) {
   return rc == NO_ERROR ? model->InsertTable(0, 100) : rc;
 }
 
-// The worker: opens the document, sends its signature, then makes killAfter changes, sending the
-// number of each once its linked change has ended, starts one more and is killed in the middle of it.
-[[noreturn]] void Work(const std::string& path, const std::string& work, unsigned killAfter, const Change& change,
-                       int out) {
-  FakeExtender extender(work);
-  VFile file;
-  DWordModel model;
-  unsigned flags = 0;
-  file.Init(path.c_str());
-  if (model.OpenFile(&file, &extender, nullptr, nullptr, nullptr, &flags) != NO_ERROR) _exit(2);
-  ltn_file_signature signature{};
-  model.GetFileSignature(&signature);
-  if (!WriteAll(out, &signature, sizeof signature)) _exit(3);
-  for (uint32_t k = 1; k <= killAfter; ++k) {
-    if (change(&model, k, true) != NO_ERROR) _exit(4);
-    if (!WriteAll(out, &k, sizeof k)) _exit(5);
-  }
-  change(&model, killAfter + 1, false);
-  raise(SIGKILL);
-  _exit(6);
-}
-
-// Kills the process when the timer set by KillAfterMicroseconds runs out, wherever it is.
-void KillNow(int) { raise(SIGKILL); }
-
-void KillAfterMicroseconds(unsigned us) {
-  signal(SIGALRM, KillNow);
-  itimerval timer{};
-  timer.it_value.tv_sec = us / 1000000;
-  timer.it_value.tv_usec = us % 1000000;
-  setitimer(ITIMER_REAL, &timer, nullptr);
-}
-
-// A worker typing words until a timer kills it: the kill lands anywhere, in an edit or inside the flush
-// of the change files that ends a change.
-[[noreturn]] void WorkUntilKilled(const std::string& path, const std::string& work, unsigned us, int out) {
-  FakeExtender extender(work);
-  VFile file;
-  DWordModel model;
-  unsigned flags = 0;
-  file.Init(path.c_str());
-  if (model.OpenFile(&file, &extender, nullptr, nullptr, nullptr, &flags) != NO_ERROR) _exit(2);
-  ltn_file_signature signature{};
-  model.GetFileSignature(&signature);
-  if (!WriteAll(out, &signature, sizeof signature)) _exit(3);
-  KillAfterMicroseconds(us);
-  for (uint32_t k = 1; k <= 30; ++k) {
-    if (TypeWord(&model, k, true) != NO_ERROR) _exit(4);
-    if (!WriteAll(out, &k, sizeof k)) _exit(5);
-  }
-  for (;;) pause();
-}
-
 // A document whose session was killed after `reported` changes had been reported.
 struct KilledSession {
   // With timed set, killAfter counts microseconds after the worker's signature instead of changes.
   explicit KilledSession(unsigned killAfter, const std::string& fixture = "plain.doc",
-                         const Change& change = TypeWord, bool timed = false)
+                         const WorkerChange& change = TypeWord, bool timed = false)
       : folder(officina::test::MakeTempDir()), work(officina::test::MakeTempDir()) {
     path = folder + "/doc.doc";
     EXPECT_TRUE(officina::test::WriteFileBytes(path, doc_test::FileBytes(Fixture(fixture))));
-    int pipeFds[2];
-    if (pipe(pipeFds) != 0) return;
-    const pid_t child = fork();
-    if (child == 0) {
-      close(pipeFds[0]);
-      if (timed) WorkUntilKilled(path, work, killAfter, pipeFds[1]);
-      Work(path, work, killAfter, change, pipeFds[1]);
-    }
-    close(pipeFds[1]);
-    EXPECT_TRUE(ReadAll(pipeFds[0], &signature, sizeof signature));
-    for (uint32_t k = 0; ReadAll(pipeFds[0], &k, sizeof k);) reported = k;
-    int status = 0;
-    waitpid(child, &status, 0);
-    close(pipeFds[0]);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the worker failed with " << WEXITSTATUS(status);
+    const KilledRun run = RunKilledWorker([] { return std::unique_ptr<DWordModelBase>(new DWordModel()); }, path, work,
+                                          killAfter, change, timed);
+    signature = run.signature;
+    reported = run.reported;
+    EXPECT_TRUE(run.killed) << "the worker failed with " << WEXITSTATUS(run.status);
   }
 
   std::string folder, work, path;
@@ -189,14 +81,7 @@ struct Reopened {
     bool fresh = false, needsSave = false;
     return model.UnsuspendFile(&file, &extender, signature, nullptr, preference, nullptr, &fresh, &needsSave);
   }
-  std::u16string MainText() {
-    unsigned end = 0;
-    VString text;
-    if (model.GetDomainRange(kDomainMain, nullptr, &end) != NO_ERROR) return u"?";
-    if (model.GetText(kDomainMain, 0, end, &text) != NO_ERROR) return u"?";
-    const unsigned short* wide = text.GetWideStringPointer();
-    return wide == nullptr ? u"" : std::u16string(reinterpret_cast<const char16_t*>(wide), text.GetNumChars());
-  }
+  std::u16string MainText() { return lettrino::test::MainText(&model); }
   // What a paragraph's table depth is at every main-story position, and the 63-cell row's cell edges.
   std::vector<int> Depths() {
     std::vector<int> depths;

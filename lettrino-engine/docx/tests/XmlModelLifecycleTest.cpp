@@ -231,7 +231,7 @@ TEST(XmlModelLifecycle, ResumeDecisionTable) {
 }
 
 // A resume needs the main part's working zip, the change log and a saved state that holds something;
-// without any of them the package is opened afresh.
+// without any of them the package is opened afresh, and what the old id had is removed.
 TEST(XmlModelLifecycle, MissingRequiredFilesOpenTheDocumentAfresh) {
   struct Missing {
     const char* name;
@@ -255,7 +255,12 @@ TEST(XmlModelLifecycle, MissingRequiredFilesOpenTheDocumentAfresh) {
     EXPECT_TRUE(fresh);
     EXPECT_FALSE(recovered);
     EXPECT_TRUE(log.Read("word/document.xml"));
+    // The old id's files went; the new id's go with the close.
+    const std::string oldId = std::to_string(signature.id);
+    for (const std::string& name : xml_model_test::FolderEntries(session.folder))
+      EXPECT_NE(0u, name.rfind(oldId, 0)) << name << " stayed";
     EXPECT_EQ(NO_ERROR, model.CloseFile());
+    EXPECT_EQ(std::vector<std::string>(), xml_model_test::FolderEntries(session.folder));
   }
 }
 

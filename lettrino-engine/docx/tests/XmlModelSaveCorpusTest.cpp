@@ -1,7 +1,8 @@
 // Saving copies of the corpus's word packages: every package the model opens is saved twice without
 // edits and reopened. Python's zipfile finds every entry the save does not write with its compressed
 // bytes, CRC and method unchanged, no name twice and no damaged entry; the written parts pass xmllint;
-// python3-docx and the story text oracle read what they read before (one run of each over the set).
+// python3-docx and the story text oracle read what they read before (one run of each over the set), and
+// so does LibreOffice in a sample of the copies.
 // The password-protected package stays encrypted under its EncryptionInfo through save, copy and save-as.
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 #include "lettrino-engine/docx/WordPackageNames.h"
 #include "lettrino-engine/docx/tests/XmlModelSaveFixture.h"
 #include "package/filereplace/FileReplace.h"
+#include "testsupport/LibreOffice.h"
 #include "testsupport/OracleCache.h"
 
 namespace xml_save_test {
@@ -98,6 +100,58 @@ void ExpectKeptEntries(const PackageReport& before, const PackageReport& after, 
         << what << ": " << entry.first << " is new";
 }
 
+// What lo_package_text.py prints for each file, in order: its lines after the "F" line.
+std::vector<std::vector<std::string>> AskOffice(const std::vector<std::string>& files) {
+  std::string output;
+  EXPECT_EQ(0, officina::test::RunPythonCached(
+                   officina::test::SourceDir() + "/lettrino-engine/docx/tests/lo_package_text.py", files, &output));
+  std::vector<std::vector<std::string>> blocks;
+  std::istringstream lines(output);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("F ", 0) == 0)
+      blocks.emplace_back();
+    else if (!blocks.empty())
+      blocks.back().push_back(line);
+  }
+  return blocks;
+}
+
+// LibreOffice reads in the saved copies the main text and the counts of notes, tables and comments it
+// reads in the originals. The originals' answers are kept between runs; the copies, new in each run,
+// are a sample: every second package. They keep the originals' names in a folder of their own, as a
+// field may show the file's name.
+void ExpectOfficeReadsAlike(const std::vector<std::string>& originals, const std::vector<std::string>& saved) {
+  if (!officina::test::LibreOfficeAvailable()) {
+    std::printf("LibreOffice's reading of the saved packages not compared: %s\n", officina::test::kLibreOfficeAbsent);
+    return;
+  }
+  // Packages the office goes away on while opening them, which would end the run for the rest: two
+  // with comments, one with an embedded package.
+  const std::set<std::string> kLeftOut = {"comment.docx", "testComment.docx", "WordWithAttachments.docx"};
+  const std::string folder = officina::test::MakeTempDir();
+  std::vector<std::string> inputs, copies;
+  for (size_t i = 0; i < originals.size(); ++i) {
+    const std::string name = originals[i].substr(originals[i].rfind('/') + 1);
+    if (kLeftOut.count(name) != 0) continue;
+    inputs.push_back(originals[i]);
+    if (inputs.size() % 2 == 0) continue;
+    copies.push_back(folder + "/" + name);
+    ASSERT_TRUE(officina::test::WriteFileBytes(copies.back(), Bytes(saved[i])));
+  }
+  const std::vector<std::vector<std::string>> before = AskOffice(inputs), after = AskOffice(copies);
+  ASSERT_EQ(inputs.size(), before.size());
+  ASSERT_EQ(copies.size(), after.size());
+  size_t read = 0;
+  for (size_t k = 0; k < copies.size(); ++k) {
+    const std::vector<std::string>& original = before[2 * k];
+    if (original.empty() || original[0].rfind("R ", 0) == 0) continue;
+    ++read;
+    EXPECT_EQ(original, after[k]) << copies[k];
+  }
+  EXPECT_GT(read, copies.size() / 2);
+  std::printf("saved packages LibreOffice reads as their originals: %zu of a sample of %zu\n", read, copies.size());
+}
+
 TEST(XmlModelSaveCorpus, UnchangedPackagesSaveAndReopenAlike) {
   const std::string corpus = officina::test::CorpusDir();
   if (corpus.empty()) GTEST_SKIP() << "the shared corpus is absent";
@@ -170,6 +224,7 @@ TEST(XmlModelSaveCorpus, UnchangedPackagesSaveAndReopenAlike) {
     EXPECT_EQ(blocks[i], saved) << originals[i];
   }
   std::printf("word packages saved twice and reopened: %zu\n", n);
+  ExpectOfficeReadsAlike(originals, twice);
 }
 
 TEST(XmlModelSaveCorpus, EncryptedPackageStaysEncryptedThroughSaveCopyAndSaveAs) {
