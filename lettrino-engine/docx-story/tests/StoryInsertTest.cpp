@@ -250,6 +250,41 @@ TEST(StoryInsert, SetPprKeepsTheMarksRunProperties) {
   EXPECT_EQ(CheckStoryConsistency(&story, before), "");
 }
 
+TEST(StoryInsert, SetRprWritesTheBytesInPlaceOfTheRunProperties) {
+  const std::string bold = "<w:rPr><w:b/></w:rPr>";
+  const std::string italic = "<w:rPr><w:i/></w:rPr>";
+  // A text element split in two: its halves keep their spaces.
+  const std::string kPreserved = "<w:t xml:space=\"preserve\">";
+  struct Case {
+    const char* name;
+    std::string body;
+    uint32_t first, end;
+    std::string bytes;
+    std::string expected;
+  } cases[] = {
+      {"inside a run: split at both ends", WPara(WRun(WT("abcd"))), 1, 3, bold,
+       WPara(WRun(WT("a")) + WRun(bold + kPreserved + "bc</w:t>") + WRun(kPreserved + "d</w:t>"))},
+      {"a whole run replaces its properties", WPara(WRun(italic + WT("ab")) + WRun(WT("c"))), 0, 2, bold,
+       WPara(WRun(bold + WT("ab")) + WRun(WT("c")))},
+      {"no bytes remove the properties", WPara(WRun(italic + WT("ab"))), 0, 2, "", WPara(WRun(WT("ab")))},
+      {"a paragraph mark", "<w:p><w:pPr><w:jc w:val=\"right\"/><w:rPr><w:i/></w:rPr></w:pPr>" + WRun(WT("ab")) + "</w:p>",
+       2, 3, bold, "<w:p><w:pPr><w:jc w:val=\"right\"/>" + bold + "</w:pPr>" + WRun(WT("ab")) + "</w:p>"},
+      {"across a paragraph mark", WPara(WRun(WT("ab"))) + WPara(WRun(WT("cd"))), 1, 4, bold,
+       "<w:p><w:pPr>" + bold + "</w:pPr>" + WRun(WT("a")) + WRun(bold + kPreserved + "b</w:t>") + "</w:p>" +
+           WPara(WRun(bold + WT("c")) + WRun(kPreserved + "d</w:t>"))},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StoryPart story(Body(c.body));
+    const std::string before = StoryBytes(&story);
+    ASSERT_EQ(StartChange(&story), NO_ERROR);
+    ASSERT_EQ(story.part.SetRpr(c.first, c.end, c.bytes.data(), static_cast<uint32_t>(c.bytes.size())), NO_ERROR);
+    ASSERT_EQ(EndChange(&story), NO_ERROR);
+    EXPECT_EQ(StoryBytes(&story), Body(c.expected));
+    EXPECT_EQ(CheckStoryConsistency(&story, before, false), "");
+  }
+}
+
 // --- range markers ---------------------------------------------------------------------------------
 
 TEST(StoryInsert, MarkerScans) {
