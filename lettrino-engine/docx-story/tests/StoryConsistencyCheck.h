@@ -1,6 +1,7 @@
 // After an edit of a story part: is the edited part what a fresh scan of its bytes makes of it? Its
 // paragraph ranges and entries, byte cache entries and text must equal those of the part scanned
-// again from its bytes; the bytes must be well-formed XML (xmllint); one undo must give back the
+// again from its bytes, and so must its character and paragraph format lookups (when it has a styles
+// part) and, for tests that keep them in step, the field, note and text box plexes and sections; the bytes must be well-formed XML (xmllint); one undo must give back the
 // bytes from before the change and one redo the edited bytes.
 #pragma once
 
@@ -18,8 +19,15 @@ BrmResult EndChange(StoryPart* story);
 // "" when the part is consistent, else what differs. before: the bytes before the last change ("" to
 // skip the undo and redo); wellFormed: run xmllint over the bytes as well (a process per call).
 std::string CheckStoryConsistency(StoryPart* story, const std::string& before, bool wellFormed = true);
-// The scan's findings only: ranges, entries, byte cache entries and text against a fresh scan.
+// The scan's findings only: ranges, entries, byte cache entries, formats, plexes and text against a
+// fresh scan.
 std::string CompareWithFreshScan(StoryPart* story, const std::string& bytes);
+// Every CP's character format and range and every paragraph's format, looked up through the edited
+// part's caches, against the fresh part's (which reads through the same styles, numbering and fonts).
+std::string CompareFormats(StoryPart* story, StoryPart* fresh);
+// The points of the footnote, endnote and text box plexes (and of the field plex when it is kept in step)
+// and the section ranges, entries included.
+std::string ComparePlexes(StoryPart* story, StoryPart* fresh);
 // xmllint --noout over the bytes; "" when well formed (or when xmllint is not installed).
 std::string CheckWellFormed(const std::string& bytes);
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <initializer_list>
 #include <random>
 #include <string>
 #include <vector>
@@ -24,6 +25,10 @@ const std::vector<std::u16string> kPieces = {u"a",  u"Z",      u" ",     u"\t", 
 std::string TypeAtRandom(const std::string& xml, uint32_t seed, int steps, int* typed) {
   StoryPart story(xml);
   if (story.scanned != NO_ERROR) return "scan failed";
+  // The plexes follow the typing as the model moves them, so that the check compares them too. Not the
+  // field plex: a paragraph mark typed inside a hyperlink moves the hyperlink's end character before the
+  // mark, which a shift by the typed count does not follow.
+  story.plexesInStep = true;
   const std::string original = StoryBytes(&story);
   std::mt19937 random(seed);
   std::vector<std::string> history;
@@ -45,6 +50,9 @@ std::string TypeAtRandom(const std::string& xml, uint32_t seed, int steps, int* 
       continue;
     }
     if (result != NO_ERROR) return what + ": result " + std::to_string(result);
+    for (lettrino::DPlex* plex : std::initializer_list<lettrino::DPlex*>{&story.fields, &story.footnotes, &story.endnotes,
+                                                                         &story.textboxes, &story.sections})
+      plex->AddText(cp, static_cast<int32_t>(units.size()));
     // One xmllint run per document (below) keeps the walk fast.
     const std::string problem = CheckStoryConsistency(&story, before, false);
     if (!problem.empty()) return what + ": " + problem + "\nbefore: " + before + "\nafter: " + StoryBytes(&story);

@@ -104,6 +104,11 @@ struct StoryPart {
   std::vector<std::unique_ptr<Notes>> notes;
   BrmResult scanned = 0;
   bool finished = false;
+  // Set by tests that shift the plexes with their edits, as the model does: the consistency check then
+  // compares the note, text box and section plexes (and with fieldsInStep the field plex) with a fresh
+  // scan's too.
+  bool plexesInStep = false;
+  bool fieldsInStep = false;
 
   // scan: run the main part's scan at once.
   explicit StoryPart(const std::string& xml, bool scan = true) {
