@@ -15,17 +15,11 @@
 #include <vector>
 
 #include "lettrino-engine/docx-story/DXmlMainDocPart.h"
-#include "lettrino-engine/store/DLvc.h"
-#include "lettrino-engine/store/DataLoadParams.h"
+#include "lettrino-engine/docx-story/fuzz/StoryFuzzObjects.h"
 #include "lettrino-engine/store/LvcEntry.h"
-#include "lettrino-engine/store/fields/DFld.h"
-#include "lettrino-engine/store/fields/DFndRef.h"
 #include "lettrino-engine/store/tests/support/FakeExtender.h"
 #include "lettrino-engine/store/tests/support/ScratchFolder.h"
-#include "package/xmlpart/DXmlByteCache.h"
 #include "package/xmlpart/XmlDataLoadParams.h"
-#include "platform/core/VFile.h"
-#include "platform/core/VFileStream.h"
 
 namespace {
 
@@ -38,67 +32,41 @@ const std::string& InsertFuzzFolder() {
 constexpr size_t kMaxSteps = 24;
 constexpr uint32_t kMaxUnits = 12;
 
+lettrino::DataLoadParams InsertFuzzLoadParams(lettrino::test::FakeExtender* extender) {
+  lettrino::DataLoadParams load;
+  load.extender = extender;
+  load.workingFilePrefix = "8";
+  return load;
+}
+
 // A main document part over a working file, with the objects its scan fills.
 struct InsertFuzzStory {
   lettrino::test::FakeExtender extender{InsertFuzzFolder()};
-  lettrino::DataLoadParams load;
+  // Ready before the caches below load.
+  lettrino::DataLoadParams load = InsertFuzzLoadParams(&extender);
   lettrino::XmlDataLoadParams params;
-  VFile partFile, tableFile;
-  VFileStream partStream, tableStream;
-  lettrino::DLvc lvc;
-  lettrino::DXmlByteCache byteCache;
-  lettrino::DFld fields;
-  lettrino::DFndRef footnotes, endnotes, textboxes;
-  lettrino::DRangePlex sections;
-  lettrino::ParseDataObjects objects;
+  story_fuzz::WorkingFile partFile;
+  story_fuzz::ScanObjects scan{&load};
+  lettrino::DLvc& lvc = scan.lvc;
+  lettrino::DXmlByteCache& byteCache = scan.byteCache;
   lettrino::DXmlMainDocPart part;
   bool ready = false;
 
-  explicit InsertFuzzStory(const std::string& xml) {
-    load.extender = &extender;
-    load.workingFilePrefix = "8";
+  explicit InsertFuzzStory(const std::string& xml) : partFile(xml.data(), xml.size()) {
     params.dataLoadParams = &load;
     params.lvc = &lvc;
-    params.partStream = &partStream;
-    if (!Open(&partFile, &partStream, xml) || !Open(&tableFile, &tableStream, std::string())) return;
-    lvc.LoadStored(98, nullptr, 0);
-    fields.LoadStored(114, nullptr, 0);
-    footnotes.LoadStored(100, nullptr, 0);
-    endnotes.LoadStored(102, nullptr, 0);
-    textboxes.LoadStored(108, nullptr, 0);
-    sections.LoadStored(119, nullptr, 0);
-    if (byteCache.LoadRange(&tableStream, 0, 0, &load, 98) != NO_ERROR) return;
-    if (part.Load(&params, 1, &byteCache, nullptr) != NO_ERROR) return;
-    objects.lvc = &lvc;
-    objects.byteCache = &byteCache;
-    objects.fields = &fields;
-    objects.footnoteRefs = &footnotes;
-    objects.endnoteRefs = &endnotes;
-    objects.textboxRefs = &textboxes;
-    objects.sections = &sections;
+    params.partStream = &partFile.stream;
+    if (!partFile.ready || !scan.ready || part.Load(&params, 1, &byteCache, nullptr) != NO_ERROR) return;
     bool finished = false;
-    ready = part.ParseFile(&objects, &finished) == NO_ERROR;
+    ready = part.ParseFile(&scan.objects, &finished) == NO_ERROR;
   }
-  ~InsertFuzzStory() {
-    lettrino::FreeParseIdentifiers(&objects);
-    part.UnLoad(true);
-    byteCache.UnLoad(true);
-    partFile.Destroy();
-    tableFile.Destroy();
-  }
-  static bool Open(VFile* file, VFileStream* stream, const std::string& content) {
-    unsigned written = 0;
-    return file->Init() == NO_ERROR && file->Create() == NO_ERROR && file->Open(VFile::kReadWrite) == NO_ERROR &&
-           (content.empty() ||
-            file->Write(static_cast<unsigned>(content.size()), content.data(), &written) == NO_ERROR) &&
-           stream->InitWritable(file, false) == NO_ERROR;
-  }
+  ~InsertFuzzStory() { part.UnLoad(true); }
   std::string Bytes() {
     if (part.Flush() != NO_ERROR) abort();
     unsigned size = 0, got = 0;
-    partStream.GetSize(&size);
+    partFile.stream.GetSize(&size);
     std::string out(size, '\0');
-    if (size > 0 && partFile.ReadAt(0, size, &out[0], &got) != NO_ERROR) abort();
+    if (size > 0 && partFile.file.ReadAt(0, size, &out[0], &got) != NO_ERROR) abort();
     out.resize(got);
     return out;
   }
