@@ -33,34 +33,25 @@ NS = {
 }
 
 
-def text_of(element):
+def text_of(element, left_out=lambda child: False):
     """The characters of element: its text, its children's (text:s stands for c spaces, text:tab for a
-    tab), and the text after each child."""
+    tab), and the text after each child; the children left_out picks give only the text after them."""
     out = element.text or ""
     for child in element:
         if child.tag == "{%s}s" % NS["text"]:
             out += " " * int(child.get("{%s}c" % NS["text"], "1"))
         elif child.tag == "{%s}tab" % NS["text"]:
             out += "\t"
-        else:
-            out += text_of(child)
+        elif not left_out(child):
+            out += text_of(child, left_out)
         out += child.tail or ""
     return out
 
 
-def body_text_of(element):
-    """The characters of a body paragraph without the notes, comments and shapes anchored in it."""
-    out = element.text or ""
-    for child in element:
-        if child.tag == "{%s}s" % NS["text"]:
-            out += " " * int(child.get("{%s}c" % NS["text"], "1"))
-        elif child.tag == "{%s}tab" % NS["text"]:
-            out += "\t"
-        elif child.tag not in ("{%s}note" % NS["text"], "{%s}annotation" % NS["office"]) and \
-                not child.tag.startswith("{%s}" % NS["draw"]):
-            out += body_text_of(child)
-        out += child.tail or ""
-    return out
+def anchored(child):
+    """A note, comment or shape anchored in a body paragraph."""
+    return child.tag in ("{%s}note" % NS["text"], "{%s}annotation" % NS["office"]) or \
+        child.tag.startswith("{%s}" % NS["draw"])
 
 
 def print_stories(root):
@@ -73,7 +64,7 @@ def print_stories(root):
     for body in root.iter("{%s}text" % NS["office"]):
         for element in body.iter():
             if element.tag in ("{%s}p" % NS["text"], "{%s}h" % NS["text"]) and id(element) not in inside:
-                print("P %s" % body_text_of(element))
+                print("P %s" % text_of(element, anchored))
     for note in root.iter("{%s}note-body" % NS["text"]):
         print("N %s" % paragraphs(note))
     for element in root.iter("{%s}annotation" % NS["office"]):
