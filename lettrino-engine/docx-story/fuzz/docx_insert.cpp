@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "lettrino-engine/docx-story/DXmlMainDocPart.h"
-#include "lettrino-engine/docx-story/fuzz/StoryFuzzObjects.h"
+#include "lettrino-engine/docx-story/tests/support/StoryScanObjects.h"
 #include "lettrino-engine/store/LvcEntry.h"
 #include "lettrino-engine/store/tests/support/FakeExtender.h"
 #include "lettrino-engine/store/tests/support/ScratchFolder.h"
@@ -32,31 +32,25 @@ const std::string& InsertFuzzFolder() {
 constexpr size_t kMaxSteps = 24;
 constexpr uint32_t kMaxUnits = 12;
 
-lettrino::DataLoadParams InsertFuzzLoadParams(lettrino::test::FakeExtender* extender) {
-  lettrino::DataLoadParams load;
-  load.extender = extender;
-  load.workingFilePrefix = "8";
-  return load;
-}
-
 // A main document part over a working file, with the objects its scan fills.
 struct InsertFuzzStory {
   lettrino::test::FakeExtender extender{InsertFuzzFolder()};
-  // Ready before the caches below load.
-  lettrino::DataLoadParams load = InsertFuzzLoadParams(&extender);
+  lettrino::DataLoadParams load;
   lettrino::XmlDataLoadParams params;
-  story_fuzz::WorkingFile partFile;
-  story_fuzz::ScanObjects scan{&load};
+  story_support::WorkingFile partFile;
+  story_support::ScanObjects scan;
   lettrino::DLvc& lvc = scan.lvc;
   lettrino::DXmlByteCache& byteCache = scan.byteCache;
   lettrino::DXmlMainDocPart part;
   bool ready = false;
 
   explicit InsertFuzzStory(const std::string& xml) : partFile(xml.data(), xml.size()) {
+    load.extender = &extender;
+    load.workingFilePrefix = "8";
     params.dataLoadParams = &load;
     params.lvc = &lvc;
     params.partStream = &partFile.stream;
-    if (!partFile.ready || !scan.ready || part.Load(&params, 1, &byteCache, nullptr) != NO_ERROR) return;
+    if (!partFile.ready || scan.Load(&load) != NO_ERROR || part.Load(&params, 1, &byteCache, nullptr) != NO_ERROR) return;
     bool finished = false;
     ready = part.ParseFile(&scan.objects, &finished) == NO_ERROR;
   }

@@ -16,7 +16,7 @@
 #include "lettrino-engine/docx-parts/DXmlStylesPart.h"
 #include "lettrino-engine/docx-story/DXmlMainDocPart.h"
 #include "lettrino-engine/docx-story/DXmlRefDocPart.h"
-#include "lettrino-engine/docx-story/fuzz/StoryFuzzObjects.h"
+#include "lettrino-engine/docx-story/tests/support/StoryScanObjects.h"
 #include "lettrino-engine/model/ModelRecords.h"
 #include "lettrino-engine/model/tests/support/FakeFib.h"
 #include "lettrino-engine/store/DLvc.h"
@@ -83,13 +83,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   lettrino::DataLoadParams load;
   load.extender = &extender;
   load.workingFilePrefix = "9";
-  story_fuzz::WorkingFile main(reinterpret_cast<const char*>(data), size);
-  story_fuzz::WorkingFile notes(kFootnotes, sizeof kFootnotes - 1);
-  story_fuzz::WorkingFile stylesFile(kStyles, sizeof kStyles - 1);
-  story_fuzz::WorkingFile relsFile(kRelationships, sizeof kRelationships - 1);
-  story_fuzz::WorkingFile fontsFile(kFonts, sizeof kFonts - 1);
-  story_fuzz::ScanObjects scan(&load);
-  if (!main.ready || !notes.ready || !scan.ready || !stylesFile.ready || !relsFile.ready || !fontsFile.ready) return 0;
+  story_support::WorkingFile main(reinterpret_cast<const char*>(data), size);
+  story_support::WorkingFile notes(kFootnotes, sizeof kFootnotes - 1);
+  story_support::WorkingFile stylesFile(kStyles, sizeof kStyles - 1);
+  story_support::WorkingFile relsFile(kRelationships, sizeof kRelationships - 1);
+  story_support::WorkingFile fontsFile(kFonts, sizeof kFonts - 1);
+  story_support::ScanObjects scan;
+  if (!main.ready || !notes.ready || !stylesFile.ready || !relsFile.ready || !fontsFile.ready) return 0;
+  if (scan.Load(&load) != NO_ERROR) return 0;
   lettrino::test::FakeFib fib;
   lettrino::DRangePlex texts, boxes;
   texts.LoadStored(101, nullptr, 0);

@@ -1,8 +1,9 @@
-// What the fuzz targets of the story parts share: a working file holding given bytes, and the
-// document-wide objects a story scan fills, loaded empty.
+// What the story tests and fuzz targets share: a working file holding given bytes, and the
+// document-wide objects a story scan fills, loaded empty (no test framework: fuzz targets include it).
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "lettrino-engine/docx-story/DXmlDomainPart.h"
 #include "lettrino-engine/store/DLvc.h"
@@ -13,7 +14,7 @@
 #include "platform/core/VFile.h"
 #include "platform/core/VFileStream.h"
 
-namespace story_fuzz {
+namespace story_support {
 
 struct WorkingFile {
   VFile file;
@@ -28,6 +29,14 @@ struct WorkingFile {
   ~WorkingFile() { file.Destroy(); }
 };
 
+// Plex kinds of the word-package model.
+constexpr uint32_t kXmlLvc = 98;
+constexpr uint32_t kXmlFootnoteRef = 100;
+constexpr uint32_t kXmlEndnoteRef = 102;
+constexpr uint32_t kXmlTextboxRef = 108;
+constexpr uint32_t kXmlMainField = 114;
+constexpr uint32_t kXmlSections = 119;
+
 // The paragraph-level and byte caches, the field, note, text box and section plexes, and the scan's
 // objects pointing at them. Declared before the parts that use them, so that it goes after them.
 struct ScanObjects {
@@ -38,16 +47,8 @@ struct ScanObjects {
   lettrino::DFndRef footnotes, endnotes, textboxes;
   lettrino::DRangePlex sections;
   lettrino::ParseDataObjects objects;
-  bool ready = false;
 
-  explicit ScanObjects(lettrino::DataLoadParams* load) {
-    lvc.LoadStored(98, nullptr, 0);
-    fields.LoadStored(114, nullptr, 0);
-    footnotes.LoadStored(100, nullptr, 0);
-    endnotes.LoadStored(102, nullptr, 0);
-    textboxes.LoadStored(108, nullptr, 0);
-    sections.LoadStored(119, nullptr, 0);
-    ready = table.ready && byteCache.LoadRange(&table.stream, 0, 0, load, 98) == NO_ERROR;
+  ScanObjects() {
     objects.lvc = &lvc;
     objects.byteCache = &byteCache;
     objects.fields = &fields;
@@ -56,10 +57,24 @@ struct ScanObjects {
     objects.textboxRefs = &textboxes;
     objects.sections = &sections;
   }
+  ScanObjects(const ScanObjects&) = delete;
+  ScanObjects& operator=(const ScanObjects&) = delete;
+  // Loads the plexes empty and the byte cache over a working file of its own.
+  BrmResult Load(lettrino::DataLoadParams* load) {
+    BrmResult result = table.ready ? NO_ERROR : generalErrInvalidParameter;
+    if (result == NO_ERROR) result = lvc.LoadStored(kXmlLvc, nullptr, 0);
+    if (result == NO_ERROR) result = fields.LoadStored(kXmlMainField, nullptr, 0);
+    if (result == NO_ERROR) result = footnotes.LoadStored(kXmlFootnoteRef, nullptr, 0);
+    if (result == NO_ERROR) result = endnotes.LoadStored(kXmlEndnoteRef, nullptr, 0);
+    if (result == NO_ERROR) result = textboxes.LoadStored(kXmlTextboxRef, nullptr, 0);
+    if (result == NO_ERROR) result = sections.LoadStored(kXmlSections, nullptr, 0);
+    if (result == NO_ERROR) result = byteCache.LoadRange(&table.stream, 0, 0, load, kXmlLvc);
+    return result;
+  }
   ~ScanObjects() {
     lettrino::FreeParseIdentifiers(&objects);
     byteCache.UnLoad(true);
   }
 };
 
-}  // namespace story_fuzz
+}  // namespace story_support
