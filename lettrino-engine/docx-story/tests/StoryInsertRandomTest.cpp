@@ -21,14 +21,16 @@ using namespace story_test;
 const std::vector<std::u16string> kPieces = {u"a",  u"Z",      u" ",     u"\t",        u"\x0b", u"\x0c", u"\r",
                                              u"x ", u"\u00e9", u"\u20ac", u"\U0001F600", u"q\tr", u"<&>",  u"m\rn"};
 
-// Types steps pieces at random positions; "" when every step kept the part consistent.
-std::string TypeAtRandom(const std::string& xml, uint32_t seed, int steps, int* typed) {
+// Types steps pieces at random positions; "" when every step kept the part consistent. Without marks
+// the pieces holding a paragraph mark are passed over and the field plex is compared as well.
+std::string TypeAtRandom(const std::string& xml, uint32_t seed, int steps, int* typed, bool marks = true) {
   StoryPart story(xml);
   if (story.scanned != NO_ERROR) return "scan failed";
   // The plexes follow the typing as the model moves them, so that the check compares them too. Not the
   // field plex: a paragraph mark typed inside a hyperlink moves the hyperlink's end character before the
   // mark, which a shift by the typed count does not follow.
   story.plexesInStep = true;
+  story.fieldsInStep = !marks;
   const std::string original = StoryBytes(&story);
   std::mt19937 random(seed);
   std::vector<std::string> history;
@@ -37,6 +39,7 @@ std::string TypeAtRandom(const std::string& xml, uint32_t seed, int steps, int* 
     if (length == 0) return "";
     const uint32_t cp = random() % length;
     const std::u16string& piece = kPieces[random() % kPieces.size()];
+    if (!marks && piece.find(u'\r') != std::u16string::npos) continue;
     const std::vector<uint16_t> units(piece.begin(), piece.end());
     const std::string before = StoryBytes(&story);
     const std::string what = "step " + std::to_string(step) + " at cp " + std::to_string(cp) + " typing \"" +
@@ -83,6 +86,12 @@ TEST(StoryInsertRandom, ScriptedParagraphs) {
   for (uint32_t seed = 1; seed <= 4; ++seed) {
     int typed = 0;
     EXPECT_EQ(TypeAtRandom(xml, seed, 20, &typed), "") << "seed " << seed;
+    EXPECT_GT(typed, 5) << "seed " << seed;
+  }
+  // Typing without paragraph marks keeps every field character where the shifted field plex puts it.
+  for (uint32_t seed = 5; seed <= 6; ++seed) {
+    int typed = 0;
+    EXPECT_EQ(TypeAtRandom(xml, seed, 20, &typed, false), "") << "seed " << seed;
     EXPECT_GT(typed, 5) << "seed " << seed;
   }
 }
