@@ -3,10 +3,12 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <memory>
 
 #include "lettrino-engine/store/DPointPlex.h"
 #include "lettrino-engine/store/DRangePlex.h"
 #include "lettrino-engine/store/sprm/SprmRecords.h"
+#include "platform/core/VString.h"
 #include "testsupport/TestSupport.h"
 
 namespace story_test {
@@ -91,7 +93,46 @@ std::string ConsistencyPlexText(const lettrino::DPlex& plex, bool ranges) {
   return out;
 }
 
+// A story length beyond any test story's: the bookmarks' document has no story of its own to measure.
+constexpr int32_t kBookmarkStoryLength = 1 << 24;
+
+std::string ConsistencyBookmarkText(const lettrino::DBkmkMgr& bookmarks) {
+  std::string out;
+  for (uint32_t i = 0; i < bookmarks.GetCount(); ++i) {
+    uint32_t first = 0, last = 0;
+    VString name;
+    if (bookmarks.GetBookmarkRange(i, &first, &last) != NO_ERROR || bookmarks.GetBookmarkName(i, &name) != NO_ERROR)
+      return out + "(unreadable)";
+    std::u16string units;
+    for (unsigned c = 0; c < name.GetNumChars(); ++c) units.push_back(static_cast<char16_t>(name.GetUCharAt(c)));
+    out += officina::test::Utf8(units) + "[" + std::to_string(first) + "," + std::to_string(last) + "] ";
+  }
+  return out;
+}
+
 }  // namespace
+
+StoryBookmarks::StoryBookmarks() : hand(officina::test::MakeTempDir()) {
+  hand.SetStory(lettrino::DFib::kCcpText, kBookmarkStoryLength);
+}
+
+StoryBookmarks::~StoryBookmarks() { bookmarks.UnLoad(true); }
+
+BrmResult StoryBookmarks::Scan(StoryPart* story) {
+  BrmResult result = hand.Open();
+  if (result == NO_ERROR) result = bookmarks.Load(hand.Params(), nullptr);
+  if (result != NO_ERROR) return result;
+  story->objects.bookmarks = &bookmarks;
+  story->scanned = story->part.ParseFile(&story->objects, &story->finished);
+  return story->scanned;
+}
+
+std::string CompareBookmarks(StoryPart* story, StoryPart* fresh) {
+  if (story->objects.bookmarks == nullptr || fresh->objects.bookmarks == nullptr) return "";
+  const std::string edited = ConsistencyBookmarkText(*story->objects.bookmarks);
+  const std::string scanned = ConsistencyBookmarkText(*fresh->objects.bookmarks);
+  return edited == scanned ? "" : "bookmarks: " + edited + "edited, " + scanned + "scanned";
+}
 
 std::string CompareFormats(StoryPart* story, StoryPart* fresh) {
   if (story->part.StylesSource() == nullptr) return "";
@@ -147,7 +188,10 @@ std::string ComparePlexes(StoryPart* story, StoryPart* fresh) {
 }
 
 std::string CompareWithFreshScan(StoryPart* story, const std::string& bytes) {
-  StoryPart fresh(bytes);
+  const bool bookmarks = story->objects.bookmarks != nullptr;
+  std::unique_ptr<StoryBookmarks> freshBookmarks(bookmarks ? new StoryBookmarks : nullptr);
+  StoryPart fresh(bytes, !bookmarks);
+  if (bookmarks && freshBookmarks->Scan(&fresh) != NO_ERROR) return "the fresh scan of the bookmarks failed";
   if (fresh.scanned != NO_ERROR) return "the fresh scan failed with " + std::to_string(fresh.scanned);
   if (fresh.lvc.GetCount() != story->lvc.GetCount())
     return "paragraphs: " + std::to_string(story->lvc.GetCount()) + " edited, " + std::to_string(fresh.lvc.GetCount()) +
@@ -172,6 +216,7 @@ std::string CompareWithFreshScan(StoryPart* story, const std::string& bytes) {
   // The formats first: looked up through the caches the edit kept.
   std::string problem = CompareFormats(story, &fresh);
   if (problem.empty() && story->plexesInStep) problem = ComparePlexes(story, &fresh);
+  if (problem.empty() && story->plexesInStep) problem = CompareBookmarks(story, &fresh);
   if (!problem.empty()) return problem;
   story->part.ClearCache();
   const std::u16string edited = story->Text(), scanned = fresh.Text();

@@ -8,8 +8,22 @@
 #include <string>
 
 #include "lettrino-engine/docx-story/tests/StoryPartFixture.h"
+#include "lettrino-engine/store/bookmarks/DBkmkMgr.h"
+#include "lettrino-engine/store/tests/support/HandDocument.h"
 
 namespace story_test {
+
+// A bookmark manager for a story part's scan, over a document made by hand; attach it before the scan
+// (StoryPart(xml, false), then Scan). The consistency check then compares the bookmarks with a fresh
+// scan's: every bookmark's range and name.
+struct StoryBookmarks {
+  lettrino::test::HandDocument hand;
+  lettrino::DBkmkMgr bookmarks;
+  StoryBookmarks();
+  ~StoryBookmarks();
+  // Attaches the manager to the part and scans it.
+  BrmResult Scan(StoryPart* story);
+};
 
 // The part's bytes as they stand (buffered bytes flushed).
 std::string StoryBytes(StoryPart* story);
@@ -25,6 +39,8 @@ std::string CompareWithFreshScan(StoryPart* story, const std::string& bytes);
 // Every CP's character format and range and every paragraph's format, looked up through the edited
 // part's caches, against the fresh part's (which reads through the same styles, numbering and fonts).
 std::string CompareFormats(StoryPart* story, StoryPart* fresh);
+// Every bookmark's range and name, when the part's scan recorded bookmarks.
+std::string CompareBookmarks(StoryPart* story, StoryPart* fresh);
 // The points of the footnote, endnote and text box plexes (and of the field plex when it is kept in step)
 // and the section ranges, entries included.
 std::string ComparePlexes(StoryPart* story, StoryPart* fresh);

@@ -24,8 +24,9 @@ const std::vector<std::u16string> kPieces = {u"a",  u"Z",      u" ",     u"\t", 
 // Types steps pieces at random positions; "" when every step kept the part consistent. Without marks
 // the pieces holding a paragraph mark are passed over and the field plex is compared as well.
 std::string TypeAtRandom(const std::string& xml, uint32_t seed, int steps, int* typed, bool marks = true) {
-  StoryPart story(xml);
-  if (story.scanned != NO_ERROR) return "scan failed";
+  StoryPart story(xml, false);
+  StoryBookmarks bookmarks;
+  if (bookmarks.Scan(&story) != NO_ERROR) return "scan failed";
   // The plexes follow the typing as the model moves them, so that the check compares them too. Not the
   // field plex: a paragraph mark typed inside a hyperlink moves the hyperlink's end character before the
   // mark, which a shift by the typed count does not follow.
@@ -56,6 +57,7 @@ std::string TypeAtRandom(const std::string& xml, uint32_t seed, int steps, int* 
     for (lettrino::DPlex* plex : std::initializer_list<lettrino::DPlex*>{&story.fields, &story.footnotes, &story.endnotes,
                                                                          &story.textboxes, &story.sections})
       plex->AddText(cp, static_cast<int32_t>(units.size()));
+    bookmarks.bookmarks.AddText(cp, static_cast<int32_t>(units.size()));
     // One xmllint run per document (below) keeps the walk fast.
     const std::string problem = CheckStoryConsistency(&story, before, false);
     if (!problem.empty()) return what + ": " + problem + "\nbefore: " + before + "\nafter: " + StoryBytes(&story);
