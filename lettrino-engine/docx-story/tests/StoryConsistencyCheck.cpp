@@ -112,26 +112,45 @@ std::string ConsistencyBookmarkText(const lettrino::DBkmkMgr& bookmarks) {
 
 }  // namespace
 
-StoryBookmarks::StoryBookmarks() : hand(officina::test::MakeTempDir()) {
+StoryMarkers::StoryMarkers() : hand(officina::test::MakeTempDir()) {
   hand.SetStory(lettrino::DFib::kCcpText, kBookmarkStoryLength);
 }
 
-StoryBookmarks::~StoryBookmarks() { bookmarks.UnLoad(true); }
+StoryMarkers::~StoryMarkers() {
+  comments.UnLoad(true);
+  bookmarks.UnLoad(true);
+}
 
-BrmResult StoryBookmarks::Scan(StoryPart* story) {
+BrmResult StoryMarkers::Scan(StoryPart* story) {
   BrmResult result = hand.Open();
   if (result == NO_ERROR) result = bookmarks.Load(hand.Params(), nullptr);
+  if (result == NO_ERROR) result = comments.Load(hand.Params(), lettrino::DAndRef::kReferenceKind);
   if (result != NO_ERROR) return result;
   story->objects.bookmarks = &bookmarks;
+  story->objects.commentRefs = &comments;
   story->scanned = story->part.ParseFile(&story->objects, &story->finished);
   return story->scanned;
 }
 
-std::string CompareBookmarks(StoryPart* story, StoryPart* fresh) {
+BrmResult StoryMarkers::AddText(uint32_t cp, int32_t count) {
+  BrmResult result = bookmarks.AddText(cp, count);
+  if (result == NO_ERROR) result = comments.AddText(cp, count);
+  return result;
+}
+
+std::string CompareMarkers(StoryPart* story, StoryPart* fresh) {
   if (story->objects.bookmarks == nullptr || fresh->objects.bookmarks == nullptr) return "";
-  const std::string edited = ConsistencyBookmarkText(*story->objects.bookmarks);
-  const std::string scanned = ConsistencyBookmarkText(*fresh->objects.bookmarks);
-  return edited == scanned ? "" : "bookmarks: " + edited + "edited, " + scanned + "scanned";
+  std::string edited = ConsistencyBookmarkText(*story->objects.bookmarks);
+  std::string scanned = ConsistencyBookmarkText(*fresh->objects.bookmarks);
+  if (edited != scanned) return "bookmarks: " + edited + "edited, " + scanned + "scanned";
+  if (story->objects.commentRefs == nullptr || fresh->objects.commentRefs == nullptr) return "";
+  const lettrino::DAndRef* comments[2] = {story->objects.commentRefs, fresh->objects.commentRefs};
+  std::string texts[2];
+  for (int i = 0; i < 2; ++i)
+    texts[i] = "references " + ConsistencyPlexText(*comments[i], false) + "starts " +
+               ConsistencyPlexText(comments[i]->FirstPlex(), false) + "ends " +
+               ConsistencyPlexText(comments[i]->LastPlex(), false);
+  return texts[0] == texts[1] ? "" : "comments: " + texts[0] + "edited, " + texts[1] + "scanned";
 }
 
 std::string CompareFormats(StoryPart* story, StoryPart* fresh) {
@@ -188,10 +207,10 @@ std::string ComparePlexes(StoryPart* story, StoryPart* fresh) {
 }
 
 std::string CompareWithFreshScan(StoryPart* story, const std::string& bytes) {
-  const bool bookmarks = story->objects.bookmarks != nullptr;
-  std::unique_ptr<StoryBookmarks> freshBookmarks(bookmarks ? new StoryBookmarks : nullptr);
-  StoryPart fresh(bytes, !bookmarks);
-  if (bookmarks && freshBookmarks->Scan(&fresh) != NO_ERROR) return "the fresh scan of the bookmarks failed";
+  const bool markers = story->objects.bookmarks != nullptr;
+  std::unique_ptr<StoryMarkers> freshMarkers(markers ? new StoryMarkers : nullptr);
+  StoryPart fresh(bytes, !markers);
+  if (markers && freshMarkers->Scan(&fresh) != NO_ERROR) return "the fresh scan with markers failed";
   if (fresh.scanned != NO_ERROR) return "the fresh scan failed with " + std::to_string(fresh.scanned);
   if (fresh.lvc.GetCount() != story->lvc.GetCount())
     return "paragraphs: " + std::to_string(story->lvc.GetCount()) + " edited, " + std::to_string(fresh.lvc.GetCount()) +
@@ -216,7 +235,7 @@ std::string CompareWithFreshScan(StoryPart* story, const std::string& bytes) {
   // The formats first: looked up through the caches the edit kept.
   std::string problem = CompareFormats(story, &fresh);
   if (problem.empty() && story->plexesInStep) problem = ComparePlexes(story, &fresh);
-  if (problem.empty() && story->plexesInStep) problem = CompareBookmarks(story, &fresh);
+  if (problem.empty() && story->plexesInStep) problem = CompareMarkers(story, &fresh);
   if (!problem.empty()) return problem;
   story->part.ClearCache();
   const std::u16string edited = story->Text(), scanned = fresh.Text();

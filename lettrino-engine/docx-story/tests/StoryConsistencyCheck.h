@@ -8,21 +8,26 @@
 #include <string>
 
 #include "lettrino-engine/docx-story/tests/StoryPartFixture.h"
+#include "lettrino-engine/store/bookmarks/DAndRef.h"
 #include "lettrino-engine/store/bookmarks/DBkmkMgr.h"
 #include "lettrino-engine/store/tests/support/HandDocument.h"
 
 namespace story_test {
 
-// A bookmark manager for a story part's scan, over a document made by hand; attach it before the scan
-// (StoryPart(xml, false), then Scan). The consistency check then compares the bookmarks with a fresh
-// scan's: every bookmark's range and name.
-struct StoryBookmarks {
+// A bookmark manager and the comment references with their ranges for a story part's scan, over a
+// document made by hand; attach them before the scan (StoryPart(xml, false), then Scan). The
+// consistency check then compares them with a fresh scan's: every bookmark's range and name, every
+// comment reference and every comment range's start and end.
+struct StoryMarkers {
   lettrino::test::HandDocument hand;
   lettrino::DBkmkMgr bookmarks;
-  StoryBookmarks();
-  ~StoryBookmarks();
-  // Attaches the manager to the part and scans it.
+  lettrino::DAndRef comments;
+  StoryMarkers();
+  ~StoryMarkers();
+  // Attaches the manager and the references to the part and scans it.
   BrmResult Scan(StoryPart* story);
+  // Moves them after count characters typed at cp, as the model does.
+  BrmResult AddText(uint32_t cp, int32_t count);
 };
 
 // The part's bytes as they stand (buffered bytes flushed).
@@ -39,8 +44,9 @@ std::string CompareWithFreshScan(StoryPart* story, const std::string& bytes);
 // Every CP's character format and range and every paragraph's format, looked up through the edited
 // part's caches, against the fresh part's (which reads through the same styles, numbering and fonts).
 std::string CompareFormats(StoryPart* story, StoryPart* fresh);
-// Every bookmark's range and name, when the part's scan recorded bookmarks.
-std::string CompareBookmarks(StoryPart* story, StoryPart* fresh);
+// Every bookmark's range and name and the comment references and ranges, when the part's scan
+// recorded them.
+std::string CompareMarkers(StoryPart* story, StoryPart* fresh);
 // The points of the footnote, endnote and text box plexes (and of the field plex when it is kept in step)
 // and the section ranges, entries included.
 std::string ComparePlexes(StoryPart* story, StoryPart* fresh);

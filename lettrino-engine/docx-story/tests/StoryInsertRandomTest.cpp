@@ -25,8 +25,8 @@ const std::vector<std::u16string> kPieces = {u"a",  u"Z",      u" ",     u"\t", 
 // the pieces holding a paragraph mark are passed over and the field plex is compared as well.
 std::string TypeAtRandom(const std::string& xml, uint32_t seed, int steps, int* typed, bool marks = true) {
   StoryPart story(xml, false);
-  StoryBookmarks bookmarks;
-  if (bookmarks.Scan(&story) != NO_ERROR) return "scan failed";
+  StoryMarkers markers;
+  if (markers.Scan(&story) != NO_ERROR) return "scan failed";
   // The plexes follow the typing as the model moves them, so that the check compares them too. Not the
   // field plex: a paragraph mark typed inside a hyperlink moves the hyperlink's end character before the
   // mark, which a shift by the typed count does not follow.
@@ -57,7 +57,7 @@ std::string TypeAtRandom(const std::string& xml, uint32_t seed, int steps, int* 
     for (lettrino::DPlex* plex : std::initializer_list<lettrino::DPlex*>{&story.fields, &story.footnotes, &story.endnotes,
                                                                          &story.textboxes, &story.sections})
       plex->AddText(cp, static_cast<int32_t>(units.size()));
-    bookmarks.bookmarks.AddText(cp, static_cast<int32_t>(units.size()));
+    if (markers.AddText(cp, static_cast<int32_t>(units.size())) != NO_ERROR) return what + ": markers not moved";
     // One xmllint run per document (below) keeps the walk fast.
     const std::string problem = CheckStoryConsistency(&story, before, false);
     if (!problem.empty()) return what + ": " + problem + "\nbefore: " + before + "\nafter: " + StoryBytes(&story);
@@ -81,7 +81,8 @@ TEST(StoryInsertRandom, ScriptedParagraphs) {
       Body("<w:p><w:pPr><w:jc w:val=\"center\"/><w:rPr><w:b/></w:rPr></w:pPr><w:r><w:rPr><w:i/></w:rPr><w:t>Hello world</w:t></w:r>"
            "<w:hyperlink w:anchor=\"a\"><w:r><w:t>link</w:t></w:r></w:hyperlink><w:r><w:tab/><w:t xml:space=\"preserve\"> x </w:t></w:r></w:p>"
            "<w:p/><w:p><w:ins w:id=\"1\" w:author=\"A\"><w:r><w:t>inserted</w:t></w:r></w:ins><w:bookmarkStart w:id=\"0\" w:name=\"b\"/>"
-           "<w:r><w:t>after</w:t></w:r><w:bookmarkEnd w:id=\"0\"/></w:p>"
+           "<w:commentRangeStart w:id=\"5\"/><w:r><w:t>after</w:t></w:r><w:bookmarkEnd w:id=\"0\"/>"
+           "<w:commentRangeEnd w:id=\"5\"/><w:r><w:commentReference w:id=\"5\"/></w:r></w:p>"
            "<w:tbl><w:tr><w:tc><w:p><w:r><w:t>cell</w:t></w:r></w:p></w:tc><w:tc><w:p/></w:tc></w:tr></w:tbl>"
            "<w:p><w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText> PAGE </w:instrText></w:r>"
            "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r><w:r><w:t>1</w:t></w:r><w:r><w:fldChar w:fldCharType=\"end\"/></w:r></w:p>");
