@@ -112,7 +112,9 @@ std::string ConsistencyBookmarkText(const lettrino::DBkmkMgr& bookmarks) {
 
 }  // namespace
 
-StoryMarkers::StoryMarkers() : hand(officina::test::MakeTempDir()) {
+StoryMarkers::Folder::~Folder() { rmdir(path.c_str()); }
+
+StoryMarkers::StoryMarkers() : folder{officina::test::MakeTempDir()}, hand(folder.path) {
   hand.SetStory(lettrino::DFib::kCcpText, kBookmarkStoryLength);
 }
 

@@ -19,6 +19,11 @@ namespace story_test {
 // consistency check then compares them with a fresh scan's: every bookmark's range and name, every
 // comment reference and every comment range's start and end.
 struct StoryMarkers {
+  // The document's private folder, removed after the document (whose working files go first).
+  struct Folder {
+    std::string path;
+    ~Folder();
+  } folder;
   lettrino::test::HandDocument hand;
   lettrino::DBkmkMgr bookmarks;
   lettrino::DAndRef comments;
