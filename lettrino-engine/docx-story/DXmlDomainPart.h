@@ -468,6 +468,8 @@ class DXmlDomainPart : public DXmlDataObject {
 
   // Editing helpers.
   BrmResult ReadPartBytes(uint32_t offset, uint32_t count, char* out);
+  // Moves *offset on to the first '<' before end (text the tokenizer passes over after a restart).
+  BrmResult SkipToMarkup(uint32_t* offset, uint32_t end);
   BrmResult AppendPartBytes(uint32_t offset, uint32_t count, XmlFragment* fragment, uint32_t position);
   BrmResult StoryBounds(uint32_t* first, uint32_t* length) const;
   bool StartsStory(uint32_t cp) const;

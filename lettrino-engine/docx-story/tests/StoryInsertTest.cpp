@@ -70,6 +70,8 @@ TEST(StoryInsert, EditsWriteTheExpectedBytes) {
        "<w:p><w:pPr><w:jc w:val=\"center\"/></w:pPr><w:r><w:rPr><w:i/></w:rPr><w:t xml:space=\"preserve\">cd</w:t></w:r></w:p>"},
       {"paragraph mark at a paragraph's start", WPara(WRun(WT("ab"))) + WPara(WRun(WT("cd"))), Edit::kParagraph, 3,
        u"", WPara(WRun(WT("ab"))) + "<w:p></w:p>" + WPara(WRun(WT("cd")))},
+      {"paragraph mark at the start, after white space", "\n  " + WPara(WRun(WT("ab"))), Edit::kParagraph, 0,
+       u"", "\n  <w:p></w:p>" + WPara(WRun(WT("ab")))},
       {"paragraph mark after a paragraph mark through AddText", WPara(WRun(WT("ab"))), Edit::kText, 2, u"\r",
        "<w:p><w:r><w:t>ab</w:t></w:r></w:p><w:p></w:p>"},
       {"split inside a hyperlink", "<w:p><w:hyperlink w:anchor=\"x\"><w:r><w:t>abcd</w:t></w:r></w:hyperlink></w:p>",
