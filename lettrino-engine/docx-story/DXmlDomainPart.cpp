@@ -288,6 +288,7 @@ BrmResult DXmlDomainPart::ParseDomain(DomainType story, uint32_t origin, uint32_
   while (result == NO_ERROR) {
     result = ReadItem(&item);
     if (result != NO_ERROR) break;
+    const bool afterRestart = firstItem;
     if (firstItem) firstStart = item.startOffset;
     firstItem = false;
     lastStart = item.startOffset;
@@ -298,7 +299,11 @@ BrmResult DXmlDomainPart::ParseDomain(DomainType story, uint32_t origin, uint32_
     const uint32_t nextCp = storyFirst + running;
     if (IsStart(item, "w:p") || IsEmpty(item, "w:p")) {
       if (tableDepth == 0 && limit != 0 && item.startOffset >= firstStart + limit) break;
-      if (objects->byteCache != nullptr) result = objects->byteCache->AppendEntry(origin + item.startOffset);
+      // The first item after the restart starts where the restart did, before any text the tokenizer
+      // passed over (white space after w:body): the entry is the tag itself, as a later scan finds it.
+      uint32_t tagOffset = origin + item.startOffset;
+      if (afterRestart) result = SkipToMarkup(&tagOffset, origin + item.endOffset);
+      if (result == NO_ERROR && objects->byteCache != nullptr) result = objects->byteCache->AppendEntry(tagOffset);
       if (result == NO_ERROR) result = batch.Reserve(objects->lvc, kBatchSize);
       if (result != NO_ERROR) break;
       LvcEntry entry;

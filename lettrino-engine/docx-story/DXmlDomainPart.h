@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -154,6 +155,8 @@ class DXmlDomainPart : public DXmlDataObject {
 
   // The styles and numbering parts the format lookups resolve through; numbers may be null.
   void SetFormatSources(DXmlStylesPart* stylesPart, DXmlNumbersPart* numbersPart);
+  DXmlStylesPart* StylesSource() const { return styles; }
+  DXmlNumbersPart* NumbersSource() const { return numbers; }
   // The final format of the character at cp and the CPs [first, end) that share it. fields is the
   // field plex of the story holding cp (in story CPs); any pointer may be null.
   BrmResult GetCharacterFormat(uint32_t cp, DFld* fields, uint32_t* first, uint32_t* end, wdSmallCHP* chp);
@@ -199,6 +202,8 @@ class DXmlDomainPart : public DXmlDataObject {
   // The fonts part symbols name their fonts in, and this part's relationships part (hyperlink and
   // picture targets); either may be null.
   void SetPackageSources(DXmlFontsPart* fontsPart, DXmlRelationshipPart* relationshipsPart);
+  DXmlFontsPart* FontsSource() const { return fonts; }
+  DXmlRelationshipPart* RelationshipsSource() const { return relationships; }
 
   // Fields, symbols, positioned tabs and pictures: the details of the element behind one character.
   // The kind and text of the field whose begin mark is at the story CP: the text is a hyperlink's
@@ -250,6 +255,9 @@ class DXmlDomainPart : public DXmlDataObject {
   // range's ends); the paragraphs holding [first, end) the paragraph format (row ends passed over).
   BrmResult SetCharacterFormat(uint32_t first, uint32_t end, const DCharFormat* format);
   BrmResult SetParagraphFormat(uint32_t first, uint32_t end, const DParaFormat* format, bool apply);
+  // Splits the runs at the range's ends, then visits each character of [first, end) that holds run
+  // properties: the first CP of each run, and each paragraph mark (its paragraph tag split first).
+  BrmResult ForEachRunOfRange(uint32_t first, uint32_t end, const std::function<BrmResult(uint32_t)>& visit);
 
   // --- editing (DXmlDomainPartInsert.cpp, DXmlDomainPartRawProperties.cpp, DXmlDomainPartMarkers.cpp)
   // Every byte change goes through the tracked primitives, so that one change of the document undoes
@@ -301,6 +309,9 @@ class DXmlDomainPart : public DXmlDataObject {
   // leaveOutSection also drops a w:sectPr (a copy for another paragraph).
   BrmResult GetPpr(uint32_t cp, char** buffer, uint32_t* length, bool leaveOutVanish, bool leaveOutTracked,
                    bool leaveOutSection = false);
+  // The runs and paragraph marks of [first, end) take the w:rPr bytes in place of their own (runs split
+  // at the range's ends); count 0 removes their run properties.
+  BrmResult SetRpr(uint32_t first, uint32_t end, const char* bytes, uint32_t count);
   BrmResult SetPpr(uint32_t first, uint32_t end, const char* bytes, uint32_t count);
   // The mark of cp's paragraph takes the run properties of the character at cp.
   BrmResult ReplaceEOPRpr(uint32_t cp);
@@ -457,6 +468,8 @@ class DXmlDomainPart : public DXmlDataObject {
 
   // Editing helpers.
   BrmResult ReadPartBytes(uint32_t offset, uint32_t count, char* out);
+  // Moves *offset on to the first '<' before end (text the tokenizer passes over after a restart).
+  BrmResult SkipToMarkup(uint32_t* offset, uint32_t end);
   BrmResult AppendPartBytes(uint32_t offset, uint32_t count, XmlFragment* fragment, uint32_t position);
   BrmResult StoryBounds(uint32_t* first, uint32_t* length) const;
   bool StartsStory(uint32_t cp) const;

@@ -1,6 +1,7 @@
 // Formats over a range of a story: the runs and paragraph marks of a character range take a
 // character format (runs split only at the range's ends), the paragraphs of a range a paragraph format.
 #include <algorithm>
+#include <functional>
 
 #include "lettrino-engine/docx-story/DXmlDomainPart.h"
 #include "lettrino-engine/store/DLvc.h"
@@ -36,8 +37,7 @@ BrmResult FollowListChange(DLvc* lvc, uint32_t cp, const DParaFormat& format) {
 
 }  // namespace format_ranges
 
-BrmResult DXmlDomainPart::SetCharacterFormat(uint32_t first, uint32_t end, const DCharFormat* format) {
-  if (format == nullptr) return wdmErrMemoryError;
+BrmResult DXmlDomainPart::ForEachRunOfRange(uint32_t first, uint32_t end, const std::function<BrmResult(uint32_t)>& visit) {
   if (end <= first) return NO_ERROR;
   CharInfoCacheItem info;
   BrmResult result = GetCharacterInfo(first, &info);
@@ -55,12 +55,23 @@ BrmResult DXmlDomainPart::SetCharacterFormat(uint32_t first, uint32_t end, const
       continue;
     }
     if (mark) result = EnsureParagraphTagIsSplit(cp);
-    uint32_t offset = 0;
-    bool has = false;
-    if (result == NO_ERROR) result = FindRpr(cp, &offset, &has);
-    if (result == NO_ERROR && offset != 0) result = UpdateRpr(offset, format, has);
+    if (result == NO_ERROR) result = visit(cp);
     cp = next;
   }
+  return result;
+}
+
+BrmResult DXmlDomainPart::SetCharacterFormat(uint32_t first, uint32_t end, const DCharFormat* format) {
+  if (format == nullptr) return wdmErrMemoryError;
+  const BrmResult result = ForEachRunOfRange(first, end, [this, format](uint32_t cp) {
+    uint32_t offset = 0;
+    bool has = false;
+    BrmResult found = FindRpr(cp, &offset, &has);
+    if (found == NO_ERROR && offset != 0) found = UpdateRpr(offset, format, has);
+    return found;
+  });
+  // The cached formats were read from the bytes before the change.
+  ClearCache();
   return result;
 }
 
@@ -88,6 +99,8 @@ BrmResult DXmlDomainPart::SetParagraphFormat(uint32_t first, uint32_t end, const
     }
     cp = rangeEnd;
   }
+  // The cached formats were read from the bytes before the change.
+  ClearCache();
   return result;
 }
 

@@ -1,5 +1,6 @@
 // Typing into a story part: the tracked byte primitives, the locators of paragraph and run
 // properties, run and paragraph splits, and text and paragraph-mark insertion.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -179,6 +180,22 @@ BrmResult DXmlDomainPart::ReadPartBytes(uint32_t offset, uint32_t count, char* o
   if (result == NO_ERROR && got != count) result = wdmErrFilePositionError;
   const BrmResult restored = buffer->SetPosition(0, static_cast<int64_t>(saved));
   return result != NO_ERROR ? result : restored;
+}
+
+BrmResult DXmlDomainPart::SkipToMarkup(uint32_t* offset, uint32_t end) {
+  char chunk[64];
+  while (*offset < end) {
+    const uint32_t count = std::min<uint32_t>(end - *offset, sizeof chunk);
+    const BrmResult result = ReadPartBytes(*offset, count, chunk);
+    if (result != NO_ERROR) return result;
+    const void* tag = std::memchr(chunk, '<', count);
+    if (tag != nullptr) {
+      *offset += static_cast<uint32_t>(static_cast<const char*>(tag) - chunk);
+      return NO_ERROR;
+    }
+    *offset += count;
+  }
+  return NO_ERROR;
 }
 
 BrmResult DXmlDomainPart::AppendPartBytes(uint32_t offset, uint32_t count, XmlFragment* fragment, uint32_t position) {

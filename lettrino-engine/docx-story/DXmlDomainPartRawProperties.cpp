@@ -180,6 +180,22 @@ BrmResult DXmlDomainPart::ReplaceEOPRpr(uint32_t cp) {
   return result;
 }
 
+BrmResult DXmlDomainPart::SetRpr(uint32_t first, uint32_t end, const char* bytes, uint32_t count) {
+  if (bytes == nullptr && count > 0) return generalErrInvalidParameter;
+  return ForEachRunOfRange(first, end, [this, bytes, count](uint32_t cp) {
+    uint32_t offset = 0;
+    bool has = false;
+    BrmResult result = FindRpr(cp, &offset, &has);
+    if (result == NO_ERROR && has) {
+      result = RemoveRpr(cp);
+      if (result == NO_ERROR) result = FindRpr(cp, &offset, &has);
+    }
+    if (result == NO_ERROR && offset != 0 && count != 0) result = InsertAndTrack(kAnyParagraph, offset, bytes, count);
+    ClearCache();
+    return result;
+  });
+}
+
 BrmResult DXmlDomainPart::SetPpr(uint32_t first, uint32_t end, const char* bytes, uint32_t count) {
   if (lvc == nullptr || (bytes == nullptr && count > 0)) return generalErrInvalidParameter;
   uint32_t cp = first;

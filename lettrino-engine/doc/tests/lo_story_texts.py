@@ -1,7 +1,7 @@
 """LibreOffice's reading of the stories of word documents besides the main text, for the story edit
 tests.
 
-  lo_story_texts.py [--tables | --geometry] FILE...
+  lo_story_texts.py [--tables | --geometry | --stories] FILE...
 
 One office converts every FILE to a flat ODF text (a command-line conversion: an office driven over
 its bridge stops when it opens a word document holding a comment); prints "F <path>", then
@@ -14,6 +14,9 @@ texts of the cells' own paragraphs (nested tables left out), cells joined by ";"
 --geometry prints the same lines, each followed by "G <alignment> <widths> <heights>": the table's
 alignment, the width of every cell in thousandths of the table's width (the columns it spans; cells
 joined by ",", rows by "/") and every row's height in twips ("-" for a row without one), joined by ",".
+With --stories it prints the main text as well: "P <text>" for each paragraph of the body (notes, comments
+and shapes left out of it), "N <text>" for each footnote or endnote, then the "C" lines, and "T" lines for
+text boxes and for shapes holding text.
 """
 import os
 import subprocess
@@ -30,19 +33,45 @@ NS = {
 }
 
 
-def text_of(element):
+def text_of(element, left_out=lambda child: False):
     """The characters of element: its text, its children's (text:s stands for c spaces, text:tab for a
-    tab), and the text after each child."""
+    tab), and the text after each child; the children left_out picks give only the text after them."""
     out = element.text or ""
     for child in element:
         if child.tag == "{%s}s" % NS["text"]:
             out += " " * int(child.get("{%s}c" % NS["text"], "1"))
         elif child.tag == "{%s}tab" % NS["text"]:
             out += "\t"
-        else:
-            out += text_of(child)
+        elif not left_out(child):
+            out += text_of(child, left_out)
         out += child.tail or ""
     return out
+
+
+def anchored(child):
+    """A note, comment or shape anchored in a body paragraph."""
+    return child.tag in ("{%s}note" % NS["text"], "{%s}annotation" % NS["office"]) or \
+        child.tag.startswith("{%s}" % NS["draw"])
+
+
+def print_stories(root):
+    """The "P", "N", "C" and "T" lines of --stories."""
+    inside = set()
+    for kind in ("{%s}note" % NS["text"], "{%s}annotation" % NS["office"], "{%s}text-box" % NS["draw"],
+                 "{%s}custom-shape" % NS["draw"]):
+        for element in root.iter(kind):
+            inside.update(id(p) for p in element.iter("{%s}p" % NS["text"]))
+    for body in root.iter("{%s}text" % NS["office"]):
+        for element in body.iter():
+            if element.tag in ("{%s}p" % NS["text"], "{%s}h" % NS["text"]) and id(element) not in inside:
+                print("P %s" % text_of(element, anchored))
+    for note in root.iter("{%s}note-body" % NS["text"]):
+        print("N %s" % paragraphs(note))
+    for element in root.iter("{%s}annotation" % NS["office"]):
+        print("C %s" % paragraphs(element))
+    for kind in ("text-box", "custom-shape"):
+        for element in root.iter("{%s}%s" % (NS["draw"], kind)):
+            print("T %s" % paragraphs(element))
 
 
 def paragraphs(element):
@@ -139,7 +168,8 @@ def main():
     paths = sys.argv[1:]
     tables = bool(paths) and paths[0] in ("--tables", "--geometry")
     shapes = tables and paths[0] == "--geometry"
-    if tables:
+    stories = bool(paths) and paths[0] == "--stories"
+    if tables or stories:
         paths = paths[1:]
     with tempfile.TemporaryDirectory() as work:
         inputs = []
@@ -162,6 +192,9 @@ def main():
                 styles = style_properties(root) if shapes else None
                 for body in root.iter("{%s}text" % NS["office"]):
                     print_tables(body, 0, styles)
+                continue
+            if stories:
+                print_stories(root)
                 continue
             for kind in ("style:header", "style:footer"):
                 for element in root.iter("{%s}%s" % (NS["style"], kind.split(":")[1])):

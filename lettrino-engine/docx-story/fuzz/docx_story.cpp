@@ -16,6 +16,7 @@
 #include "lettrino-engine/docx-parts/DXmlStylesPart.h"
 #include "lettrino-engine/docx-story/DXmlMainDocPart.h"
 #include "lettrino-engine/docx-story/DXmlRefDocPart.h"
+#include "lettrino-engine/docx-story/tests/support/StoryScanObjects.h"
 #include "lettrino-engine/model/ModelRecords.h"
 #include "lettrino-engine/model/tests/support/FakeFib.h"
 #include "lettrino-engine/store/DLvc.h"
@@ -73,18 +74,6 @@ void ReadDetails(lettrino::DXmlDomainPart* part, uint32_t cp) {
   free(path);
 }
 
-struct WorkingFile {
-  VFile file;
-  VFileStream stream;
-  bool ready = false;
-  explicit WorkingFile(const char* data, size_t size) {
-    unsigned written = 0;
-    ready = file.Init() == NO_ERROR && file.Create() == NO_ERROR && file.Open(VFile::kReadWrite) == NO_ERROR &&
-            (size == 0 || file.Write(static_cast<unsigned>(size), data, &written) == NO_ERROR) &&
-            stream.InitWritable(&file, false) == NO_ERROR;
-  }
-  ~WorkingFile() { file.Destroy(); }
-};
 
 }  // namespace
 
@@ -94,50 +83,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   lettrino::DataLoadParams load;
   load.extender = &extender;
   load.workingFilePrefix = "9";
-  WorkingFile main(reinterpret_cast<const char*>(data), size);
-  WorkingFile notes(kFootnotes, sizeof kFootnotes - 1);
-  WorkingFile table(nullptr, 0);
-  WorkingFile stylesFile(kStyles, sizeof kStyles - 1);
-  WorkingFile relsFile(kRelationships, sizeof kRelationships - 1);
-  WorkingFile fontsFile(kFonts, sizeof kFonts - 1);
-  if (!main.ready || !notes.ready || !table.ready || !stylesFile.ready || !relsFile.ready || !fontsFile.ready) return 0;
+  story_support::WorkingFile main(reinterpret_cast<const char*>(data), size);
+  story_support::WorkingFile notes(kFootnotes, sizeof kFootnotes - 1);
+  story_support::WorkingFile stylesFile(kStyles, sizeof kStyles - 1);
+  story_support::WorkingFile relsFile(kRelationships, sizeof kRelationships - 1);
+  story_support::WorkingFile fontsFile(kFonts, sizeof kFonts - 1);
+  story_support::ScanObjects scan;
+  if (!main.ready || !notes.ready || !stylesFile.ready || !relsFile.ready || !fontsFile.ready) return 0;
+  if (scan.Load(&load) != NO_ERROR) return 0;
   lettrino::test::FakeFib fib;
-  lettrino::DLvc lvc;
-  lettrino::DXmlByteCache byteCache;
-  lettrino::DFld fields;
-  lettrino::DFndRef footnotes, endnotes, textboxes;
-  lettrino::DRangePlex sections, texts, boxes;
-  lvc.LoadStored(98, nullptr, 0);
-  fields.LoadStored(114, nullptr, 0);
-  footnotes.LoadStored(100, nullptr, 0);
-  endnotes.LoadStored(102, nullptr, 0);
-  sections.LoadStored(119, nullptr, 0);
+  lettrino::DRangePlex texts, boxes;
   texts.LoadStored(101, nullptr, 0);
-  textboxes.LoadStored(108, nullptr, 0);
   boxes.LoadStored(109, nullptr, 0);
-  if (byteCache.LoadRange(&table.stream, 0, 0, &load, 98) != NO_ERROR) return 0;
   lettrino::XmlDataLoadParams params;
   params.dataLoadParams = &load;
-  params.lvc = &lvc;
+  params.lvc = &scan.lvc;
   params.partStream = &main.stream;
   lettrino::DXmlMainDocPart mainPart;
   lettrino::DXmlRefDocPart notesPart;
   lettrino::DXmlStylesPart styles;
   lettrino::DXmlRelationshipPart rels;
   lettrino::DXmlFontsPart fonts;
-  lettrino::ParseDataObjects objects;
+  lettrino::ParseDataObjects& objects = scan.objects;
   objects.fib = &fib;
-  objects.lvc = &lvc;
-  objects.byteCache = &byteCache;
-  objects.fields = &fields;
-  objects.footnoteRefs = &footnotes;
-  objects.endnoteRefs = &endnotes;
-  objects.sections = &sections;
-  objects.textboxRefs = &textboxes;
   lettrino::DXmlEditablePlex editable;
   objects.editable = &editable;
   bool finished = false;
-  if (mainPart.Load(&params, 1, &byteCache, nullptr) == NO_ERROR &&
+  if (mainPart.Load(&params, 1, &scan.byteCache, nullptr) == NO_ERROR &&
       mainPart.ParseFile(&objects, &finished) == NO_ERROR) {
     const uint32_t length = mainPart.StoryProgress();
     fib.lengths[lettrino::kDomainMain] = static_cast<int32_t>(length);
@@ -158,18 +130,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       mainPart.GetCharacterInfo(cp, &info);
       uint32_t first = 0, end = 0, kind = 0;
       lettrino::wdSmallCHP chp;
-      mainPart.GetCharacterFormat(cp, &fields, &first, &end, &chp);
+      mainPart.GetCharacterFormat(cp, &scan.fields, &first, &end, &chp);
       bool displayable = false;
-      mainPart.GetDisplayableRange(cp, &fields, nullptr, false, &first, &end, &displayable, &kind);
+      mainPart.GetDisplayableRange(cp, &scan.fields, nullptr, false, &first, &end, &displayable, &kind);
       ReadDetails(&mainPart, cp);
     }
-    for (uint32_t p = 0; p < lvc.GetCount() && p < 4000; ++p) {
+    for (uint32_t p = 0; p < scan.lvc.GetCount() && p < 4000; ++p) {
       uint32_t first = 0, end = 0;
       lettrino::wdSmallPAP pap;
-      if (lvc.GetRangeByIndex(p, &first, &end, nullptr) != NO_ERROR) continue;
+      if (scan.lvc.GetRangeByIndex(p, &first, &end, nullptr) != NO_ERROR) continue;
       mainPart.GetParagraphFormat(first, &pap);
       // Every row end mark's row format and its first cells' property offsets.
-      if (!lvc.Entry(p).Has(lettrino::LvcEntry::kRowEnd)) continue;
+      if (!scan.lvc.Entry(p).Has(lettrino::LvcEntry::kRowEnd)) continue;
       lettrino::wdSmallTAP tap;
       mainPart.GetRowFormat(first, &tap);
       uint32_t offset = 0;
@@ -180,8 +152,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     mainPart.SetFormatSources(nullptr, nullptr);
     mainPart.SetPackageSources(nullptr, nullptr);
     params.partStream = &notes.stream;
-    if (notesPart.Load(&params, 2, &byteCache, nullptr) == NO_ERROR &&
-        notesPart.ParseFile(&objects, lettrino::kDomainFootnote, &footnotes, &texts, true) == NO_ERROR) {
+    if (notesPart.Load(&params, 2, &scan.byteCache, nullptr) == NO_ERROR &&
+        notesPart.ParseFile(&objects, lettrino::kDomainFootnote, &scan.footnotes, &texts, true) == NO_ERROR) {
       notesPart.GetText(length, notesPart.StoryProgress(), &text);
       for (uint32_t cp = length; cp < length + notesPart.StoryProgress(); ++cp) {
         lettrino::CharInfoCacheItem info;
@@ -199,12 +171,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     editable.AddText(length / 3, 2);
     editable.RemoveText(length / 5, length / 2 + 3);
   }
-  lettrino::FreeParseIdentifiers(&objects);
   mainPart.UnLoad(true);
   notesPart.UnLoad(true);
   styles.UnLoad(true);
   rels.UnLoad(true);
   fonts.UnLoad(true);
-  byteCache.UnLoad(true);
   return 0;
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <initializer_list>
 #include <random>
 #include <string>
 #include <vector>
@@ -20,10 +21,17 @@ using namespace story_test;
 const std::vector<std::u16string> kPieces = {u"a",  u"Z",      u" ",     u"\t",        u"\x0b", u"\x0c", u"\r",
                                              u"x ", u"\u00e9", u"\u20ac", u"\U0001F600", u"q\tr", u"<&>",  u"m\rn"};
 
-// Types steps pieces at random positions; "" when every step kept the part consistent.
-std::string TypeAtRandom(const std::string& xml, uint32_t seed, int steps, int* typed) {
-  StoryPart story(xml);
-  if (story.scanned != NO_ERROR) return "scan failed";
+// Types steps pieces at random positions; "" when every step kept the part consistent. Without marks
+// the pieces holding a paragraph mark are passed over and the field plex is compared as well.
+std::string TypeAtRandom(const std::string& xml, uint32_t seed, int steps, int* typed, bool marks = true) {
+  StoryPart story(xml, false);
+  StoryMarkers markers;
+  if (markers.Scan(&story) != NO_ERROR) return "scan failed";
+  // The plexes follow the typing as the model moves them, so that the check compares them too. Not the
+  // field plex: a paragraph mark typed inside a hyperlink moves the hyperlink's end character before the
+  // mark, which a shift by the typed count does not follow.
+  story.plexesInStep = true;
+  story.fieldsInStep = !marks;
   const std::string original = StoryBytes(&story);
   std::mt19937 random(seed);
   std::vector<std::string> history;
@@ -32,6 +40,7 @@ std::string TypeAtRandom(const std::string& xml, uint32_t seed, int steps, int* 
     if (length == 0) return "";
     const uint32_t cp = random() % length;
     const std::u16string& piece = kPieces[random() % kPieces.size()];
+    if (!marks && piece.find(u'\r') != std::u16string::npos) continue;
     const std::vector<uint16_t> units(piece.begin(), piece.end());
     const std::string before = StoryBytes(&story);
     const std::string what = "step " + std::to_string(step) + " at cp " + std::to_string(cp) + " typing \"" +
@@ -45,6 +54,10 @@ std::string TypeAtRandom(const std::string& xml, uint32_t seed, int steps, int* 
       continue;
     }
     if (result != NO_ERROR) return what + ": result " + std::to_string(result);
+    for (lettrino::DPlex* plex : std::initializer_list<lettrino::DPlex*>{&story.fields, &story.footnotes, &story.endnotes,
+                                                                         &story.textboxes, &story.sections})
+      plex->AddText(cp, static_cast<int32_t>(units.size()));
+    if (markers.AddText(cp, static_cast<int32_t>(units.size())) != NO_ERROR) return what + ": markers not moved";
     // One xmllint run per document (below) keeps the walk fast.
     const std::string problem = CheckStoryConsistency(&story, before, false);
     if (!problem.empty()) return what + ": " + problem + "\nbefore: " + before + "\nafter: " + StoryBytes(&story);
@@ -68,13 +81,20 @@ TEST(StoryInsertRandom, ScriptedParagraphs) {
       Body("<w:p><w:pPr><w:jc w:val=\"center\"/><w:rPr><w:b/></w:rPr></w:pPr><w:r><w:rPr><w:i/></w:rPr><w:t>Hello world</w:t></w:r>"
            "<w:hyperlink w:anchor=\"a\"><w:r><w:t>link</w:t></w:r></w:hyperlink><w:r><w:tab/><w:t xml:space=\"preserve\"> x </w:t></w:r></w:p>"
            "<w:p/><w:p><w:ins w:id=\"1\" w:author=\"A\"><w:r><w:t>inserted</w:t></w:r></w:ins><w:bookmarkStart w:id=\"0\" w:name=\"b\"/>"
-           "<w:r><w:t>after</w:t></w:r><w:bookmarkEnd w:id=\"0\"/></w:p>"
+           "<w:commentRangeStart w:id=\"5\"/><w:r><w:t>after</w:t></w:r><w:bookmarkEnd w:id=\"0\"/>"
+           "<w:commentRangeEnd w:id=\"5\"/><w:r><w:commentReference w:id=\"5\"/></w:r></w:p>"
            "<w:tbl><w:tr><w:tc><w:p><w:r><w:t>cell</w:t></w:r></w:p></w:tc><w:tc><w:p/></w:tc></w:tr></w:tbl>"
            "<w:p><w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText> PAGE </w:instrText></w:r>"
            "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r><w:r><w:t>1</w:t></w:r><w:r><w:fldChar w:fldCharType=\"end\"/></w:r></w:p>");
   for (uint32_t seed = 1; seed <= 4; ++seed) {
     int typed = 0;
     EXPECT_EQ(TypeAtRandom(xml, seed, 20, &typed), "") << "seed " << seed;
+    EXPECT_GT(typed, 5) << "seed " << seed;
+  }
+  // Typing without paragraph marks keeps every field character where the shifted field plex puts it.
+  for (uint32_t seed = 5; seed <= 6; ++seed) {
+    int typed = 0;
+    EXPECT_EQ(TypeAtRandom(xml, seed, 20, &typed, false), "") << "seed " << seed;
     EXPECT_GT(typed, 5) << "seed " << seed;
   }
 }

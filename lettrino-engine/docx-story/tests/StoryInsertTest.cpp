@@ -70,6 +70,8 @@ TEST(StoryInsert, EditsWriteTheExpectedBytes) {
        "<w:p><w:pPr><w:jc w:val=\"center\"/></w:pPr><w:r><w:rPr><w:i/></w:rPr><w:t xml:space=\"preserve\">cd</w:t></w:r></w:p>"},
       {"paragraph mark at a paragraph's start", WPara(WRun(WT("ab"))) + WPara(WRun(WT("cd"))), Edit::kParagraph, 3,
        u"", WPara(WRun(WT("ab"))) + "<w:p></w:p>" + WPara(WRun(WT("cd")))},
+      {"paragraph mark at the start, after white space", "\n  " + WPara(WRun(WT("ab"))), Edit::kParagraph, 0,
+       u"", "\n  <w:p></w:p>" + WPara(WRun(WT("ab")))},
       {"paragraph mark after a paragraph mark through AddText", WPara(WRun(WT("ab"))), Edit::kText, 2, u"\r",
        "<w:p><w:r><w:t>ab</w:t></w:r></w:p><w:p></w:p>"},
       {"split inside a hyperlink", "<w:p><w:hyperlink w:anchor=\"x\"><w:r><w:t>abcd</w:t></w:r></w:hyperlink></w:p>",
@@ -248,6 +250,41 @@ TEST(StoryInsert, SetPprKeepsTheMarksRunProperties) {
             Body("<w:p><w:pPr><w:jc w:val=\"center\"/><w:rPr><w:b/></w:rPr></w:pPr>" + WRun(WT("ab")) + "</w:p>" +
                  "<w:p><w:pPr><w:jc w:val=\"center\"/><w:rPr><w:i/></w:rPr></w:pPr>" + WRun(WT("cd")) + "</w:p>"));
   EXPECT_EQ(CheckStoryConsistency(&story, before), "");
+}
+
+TEST(StoryInsert, SetRprWritesTheBytesInPlaceOfTheRunProperties) {
+  const std::string bold = "<w:rPr><w:b/></w:rPr>";
+  const std::string italic = "<w:rPr><w:i/></w:rPr>";
+  // A text element split in two: its halves keep their spaces.
+  const std::string kPreserved = "<w:t xml:space=\"preserve\">";
+  struct Case {
+    const char* name;
+    std::string body;
+    uint32_t first, end;
+    std::string bytes;
+    std::string expected;
+  } cases[] = {
+      {"inside a run: split at both ends", WPara(WRun(WT("abcd"))), 1, 3, bold,
+       WPara(WRun(WT("a")) + WRun(bold + kPreserved + "bc</w:t>") + WRun(kPreserved + "d</w:t>"))},
+      {"a whole run replaces its properties", WPara(WRun(italic + WT("ab")) + WRun(WT("c"))), 0, 2, bold,
+       WPara(WRun(bold + WT("ab")) + WRun(WT("c")))},
+      {"no bytes remove the properties", WPara(WRun(italic + WT("ab"))), 0, 2, "", WPara(WRun(WT("ab")))},
+      {"a paragraph mark", "<w:p><w:pPr><w:jc w:val=\"right\"/><w:rPr><w:i/></w:rPr></w:pPr>" + WRun(WT("ab")) + "</w:p>",
+       2, 3, bold, "<w:p><w:pPr><w:jc w:val=\"right\"/>" + bold + "</w:pPr>" + WRun(WT("ab")) + "</w:p>"},
+      {"across a paragraph mark", WPara(WRun(WT("ab"))) + WPara(WRun(WT("cd"))), 1, 4, bold,
+       "<w:p><w:pPr>" + bold + "</w:pPr>" + WRun(WT("a")) + WRun(bold + kPreserved + "b</w:t>") + "</w:p>" +
+           WPara(WRun(bold + WT("c")) + WRun(kPreserved + "d</w:t>"))},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StoryPart story(Body(c.body));
+    const std::string before = StoryBytes(&story);
+    ASSERT_EQ(StartChange(&story), NO_ERROR);
+    ASSERT_EQ(story.part.SetRpr(c.first, c.end, c.bytes.data(), static_cast<uint32_t>(c.bytes.size())), NO_ERROR);
+    ASSERT_EQ(EndChange(&story), NO_ERROR);
+    EXPECT_EQ(StoryBytes(&story), Body(c.expected));
+    EXPECT_EQ(CheckStoryConsistency(&story, before, false), "");
+  }
 }
 
 // --- range markers ---------------------------------------------------------------------------------

@@ -14,6 +14,7 @@
 
 #include "lettrino-engine/docx-story/DXmlMainDocPart.h"
 #include "lettrino-engine/docx-story/DXmlRefDocPart.h"
+#include "lettrino-engine/docx-story/tests/support/StoryScanObjects.h"
 #include "lettrino-engine/store/DLvc.h"
 #include "lettrino-engine/store/DataLoadParams.h"
 #include "lettrino-engine/store/bookmarks/DAndRef.h"
@@ -74,26 +75,29 @@ inline std::string WPara(const std::string& runs) { return "<w:p>" + runs + "</w
 inline std::string WRun(const std::string& content) { return "<w:r>" + content + "</w:r>"; }
 inline std::string WT(const std::string& text) { return "<w:t>" + text + "</w:t>"; }
 
-// Plex kinds of the .docx model.
-constexpr uint32_t kXmlLvc = 98;
-constexpr uint32_t kXmlFootnoteRef = 100;
-constexpr uint32_t kXmlEndnoteRef = 102;
-constexpr uint32_t kXmlTextboxRef = 108;
-constexpr uint32_t kXmlMainField = 114;
-constexpr uint32_t kXmlSections = 119;
+using story_support::kXmlEndnoteRef;
+using story_support::kXmlFootnoteRef;
+using story_support::kXmlLvc;
+using story_support::kXmlMainField;
+using story_support::kXmlSections;
+using story_support::kXmlTextboxRef;
 
 struct StoryPart {
   officina::test::FakeExtender extender;
   lettrino::DataLoadParams load;
   lettrino::XmlDataLoadParams params;
-  VFile partFile, tableFile;
-  VFileStream partStream, tableStream;
-  lettrino::DLvc lvc;
-  lettrino::DXmlByteCache byteCache;
-  lettrino::DFld fields;
-  lettrino::DFndRef footnotes, endnotes, textboxes;
-  lettrino::DRangePlex sections;
-  lettrino::ParseDataObjects objects;
+  VFile partFile;
+  VFileStream partStream;
+  // Comment references and ranges need the document's loaded comment tables: not recorded here.
+  story_support::ScanObjects scan;
+  lettrino::DLvc& lvc = scan.lvc;
+  lettrino::DXmlByteCache& byteCache = scan.byteCache;
+  lettrino::DFld& fields = scan.fields;
+  lettrino::DFndRef& footnotes = scan.footnotes;
+  lettrino::DFndRef& endnotes = scan.endnotes;
+  lettrino::DFndRef& textboxes = scan.textboxes;
+  lettrino::DRangePlex& sections = scan.sections;
+  lettrino::ParseDataObjects& objects = scan.objects;
   lettrino::DXmlMainDocPart part;
   // A notes part over a working file of its own.
   struct Notes {
@@ -104,6 +108,11 @@ struct StoryPart {
   std::vector<std::unique_ptr<Notes>> notes;
   BrmResult scanned = 0;
   bool finished = false;
+  // Set by tests that shift the plexes with their edits, as the model does: the consistency check then
+  // compares the note, text box and section plexes (and with fieldsInStep the field plex) with a fresh
+  // scan's too.
+  bool plexesInStep = false;
+  bool fieldsInStep = false;
 
   // scan: run the main part's scan at once.
   explicit StoryPart(const std::string& xml, bool scan = true) {
@@ -112,24 +121,9 @@ struct StoryPart {
     params.dataLoadParams = &load;
     params.lvc = &lvc;
     Open(&partFile, &partStream, xml);
-    Open(&tableFile, &tableStream, std::string());
-    EXPECT_EQ(lvc.LoadStored(kXmlLvc, nullptr, 0), NO_ERROR);
-    EXPECT_EQ(fields.LoadStored(kXmlMainField, nullptr, 0), NO_ERROR);
-    EXPECT_EQ(footnotes.LoadStored(kXmlFootnoteRef, nullptr, 0), NO_ERROR);
-    EXPECT_EQ(endnotes.LoadStored(kXmlEndnoteRef, nullptr, 0), NO_ERROR);
-    EXPECT_EQ(textboxes.LoadStored(kXmlTextboxRef, nullptr, 0), NO_ERROR);
-    EXPECT_EQ(sections.LoadStored(kXmlSections, nullptr, 0), NO_ERROR);
-    EXPECT_EQ(byteCache.LoadRange(&tableStream, 0, 0, &load, kXmlLvc), NO_ERROR);
+    EXPECT_EQ(this->scan.Load(&load), NO_ERROR);
     params.partStream = &partStream;
     EXPECT_EQ(part.Load(&params, 1, &byteCache, nullptr), NO_ERROR);
-    objects.lvc = &lvc;
-    objects.byteCache = &byteCache;
-    objects.fields = &fields;
-    objects.footnoteRefs = &footnotes;
-    objects.endnoteRefs = &endnotes;
-    objects.textboxRefs = &textboxes;
-    // Comment references and ranges need the document's loaded comment tables: not recorded here.
-    objects.sections = &sections;
     if (scan) scanned = part.ParseFile(&objects, &finished);
   }
   // A notes part sharing the caches; its stories follow the stories scanned before in the CPs.
@@ -151,15 +145,12 @@ struct StoryPart {
     return out;
   }
   ~StoryPart() {
-    lettrino::FreeParseIdentifiers(&objects);
     part.UnLoad(true);
     for (auto& n : notes) {
       n->part.UnLoad(true);
       n->file.Destroy();
     }
-    byteCache.UnLoad(true);
     partFile.Destroy();
-    tableFile.Destroy();
   }
   static void Open(VFile* file, VFileStream* stream, const std::string& content) {
     EXPECT_EQ(file->Init(), NO_ERROR);

@@ -13,6 +13,8 @@
 #include "lettrino-engine/docx/tests/XmlModelFixture.h"
 #include "lettrino-engine/docx/tests/XmlModelSaveFixture.h"
 #include "package/stream/DStreamBuffer.h"
+#include "testsupport/LibreOffice.h"
+#include "testsupport/OracleCache.h"
 
 namespace xml_model_typing_test {
 
@@ -71,6 +73,25 @@ std::string Paragraphs(DXmlWordModel* model) {
     out += "[" + std::to_string(first) + "," + std::to_string(end) + ")";
   }
   return out;
+}
+
+// The lines LibreOffice's story reading prints for a story: one line per paragraph with the tag, or
+// one line of the paragraphs joined by "|" (joined); characters below a space other than tabs (references,
+// anchors) are not shown.
+std::vector<std::string> LibreOfficeLines(const char* tag, const std::u16string& story, bool joined) {
+  std::vector<std::string> lines;
+  std::u16string paragraph, all;
+  for (char16_t c : story) {
+    if (c == u'\r') {
+      if (!joined) lines.push_back(tag + officina::test::Utf8(paragraph));
+      all += (all.empty() ? u"" : u"|") + paragraph;
+      paragraph.clear();
+    } else if (c >= 0x20 || c == u'\t') {
+      paragraph += c;
+    }
+  }
+  if (joined) lines.push_back(tag + officina::test::Utf8(all));
+  return lines;
 }
 
 struct Typing {
@@ -186,6 +207,21 @@ TEST(XmlModelTyping, TypedStoriesReadBackAfterTheSave) {
   EXPECT_EQ(texts[3], story_test::HexUnits(textbox));
   // The other parts of the package keep their bytes.
   EXPECT_EQ(xml_save_test::ZipText(saved.path, "_rels/.rels"), xml_save_test::ZipText(source, "_rels/.rels"));
+  // LibreOffice shows the typed text of every story (its command-line conversion: an office driven over
+  // its bridge stops at a package holding a comment).
+  if (!officina::test::LibreOfficeAvailable()) GTEST_SKIP() << officina::test::kLibreOfficeAbsent;
+  std::string answer;
+  ASSERT_EQ(officina::test::RunPythonCached(officina::test::SourceDir() + "/lettrino-engine/doc/tests/lo_story_texts.py",
+                                            {"--stories", saved.path}, &answer),
+            0);
+  std::vector<std::string> shown, expected = LibreOfficeLines("P ", main, false);
+  for (const auto& story : {LibreOfficeLines("N ", footnote, true), LibreOfficeLines("C ", comment, true),
+                            LibreOfficeLines("T ", textbox, true)})
+    expected.insert(expected.end(), story.begin(), story.end());
+  std::istringstream read(answer);
+  for (std::string line; std::getline(read, line);)
+    if (line.rfind("F ", 0) != 0) shown.push_back(line);
+  EXPECT_EQ(shown, expected) << answer;
 }
 
 }  // namespace xml_model_typing_test
