@@ -181,6 +181,11 @@ struct DXmlDomainPart::ParagraphScan {
   // Format mode: the paragraph's style (0x7FFF for none) and the runs cached so far.
   short paragraphStyle = 0x7FFF;
   uint32_t cachedFormats = 0;
+  // Format mode: the CP and (relative) byte offset just after the last run cached, and whether a
+  // run was left out because this scan's share of the cache was taken.
+  uint32_t cachedEndCp = 0;
+  uint32_t cachedEndOffset = 0;
+  bool stopped = false;
   uint32_t Cp() const { return params->firstCp + count; }
 };
 
@@ -207,6 +212,7 @@ void DXmlDomainPart::ClearCache() {
   cacheEnd = 0;
   charFormatCount = 0;
   paraFormatCount = 0;
+  formatResume.valid = false;
   tableCount = 0;
 }
 
@@ -517,7 +523,16 @@ BrmResult DXmlDomainPart::ScanRun(ParagraphScan* scan) {
       continue;
     }
     if (stack != nullptr) stack->HandleParsedItem(&item);
-    if (item.type == xmlItemEndTag) return formats ? CacheRunFormat(scan, runFirst, run) : NO_ERROR;
+    if (item.type == xmlItemEndTag) {
+      if (!formats) return NO_ERROR;
+      const uint32_t before = scan->cachedFormats;
+      result = CacheRunFormat(scan, runFirst, run);
+      if (result == NO_ERROR && scan->cachedFormats > before) {
+        scan->cachedEndCp = scan->Cp();
+        scan->cachedEndOffset = item.endOffset;
+      }
+      return result;
+    }
     if (IsStart(item, "w:t") || IsStart(item, "w:instrText") || IsStart(item, "w:delText")) {
       result = ScanText(scan, item);
     } else if (IsStart(item, "w:pict") || IsStart(item, "w:object") || IsStart(item, "w:drawing")) {
@@ -559,8 +574,11 @@ BrmResult DXmlDomainPart::ScanRun(ParagraphScan* scan) {
 // the cache holds, so the run asked for stays.
 BrmResult DXmlDomainPart::CacheRunFormat(ParagraphScan* scan, uint32_t first, const RunFormat& run) {
   const uint32_t end = scan->Cp();
-  if (end <= first || end <= scan->params->firstCpOfInterest || scan->cachedFormats >= kCharFormatSlots - 1)
+  if (end <= first || end <= scan->params->firstCpOfInterest) return NO_ERROR;
+  if (scan->cachedFormats >= kCharFormatSlots - 1) {
+    scan->stopped = true;
     return NO_ERROR;
+  }
   wdSmallCHP final;
   const BrmResult result = ConstructFinalCharFormat(styles, scan->paragraphStyle, run.chp, run.mask, &final);
   if (result != NO_ERROR) return result;
@@ -581,6 +599,15 @@ BrmResult DXmlDomainPart::ParseParagraph(const ParaParseParams& params) {
   ParseDataObjects* objects = params.objects;
   BrmResult result = NO_ERROR;
   RunFormat mark;
+  FormatResume* resume = (params.flags & kCacheFormats) != 0 && styles != nullptr ? params.resume : nullptr;
+  if (resume != nullptr && resume->valid) {
+    // Reading on inside the paragraph: what the scan that stopped there had read.
+    state.count = resume->cp - params.firstCp;
+    state.textIndex += state.count;
+    state.paragraphStyle = resume->paragraphStyle;
+    mark.chp = resume->markChp;
+    mark.mask = resume->markMask;
+  }
   DXMLTokenizerItem item = *params.item;
   if (params.item->type == xmlItemStartTag) {
     for (;;) {
@@ -643,6 +670,14 @@ BrmResult DXmlDomainPart::ParseParagraph(const ParaParseParams& params) {
   if (result == NO_ERROR) EMIT(13, item.startOffset, item.endOffset - item.startOffset);
   if (result == NO_ERROR && (params.flags & kCacheFormats) != 0 && styles != nullptr)
     result = CacheRunFormat(scan, markCp, mark);
+  if (resume != nullptr) {
+    resume->valid = result == NO_ERROR && state.stopped;
+    resume->cp = state.cachedEndCp;
+    resume->offset = params.origin + state.cachedEndOffset;
+    resume->paragraphStyle = state.paragraphStyle;
+    resume->markChp = mark.chp;
+    resume->markMask = mark.mask;
+  }
   if (params.count != nullptr) *params.count = state.count;
   return result;
 }
@@ -749,15 +784,25 @@ BrmResult DXmlDomainPart::ScanStoredParagraph(uint32_t index, uint32_t first, ui
                                               uint32_t flags, DXmlElementStack* stack, uint32_t* locateOffset) {
   uint32_t offset = 0;
   BrmResult result = byteCache->GetEntry(index, &offset);
-  if (result == NO_ERROR) result = Restart(offset);
-  DXMLTokenizerItem item;
-  if (result == NO_ERROR) result = ReadItem(&item);
+  if (result != NO_ERROR) return result;
+  // A format scan further on in the paragraph the last one stopped in reads on from there.
+  FormatResume* resume = (flags & kCacheFormats) != 0 && stack == nullptr && locateOffset == nullptr ? &formatResume
+                                                                                                      : nullptr;
+  const bool readOn = resume != nullptr && resume->valid && resume->paragraph == index &&
+                      resume->paragraphOffset == offset && resume->first == first && resume->end == end &&
+                      resume->cp <= interest && interest < end;
+  if (resume != nullptr && !readOn) resume->valid = false;
+  const uint32_t origin = readOn ? resume->offset : offset;
+  result = Restart(origin);
+  DXMLTokenizerItem item{};
+  if (readOn) item.type = xmlItemStartTag;  // the paragraph's w:p, read before
+  else if (result == NO_ERROR) result = ReadItem(&item);
   if (result != NO_ERROR) return result;
   if (stack != nullptr) {
     result = stack->Initialize(interest, first, offset);
     if (result != NO_ERROR) return result;
   }
-  if (IsStart(item, "w:tr")) {
+  if (!readOn && IsStart(item, "w:tr")) {
     // A row end mark: its character is the row's end tag.
     if (stack != nullptr) stack->HandleParsedItem(&item);
     const int32_t depth = item.depth;
@@ -775,7 +820,7 @@ BrmResult DXmlDomainPart::ScanStoredParagraph(uint32_t index, uint32_t first, ui
     if (locateOffset != nullptr) *locateOffset = offset;
     return NO_ERROR;
   }
-  if (!(IsStart(item, "w:p") || IsEmpty(item, "w:p"))) return wdmErrFilePositionError;
+  if (!readOn && !(IsStart(item, "w:p") || IsEmpty(item, "w:p"))) return wdmErrFilePositionError;
   if (stack != nullptr) stack->HandleParsedItem(&item);
   const DomainType saved = currentStory;
   currentStory = StoryOf(first);
@@ -787,12 +832,20 @@ BrmResult DXmlDomainPart::ScanStoredParagraph(uint32_t index, uint32_t first, ui
   params.flags = flags;
   params.stack = stack;
   params.locateCp = interest;
+  params.resume = resume;
+  params.origin = origin;
   uint32_t relative = 0;
   params.locateOffset = locateOffset != nullptr ? &relative : nullptr;
   uint32_t count = 0;
   params.count = &count;
   result = ParseParagraph(params);
   currentStory = saved;
+  if (resume != nullptr && resume->valid) {
+    resume->paragraph = index;
+    resume->paragraphOffset = offset;
+    resume->first = first;
+    resume->end = end;
+  }
   if (locateOffset != nullptr) *locateOffset = offset + relative;
   // A paragraph that reads to another length than at open: the part changed under the cache.
   if (result == NO_ERROR && stack == nullptr && count != end - first) return wdmErrFilePositionError;

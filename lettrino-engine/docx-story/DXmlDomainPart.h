@@ -69,6 +69,23 @@ struct ParseDataObjects {
 };
 void FreeParseIdentifiers(ParseDataObjects* objects);
 
+// Where a format scan of one paragraph stopped putting runs into the character format cache (the
+// cache took as many as one scan may add): the CP and byte offset just after the last run it cached,
+// and what the scan had read of the paragraph's properties by then. A lookup further on in that
+// paragraph reads on from there instead of from the paragraph's start.
+struct FormatResume {
+  bool valid = false;
+  uint32_t paragraph = 0;        // index in the paragraph-level cache
+  uint32_t paragraphOffset = 0;  // the paragraph's byte offset
+  uint32_t first = 0;            // the paragraph's CPs
+  uint32_t end = 0;
+  uint32_t cp = 0;
+  uint32_t offset = 0;
+  short paragraphStyle = 0x7FFF;
+  wdSmallCHP markChp;
+  wdSmallCHP markMask;
+};
+
 // A request to scan one paragraph; the tokenizer has just delivered its w:p item.
 struct ParaParseParams {
   const DXMLTokenizerItem* item = nullptr;
@@ -83,6 +100,11 @@ struct ParaParseParams {
   uint32_t* locateOffset = nullptr;  // relative to the paragraph's byte origin
   DXmlElementStack* stack = nullptr;
   bool* sectionBreak = nullptr;
+  // Format scans: when valid on entry, the scan reads on from it (the tokenizer stands at its offset,
+  // item is a start tag standing for the paragraph's open w:p); on return, where the scan stopped
+  // caching runs (not valid when it cached them all). origin is the byte offset item offsets count from.
+  FormatResume* resume = nullptr;
+  uint32_t origin = 0;
 };
 
 // One range marker of a story part (ScanForFloaters); the identifier and tag text are malloc'd and
@@ -361,6 +383,8 @@ class DXmlDomainPart : public DXmlDataObject {
   uint32_t StoryProgress() const { return storyProgress; }
   void ResetStoryProgress() { storyProgress = 0; }
   uint32_t TextCacheEnd() const { return cacheEnd; }
+  // Where a format lookup further on in the paragraph the last format scan stopped in reads on from.
+  const FormatResume& GetFormatResume() const { return formatResume; }
 
  protected:
   // Positions the stream at a byte offset of the part and starts the tokenizer there.
@@ -482,6 +506,7 @@ class DXmlDomainPart : public DXmlDataObject {
   ParaFormatEntry paraFormats[kParaFormatSlots];
   uint32_t charFormatCount = 0;
   uint32_t paraFormatCount = 0;
+  FormatResume formatResume;
   uint32_t partReads = 0;
 
   DLvc* lvc = nullptr;
