@@ -535,7 +535,8 @@ BrmResult DXmlDomainPart::ScanRun(ParagraphScan* scan) {
     }
     if (IsStart(item, "w:t") || IsStart(item, "w:instrText") || IsStart(item, "w:delText")) {
       result = ScanText(scan, item);
-    } else if (IsStart(item, "w:pict") || IsStart(item, "w:object") || IsStart(item, "w:drawing")) {
+    } else if (IsStart(item, "w:pict") || IsStart(item, "w:object") || IsStart(item, "w:drawing") ||
+               IsStart(item, "mc:AlternateContent")) {
       const uint32_t start = item.startOffset;
       uint16_t value = 15;
       result = ParsePictObjectDrawing(item, &value, nullptr, nullptr, &item);

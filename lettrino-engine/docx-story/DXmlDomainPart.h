@@ -241,8 +241,10 @@ class DXmlDomainPart : public DXmlDataObject {
   // package: external targets, targets above the package root, no single picture).
   BrmResult GetGraphic(uint32_t cp, GraphicType* graphic, char** path);
   // Reads the w:pict, w:object or w:drawing element whose start tag the tokenizer just delivered:
-  // character value 1 (one picture), 8 (one text box) or 15, its size and its picture path. Any
-  // out-parameter may be null; *last receives the element's end tag item (valid until the next read).
+  // character value 1 (one picture), 8 (one text box: v:textbox or wps:txbx) or 15, its size and its
+  // picture path. An mc:AlternateContent is read as the first picture element of the one alternative
+  // EnterAlternateContent takes, the other alternatives read past. Any out-parameter may be null; *last
+  // receives the element's end tag item (valid until the next read).
   BrmResult ParsePictObjectDrawing(const DXMLTokenizerItem& item, uint16_t* value, GraphicType* graphic,
                                    char** path, DXMLTokenizerItem* last = nullptr);
   // A CSS style text "name:value;name:value" into names and values paired by position (new
@@ -387,6 +389,11 @@ class DXmlDomainPart : public DXmlDataObject {
   const FormatResume& GetFormatResume() const { return formatResume; }
 
  protected:
+  // Reads into the mc:AlternateContent whose start tag the tokenizer just delivered, taking one of its
+  // alternatives: the first mc:Choice that requires only what this reader understands, else the
+  // mc:Fallback. *found tells whether the taken alternative holds a w:pict, w:object or w:drawing: then
+  // *graphic is its start tag; otherwise the content's end tag has been read.
+  BrmResult EnterAlternateContent(const DXMLTokenizerItem& content, DXMLTokenizerItem* graphic, bool* found);
   // Positions the stream at a byte offset of the part and starts the tokenizer there.
   BrmResult Restart(uint32_t offset);
   BrmResult ReadItem(DXMLTokenizerItem* item);
@@ -395,6 +402,8 @@ class DXmlDomainPart : public DXmlDataObject {
   // Removes every element that finder locates for cp (its w:rPr or w:pPr), each through the tracked
   // removal.
   BrmResult RemovePropertyElements(uint32_t cp, BrmResult (DXmlDomainPart::*finder)(uint32_t, uint32_t*, bool*));
+  BrmResult ParseGraphicElement(const DXMLTokenizerItem& item, uint16_t* value, GraphicType* graphic, char** path,
+                                DXMLTokenizerItem* last);
   struct ParagraphScan;
   BrmResult ScanText(ParagraphScan* scan, const DXMLTokenizerItem& start);
   BrmResult ScanRun(ParagraphScan* scan);

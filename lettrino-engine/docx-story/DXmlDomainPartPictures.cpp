@@ -2,6 +2,7 @@
 // text box, or something else), the picture's size in twips and the package path of its picture
 // part. The story scan and the picture lookups read the element through the same reader.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -35,6 +36,23 @@ std::string Trimmed(const char* text) {
   const size_t first = s.find_first_not_of(' ');
   if (first == std::string::npos) return std::string();
   return s.substr(first, s.find_last_not_of(' ') - first + 1);
+}
+
+// Whether every namespace prefix an mc:Choice requires is one this reader understands: the text-box
+// shapes (wps) and the relative positions and sizes of drawings (wp14).
+bool ReadableChoice(const DXMLTokenizerItem& choice) {
+  const DXMLTokenizerAttribute* requires = FindXmlAttribute(choice, "Requires");
+  if (requires == nullptr) return false;
+  const std::string prefixes(requires->value, requires->valueLength);
+  bool any = false;
+  for (size_t at = 0; at < prefixes.size();) {
+    const size_t end = std::min(prefixes.find(' ', at), prefixes.size());
+    const std::string prefix = prefixes.substr(at, end - at);
+    if (!prefix.empty() && prefix != "wps" && prefix != "wp14") return false;
+    any = any || !prefix.empty();
+    at = end + 1;
+  }
+  return any;
 }
 
 // A decimal number "[-]digits[.digits]" times the multiplier, rounded to the nearest whole number;
@@ -120,8 +138,55 @@ BrmResult DXmlDomainPart::ResolvePicturePath(const DXMLTokenizerAttribute* id, c
   return result;
 }
 
+BrmResult DXmlDomainPart::EnterAlternateContent(const DXMLTokenizerItem& content, DXMLTokenizerItem* graphic,
+                                                bool* found) {
+  *found = false;
+  const int32_t depth = content.depth;
+  bool taken = false;
+  for (;;) {
+    BrmResult result = ReadItem(graphic);
+    if (result != NO_ERROR) return result;
+    if (graphic->type == xmlItemEndTag && graphic->depth <= depth) return NO_ERROR;
+    if (graphic->type != xmlItemStartTag) continue;
+    const bool branch = graphic->depth == depth + 1 &&
+                        (XmlItemIs(*graphic, "mc:Choice") || XmlItemIs(*graphic, "mc:Fallback"));
+    if (branch && !taken && (XmlItemIs(*graphic, "mc:Fallback") || ReadableChoice(*graphic))) {
+      taken = true;
+      continue;
+    }
+    if (!branch && taken &&
+        (XmlItemIs(*graphic, "w:pict") || XmlItemIs(*graphic, "w:object") || XmlItemIs(*graphic, "w:drawing"))) {
+      *found = true;
+      return NO_ERROR;
+    }
+    unsigned skippedStart = 0, skippedEnd = 0;
+    result = tokenizer.SkipElement(&skippedStart, &skippedEnd);
+    if (result != NO_ERROR) return result;
+  }
+}
+
 BrmResult DXmlDomainPart::ParsePictObjectDrawing(const DXMLTokenizerItem& item, uint16_t* value, GraphicType* graphic,
                                                  char** path, DXMLTokenizerItem* last) {
+  if (item.type != xmlItemStartTag || !XmlItemIs(item, "mc:AlternateContent"))
+    return ParseGraphicElement(item, value, graphic, path, last);
+  // The alternative read: its first picture element, the rest of the content read past.
+  DXMLTokenizerItem next;
+  bool found = false;
+  BrmResult result = EnterAlternateContent(item, &next, &found);
+  if (result == NO_ERROR && found) result = ParseGraphicElement(next, value, graphic, path, &next);
+  if (result == NO_ERROR && !found) result = ParseGraphicElement(item, value, graphic, path, nullptr);
+  while (result == NO_ERROR && found && !(next.type == xmlItemEndTag && next.depth <= item.depth))
+    result = ReadItem(&next);
+  if (result != NO_ERROR && path != nullptr) {
+    std::free(*path);
+    *path = nullptr;
+  }
+  if (last != nullptr && result == NO_ERROR) *last = next;
+  return result;
+}
+
+BrmResult DXmlDomainPart::ParseGraphicElement(const DXMLTokenizerItem& item, uint16_t* value, GraphicType* graphic,
+                                              char** path, DXMLTokenizerItem* last) {
   if (path != nullptr) *path = nullptr;
   if (graphic != nullptr) graphic->kind = graphic->width = graphic->height = 0;
   uint16_t character = 15;
@@ -178,7 +243,7 @@ BrmResult DXmlDomainPart::ParsePictObjectDrawing(const DXMLTokenizerItem& item, 
         graphic->kind = 8;
       }
       if (path != nullptr) result = ResolvePicturePath(FindXmlAttribute(next, "r:id"), path);
-    } else if (next.type == xmlItemStartTag && XmlItemIs(next, "v:textbox")) {
+    } else if (next.type == xmlItemStartTag && (XmlItemIs(next, "v:textbox") || XmlItemIs(next, "wps:txbx"))) {
       if (count == 0) character = 8;
       unsigned skippedStart = 0, skippedEnd = 0;
       result = tokenizer.SkipElement(&skippedStart, &skippedEnd);

@@ -409,4 +409,40 @@ TEST(StoryScan, TextBoxesInAnchorOrderAndByteLocations) {
   EXPECT_EQ(end, 12u);
 }
 
+// Text boxes as Word writes them: alternative contents of a text-box shape and its VML fallback are one
+// anchor whose text is read once, from the alternative taken; a choice that needs groups gives way to
+// its fallback; a text-box shape stands alone too.
+TEST(StoryScan, TextBoxesOfAlternativeContents) {
+  const auto shape = [](const std::string& text) {
+    return "<w:drawing><wp:anchor><a:graphic><a:graphicData><wps:wsp><wps:txbx><w:txbxContent>" + WPara(WRun(WT(text))) +
+           "</w:txbxContent></wps:txbx></wps:wsp></a:graphicData></a:graphic></wp:anchor></w:drawing>";
+  };
+  const auto alternatives = [](const std::string& requires, const std::string& choice, const std::string& fallback) {
+    return "<mc:AlternateContent><mc:Choice Requires=\"" + requires + "\">" + choice + "</mc:Choice><mc:Fallback>" +
+           fallback + "</mc:Fallback></mc:AlternateContent>";
+  };
+  const std::string group = "<w:drawing><wpg:wgp>" + shape("g1") + shape("g2") + "</wpg:wgp></w:drawing>";
+  const std::string both = alternatives("wps", shape("choice"), TextBox("choice"));
+  const std::string xml = Body(WPara(WRun(WT("a")) + WRun(both) + WRun(alternatives("wpg", group, TextBox("fall"))) +
+                                     WRun(shape("bare")) + WRun(WT("b"))));
+  StoryPart story(xml, false);
+  lettrino::test::FakeFib fib;
+  story.objects.fib = &fib;
+  ASSERT_EQ(story.part.ParseFile(&story.objects, &story.finished), NO_ERROR);
+  EXPECT_EQ(story.Text(), u"a\x08\x08\x08" u"b\r");
+  ASSERT_EQ(story.textboxes.GetCount(), 3u);
+  // The anchor stands for the whole alternative contents: a deletion takes both alternatives.
+  uint32_t at = 0;
+  ASSERT_EQ(story.part.GetCharacterByteLocation(1, &at), NO_ERROR);
+  EXPECT_EQ(xml.compare(at, both.size(), both), 0);
+  ASSERT_EQ(story.part.GetCharacterByteLocation(4, &at), NO_ERROR);
+  EXPECT_EQ(xml[at], 'b');
+  fib.lengths[lettrino::kDomainMain] = 6;
+  lettrino::DRangePlex boxes;
+  ASSERT_EQ(boxes.LoadStored(109, nullptr, 0), NO_ERROR);
+  ASSERT_EQ(story.part.ParseTextboxes(&story.objects, &boxes), NO_ERROR);
+  EXPECT_EQ(StoryPart::Text(&story.part, 6, 17), u"choice\rfall\rbare\r");
+  ASSERT_EQ(boxes.GetCount(), 4u);
+}
+
 }  // namespace story_test
