@@ -53,6 +53,9 @@ const Difference kPackageDifferences[] = {
     {"hidden text shown by the document's flag",
      "a package has no setting that shows hidden text (LibreOffice's .doc sets the flag, its .docx cannot), so "
      "hidden text of a package is never displayed"},
+    {"text asked for past the story's end",
+     "the package model cuts the count to what the story holds from the start asked for, nothing past its end, "
+     "and answers an empty text; the binary model refuses a start past the end"},
     {"a field's type before its instruction is read",
      "the package model types a field when its instruction is first parsed (GetFieldInformation); until then "
      "the field plex holds the type the scan gave every field"},
@@ -211,6 +214,11 @@ TYPED_TEST(BothWordModels, TextReads) {
   text.Copy("x", VString::kEncodingWindows1252);
   EXPECT_EQ(doc.model.GetText(kDomainMain, end + 5, 0, &text), NO_ERROR);
   EXPECT_EQ(text.GetNumChars(), 0u);
+  const BrmResult past = doc.model.GetText(kDomainMain, end + 1, 1, &text);
+  if (TypeParam::Differs("text asked for past the story's end") == nullptr)
+    EXPECT_EQ(past, wdmErrOffsetOutsideDomain);
+  else
+    EXPECT_TRUE(past == NO_ERROR && text.GetNumChars() == 0);
   EXPECT_EQ(doc.model.GetText(kDomainMain, 0, 1, nullptr), generalErrInvalidParameter);
   ASSERT_EQ(doc.model.GetText(kDomainMain, end - 1, 10, &text), NO_ERROR);
   EXPECT_EQ(text.GetNumChars(), 1u) << "clipped at the story's end";
@@ -227,9 +235,11 @@ TYPED_TEST(BothWordModels, TextReads) {
   ASSERT_EQ(doc.model.GetCharType(kDomainMain, end - 1, &type, &bits), NO_ERROR);
   EXPECT_EQ(whole.GetUCharAt(end - 1), 13);
   EXPECT_EQ(type, IDataProvider::kCharParagraphEnd);
+  EXPECT_EQ(bits, 3u);
   unsigned total = 0;
   EXPECT_EQ(doc.model.GetFibTotalTextCount(&total), NO_ERROR);
   EXPECT_GE(total, end);
+  EXPECT_EQ(doc.model.CloseFile(), NO_ERROR);
 }
 
 // Run formats (direct and from the paragraph style), paragraph formats, the style's name and a list
@@ -263,7 +273,9 @@ TYPED_TEST(BothWordModels, RunAndParagraphFormats) {
   EXPECT_EQ(paraEnd, doc.At("Centred") + 8);
   EXPECT_EQ(pap.jc, 1);
   EXPECT_EQ(pap.dxaLeft, 1440);
-  EXPECT_EQ(doc.Pap(doc.At("Plain")).jc, 0);
+  ASSERT_EQ(doc.model.GetParagraphFormat(kDomainMain, doc.At("Plain"), &paraStart, &paraEnd, &pap), NO_ERROR);
+  EXPECT_EQ(paraStart, 0u);
+  EXPECT_EQ(pap.jc, 0);
 
   ASSERT_EQ(doc.model.GetParagraphFormat(kDomainMain, doc.At("Styled"), nullptr, nullptr, &pap), NO_ERROR);
   unsigned index = 0;
