@@ -406,6 +406,14 @@ TYPED_TEST(BothWordModels, TextEditsUndoAndRedo) {
          EXPECT_EQ(d.Pap(3).jc, 1);
          EXPECT_EQ(d.Pap(11).jc, 2);
        }},
+      {"insert at the story start", 0, 0, ">", ">Alpha one|Beta two|Gamma|A1#B1##A2#B2##Omega|", nullptr},
+      {"two paragraph marks", 9, 9, "|x|y", "Alpha one|x|y|Beta two|Gamma|A1#B1##A2#B2##Omega|",
+       [](Opened& d) { EXPECT_EQ(d.Pap(10).jc, 1); }},
+      {"replace across paragraphs with marks", 3, 12, "X|Y", "AlpX|Yta two|Gamma|A1#B1##A2#B2##Omega|",
+       [](Opened& d) {
+         EXPECT_EQ(d.Pap(0).jc, 1);
+         EXPECT_EQ(d.Pap(5).jc, 1);
+       }},
       {"delete inside a paragraph", 0, 6, "", "one|Beta two|Gamma|A1#B1##A2#B2##Omega|", nullptr},
       {"a join keeps the first paragraph's properties", 6, 15, "", "Alpha two|Gamma|A1#B1##A2#B2##Omega|",
        [](Opened& d) { EXPECT_EQ(d.Pap(0).jc, 1); }},
@@ -489,6 +497,45 @@ TYPED_TEST(BothWordModels, FormatEditsUndoAndRedo) {
          EXPECT_EQ(d.Chp(d.At("Beta") + 3).flags & kChpBold, edited ? kChpBold : 0);
          EXPECT_EQ(d.Chp(d.At("two")).flags & kChpBold, 0);
          EXPECT_EQ(d.Chp(d.At("Gamma")).flags & kChpBold, 0);
+       }},
+      {"italic, underline and size over a word",
+       [](Opened& d) {
+         DCharFormat format;
+         format.italic = 1;
+         format.underline = 1;
+         format.size = 28;
+         for (unsigned a : {DCharFormat::kItalic, DCharFormat::kUnderline, DCharFormat::kSize})
+           format.SetAttributeChange(a, true);
+         const BrmResult rc = d.Select(d.At("Gamma"), d.End("Gamma"));
+         return rc == NO_ERROR ? d.model.SetCharacterFormat(&format) : rc;
+       },
+       [](Opened& d, bool edited) {
+         const wdSmallCHP gamma = d.Chp(d.At("Gamma") + 2);
+         EXPECT_EQ(gamma.flags & kChpItalic, edited ? kChpItalic : 0);
+         EXPECT_EQ(gamma.kul, edited ? 1 : 0);
+         if (edited) EXPECT_EQ(gamma.hps, 28);
+         EXPECT_EQ(d.Chp(d.At("Omega")).flags & kChpItalic, 0);
+       }},
+      {"a paragraph right-aligned and indented",
+       [](Opened& d) {
+         DParaFormat format;
+         format.alignment = 2;
+         format.leftIndent = 720;
+         format.rightIndent = 360;
+         format.firstLineIndent = 240;
+         for (unsigned a : {DParaFormat::kAlignment, DParaFormat::kLeftIndent, DParaFormat::kRightIndent,
+                            DParaFormat::kFirstLineIndent})
+           format.SetAttributeChange(a, true);
+         const BrmResult rc = d.Select(d.At("Omega"), d.At("Omega"));
+         return rc == NO_ERROR ? d.model.SetParagraphFormat(&format) : rc;
+       },
+       [](Opened& d, bool edited) {
+         const wdSmallPAP p = d.Pap(d.At("Omega"));
+         EXPECT_EQ(p.jc, edited ? 2 : 0);
+         EXPECT_EQ(p.dxaLeft, edited ? 720 : 0);
+         EXPECT_EQ(p.dxaRight, edited ? 360 : 0);
+         EXPECT_EQ(p.dxaLeft1, edited ? 240 : 0);
+         EXPECT_EQ(d.Pap(d.At("Gamma")).jc, 0);
        }},
       {"a paragraph centred",
        [](Opened& d) {
