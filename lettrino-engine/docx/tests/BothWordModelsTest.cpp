@@ -135,6 +135,22 @@ struct OpenedModel {
     if (rc == NO_ERROR) rc = model.EndLinkedChange();
     return rc;
   }
+  // A character or paragraph format applied to [start, end) of the main story.
+  BrmResult Format(unsigned start, unsigned end, DCharFormat& format) {
+    const BrmResult rc = Select(start, end);
+    return rc == NO_ERROR ? model.SetCharacterFormat(&format) : rc;
+  }
+  BrmResult Format(unsigned start, unsigned end, DParaFormat& format) {
+    const BrmResult rc = Select(start, end);
+    return rc == NO_ERROR ? model.SetParagraphFormat(&format) : rc;
+  }
+  // Bold over [start, end) of the main story.
+  BrmResult Bold(unsigned start, unsigned end) {
+    DCharFormat bold;
+    bold.bold = 1;
+    bold.SetAttributeChange(DCharFormat::kBold, true);
+    return Format(start, end, bold);
+  }
   // Typed at a caret through the model's text entry.
   BrmResult Type(unsigned caret, const std::string& typed) {
     const Utf16 string(typed);
@@ -470,13 +486,7 @@ TYPED_TEST(BothWordModels, FormatEditsUndoAndRedo) {
     std::function<void(Opened&, bool edited)> check;
   } cases[] = {
       {"bold inside a run splits it",
-       [](Opened& d) {
-         DCharFormat bold;
-         bold.bold = 1;
-         bold.SetAttributeChange(DCharFormat::kBold, true);
-         const BrmResult rc = d.Select(1, 3);
-         return rc == NO_ERROR ? d.model.SetCharacterFormat(&bold) : rc;
-       },
+       [](Opened& d) { return d.Bold(1, 3); },
        [](Opened& d, bool edited) {
          EXPECT_EQ(d.Chp(0).flags & kChpBold, 0);
          EXPECT_EQ(d.Chp(1).flags & kChpBold, edited ? kChpBold : 0);
@@ -484,13 +494,7 @@ TYPED_TEST(BothWordModels, FormatEditsUndoAndRedo) {
          EXPECT_EQ(d.Chp(3).flags & kChpBold, 0);
        }},
       {"bold across two paragraphs",
-       [](Opened& d) {
-         DCharFormat bold;
-         bold.bold = 1;
-         bold.SetAttributeChange(DCharFormat::kBold, true);
-         const BrmResult rc = d.Select(d.At("one"), d.End("Beta"));
-         return rc == NO_ERROR ? d.model.SetCharacterFormat(&bold) : rc;
-       },
+       [](Opened& d) { return d.Bold(d.At("one"), d.End("Beta")); },
        [](Opened& d, bool edited) {
          EXPECT_EQ(d.Chp(d.At("Alpha")).flags & kChpBold, 0);
          EXPECT_EQ(d.Chp(d.At("one")).flags & kChpBold, edited ? kChpBold : 0);
@@ -506,8 +510,7 @@ TYPED_TEST(BothWordModels, FormatEditsUndoAndRedo) {
          format.size = 28;
          for (unsigned a : {DCharFormat::kItalic, DCharFormat::kUnderline, DCharFormat::kSize})
            format.SetAttributeChange(a, true);
-         const BrmResult rc = d.Select(d.At("Gamma"), d.End("Gamma"));
-         return rc == NO_ERROR ? d.model.SetCharacterFormat(&format) : rc;
+         return d.Format(d.At("Gamma"), d.End("Gamma"), format);
        },
        [](Opened& d, bool edited) {
          const wdSmallCHP gamma = d.Chp(d.At("Gamma") + 2);
@@ -526,8 +529,7 @@ TYPED_TEST(BothWordModels, FormatEditsUndoAndRedo) {
          for (unsigned a : {DParaFormat::kAlignment, DParaFormat::kLeftIndent, DParaFormat::kRightIndent,
                             DParaFormat::kFirstLineIndent})
            format.SetAttributeChange(a, true);
-         const BrmResult rc = d.Select(d.At("Omega"), d.At("Omega"));
-         return rc == NO_ERROR ? d.model.SetParagraphFormat(&format) : rc;
+         return d.Format(d.At("Omega"), d.At("Omega"), format);
        },
        [](Opened& d, bool edited) {
          const wdSmallPAP p = d.Pap(d.At("Omega"));
@@ -542,8 +544,7 @@ TYPED_TEST(BothWordModels, FormatEditsUndoAndRedo) {
          DParaFormat centred;
          centred.alignment = 1;
          centred.SetAttributeChange(DParaFormat::kAlignment, true);
-         const BrmResult rc = d.Select(d.At("Gamma") + 1, d.At("Gamma") + 1);
-         return rc == NO_ERROR ? d.model.SetParagraphFormat(&centred) : rc;
+         return d.Format(d.At("Gamma") + 1, d.At("Gamma") + 1, centred);
        },
        [](Opened& d, bool edited) {
          EXPECT_EQ(d.Pap(d.At("Gamma")).jc, edited ? 1 : 0);
