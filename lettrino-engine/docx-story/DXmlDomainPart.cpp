@@ -9,6 +9,7 @@
 #include "lettrino-engine/docx-parts/DXmlStylesPart.h"
 #include "lettrino-engine/docx-parts/WordPropertyCascade.h"
 #include "lettrino-engine/docx-parts/WordPropertyReaders.h"
+#include "lettrino-engine/docx-story/AlternativeContents.h"
 #include "lettrino-engine/store/DDomainManager.h"
 #include "lettrino-engine/store/DLvc.h"
 #include "lettrino-engine/store/DataLoadParams.h"
@@ -185,7 +186,10 @@ struct DXmlDomainPart::ParagraphScan {
   // run was left out because this scan's share of the cache was taken.
   uint32_t cachedEndCp = 0;
   uint32_t cachedEndOffset = 0;
+  bool cachedEnd = false;
   bool stopped = false;
+  // The alternatives of the paragraph's mc:AlternateContent elements read past.
+  AlternativeContents alternatives;
   uint32_t Cp() const { return params->firstCp + count; }
 };
 
@@ -278,6 +282,7 @@ BrmResult DXmlDomainPart::ParseDomain(DomainType story, uint32_t origin, uint32_
   std::vector<uint32_t> sectionCps;
   uint32_t rowStarts[kRowSlots] = {};
   uint32_t tableDepth = 0;
+  AlternativeContents alternatives;
   try {
     batch.cps.reserve(kBatchSize + 1);
     batch.entries.reserve(kBatchSize);
@@ -360,6 +365,9 @@ BrmResult DXmlDomainPart::ParseDomain(DomainType story, uint32_t origin, uint32_
       result = HandleCommentStart(objects, item, nextCp);
     } else if (IsEmpty(item, "w:commentRangeEnd")) {
       result = HandleCommentEnd(objects, item, nextCp);
+    } else if (alternatives.Skip(item)) {
+      unsigned skippedStart = 0, skippedEnd = 0;
+      result = tokenizer.SkipElement(&skippedStart, &skippedEnd);
     }
   }
   if (finished != nullptr) *finished = reachedEnd;
@@ -527,9 +535,11 @@ BrmResult DXmlDomainPart::ScanRun(ParagraphScan* scan) {
       if (!formats) return NO_ERROR;
       const uint32_t before = scan->cachedFormats;
       result = CacheRunFormat(scan, runFirst, run);
-      if (result == NO_ERROR && scan->cachedFormats > before) {
+      // A scan reads on only from outside alternative contents, whose choice it would not know.
+      if (result == NO_ERROR && scan->cachedFormats > before && !scan->alternatives.Inside()) {
         scan->cachedEndCp = scan->Cp();
         scan->cachedEndOffset = item.endOffset;
+        scan->cachedEnd = true;
       }
       return result;
     }
@@ -663,6 +673,8 @@ BrmResult DXmlDomainPart::ParseParagraph(const ParaParseParams& params) {
         result = HandleCommentStart(objects, item, scan->Cp());
       } else if (objects != nullptr && IsEmpty(item, "w:commentRangeEnd")) {
         result = HandleCommentEnd(objects, item, scan->Cp());
+      } else if (state.alternatives.Skip(item)) {
+        result = SkipWithStack(scan, nullptr);
       }
       if (result != NO_ERROR) break;
     }
@@ -672,7 +684,7 @@ BrmResult DXmlDomainPart::ParseParagraph(const ParaParseParams& params) {
   if (result == NO_ERROR && (params.flags & kCacheFormats) != 0 && styles != nullptr)
     result = CacheRunFormat(scan, markCp, mark);
   if (resume != nullptr) {
-    resume->valid = result == NO_ERROR && state.stopped;
+    resume->valid = result == NO_ERROR && state.stopped && state.cachedEnd;
     resume->cp = state.cachedEndCp;
     resume->offset = params.origin + state.cachedEndOffset;
     resume->paragraphStyle = state.paragraphStyle;

@@ -2,7 +2,6 @@
 // text box, or something else), the picture's size in twips and the package path of its picture
 // part. The story scan and the picture lookups read the element through the same reader.
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +11,7 @@
 #include "lettrino-engine/docx-parts/DXmlRelationshipPart.h"
 #include "lettrino-engine/docx-parts/WordPropertyReaders.h"
 #include "lettrino-engine/docx-parts/XmlPartItems.h"
+#include "lettrino-engine/docx-story/AlternativeContents.h"
 #include "lettrino-engine/docx-story/DXmlDomainPart.h"
 #include "lettrino-engine/docx/WordPackageNames.h"
 #include "lettrino-engine/model/ModelRecords.h"
@@ -36,23 +36,6 @@ std::string Trimmed(const char* text) {
   const size_t first = s.find_first_not_of(' ');
   if (first == std::string::npos) return std::string();
   return s.substr(first, s.find_last_not_of(' ') - first + 1);
-}
-
-// Whether every namespace prefix an mc:Choice requires is one this reader understands: the text-box
-// shapes (wps) and the relative positions and sizes of drawings (wp14).
-bool ReadableChoice(const DXMLTokenizerItem& choice) {
-  const DXMLTokenizerAttribute* requires = FindXmlAttribute(choice, "Requires");
-  if (requires == nullptr) return false;
-  const std::string prefixes(requires->value, requires->valueLength);
-  bool any = false;
-  for (size_t at = 0; at < prefixes.size();) {
-    const size_t end = std::min(prefixes.find(' ', at), prefixes.size());
-    const std::string prefix = prefixes.substr(at, end - at);
-    if (!prefix.empty() && prefix != "wps" && prefix != "wp14") return false;
-    any = any || !prefix.empty();
-    at = end + 1;
-  }
-  return any;
 }
 
 // A decimal number "[-]digits[.digits]" times the multiplier, rounded to the nearest whole number;
@@ -150,7 +133,7 @@ BrmResult DXmlDomainPart::EnterAlternateContent(const DXMLTokenizerItem& content
     if (graphic->type != xmlItemStartTag) continue;
     const bool branch = graphic->depth == depth + 1 &&
                         (XmlItemIs(*graphic, "mc:Choice") || XmlItemIs(*graphic, "mc:Fallback"));
-    if (branch && !taken && (XmlItemIs(*graphic, "mc:Fallback") || ReadableChoice(*graphic))) {
+    if (branch && !taken && (XmlItemIs(*graphic, "mc:Fallback") || AlternativeContents::Readable(*graphic))) {
       taken = true;
       continue;
     }

@@ -455,4 +455,21 @@ TEST(StoryScan, TextBoxesOfAlternativeContents) {
   EXPECT_EQ(boxed.boxes.GetCount(), 4u);
 }
 
+// Alternative contents around runs and around paragraphs: the alternative taken is read, once (a choice
+// that requires what the reader does not understand gives way to its fallback).
+TEST(StoryScan, AlternativeContentsAroundRunsAndParagraphs) {
+  const auto alternatives = [](const std::string& requires, const std::string& choice, const std::string& fallback) {
+    return "<mc:AlternateContent><mc:Choice Requires=\"" + requires + "\">" + choice + "</mc:Choice><mc:Fallback>" +
+           fallback + "</mc:Fallback></mc:AlternateContent>";
+  };
+  const std::string runs = WRun(WT("a")) + alternatives("w14", WRun(WT("new")), WRun(WT("old")));
+  const std::string paragraphs = alternatives("wps", WPara(WRun(WT("choice"))), WPara(WRun(WT("fallback"))));
+  StoryPart story(Body(WPara(runs) + paragraphs + WPara(WRun(WT("z")))));
+  ASSERT_EQ(story.scanned, NO_ERROR);
+  EXPECT_EQ(story.Text(), u"aold\rchoice\rz\r");
+  EXPECT_EQ(story.lvc.GetCount(), 3u);
+  // Re-reading the paragraphs gives the same characters.
+  EXPECT_EQ(StoryPart::Text(&story.part, 0, 14), u"aold\rchoice\rz\r");
+}
+
 }  // namespace story_test

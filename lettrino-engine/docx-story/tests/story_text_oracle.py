@@ -49,8 +49,9 @@ w:fldSimple give 19 20 ... 21; w:fldChar begin/separate/end 19/20/21; special em
 values; w:pict/w:object/w:drawing 1 for one picture (a:blip or empty v:imagedata), 8 for one text box
 (v:textbox or wps:txbx, not looked into), else 15; an mc:AlternateContent of a run is one such
 character, of the first w:pict/w:object/w:drawing child of the alternative taken (the first mc:Choice
-whose Requires names only wps and wp14, else the mc:Fallback; a non-empty one), 15 without one; any
-other element inside a paragraph is read through, inside a run skipped.
+whose Requires names only wps and wp14, else the mc:Fallback; a non-empty one), 15 without one; in a
+paragraph or the body an mc:AlternateContent is read through its alternative taken alone; any other
+element inside a paragraph is read through, inside a run skipped.
 """
 import math
 import os
@@ -99,19 +100,36 @@ def is_empty(element):
     return len(element) == 0 and not element.text
 
 
-def alternative_graphic(content):
-    # The first w:pict, w:object or w:drawing child of the alternative taken; None without one.
+def is_alternative(element):
+    return element.tag in (MC + "Choice", MC + "Fallback")
+
+
+def taken_alternative(content):
+    # The first non-empty mc:Choice whose Requires names only wps and wp14, else the mc:Fallback.
     for branch in content:
-        if is_empty(branch):
+        if not is_alternative(branch) or is_empty(branch):
             continue
         requires = (branch.get("Requires") or "").split(" ")
         readable = any(requires) and all(p in ("", "wps", "wp14") for p in requires)
-        if (branch.tag == MC + "Choice" and readable) or branch.tag == MC + "Fallback":
-            for child in branch:
-                if local(child) in ("pict", "object", "drawing") and not is_empty(child):
-                    return child
-            return None
+        if branch.tag == MC + "Fallback" or readable:
+            return branch
     return None
+
+
+def alternative_graphic(content):
+    # The first w:pict, w:object or w:drawing child of the alternative taken; None without one.
+    branch = taken_alternative(content)
+    for child in branch if branch is not None else []:
+        if local(child) in ("pict", "object", "drawing") and not is_empty(child):
+            return child
+    return None
+
+
+def read_alternatives(content):
+    # What a paragraph or the body reads of an mc:AlternateContent: the alternative taken and anything
+    # not an alternative, in order.
+    taken = taken_alternative(content)
+    return [child for child in content if not is_alternative(child) or child is taken]
 
 
 class Story:
@@ -246,6 +264,8 @@ class Story:
                 first = len(self.units)
                 self.content(child)
                 self.controls.append((first, len(self.units)))
+            elif child.tag == MC + "AlternateContent":
+                self.content(read_alternatives(child))
             elif isinstance(child.tag, str):
                 self.content(child)
 
@@ -294,6 +314,8 @@ class Story:
                 first = len(self.units)
                 self.blocks(child, depth)
                 self.controls.append((first, len(self.units)))
+            elif child.tag == MC + "AlternateContent":
+                self.blocks(read_alternatives(child), depth)
             elif isinstance(child.tag, str):
                 self.blocks(child, depth)
 
