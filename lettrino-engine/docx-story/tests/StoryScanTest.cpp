@@ -384,6 +384,12 @@ std::string TextBox(const std::string& text) {
          "</w:txbxContent></v:textbox></v:shape></w:pict>";
 }
 
+// An mc:AlternateContent of a choice that requires the prefixes given and its fallback.
+std::string Alternatives(const std::string& requires, const std::string& choice, const std::string& fallback) {
+  return "<mc:AlternateContent><mc:Choice Requires=\"" + requires + "\">" + choice + "</mc:Choice><mc:Fallback>" +
+         fallback + "</mc:Fallback></mc:AlternateContent>";
+}
+
 // A main story part scanned, then the text boxes its main text anchors.
 struct BoxedStory {
   explicit BoxedStory(const std::string& xml) : story(xml, false) {
@@ -433,13 +439,9 @@ TEST(StoryScan, TextBoxesOfAlternativeContents) {
     return "<w:drawing><wp:anchor><a:graphic><a:graphicData><wps:wsp><wps:txbx><w:txbxContent>" + WPara(WRun(WT(text))) +
            "</w:txbxContent></wps:txbx></wps:wsp></a:graphicData></a:graphic></wp:anchor></w:drawing>";
   };
-  const auto alternatives = [](const std::string& requires, const std::string& choice, const std::string& fallback) {
-    return "<mc:AlternateContent><mc:Choice Requires=\"" + requires + "\">" + choice + "</mc:Choice><mc:Fallback>" +
-           fallback + "</mc:Fallback></mc:AlternateContent>";
-  };
   const std::string group = "<w:drawing><wpg:wgp>" + shape("g1") + shape("g2") + "</wpg:wgp></w:drawing>";
-  const std::string both = alternatives("wps", shape("choice"), TextBox("choice"));
-  const std::string xml = Body(WPara(WRun(WT("a")) + WRun(both) + WRun(alternatives("wpg", group, TextBox("fall"))) +
+  const std::string both = Alternatives("wps", shape("choice"), TextBox("choice"));
+  const std::string xml = Body(WPara(WRun(WT("a")) + WRun(both) + WRun(Alternatives("wpg", group, TextBox("fall"))) +
                                      WRun(shape("bare")) + WRun(WT("b"))));
   BoxedStory boxed(xml);
   ASSERT_EQ(boxed.scanned, NO_ERROR);
@@ -458,12 +460,8 @@ TEST(StoryScan, TextBoxesOfAlternativeContents) {
 // Alternative contents around runs and around paragraphs: the alternative taken is read, once (a choice
 // that requires what the reader does not understand gives way to its fallback).
 TEST(StoryScan, AlternativeContentsAroundRunsAndParagraphs) {
-  const auto alternatives = [](const std::string& requires, const std::string& choice, const std::string& fallback) {
-    return "<mc:AlternateContent><mc:Choice Requires=\"" + requires + "\">" + choice + "</mc:Choice><mc:Fallback>" +
-           fallback + "</mc:Fallback></mc:AlternateContent>";
-  };
-  const std::string runs = WRun(WT("a")) + alternatives("w14", WRun(WT("new")), WRun(WT("old")));
-  const std::string paragraphs = alternatives("wps", WPara(WRun(WT("choice"))), WPara(WRun(WT("fallback"))));
+  const std::string runs = WRun(WT("a")) + Alternatives("w14", WRun(WT("new")), WRun(WT("old")));
+  const std::string paragraphs = Alternatives("wps", WPara(WRun(WT("choice"))), WPara(WRun(WT("fallback"))));
   StoryPart story(Body(WPara(runs) + paragraphs + WPara(WRun(WT("z")))));
   ASSERT_EQ(story.scanned, NO_ERROR);
   EXPECT_EQ(story.Text(), u"aold\rchoice\rz\r");
