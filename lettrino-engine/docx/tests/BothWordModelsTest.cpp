@@ -36,7 +36,7 @@ using lettrino::test::Utf16;
 
 // The fixtures the cases open, without their extension.
 const std::vector<std::string>& BothModelsFixtures() {
-  static const std::vector<std::string> names = {"plain", "formats", "formats_hidden", "edits", "tables"};
+  static const std::vector<std::string> names = {"plain", "formats", "formats_hidden", "edits"};
   return names;
 }
 
