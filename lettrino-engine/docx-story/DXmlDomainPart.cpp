@@ -9,6 +9,7 @@
 #include "lettrino-engine/docx-parts/DXmlStylesPart.h"
 #include "lettrino-engine/docx-parts/WordPropertyCascade.h"
 #include "lettrino-engine/docx-parts/WordPropertyReaders.h"
+#include "lettrino-engine/docx-story/AlternativeContents.h"
 #include "lettrino-engine/store/DDomainManager.h"
 #include "lettrino-engine/store/DLvc.h"
 #include "lettrino-engine/store/DataLoadParams.h"
@@ -181,6 +182,14 @@ struct DXmlDomainPart::ParagraphScan {
   // Format mode: the paragraph's style (0x7FFF for none) and the runs cached so far.
   short paragraphStyle = 0x7FFF;
   uint32_t cachedFormats = 0;
+  // Format mode: the CP and (relative) byte offset just after the last run cached, and whether a
+  // run was left out because this scan's share of the cache was taken.
+  uint32_t cachedEndCp = 0;
+  uint32_t cachedEndOffset = 0;
+  bool cachedEnd = false;
+  bool stopped = false;
+  // The alternatives of the paragraph's mc:AlternateContent elements read past.
+  AlternativeContents alternatives;
   uint32_t Cp() const { return params->firstCp + count; }
 };
 
@@ -207,6 +216,7 @@ void DXmlDomainPart::ClearCache() {
   cacheEnd = 0;
   charFormatCount = 0;
   paraFormatCount = 0;
+  formatResume.valid = false;
   tableCount = 0;
 }
 
@@ -272,6 +282,7 @@ BrmResult DXmlDomainPart::ParseDomain(DomainType story, uint32_t origin, uint32_
   std::vector<uint32_t> sectionCps;
   uint32_t rowStarts[kRowSlots] = {};
   uint32_t tableDepth = 0;
+  AlternativeContents alternatives;
   try {
     batch.cps.reserve(kBatchSize + 1);
     batch.entries.reserve(kBatchSize);
@@ -359,6 +370,9 @@ BrmResult DXmlDomainPart::ParseDomain(DomainType story, uint32_t origin, uint32_
       result = HandleCommentStart(objects, item, nextCp);
     } else if (IsEmpty(item, "w:commentRangeEnd")) {
       result = HandleCommentEnd(objects, item, nextCp);
+    } else if (alternatives.Skip(item)) {
+      unsigned skippedStart = 0, skippedEnd = 0;
+      result = tokenizer.SkipElement(&skippedStart, &skippedEnd);
     }
   }
   if (finished != nullptr) *finished = reachedEnd;
@@ -522,10 +536,22 @@ BrmResult DXmlDomainPart::ScanRun(ParagraphScan* scan) {
       continue;
     }
     if (stack != nullptr) stack->HandleParsedItem(&item);
-    if (item.type == xmlItemEndTag) return formats ? CacheRunFormat(scan, runFirst, run) : NO_ERROR;
+    if (item.type == xmlItemEndTag) {
+      if (!formats) return NO_ERROR;
+      const uint32_t before = scan->cachedFormats;
+      result = CacheRunFormat(scan, runFirst, run);
+      // A scan reads on only from outside alternative contents, whose choice it would not know.
+      if (result == NO_ERROR && scan->cachedFormats > before && !scan->alternatives.Inside()) {
+        scan->cachedEndCp = scan->Cp();
+        scan->cachedEndOffset = item.endOffset;
+        scan->cachedEnd = true;
+      }
+      return result;
+    }
     if (IsStart(item, "w:t") || IsStart(item, "w:instrText") || IsStart(item, "w:delText")) {
       result = ScanText(scan, item);
-    } else if (IsStart(item, "w:pict") || IsStart(item, "w:object") || IsStart(item, "w:drawing")) {
+    } else if (IsStart(item, "w:pict") || IsStart(item, "w:object") || IsStart(item, "w:drawing") ||
+               IsStart(item, "mc:AlternateContent")) {
       const uint32_t start = item.startOffset;
       uint16_t value = 15;
       result = ParsePictObjectDrawing(item, &value, nullptr, nullptr, &item);
@@ -564,8 +590,11 @@ BrmResult DXmlDomainPart::ScanRun(ParagraphScan* scan) {
 // the cache holds, so the run asked for stays.
 BrmResult DXmlDomainPart::CacheRunFormat(ParagraphScan* scan, uint32_t first, const RunFormat& run) {
   const uint32_t end = scan->Cp();
-  if (end <= first || end <= scan->params->firstCpOfInterest || scan->cachedFormats >= kCharFormatSlots - 1)
+  if (end <= first || end <= scan->params->firstCpOfInterest) return NO_ERROR;
+  if (scan->cachedFormats >= kCharFormatSlots - 1) {
+    scan->stopped = true;
     return NO_ERROR;
+  }
   wdSmallCHP final;
   const BrmResult result = ConstructFinalCharFormat(styles, scan->paragraphStyle, run.chp, run.mask, &final);
   if (result != NO_ERROR) return result;
@@ -586,6 +615,15 @@ BrmResult DXmlDomainPart::ParseParagraph(const ParaParseParams& params) {
   ParseDataObjects* objects = params.objects;
   BrmResult result = NO_ERROR;
   RunFormat mark;
+  FormatResume* resume = (params.flags & kCacheFormats) != 0 && styles != nullptr ? params.resume : nullptr;
+  if (resume != nullptr && resume->valid) {
+    // Reading on inside the paragraph: what the scan that stopped there had read.
+    state.count = resume->cp - params.firstCp;
+    state.textIndex += state.count;
+    state.paragraphStyle = resume->paragraphStyle;
+    mark.chp = resume->markChp;
+    mark.mask = resume->markMask;
+  }
   DXMLTokenizerItem item = *params.item;
   if (params.item->type == xmlItemStartTag) {
     for (;;) {
@@ -640,6 +678,8 @@ BrmResult DXmlDomainPart::ParseParagraph(const ParaParseParams& params) {
         result = HandleCommentStart(objects, item, scan->Cp());
       } else if (objects != nullptr && IsEmpty(item, "w:commentRangeEnd")) {
         result = HandleCommentEnd(objects, item, scan->Cp());
+      } else if (state.alternatives.Skip(item)) {
+        result = SkipWithStack(scan, nullptr);
       }
       if (result != NO_ERROR) break;
     }
@@ -648,6 +688,14 @@ BrmResult DXmlDomainPart::ParseParagraph(const ParaParseParams& params) {
   if (result == NO_ERROR) EMIT(13, item.startOffset, item.endOffset - item.startOffset);
   if (result == NO_ERROR && (params.flags & kCacheFormats) != 0 && styles != nullptr)
     result = CacheRunFormat(scan, markCp, mark);
+  if (resume != nullptr) {
+    resume->valid = result == NO_ERROR && state.stopped && state.cachedEnd;
+    resume->cp = state.cachedEndCp;
+    resume->offset = params.origin + state.cachedEndOffset;
+    resume->paragraphStyle = state.paragraphStyle;
+    resume->markChp = mark.chp;
+    resume->markMask = mark.mask;
+  }
   if (params.count != nullptr) *params.count = state.count;
   return result;
 }
@@ -754,15 +802,25 @@ BrmResult DXmlDomainPart::ScanStoredParagraph(uint32_t index, uint32_t first, ui
                                               uint32_t flags, DXmlElementStack* stack, uint32_t* locateOffset) {
   uint32_t offset = 0;
   BrmResult result = byteCache->GetEntry(index, &offset);
-  if (result == NO_ERROR) result = Restart(offset);
-  DXMLTokenizerItem item;
-  if (result == NO_ERROR) result = ReadItem(&item);
+  if (result != NO_ERROR) return result;
+  // A format scan further on in the paragraph the last one stopped in reads on from there.
+  FormatResume* resume = (flags & kCacheFormats) != 0 && stack == nullptr && locateOffset == nullptr ? &formatResume
+                                                                                                      : nullptr;
+  const bool readOn = resume != nullptr && resume->valid && resume->paragraph == index &&
+                      resume->paragraphOffset == offset && resume->first == first && resume->end == end &&
+                      resume->cp <= interest && interest < end;
+  if (resume != nullptr && !readOn) resume->valid = false;
+  const uint32_t origin = readOn ? resume->offset : offset;
+  result = Restart(origin);
+  DXMLTokenizerItem item{};
+  if (readOn) item.type = xmlItemStartTag;  // the paragraph's w:p, read before
+  else if (result == NO_ERROR) result = ReadItem(&item);
   if (result != NO_ERROR) return result;
   if (stack != nullptr) {
     result = stack->Initialize(interest, first, offset);
     if (result != NO_ERROR) return result;
   }
-  if (IsStart(item, "w:tr")) {
+  if (!readOn && IsStart(item, "w:tr")) {
     // A row end mark: its character is the row's end tag.
     if (stack != nullptr) stack->HandleParsedItem(&item);
     const int32_t depth = item.depth;
@@ -780,7 +838,7 @@ BrmResult DXmlDomainPart::ScanStoredParagraph(uint32_t index, uint32_t first, ui
     if (locateOffset != nullptr) *locateOffset = offset;
     return NO_ERROR;
   }
-  if (!(IsStart(item, "w:p") || IsEmpty(item, "w:p"))) return wdmErrFilePositionError;
+  if (!readOn && !(IsStart(item, "w:p") || IsEmpty(item, "w:p"))) return wdmErrFilePositionError;
   if (stack != nullptr) stack->HandleParsedItem(&item);
   const DomainType saved = currentStory;
   currentStory = StoryOf(first);
@@ -792,12 +850,20 @@ BrmResult DXmlDomainPart::ScanStoredParagraph(uint32_t index, uint32_t first, ui
   params.flags = flags;
   params.stack = stack;
   params.locateCp = interest;
+  params.resume = resume;
+  params.origin = origin;
   uint32_t relative = 0;
   params.locateOffset = locateOffset != nullptr ? &relative : nullptr;
   uint32_t count = 0;
   params.count = &count;
   result = ParseParagraph(params);
   currentStory = saved;
+  if (resume != nullptr && resume->valid) {
+    resume->paragraph = index;
+    resume->paragraphOffset = offset;
+    resume->first = first;
+    resume->end = end;
+  }
   if (locateOffset != nullptr) *locateOffset = offset + relative;
   // A paragraph that reads to another length than at open: the part changed under the cache.
   if (result == NO_ERROR && stack == nullptr && count != end - first) return wdmErrFilePositionError;

@@ -70,6 +70,23 @@ struct ParseDataObjects {
 };
 void FreeParseIdentifiers(ParseDataObjects* objects);
 
+// Where a format scan of one paragraph stopped putting runs into the character format cache (the
+// cache took as many as one scan may add): the CP and byte offset just after the last run it cached,
+// and what the scan had read of the paragraph's properties by then. A lookup further on in that
+// paragraph reads on from there instead of from the paragraph's start.
+struct FormatResume {
+  bool valid = false;
+  uint32_t paragraph = 0;        // index in the paragraph-level cache
+  uint32_t paragraphOffset = 0;  // the paragraph's byte offset
+  uint32_t first = 0;            // the paragraph's CPs
+  uint32_t end = 0;
+  uint32_t cp = 0;
+  uint32_t offset = 0;
+  short paragraphStyle = 0x7FFF;
+  wdSmallCHP markChp;
+  wdSmallCHP markMask;
+};
+
 // A request to scan one paragraph; the tokenizer has just delivered its w:p item.
 struct ParaParseParams {
   const DXMLTokenizerItem* item = nullptr;
@@ -84,6 +101,11 @@ struct ParaParseParams {
   uint32_t* locateOffset = nullptr;  // relative to the paragraph's byte origin
   DXmlElementStack* stack = nullptr;
   bool* sectionBreak = nullptr;
+  // Format scans: when valid on entry, the scan reads on from it (the tokenizer stands at its offset,
+  // item is a start tag standing for the paragraph's open w:p); on return, where the scan stopped
+  // caching runs (not valid when it cached them all). origin is the byte offset item offsets count from.
+  FormatResume* resume = nullptr;
+  uint32_t origin = 0;
 };
 
 // One range marker of a story part (ScanForFloaters); the identifier and tag text are malloc'd and
@@ -224,8 +246,10 @@ class DXmlDomainPart : public DXmlDataObject {
   // package: external targets, targets above the package root, no single picture).
   BrmResult GetGraphic(uint32_t cp, GraphicType* graphic, char** path);
   // Reads the w:pict, w:object or w:drawing element whose start tag the tokenizer just delivered:
-  // character value 1 (one picture), 8 (one text box) or 15, its size and its picture path. Any
-  // out-parameter may be null; *last receives the element's end tag item (valid until the next read).
+  // character value 1 (one picture), 8 (one text box: v:textbox or wps:txbx) or 15, its size and its
+  // picture path. An mc:AlternateContent is read as the first picture element of the one alternative
+  // EnterAlternateContent takes, the other alternatives read past. Any out-parameter may be null; *last
+  // receives the element's end tag item (valid until the next read).
   BrmResult ParsePictObjectDrawing(const DXMLTokenizerItem& item, uint16_t* value, GraphicType* graphic,
                                    char** path, DXMLTokenizerItem* last = nullptr);
   // A CSS style text "name:value;name:value" into names and values paired by position (new
@@ -372,8 +396,15 @@ class DXmlDomainPart : public DXmlDataObject {
   uint32_t StoryProgress() const { return storyProgress; }
   void ResetStoryProgress() { storyProgress = 0; }
   uint32_t TextCacheEnd() const { return cacheEnd; }
+  // Where a format lookup further on in the paragraph the last format scan stopped in reads on from.
+  const FormatResume& GetFormatResume() const { return formatResume; }
 
  protected:
+  // Reads into the mc:AlternateContent whose start tag the tokenizer just delivered, taking one of its
+  // alternatives: the first mc:Choice that requires only what this reader understands, else the
+  // mc:Fallback. *found tells whether the taken alternative holds a w:pict, w:object or w:drawing: then
+  // *graphic is its start tag; otherwise the content's end tag has been read.
+  BrmResult EnterAlternateContent(const DXMLTokenizerItem& content, DXMLTokenizerItem* graphic, bool* found);
   // Positions the stream at a byte offset of the part and starts the tokenizer there.
   BrmResult Restart(uint32_t offset);
   BrmResult ReadItem(DXMLTokenizerItem* item);
@@ -382,6 +413,8 @@ class DXmlDomainPart : public DXmlDataObject {
   // Removes every element that finder locates for cp (its w:rPr or w:pPr), each through the tracked
   // removal.
   BrmResult RemovePropertyElements(uint32_t cp, BrmResult (DXmlDomainPart::*finder)(uint32_t, uint32_t*, bool*));
+  BrmResult ParseGraphicElement(const DXMLTokenizerItem& item, uint16_t* value, GraphicType* graphic, char** path,
+                                DXMLTokenizerItem* last);
   struct ParagraphScan;
   BrmResult ScanText(ParagraphScan* scan, const DXMLTokenizerItem& start);
   BrmResult ScanRun(ParagraphScan* scan);
@@ -495,6 +528,7 @@ class DXmlDomainPart : public DXmlDataObject {
   ParaFormatEntry paraFormats[kParaFormatSlots];
   uint32_t charFormatCount = 0;
   uint32_t paraFormatCount = 0;
+  FormatResume formatResume;
   uint32_t partReads = 0;
 
   DLvc* lvc = nullptr;

@@ -39,6 +39,7 @@ void DXmlDomainPart::SetFormatSources(DXmlStylesPart* stylesPart, DXmlNumbersPar
   numbers = numbersPart;
   charFormatCount = 0;
   paraFormatCount = 0;
+  formatResume.valid = false;
 }
 
 bool DXmlDomainPart::FindCachedParaFormat(uint32_t cp, uint32_t* index) const {

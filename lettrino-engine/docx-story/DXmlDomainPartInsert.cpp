@@ -743,6 +743,7 @@ void DXmlDomainPart::AddCharsToCache(uint32_t cp, const uint16_t* text, uint32_t
   }
   for (uint32_t i = 0; i < paraFormatCount; ++i)
     if (paraFormats[i].cp >= cp) paraFormats[i].cp += count;
+  formatResume.valid = false;  // its byte offsets moved
   tableCount = 0;
 }
 

@@ -11,6 +11,7 @@
 #include "lettrino-engine/docx-parts/DXmlRelationshipPart.h"
 #include "lettrino-engine/docx-parts/WordPropertyReaders.h"
 #include "lettrino-engine/docx-parts/XmlPartItems.h"
+#include "lettrino-engine/docx-story/AlternativeContents.h"
 #include "lettrino-engine/docx-story/DXmlDomainPart.h"
 #include "lettrino-engine/docx/WordPackageNames.h"
 #include "lettrino-engine/model/ModelRecords.h"
@@ -120,8 +121,55 @@ BrmResult DXmlDomainPart::ResolvePicturePath(const DXMLTokenizerAttribute* id, c
   return result;
 }
 
+BrmResult DXmlDomainPart::EnterAlternateContent(const DXMLTokenizerItem& content, DXMLTokenizerItem* graphic,
+                                                bool* found) {
+  *found = false;
+  const int32_t depth = content.depth;
+  bool taken = false;
+  for (;;) {
+    BrmResult result = ReadItem(graphic);
+    if (result != NO_ERROR) return result;
+    if (graphic->type == xmlItemEndTag && graphic->depth <= depth) return NO_ERROR;
+    if (graphic->type != xmlItemStartTag) continue;
+    const bool branch = graphic->depth == depth + 1 &&
+                        (XmlItemIs(*graphic, "mc:Choice") || XmlItemIs(*graphic, "mc:Fallback"));
+    if (branch && !taken && (XmlItemIs(*graphic, "mc:Fallback") || AlternativeContents::Readable(*graphic))) {
+      taken = true;
+      continue;
+    }
+    if (!branch && taken &&
+        (XmlItemIs(*graphic, "w:pict") || XmlItemIs(*graphic, "w:object") || XmlItemIs(*graphic, "w:drawing"))) {
+      *found = true;
+      return NO_ERROR;
+    }
+    unsigned skippedStart = 0, skippedEnd = 0;
+    result = tokenizer.SkipElement(&skippedStart, &skippedEnd);
+    if (result != NO_ERROR) return result;
+  }
+}
+
 BrmResult DXmlDomainPart::ParsePictObjectDrawing(const DXMLTokenizerItem& item, uint16_t* value, GraphicType* graphic,
                                                  char** path, DXMLTokenizerItem* last) {
+  if (item.type != xmlItemStartTag || !XmlItemIs(item, "mc:AlternateContent"))
+    return ParseGraphicElement(item, value, graphic, path, last);
+  // The alternative read: its first picture element, the rest of the content read past.
+  DXMLTokenizerItem next;
+  bool found = false;
+  BrmResult result = EnterAlternateContent(item, &next, &found);
+  if (result == NO_ERROR && found) result = ParseGraphicElement(next, value, graphic, path, &next);
+  if (result == NO_ERROR && !found) result = ParseGraphicElement(item, value, graphic, path, nullptr);
+  while (result == NO_ERROR && found && !(next.type == xmlItemEndTag && next.depth <= item.depth))
+    result = ReadItem(&next);
+  if (result != NO_ERROR && path != nullptr) {
+    std::free(*path);
+    *path = nullptr;
+  }
+  if (last != nullptr && result == NO_ERROR) *last = next;
+  return result;
+}
+
+BrmResult DXmlDomainPart::ParseGraphicElement(const DXMLTokenizerItem& item, uint16_t* value, GraphicType* graphic,
+                                              char** path, DXMLTokenizerItem* last) {
   if (path != nullptr) *path = nullptr;
   if (graphic != nullptr) graphic->kind = graphic->width = graphic->height = 0;
   uint16_t character = 15;
@@ -178,7 +226,7 @@ BrmResult DXmlDomainPart::ParsePictObjectDrawing(const DXMLTokenizerItem& item, 
         graphic->kind = 8;
       }
       if (path != nullptr) result = ResolvePicturePath(FindXmlAttribute(next, "r:id"), path);
-    } else if (next.type == xmlItemStartTag && XmlItemIs(next, "v:textbox")) {
+    } else if (next.type == xmlItemStartTag && (XmlItemIs(next, "v:textbox") || XmlItemIs(next, "wps:txbx"))) {
       if (count == 0) character = 8;
       unsigned skippedStart = 0, skippedEnd = 0;
       result = tokenizer.SkipElement(&skippedStart, &skippedEnd);

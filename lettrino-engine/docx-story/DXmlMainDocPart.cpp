@@ -59,10 +59,15 @@ BrmResult DXmlMainDocPart::ParseTextboxes(ParseDataObjects* objects, DRangePlex*
     if (result == NO_ERROR) result = Restart(at);
     DXMLTokenizerItem item;
     if (result == NO_ERROR) result = ReadItem(&item);
+    // An anchor of alternative contents: the text box of the alternative the scan took.
+    bool content = false, found = true;
+    if (result == NO_ERROR && item.type == xmlItemStartTag && XmlItemIs(item, "mc:AlternateContent")) {
+      const DXMLTokenizerItem alternatives = item;
+      result = EnterAlternateContent(alternatives, &item, &found);
+    }
     // A text box without text content (a VML box of other content) has an empty range.
     const int32_t anchorDepth = item.depth;
-    bool content = false;
-    while (result == NO_ERROR) {
+    while (result == NO_ERROR && found) {
       result = ReadItem(&item);
       if (result != NO_ERROR || (item.type == xmlItemEndTag && item.depth <= anchorDepth)) break;
       content = item.type == xmlItemStartTag && XmlItemIs(item, "w:txbxContent");

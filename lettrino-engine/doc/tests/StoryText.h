@@ -1,5 +1,5 @@
-// The text of a story of an open word model as one char per character, for comparing with short
-// expected strings: | paragraph mark, # cell or row mark, ^ note reference, '?' any other character
+// The text of a story of an open word model (either document model) as one char per character, for
+// comparing with short expected strings: | paragraph mark, # cell or row mark, ^ note reference, '?' any other character
 // outside printable ASCII; and the two ways between ASCII test texts and the model's strings.
 #pragma once
 
@@ -7,12 +7,12 @@
 
 #include <string>
 
-#include "lettrino-engine/doc/DWordModel.h"
+#include "lettrino-engine/model/DWordModelBase.h"
 #include "platform/core/VString.h"
 
 namespace lettrino::test {
 
-inline std::string StoryText(DWordModel& model, DomainType story) {
+inline std::string StoryText(DWordModelBase& model, DomainType story) {
   unsigned end = 0;
   EXPECT_EQ(model.GetDomainRange(story, nullptr, &end), NO_ERROR);
   VString text;

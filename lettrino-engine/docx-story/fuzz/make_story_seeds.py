@@ -34,6 +34,15 @@ SEEDS = {
                  '<w:t>box</w:t></w:r></w:p><w:tbl><w:tr><w:tc><w:p/></w:tc></w:tr></w:tbl></w:txbxContent>'
                  '</v:textbox></v:shape></w:pict></w:r><w:r><w:drawing><wps:txbx><w:txbxContent><w:p/>'
                  '</w:txbxContent></wps:txbx></w:drawing></w:r></w:p>',
+    "alternatives": '<w:p><w:r><mc:AlternateContent><mc:Choice Requires="wps"><w:drawing><wps:txbx><w:txbxContent>'
+                    '<w:p><w:r><w:t>choice</w:t></w:r></w:p></w:txbxContent></wps:txbx></w:drawing></mc:Choice>'
+                    '<mc:Fallback><w:pict><v:shape><v:textbox><w:txbxContent><w:p><w:r><w:t>fallback</w:t></w:r></w:p>'
+                    '</w:txbxContent></v:textbox></v:shape></w:pict></mc:Fallback></mc:AlternateContent></w:r>'
+                    '<w:r><mc:AlternateContent><mc:Choice Requires="wpg"><w:drawing/></mc:Choice></mc:AlternateContent>'
+                    '<w:t>b</w:t></w:r><mc:AlternateContent><mc:Choice Requires="w14"><w:r><w:t>n</w:t></w:r>'
+                    '</mc:Choice><mc:Fallback><w:r><w:t>o</w:t></w:r></mc:Fallback></mc:AlternateContent></w:p>'
+                    '<mc:AlternateContent><mc:Choice Requires="wps"><w:p/></mc:Choice><mc:Fallback><w:p/>'
+                    '</mc:Fallback></mc:AlternateContent>',
     "details": '<w:p><w:r><w:fldChar w:fldCharType="begin"/><w:instrText> HYPERLINK \\l "Intro" </w:instrText>'
                '<w:fldChar w:fldCharType="begin"/><w:instrText>SEQ</w:instrText><w:fldChar w:fldCharType="end"/>'
                '<w:fldChar w:fldCharType="separate"/><w:t>x</w:t><w:fldChar w:fldCharType="end"/></w:r>'

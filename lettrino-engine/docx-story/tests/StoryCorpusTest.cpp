@@ -114,10 +114,21 @@ bool StylesBytes(const std::string& path, const std::string& mainEntry, std::str
   return ok;
 }
 
+// Every field of a character format, for comparing two.
+std::string ChpFields(const lettrino::wdSmallCHP& c) {
+  std::ostringstream out;
+  for (uint32_t v : {uint32_t{c.flags}, uint32_t{c.flags2}, uint32_t{c.ftcAscii}, uint32_t{c.ftcFE}, uint32_t{c.ftcOther},
+                     uint32_t{c.hps}, uint32_t{c.issIco}, c.fcPic, uint32_t{c.istd}, static_cast<uint32_t>(c.ftcSym),
+                     uint32_t{c.xchSym}, c.cv, uint32_t{c.icoHighlight}, uint32_t{c.shd80}, uint32_t{c.ipat}, c.cvFore,
+                     c.cvBack, uint32_t{c.kul}})
+    out << v << ' ';
+  return out.str();
+}
+
 // The final format of every character and paragraph of the scanned main story resolves through the
 // package's styles part; every run's range holds the character asked for.
 void CheckFormats(const std::string& path, const std::string& entry, const std::string& runs, StoryPart* story,
-                  const std::string& name, long* formatted, long* resolvedRuns) {
+                  const std::string& name, long* formatted, long* resolvedRuns, long* readOnLookups) {
   std::string stylesXml;
   if (!StylesBytes(path, entry, &stylesXml)) return;
   officina::test::PartFile stylesFile(stylesXml);
@@ -127,11 +138,37 @@ void CheckFormats(const std::string& path, const std::string& entry, const std::
   story->params.partStream = nullptr;
   story->part.SetFormatSources(&styles, nullptr);
   const uint32_t length = story->Length();
-  for (uint32_t cp = 0; cp < length; ++cp) {
-    uint32_t first = 0, end = 0;
+  struct Answer {
+    uint32_t first, end;
     lettrino::wdSmallCHP chp;
-    ASSERT_EQ(story->part.GetCharacterFormat(cp, &story->fields, &first, &end, &chp), NO_ERROR) << name << " cp " << cp;
-    ASSERT_TRUE(first <= cp && cp < end) << name << " cp " << cp;
+  };
+  // The walk front to back reads on inside paragraphs of more runs than the character format cache
+  // holds: the runs whose lookup read on, and the last run before each, are kept for a second look.
+  std::vector<Answer> readOn;
+  Answer last{};
+  for (uint32_t cp = 0; cp < length; ++cp) {
+    const lettrino::FormatResume& resume = story->part.GetFormatResume();
+    const bool readsOn = !story->part.FindCachedCharFormat(cp, nullptr) && resume.valid && resume.first <= cp &&
+                         cp < resume.end && resume.cp <= cp;
+    Answer a{};
+    ASSERT_EQ(story->part.GetCharacterFormat(cp, &story->fields, &a.first, &a.end, &a.chp), NO_ERROR)
+        << name << " cp " << cp;
+    ASSERT_TRUE(a.first <= cp && cp < a.end) << name << " cp " << cp;
+    if (readsOn) {
+      ++*readOnLookups;
+      readOn.push_back(last);
+      readOn.push_back(a);
+    }
+    last = a;
+  }
+  // Each of them read afresh from its paragraph's start (the caches emptied) answers the same.
+  for (const Answer& a : readOn) {
+    story->part.ClearCache();
+    Answer fresh{};
+    ASSERT_EQ(story->part.GetCharacterFormat(a.first, &story->fields, &fresh.first, &fresh.end, &fresh.chp), NO_ERROR)
+        << name << " cp " << a.first;
+    EXPECT_EQ(fresh.end, a.end) << name << " cp " << a.first;
+    EXPECT_EQ(ChpFields(fresh.chp), ChpFields(a.chp)) << name << " cp " << a.first;
   }
   for (uint32_t i = 0; i < story->lvc.GetCount(); ++i) {
     uint32_t first = 0, end = 0;
@@ -194,7 +231,7 @@ TEST(StoryCorpus, MainStoriesBesidePythonDocx) {
   std::istringstream lines(output);
   std::string line;
   std::getline(lines, line);
-  long formatted = 0, resolvedRuns = 0;
+  long formatted = 0, resolvedRuns = 0, readOnLookups = 0;
   long controls = 0;
   long recognised = 0, compared = 0, stories = 0, characters = 0, paragraphs = 0, bookmarkCount = 0;
   std::vector<std::string> notCompared;
@@ -245,7 +282,7 @@ TEST(StoryCorpus, MainStoriesBesidePythonDocx) {
     const std::string bookmarkList = BookmarkList(bookmarks);
     EXPECT_EQ(bookmarkList, Rest(answer[5])) << name;
     bookmarkCount += bookmarks.GetCount();
-    CheckFormats(path, entry, Rest(answer[6]), &story, name, &formatted, &resolvedRuns);
+    CheckFormats(path, entry, Rest(answer[6]), &story, name, &formatted, &resolvedRuns, &readOnLookups);
     controls += CheckNonEditable(editable, text, Rest(answer[7]), name);
     fib.lengths[lettrino::kDomainMain] = static_cast<int32_t>(text.size());
     // The other stories have field plexes of their own and no bookmarks in this document.
@@ -308,10 +345,12 @@ TEST(StoryCorpus, MainStoriesBesidePythonDocx) {
   }
   std::printf("stories beside python3-docx: %ld packages recognised, %ld compared, %ld note stories, %ld characters, "
               "%ld paragraphs, %ld bookmarks, %ld characters formatted through the styles part, %ld runs beside the oracle's cascade, "
-              "%ld content controls not editable\n",
-              recognised, compared, stories, characters, paragraphs, bookmarkCount, formatted, resolvedRuns, controls);
+              "%ld format lookups read on inside their paragraph, %ld content controls not editable\n",
+              recognised, compared, stories, characters, paragraphs, bookmarkCount, formatted, resolvedRuns,
+              readOnLookups, controls);
   for (const std::string& n : notCompared) std::printf("  not compared: %s\n", n.c_str());
   EXPECT_GT(compared, 50);
+  EXPECT_GT(readOnLookups, 0);
 }
 
 }  // namespace story_test

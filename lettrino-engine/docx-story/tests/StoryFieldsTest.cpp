@@ -266,6 +266,22 @@ TEST(StoryFields, PictureTable) {
       {"object with its VML picture", "<w:object><v:shape style=\"width:10pt;height:5pt\"><v:imagedata r:id=\"rId7\"/>"
                                       "</v:shape><o:OLEObject r:id=\"rId5\"/></w:object>",
        1, 8, 200, 100, "word/media/image1.png"},
+      {"alternative contents: the choice that requires text-box shapes",
+       "<mc:AlternateContent><mc:Choice Requires=\"wps\">" + drawing("<a:blip r:embed=\"rId7\"/>") +
+           "</mc:Choice><mc:Fallback>" + pict("width:1.5in;height:0.25in", "<v:imagedata r:id=\"rId9\"/>") +
+           "</mc:Fallback></mc:AlternateContent>",
+       1, 8, 1440, 720, "word/media/image1.png"},
+      {"alternative contents: the fallback of a choice that requires groups",
+       "<mc:AlternateContent><mc:Choice Requires=\"wpg\">" + drawing("<a:blip r:embed=\"rId7\"/>") +
+           "</mc:Choice><mc:Fallback>" + pict("width:1.5in;height:0.25in", "<v:imagedata r:id=\"rId9\"/>") +
+           "</mc:Fallback></mc:AlternateContent>",
+       1, 8, 2160, 360, "media/shared.png"},
+      {"alternative contents without a picture element", "<mc:AlternateContent><mc:Choice Requires=\"wps\"><w:t>x</w:t>"
+                                                          "</mc:Choice></mc:AlternateContent>",
+       15, 0, 0, 0, nullptr},
+      {"text-box shape", "<w:drawing><wp:anchor><a:graphic><a:graphicData><wps:wsp><wps:txbx><w:txbxContent><w:p/>"
+                         "</w:txbxContent></wps:txbx></wps:wsp></a:graphicData></a:graphic></wp:anchor></w:drawing>",
+       8, 0, 0, 0, nullptr},
       {"picture in a picture element of the same name",
        "<w:pict><w:pict></w:pict><v:shape><v:imagedata r:id=\"rId7\"/></v:shape></w:pict>", 1, 0, 0, 0,
        "word/media/image1.png"},

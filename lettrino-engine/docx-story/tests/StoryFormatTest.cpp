@@ -213,6 +213,70 @@ TEST(StoryFormat, CachesAnswerWithoutReading) {
   EXPECT_EQ(part.GetPartReadCount(), storyReads + 1);
 }
 
+// A paragraph of 50 runs in a heading (bold from its style), every third italic, one a hyperlink's
+// and two a complex field's, its mark in 9 points; then a short paragraph. A walk front to back reads
+// on from where each scan stopped caching, one scan per 14 runs, and answers as the runs read afresh.
+TEST(StoryFormat, LongParagraphsAreReadOnWhereTheLastScanStopped) {
+  std::string runs;
+  for (int i = 0; i < 50; ++i) {
+    const std::string run = WRun((i % 3 == 0 ? "<w:rPr><w:i/></w:rPr>" : "") + WT(i % 2 == 0 ? "ab" : "c"));
+    if (i == 20) runs += "<w:hyperlink>" + run + "</w:hyperlink>";
+    else if (i == 30) runs += WRun("<w:fldChar w:fldCharType=\"begin\"/>") + WRun("<w:instrText>PAGE</w:instrText>") +
+                              WRun("<w:fldChar w:fldCharType=\"separate\"/>") + run +
+                              WRun("<w:fldChar w:fldCharType=\"end\"/>");
+    else runs += run;
+  }
+  const std::string heading = "<w:p><w:pPr><w:pStyle w:val=\"Heading1\"/><w:rPr><w:sz w:val=\"18\"/></w:rPr></w:pPr>" +
+                              runs + "</w:p>";
+  FormattedStory formatted(heading + WPara(WRun(WT("z"))));
+  DXmlDomainPart& part = formatted.story.part;
+  const uint32_t length = formatted.story.Length();
+  struct Answer {
+    uint32_t first, end;
+    bool bold, italic;
+    uint16_t size;
+  };
+  std::vector<Answer> walked;
+  const uint32_t before = part.GetPartReadCount();
+  for (uint32_t cp = 0; cp < length; ++cp) {
+    SCOPED_TRACE(cp);
+    Answer a{};
+    lettrino::wdSmallCHP chp;
+    ASSERT_EQ(part.GetCharacterFormat(cp, &formatted.story.fields, &a.first, &a.end, &chp), NO_ERROR);
+    a.bold = (chp.flags & lettrino::kChpBold) != 0;
+    a.italic = (chp.flags & lettrino::kChpItalic) != 0;
+    a.size = chp.hps;
+    if (cp == 0) {
+      // The first scan stopped after 14 runs: "ab" and "c" by turns are 21 characters.
+      EXPECT_TRUE(part.GetFormatResume().valid);
+      EXPECT_EQ(part.GetFormatResume().cp, 21u);
+    }
+    walked.push_back(a);
+  }
+  // 54 runs (the complex field's four among them) and the mark of the heading: four scans; the
+  // hyperlink's three field characters belong to no run, so each reads on once more; then the second
+  // paragraph's one.
+  EXPECT_EQ(part.GetPartReadCount() - before, 8u);
+  for (uint32_t cp = 0; cp < length; ++cp) {
+    SCOPED_TRACE(cp);
+    part.ClearCache();
+    Answer fresh{};
+    lettrino::wdSmallCHP chp;
+    ASSERT_EQ(part.GetCharacterFormat(cp, &formatted.story.fields, &fresh.first, &fresh.end, &chp), NO_ERROR);
+    EXPECT_EQ(fresh.first, walked[cp].first);
+    EXPECT_EQ(fresh.end, walked[cp].end);
+    EXPECT_EQ((chp.flags & lettrino::kChpBold) != 0, walked[cp].bold);
+    EXPECT_EQ((chp.flags & lettrino::kChpItalic) != 0, walked[cp].italic);
+    EXPECT_EQ(chp.hps, walked[cp].size);
+  }
+  EXPECT_TRUE(walked[0].bold && walked[0].italic && walked[0].size == 32);
+  EXPECT_EQ(walked[length - 3].size, 18u) << "the heading's mark";
+  EXPECT_FALSE(walked[length - 2].bold) << "the second paragraph";
+  // An edit's cleared caches forget where to read on.
+  part.ClearCache();
+  EXPECT_FALSE(part.GetFormatResume().valid);
+}
+
 TEST(StoryFormat, CharactersOfNoRunAreNoFilePosition) {
   FormattedStory formatted(kLink);
   DXmlDomainPart& part = formatted.story.part;

@@ -384,29 +384,90 @@ std::string TextBox(const std::string& text) {
          "</w:txbxContent></v:textbox></v:shape></w:pict>";
 }
 
+// An mc:AlternateContent of a choice that requires the prefixes given and its fallback.
+std::string Alternatives(const std::string& requires, const std::string& choice, const std::string& fallback) {
+  return "<mc:AlternateContent><mc:Choice Requires=\"" + requires + "\">" + choice + "</mc:Choice><mc:Fallback>" +
+         fallback + "</mc:Fallback></mc:AlternateContent>";
+}
+
+// A main story part scanned, then the text boxes its main text anchors.
+struct BoxedStory {
+  explicit BoxedStory(const std::string& xml) : story(xml, false) {
+    story.objects.fib = &fib;
+    scanned = story.part.ParseFile(&story.objects, &story.finished);
+    if (scanned == NO_ERROR) scanned = boxes.LoadStored(109, nullptr, 0);
+  }
+  // The text-box story after the main text, read through the text boxes' ranges.
+  std::u16string Boxes() {
+    fib.lengths[lettrino::kDomainMain] = static_cast<int32_t>(story.Text().size());
+    uint32_t length = 0;
+    if (story.part.ParseTextboxes(&story.objects, &boxes) != NO_ERROR || boxes.GetCount() == 0 ||
+        boxes.GetRangeByIndex(boxes.GetCount() - 1, &length, nullptr, nullptr) != NO_ERROR)
+      return u"(unread)";
+    return StoryPart::Text(&story.part, static_cast<uint32_t>(fib.lengths[lettrino::kDomainMain]), length);
+  }
+  StoryPart story;
+  lettrino::test::FakeFib fib;
+  lettrino::DRangePlex boxes;
+  BrmResult scanned = NO_ERROR;
+};
+
 TEST(StoryScan, TextBoxesInAnchorOrderAndByteLocations) {
   const std::string xml = Body(WPara(WRun(WT("a")) + WRun(TextBox("one")) + WRun(WT("b")) + WRun(TextBox("two two"))));
-  StoryPart story(xml, false);
-  lettrino::test::FakeFib fib;
-  story.objects.fib = &fib;
-  ASSERT_EQ(story.part.ParseFile(&story.objects, &story.finished), NO_ERROR);
-  EXPECT_EQ(story.Text(), u"a\x08" u"b\x08\r");
-  ASSERT_EQ(story.textboxes.GetCount(), 2u);
+  BoxedStory boxed(xml);
+  ASSERT_EQ(boxed.scanned, NO_ERROR);
+  EXPECT_EQ(boxed.story.Text(), u"a\x08" u"b\x08\r");
+  ASSERT_EQ(boxed.story.textboxes.GetCount(), 2u);
   uint32_t at = 0;
-  ASSERT_EQ(story.part.GetCharacterByteLocation(2, &at), NO_ERROR);
+  ASSERT_EQ(boxed.story.part.GetCharacterByteLocation(2, &at), NO_ERROR);
   EXPECT_EQ(xml[at], 'b');
-  ASSERT_EQ(story.part.GetCharacterByteLocation(3, &at), NO_ERROR);
+  ASSERT_EQ(boxed.story.part.GetCharacterByteLocation(3, &at), NO_ERROR);
   EXPECT_EQ(xml.compare(at, 8, "<w:pict>"), 0);
-  fib.lengths[lettrino::kDomainMain] = 5;
-  lettrino::DRangePlex boxes;
-  ASSERT_EQ(boxes.LoadStored(109, nullptr, 0), NO_ERROR);
-  ASSERT_EQ(story.part.ParseTextboxes(&story.objects, &boxes), NO_ERROR);
-  EXPECT_EQ(StoryPart::Text(&story.part, 5, 12), u"one\rtwo two\r");
-  ASSERT_EQ(boxes.GetCount(), 3u);
+  EXPECT_EQ(boxed.Boxes(), u"one\rtwo two\r");
+  ASSERT_EQ(boxed.boxes.GetCount(), 3u);
   uint32_t first = 0, end = 0;
-  ASSERT_EQ(boxes.GetRangeByIndex(1, &first, &end, nullptr), NO_ERROR);
+  ASSERT_EQ(boxed.boxes.GetRangeByIndex(1, &first, &end, nullptr), NO_ERROR);
   EXPECT_EQ(first, 4u);
   EXPECT_EQ(end, 12u);
+}
+
+// Text boxes as Word writes them: alternative contents of a text-box shape and its VML fallback are one
+// anchor whose text is read once, from the alternative taken; a choice that needs groups gives way to
+// its fallback; a text-box shape stands alone too.
+TEST(StoryScan, TextBoxesOfAlternativeContents) {
+  const auto shape = [](const std::string& text) {
+    return "<w:drawing><wp:anchor><a:graphic><a:graphicData><wps:wsp><wps:txbx><w:txbxContent>" + WPara(WRun(WT(text))) +
+           "</w:txbxContent></wps:txbx></wps:wsp></a:graphicData></a:graphic></wp:anchor></w:drawing>";
+  };
+  const std::string group = "<w:drawing><wpg:wgp>" + shape("g1") + shape("g2") + "</wpg:wgp></w:drawing>";
+  const std::string both = Alternatives("wps", shape("choice"), TextBox("choice"));
+  const std::string xml = Body(WPara(WRun(WT("a")) + WRun(both) + WRun(Alternatives("wpg", group, TextBox("fall"))) +
+                                     WRun(shape("bare")) + WRun(WT("b"))));
+  BoxedStory boxed(xml);
+  ASSERT_EQ(boxed.scanned, NO_ERROR);
+  EXPECT_EQ(boxed.story.Text(), u"a\x08\x08\x08" u"b\r");
+  ASSERT_EQ(boxed.story.textboxes.GetCount(), 3u);
+  // The anchor stands for the whole alternative contents: a deletion takes both alternatives.
+  uint32_t at = 0;
+  ASSERT_EQ(boxed.story.part.GetCharacterByteLocation(1, &at), NO_ERROR);
+  EXPECT_EQ(xml.compare(at, both.size(), both), 0);
+  ASSERT_EQ(boxed.story.part.GetCharacterByteLocation(4, &at), NO_ERROR);
+  EXPECT_EQ(xml[at], 'b');
+  EXPECT_EQ(boxed.Boxes(), u"choice\rfall\rbare\r");
+  EXPECT_EQ(boxed.boxes.GetCount(), 4u);
+}
+
+// Alternative contents around runs and around paragraphs: the alternative taken is read, once (a choice
+// that requires what the reader does not understand gives way to its fallback).
+TEST(StoryScan, AlternativeContentsAroundRunsAndParagraphs) {
+  const std::string runs = WRun(WT("a")) + Alternatives("w14", WRun(WT("new")), WRun(WT("old")));
+  const std::string paragraphs = Alternatives("wps", WPara(WRun(WT("choice"))), WPara(WRun(WT("fallback"))));
+  StoryPart story(Body(WPara(runs) + paragraphs + WPara(WRun(WT("z")))));
+  ASSERT_EQ(story.scanned, NO_ERROR);
+  EXPECT_EQ(story.Text(), u"aold\rchoice\rz\r");
+  EXPECT_EQ(story.lvc.GetCount(), 3u);
+  // Re-reading the paragraphs gives the same characters.
+  EXPECT_EQ(StoryPart::Text(&story.part, 0, 14), u"aold\rchoice\rz\r");
 }
 
 }  // namespace story_test

@@ -47,8 +47,11 @@ and white space at the end of each text piece is dropped, tabs and line feeds be
 returns go; characters beyond U+FFFF and references to undefined entities become "_", U+F000-U+F0FF keep their low byte; w:hyperlink and
 w:fldSimple give 19 20 ... 21; w:fldChar begin/separate/end 19/20/21; special empty elements their
 values; w:pict/w:object/w:drawing 1 for one picture (a:blip or empty v:imagedata), 8 for one text box
-(v:textbox, not looked into), else 15; any other element
-inside a paragraph is read through, inside a run skipped.
+(v:textbox or wps:txbx, not looked into), else 15; an mc:AlternateContent of a run is one such
+character, of the first w:pict/w:object/w:drawing child of the alternative taken (the first mc:Choice
+whose Requires names only wps and wp14, else the mc:Fallback; a non-empty one), 15 without one; in a
+paragraph or the body an mc:AlternateContent is read through its alternative taken alone; any other
+element inside a paragraph is read through, inside a run skipped.
 """
 import math
 import os
@@ -73,6 +76,8 @@ VML_SHAPE = "{urn:schemas-microsoft-com:vml}shape"
 A_BLIP = "{http://schemas.openxmlformats.org/drawingml/2006/main}blip"
 A_EXT = "{http://schemas.openxmlformats.org/drawingml/2006/main}ext"
 A = "{http://schemas.openxmlformats.org/drawingml/2006/main}"
+MC = "{http://schemas.openxmlformats.org/markup-compatibility/2006}"
+WPS_TXBX = "{http://schemas.microsoft.com/office/word/2010/wordprocessingShape}txbx"
 R = "{http://schemas.openxmlformats.org/officeDocument/2006/relationships}"
 
 SPECIALS = {
@@ -93,6 +98,38 @@ def local(element):
 
 def is_empty(element):
     return len(element) == 0 and not element.text
+
+
+def is_alternative(element):
+    return element.tag in (MC + "Choice", MC + "Fallback")
+
+
+def taken_alternative(content):
+    # The first non-empty mc:Choice whose Requires names only wps and wp14, else the mc:Fallback.
+    for branch in content:
+        if not is_alternative(branch) or is_empty(branch):
+            continue
+        requires = (branch.get("Requires") or "").split(" ")
+        readable = any(requires) and all(p in ("", "wps", "wp14") for p in requires)
+        if branch.tag == MC + "Fallback" or readable:
+            return branch
+    return None
+
+
+def alternative_graphic(content):
+    # The first w:pict, w:object or w:drawing child of the alternative taken; None without one.
+    branch = taken_alternative(content)
+    for child in branch if branch is not None else []:
+        if local(child) in ("pict", "object", "drawing") and not is_empty(child):
+            return child
+    return None
+
+
+def read_alternatives(content):
+    # What a paragraph or the body reads of an mc:AlternateContent: the alternative taken and anything
+    # not an alternative, in order.
+    taken = taken_alternative(content)
+    return [child for child in content if not is_alternative(child) or child is taken]
 
 
 class Story:
@@ -156,7 +193,7 @@ class Story:
 
         def walk(parent):
             for child in parent:
-                if child.tag == VML_TEXTBOX and not is_empty(child):
+                if child.tag in (VML_TEXTBOX, WPS_TXBX) and not is_empty(child):
                     found.append(8)
                     continue
                 if (child.tag == VML_IMAGEDATA and is_empty(child)) or child.tag == A_BLIP:
@@ -177,6 +214,12 @@ class Story:
     def run_content(self, run):
         for child in run:
             name = local(child)
+            if child.tag == MC + "AlternateContent":
+                graphic = alternative_graphic(child)
+                if graphic is None:
+                    self.units.append(15)
+                    continue
+                child, name = graphic, local(graphic)
             if name in ("t", "instrText", "delText"):
                 self.text(child)
             elif name in ("pict", "object", "drawing") and not is_empty(child):
@@ -221,6 +264,8 @@ class Story:
                 first = len(self.units)
                 self.content(child)
                 self.controls.append((first, len(self.units)))
+            elif child.tag == MC + "AlternateContent":
+                self.content(read_alternatives(child))
             elif isinstance(child.tag, str):
                 self.content(child)
 
@@ -269,6 +314,8 @@ class Story:
                 first = len(self.units)
                 self.blocks(child, depth)
                 self.controls.append((first, len(self.units)))
+            elif child.tag == MC + "AlternateContent":
+                self.blocks(read_alternatives(child), depth)
             elif isinstance(child.tag, str):
                 self.blocks(child, depth)
 
