@@ -105,7 +105,11 @@ BrmResult DXmlDomainPart::MergeParagraphs(uint32_t cp) {
       result = InsertAndTrack(cp, place, properties.bytes, properties.length);
     if (result != NO_ERROR) return result;
   }
-  result = MoveMarkRunProperties(cp, secondEnd - 1);
+  // The joined paragraph ends where the second one did: a section break the second one held stays.
+  XmlFragment section;
+  result = CopySectPr(secondEnd - 1, &section);
+  if (result == NO_ERROR) result = MoveMarkRunProperties(cp, secondEnd - 1);
+  if (result == NO_ERROR) result = ReplaceSectPr(cp, section);
   if (result == NO_ERROR) result = GetCharacterInfo(cp, &first);
   if (result == NO_ERROR) result = GetCharacterInfo(cp + 1, &second);
   uint32_t index = 0;

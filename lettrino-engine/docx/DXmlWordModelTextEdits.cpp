@@ -93,6 +93,7 @@ BrmResult DXmlWordModel::RemoveText(unsigned documentStart, unsigned documentEnd
   else if (rc == NO_ERROR)
     rc = part->RemoveText(documentStart, documentEnd);
   if (rc == NO_ERROR) rc = UpdateObjectsAfterTextRemoval(story, textboxId, documentStart, documentEnd, storyStart, storyEnd);
+  if (rc == NO_ERROR && story == kDomainMain) rc = KeepSectionBreak(part, documentStart);
   if (rc != NO_ERROR || message == nullptr) return rc;
   const auto delta = -static_cast<int32_t>(documentEnd - documentStart);
   rc = message->UpdateDelta(story, textboxId, delta);
