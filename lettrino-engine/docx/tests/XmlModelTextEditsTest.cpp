@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "lettrino-engine/docx-story/DXmlDomainPart.h"
+#include "lettrino-engine/docx-story/tests/StoryConsistencyCheck.h"
 #include "lettrino-engine/docx/tests/WordPackageFixture.h"
 #include "lettrino-engine/docx/tests/XmlModelFixture.h"
 #include "lettrino-engine/docx/tests/XmlModelSaveFixture.h"
@@ -19,6 +20,7 @@
 #include "lettrino-engine/model/ISelectionChanger.h"
 #include "lettrino-engine/store/DWordState.h"
 #include "package/stream/DStreamBuffer.h"
+#include "testsupport/LibreOffice.h"
 #include "testsupport/OracleCache.h"
 
 namespace xml_model_test {
@@ -282,6 +284,11 @@ TEST(XmlModelTextEdits, SeededScriptsSavedAndReadBack) {
         ASSERT_EQ(NO_ERROR, opened.Edit(kDomainMain, start, removed, piece));
         text.replace(start, removed, piece);
         ASSERT_EQ(text, opened.Text(kDomainMain));
+        // The model's paragraph and byte caches are what a fresh scan of the edited part makes of it.
+        lettrino::DLvc* paragraphs = nullptr;
+        ASSERT_EQ(NO_ERROR, opened.model.GetLvcPointer(&paragraphs));
+        ASSERT_EQ("", story_test::CompareMainStoryWithFreshScan(paragraphs, opened.model.GetByteCache(), text,
+                                                                PartBytes(opened.model.GetDomainPart(kDomainMain))));
       }
       // The note's text goes with its reference.
       if (text.find(char16_t(0x10)) == std::u16string::npos)
@@ -320,6 +327,20 @@ TEST(XmlModelTextEdits, SeededScriptsSavedAndReadBack) {
     ++file;
   }
   EXPECT_EQ(saved.size(), file);
+  // LibreOffice opens every saved package with the same body text; it shows the note's reference as
+  // the note's number.
+  if (!officina::test::LibreOfficeAvailable()) GTEST_SKIP() << officina::test::kLibreOfficeAbsent;
+  const std::string texts = officina::test::LibreOfficeStore(saved, "Text (encoded)", "txt");
+  ASSERT_FALSE(texts.empty());
+  for (size_t i = 0; i < saved.size(); ++i) {
+    std::u16string lines = expected[i];
+    for (char16_t& c : lines) c = c == u'\r' ? u'\n' : c == 0x10 ? u'1' : c;
+    const std::string wanted = "\xef\xbb\xbf" + officina::test::Utf8(lines);
+    std::vector<uint8_t> read;
+    const std::string name = saved[i].substr(saved[i].rfind('/') + 1);
+    ASSERT_TRUE(officina::test::ReadFileBytes(texts + "/" + name.substr(0, name.size() - 5) + ".txt", &read)) << name;
+    EXPECT_EQ(wanted, std::string(read.begin(), read.end())) << name;
+  }
 }
 
 }  // namespace xml_model_test
@@ -373,6 +394,85 @@ TEST(XmlModelTextEdits, DeletedEndnoteReferenceTakesItsEndnote) {
   EXPECT_EQ(foot, opened.Text(kDomainFootnote));
   ASSERT_EQ(NO_ERROR, opened.model.Undo());
   EXPECT_EQ(end, opened.Text(lettrino::kDomainEndnote));
+}
+
+}  // namespace xml_model_test
+
+namespace xml_model_test {
+
+namespace {
+
+// Where each section of the main text ends.
+std::vector<unsigned> SectionEnds(EditedPackage* opened) {
+  std::vector<unsigned> ends;
+  const auto length = static_cast<unsigned>(opened->Text(kDomainMain).size());
+  for (unsigned cp = 0, start = 0, end = 0; cp < length; cp = end) {
+    if (opened->model.GetSectionProperties(cp, &start, &end, nullptr) != NO_ERROR || end <= cp) break;
+    ends.push_back(end);
+  }
+  return ends;
+}
+
+}  // namespace
+
+// A paragraph that ends a section, joined with the next one: the joined paragraph ends where the
+// second one did and carries the second one's section break, or the first one's when the second had
+// none; the sections table agrees with the XML, through undo, redo and a fresh model of the save.
+TEST(XmlModelTextEdits, JoinedParagraphsKeepTheirSectionBreaks) {
+  const std::string portrait = "<w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\"/></w:sectPr>";
+  const std::string landscape = "<w:sectPr><w:pgSz w:w=\"16838\" w:h=\"11906\" w:orient=\"landscape\"/></w:sectPr>";
+  const auto ending = [](const std::string& section, const std::string& runs) {
+    return "<w:p><w:pPr>" + section + "</w:pPr>" + runs + "</w:p>";
+  };
+  const std::string last = P(R("Three")) + "<w:sectPr/>";
+  struct Case {
+    const char* name;
+    std::string body;
+    unsigned start, removed;
+    std::string after;
+    std::u16string text;
+    std::vector<unsigned> sectionsBefore, sectionsAfter;
+  };
+  const std::vector<Case> cases = {
+      {"the first one's break stays", ending(portrait, R("One")) + P(R("Two")) + last, 3, 1,
+       ending(portrait, R("One") + R("Two")) + last, u"OneTwo\rThree\r", {4, 14}, {7, 13}},
+      {"the second one's break goes to the joined paragraph", P(R("One")) + ending(landscape, R("Two")) + last, 3, 1,
+       ending(landscape, R("One") + R("Two")) + last, u"OneTwo\rThree\r", {8, 14}, {7, 13}},
+      {"of two breaks the second one's stays", ending(portrait, R("One")) + ending(landscape, R("Two")) + last, 3, 1,
+       ending(landscape, R("One") + R("Two")) + last, u"OneTwo\rThree\r", {4, 8, 14}, {7, 13}},
+      {"a selection from inside the first paragraph into the third",
+       ending(portrait, R("One")) + P(R("Two")) + P(R("Four")) + last, 1, 9,
+       ending(portrait, R("O") + R("ur")) + last, u"Our\rThree\r", {4, 19}, {4, 10}},
+  };
+  const std::string folder = officina::test::MakeTempDir();
+  int number = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = folder + "/section" + std::to_string(++number) + ".docx";
+    WritePackage(path, EditPackage(c.body, ""));
+    {
+      EditedPackage opened(path);
+      ASSERT_EQ(NO_ERROR, opened.Open());
+      lettrino::DXmlDomainPart* main = opened.model.GetDomainPart(kDomainMain);
+      const std::string original = PartBytes(main);
+      ASSERT_EQ(c.sectionsBefore, SectionEnds(&opened));
+      ASSERT_EQ(NO_ERROR, opened.Edit(kDomainMain, c.start, c.removed, u""));
+      EXPECT_EQ(c.text, opened.Text(kDomainMain));
+      EXPECT_EQ(EditDocument(c.after), PartBytes(main));
+      EXPECT_EQ(c.sectionsAfter, SectionEnds(&opened));
+      ASSERT_EQ(NO_ERROR, opened.UndoAll());
+      EXPECT_EQ(original, PartBytes(main));
+      EXPECT_EQ(c.sectionsBefore, SectionEnds(&opened));
+      ASSERT_EQ(NO_ERROR, opened.RedoAll());
+      EXPECT_EQ(EditDocument(c.after), PartBytes(main));
+      EXPECT_EQ(c.sectionsAfter, SectionEnds(&opened));
+      ASSERT_EQ(NO_ERROR, opened.model.SaveFile());
+    }
+    EditedPackage reopened(path);
+    ASSERT_EQ(NO_ERROR, reopened.Open());
+    EXPECT_EQ(c.text, reopened.Text(kDomainMain));
+    EXPECT_EQ(c.sectionsAfter, SectionEnds(&reopened));
+  }
 }
 
 }  // namespace xml_model_test
