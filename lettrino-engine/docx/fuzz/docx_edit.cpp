@@ -1,0 +1,198 @@
+// Edits a small word-processing package through the word model: the input is the main document part,
+// then a NUL byte, then an edit script (four bytes a step: kind, position, length, text). Each step is
+// a change of its own through EditText: typing, deleting a selection, replacing it, or joining the
+// paragraph at the position with the next one. After every step the story text must agree with the
+// paragraph-level cache (every paragraph ends with a mark); then undo of everything must give the main
+// part's original bytes back, and redo the bytes of the last step. Every input must give result codes,
+// never a crash or a hang, and the working folder must be empty after the close.
+#include <stdlib.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "lettrino-engine/docx-story/DXmlDomainPart.h"
+#include "lettrino-engine/docx/DXmlWordModel.h"
+#include "lettrino-engine/model/DGenericChange.h"
+#include "lettrino-engine/model/DSelection.h"
+#include "lettrino-engine/store/DLvc.h"
+#include "lettrino-engine/store/DWordState.h"
+#include "lettrino-engine/store/tests/support/FakeExtender.h"
+#include "lettrino-engine/store/tests/support/ScratchFolder.h"
+#include "package/stream/DStreamBuffer.h"
+#include "package/zip/ZipWriter.h"
+#include "platform/core/VFile.h"
+#include "platform/core/VString.h"
+
+namespace {
+
+// Steps of one script, so that one input stays quick.
+constexpr size_t kMaxSteps = 24;
+// A selection's longest length.
+constexpr unsigned kMaxRemoved = 40;
+
+const std::string& EditWorkingFolder() {
+  static const std::string folder = lettrino::test::MakeScratchFolder("docx_edit");
+  return folder;
+}
+
+const std::string& EditPackagePath() {
+  static const std::string path = [] {
+    const std::string folder = lettrino::test::MakeScratchFolder("docx_edit_package");
+    return folder.empty() ? folder : folder + "/edit.docx";
+  }();
+  return path;
+}
+
+const char kContentTypes[] =
+    "<?xml version=\"1.0\"?><Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+    "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+    "<Default Extension=\"xml\" ContentType=\"application/xml\"/><Override PartName=\"/word/document.xml\" "
+    "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/></Types>";
+const char kRootRelationships[] =
+    "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+    "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+    "officeDocument\" Target=\"word/document.xml\"/></Relationships>";
+
+// Typed texts: letters, a space, a paragraph mark, a tab, markup characters, a character outside the
+// basic plane.
+const char16_t* const kTyped[] = {u"a", u" ", u"\r", u"\t", u"<&>\"", u"x\ry", u"\u00e9\U0001F600"};
+
+bool WriteEditPackage(const uint8_t* document, size_t size) {
+  BrmZip::zipFile zip = BrmZip::zipOpen(EditPackagePath().c_str(), 0);
+  if (zip == nullptr) return false;
+  const struct {
+    const char* name;
+    const void* data;
+    size_t size;
+  } members[] = {{"[Content_Types].xml", kContentTypes, sizeof kContentTypes - 1},
+                 {"_rels/.rels", kRootRelationships, sizeof kRootRelationships - 1},
+                 {"word/document.xml", document, size}};
+  bool ok = true;
+  for (const auto& member : members) {
+    ok = ok && BrmZip::zipOpenNewFileInZip(zip, member.name, nullptr, nullptr, 0, nullptr, 0, nullptr, 8, 1) == 0 &&
+         BrmZip::zipWriteInFileInZip(zip, member.data, static_cast<unsigned>(member.size)) == 0 &&
+         BrmZip::zipCloseFileInZip(zip) == 0;
+  }
+  if (BrmZip::zipClose(zip, nullptr) != 0) {
+    BrmZip::zipDiscard(zip);
+    return false;
+  }
+  return ok;
+}
+
+std::string MainBytes(lettrino::DXmlWordModel* model) {
+  lettrino::DXmlDomainPart* part = model->GetDomainPart(lettrino::kDomainMain);
+  DStreamBuffer* buffer = part != nullptr ? part->GetStreamBuffer() : nullptr;
+  std::string out;
+  if (buffer == nullptr || buffer->SetPosition(0, 0) != NO_ERROR) return out;
+  char piece[4096];
+  for (;;) {
+    unsigned count = sizeof piece;
+    if (buffer->ReadData(piece, &count) != NO_ERROR || count == 0) break;
+    out.append(piece, count);
+  }
+  return out;
+}
+
+std::u16string MainText(lettrino::DXmlWordModel* model) {
+  unsigned start = 0, end = 0;
+  VString text;
+  std::u16string units;
+  if (model->GetDomainRange(lettrino::kDomainMain, &start, &end) != NO_ERROR ||
+      model->GetText(lettrino::kDomainMain, 0, end, &text) != NO_ERROR)
+    return units;
+  for (unsigned i = 0; i < text.GetNumChars(); ++i) units += static_cast<char16_t>(text.GetUCharAt(i));
+  return units;
+}
+
+// Every paragraph of the main text ends with a paragraph, cell or row mark.
+void CheckParagraphEnds(lettrino::DXmlWordModel* model) {
+  lettrino::DLvc* paragraphs = nullptr;
+  if (model->GetLvcPointer(&paragraphs) != NO_ERROR || paragraphs == nullptr) return;
+  const std::u16string text = MainText(model);
+  for (uint32_t start = 0, end = 0; start < text.size(); start = end) {
+    if (paragraphs->GetRangeByOffset(start, nullptr, &end, nullptr) != NO_ERROR || end <= start) abort();
+    if (end > text.size()) abort();
+    const char16_t mark = text[end - 1];
+    if (mark != u'\r' && mark != 7) abort();
+  }
+}
+
+// One step as a change of its own; the result is not looked at (refusals are fine).
+void EditStep(lettrino::DXmlWordModel* model, const uint8_t* step, unsigned length) {
+  unsigned at = step[1] % length;
+  unsigned removed = 0;
+  const char16_t* typed = nullptr;
+  const char16_t* picked = kTyped[step[3] % (sizeof kTyped / sizeof kTyped[0])];
+  if (step[0] % 4 == 0) typed = picked;
+  if (step[0] % 4 == 1 || step[0] % 4 == 2) removed = 1 + step[2] % kMaxRemoved;
+  if (step[0] % 4 == 2) typed = picked;
+  if (step[0] % 4 == 3) {
+    // The mark that ends the paragraph at the position.
+    uint32_t end = 0;
+    lettrino::DLvc* paragraphs = nullptr;
+    if (model->GetLvcPointer(&paragraphs) != NO_ERROR || paragraphs == nullptr ||
+        paragraphs->GetRangeByOffset(at, nullptr, &end, nullptr) != NO_ERROR || end == 0 || end > length)
+      return;
+    at = end - 1;
+    removed = 1;
+  }
+  if (at + removed > length) removed = length - at;
+  VString text;
+  if (typed != nullptr) {
+    std::u16string units(typed);
+    text.SetString(reinterpret_cast<const unsigned short*>(units.data()), static_cast<unsigned>(units.size()),
+                   VString::kEncodingUTF16LE);
+  }
+  lettrino::DSelection document{at, at + removed};
+  lettrino::DSelection story = document;
+  if (model->StartLinkedChange(lettrino::kChangeText, true) != NO_ERROR) return;
+  if (model->EditText(&document, &story, typed != nullptr ? &text : nullptr, model->GetDataChangeMessage(), 0) ==
+      NO_ERROR)
+    model->BroadcastDataChange();
+  model->EndLinkedChange();
+}
+
+void RunScript(lettrino::DXmlWordModel* model, const uint8_t* script, size_t size) {
+  if (model->SetDataDomain(lettrino::kDomainMain) != NO_ERROR) return;
+  const std::string original = MainBytes(model);
+  for (size_t i = 0; i + 4 <= size && i / 4 < kMaxSteps; i += 4) {
+    const auto length = static_cast<unsigned>(MainText(model).size());
+    if (length == 0) break;
+    EditStep(model, script + i, length);
+    CheckParagraphEnds(model);
+  }
+  const std::string edited = MainBytes(model);
+  lettrino::DWordState* state = nullptr;
+  if (model->GetWordStatePointer(&state) != NO_ERROR || state == nullptr) return;
+  while (state->GetCurrentChangeNumber() > 0)
+    if (model->Undo() != NO_ERROR) abort();
+  if (MainBytes(model) != original) abort();
+  while (state->GetCurrentChangeNumber() < state->GetChangeCount())
+    if (model->Redo() != NO_ERROR) abort();
+  if (MainBytes(model) != edited) abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size > (1u << 16) || EditWorkingFolder().empty() || EditPackagePath().empty()) return 0;
+  size_t split = size;
+  while (split > 0 && data[split - 1] != 0) --split;
+  const size_t documentSize = split > 0 ? split - 1 : size;
+  if (!WriteEditPackage(data, documentSize)) return 0;
+  {
+    VFile file;
+    file.Init(EditPackagePath().c_str());
+    lettrino::test::FakeExtender extender(EditWorkingFolder());
+    lettrino::DXmlWordModel model;
+    unsigned flags = 0;
+    if (model.OpenFile(&file, &extender, nullptr, nullptr, nullptr, &flags) == NO_ERROR) {
+      RunScript(&model, data + split, split > 0 ? size - split : 0);
+      model.CloseFile();
+    }
+  }
+  if (!lettrino::test::IsFolderEmpty(EditWorkingFolder())) abort();
+  return 0;
+}
