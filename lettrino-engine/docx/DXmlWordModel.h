@@ -371,6 +371,9 @@ class DXmlWordModel : public DWordModelBase {
   BrmResult ForgetRemovedTextbox(unsigned documentStart, unsigned documentEnd);
   BrmResult UpdateObjectsAfterTextRemoval(DomainType story, int textboxId, unsigned documentStart,
                                           unsigned documentEnd, unsigned storyStart, unsigned storyEnd);
+  // A deletion [documentStart, documentEnd) joining paragraphs whose marks differ redraws whole
+  // paragraphs (DXmlWordModelParagraphMerge.cpp).
+  BrmResult CheckParaMerge(DXmlDomainPart* part, unsigned documentStart, unsigned documentEnd);
   // After a removal at cp of the main text: a joined paragraph that still holds a section break ends
   // its section in the sections table too.
   BrmResult KeepSectionBreak(DXmlDomainPart* part, unsigned cp);

@@ -172,6 +172,8 @@ BrmResult DXmlWordModel::EditText(DSelection* documentRange, DSelection* storyRa
       mode = kDeletePlain;
       if (depth != 0) --depth;
     }
+    if (rc == NO_ERROR && mode == kDeleteParagraphs && !internal)
+      rc = CheckParaMerge(part, document.start, document.end);
     if (rc == NO_ERROR && mode != kDeleteCells)
       rc = RemoveText(document.start, document.end, story.start, story.end, textboxId, message, flags);
     else if (rc == NO_ERROR && hasText)

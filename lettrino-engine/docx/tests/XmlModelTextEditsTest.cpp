@@ -15,6 +15,7 @@
 #include "lettrino-engine/docx/tests/WordPackageFixture.h"
 #include "lettrino-engine/docx/tests/XmlModelFixture.h"
 #include "lettrino-engine/docx/tests/XmlModelSaveFixture.h"
+#include "lettrino-engine/model/DDataChangeMessage.h"
 #include "lettrino-engine/model/DGenericChange.h"
 #include "lettrino-engine/model/DSelection.h"
 #include "lettrino-engine/model/ISelectionChanger.h"
@@ -472,6 +473,48 @@ TEST(XmlModelTextEdits, JoinedParagraphsKeepTheirSectionBreaks) {
     ASSERT_EQ(NO_ERROR, reopened.Open());
     EXPECT_EQ(c.text, reopened.Text(kDomainMain));
     EXPECT_EQ(c.sectionsAfter, SectionEnds(&reopened));
+  }
+}
+
+}  // namespace xml_model_test
+
+namespace xml_model_test {
+
+// A deletion joining two paragraphs whose marks differ (properties or the mark's run properties)
+// redraws whole paragraphs; equal marks or a deletion inside one paragraph do not.
+TEST(XmlModelTextEdits, JoinsOfDifferentParagraphsRedrawWholeParagraphs) {
+  const std::string centred = "<w:p><w:pPr><w:jc w:val=\"center\"/></w:pPr>" + R("ab") + "</w:p>";
+  const std::string boldMark = "<w:p><w:pPr><w:rPr><w:b/></w:rPr></w:pPr>" + R("cd") + "</w:p>";
+  struct Case {
+    const char* name;
+    std::string body;
+    unsigned start, removed;
+    bool whole;
+  };
+  const std::vector<Case> cases = {
+      {"equal marks", P(R("ab")) + P(R("cd")), 1, 2, false},
+      {"another alignment", centred + P(R("cd")), 1, 2, true},
+      {"another mark's run properties", P(R("ab")) + boldMark, 1, 2, true},
+      {"inside one paragraph", centred + P(R("cd")), 0, 1, false},
+  };
+  const unsigned both = lettrino::DDataChangeMessage::kExtendToParagraphStart |
+                        lettrino::DDataChangeMessage::kExtendToParagraphEnd;
+  const std::string folder = officina::test::MakeTempDir();
+  int number = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = folder + "/join" + std::to_string(++number) + ".docx";
+    WritePackage(path, EditPackage(c.body + "<w:sectPr/>", ""));
+    EditedPackage opened(path);
+    ASSERT_EQ(NO_ERROR, opened.Open());
+    ASSERT_EQ(NO_ERROR, opened.model.SetDataDomain(kDomainMain));
+    DSelection document{c.start, c.start + c.removed};
+    DSelection story = document;
+    ASSERT_EQ(NO_ERROR, opened.model.StartLinkedChange(lettrino::kChangeText, true));
+    ASSERT_EQ(NO_ERROR, opened.model.EditText(&document, &story, nullptr, opened.model.GetDataChangeMessage(), 0));
+    EXPECT_EQ(c.whole ? both : 0u, opened.model.GetDataChangeMessage()->GetFlags() & both);
+    ASSERT_EQ(NO_ERROR, opened.model.BroadcastDataChange());
+    ASSERT_EQ(NO_ERROR, opened.model.EndLinkedChange());
   }
 }
 
