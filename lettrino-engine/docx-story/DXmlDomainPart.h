@@ -454,6 +454,8 @@ class DXmlDomainPart : public DXmlDataObject {
   // section break replaced by a copy (nothing done for an empty copy).
   BrmResult CopySectPr(uint32_t cp, XmlFragment* section);
   BrmResult ReplaceSectPr(uint32_t cp, const XmlFragment& section);
+  // The section break of the paragraph of from goes to the paragraph of to.
+  BrmResult MoveSectPr(uint32_t from, uint32_t to);
   // Markers.
   void CurrentStory(uint32_t* first, uint32_t* end) const;
   BrmResult CharacterXml(uint32_t cp, uint32_t* start, uint32_t* end);

@@ -1,6 +1,7 @@
 // Section breaks of the main story: a paragraph that ends a section holds a w:sectPr in its w:pPr.
 // When two paragraphs are joined, the joined paragraph ends where the second one ended, so the second
-// one's section break goes with it (the first one's page setup, when the second has none, stays).
+// one's section break goes with it (the first one's page setup, when the second has none, stays). A
+// paragraph split in two keeps its section break at its mark, which ends the second half.
 #include "lettrino-engine/docx-parts/WordPropertyReaders.h"
 #include "lettrino-engine/docx-story/DXmlDomainPart.h"
 
@@ -50,9 +51,28 @@ BrmResult DXmlDomainPart::ReplaceSectPr(uint32_t cp, const XmlFragment& section)
   if (section.length == 0) return NO_ERROR;
   uint32_t offset = 0, length = 0;
   BrmResult result = FindSectPr(cp, &offset, &length);
+  if (result == NO_ERROR && offset == 0) {
+    // No w:pPr to hold the section break yet.
+    result = EnsureParagraphTagIsSplit(cp);
+    if (result == NO_ERROR) result = FindSectPr(cp, &offset, &length);
+  }
   if (result != NO_ERROR || offset == 0) return result;
   if (length > 0) result = RemoveAndTrack(cp, offset, length);
   if (result == NO_ERROR) result = InsertAndTrack(cp, offset, section.data, section.length);
+  ClearCache();
+  return result;
+}
+
+BrmResult DXmlDomainPart::MoveSectPr(uint32_t from, uint32_t to) {
+  XmlFragment section;
+  uint32_t offset = 0, length = 0;
+  BrmResult result = FindSectPr(from, &offset, &length);
+  if (result != NO_ERROR || length == 0) return result;
+  // The later paragraph first: the earlier one's bytes stay where they were found.
+  result = AppendPartBytes(offset, length, &section, 0);
+  if (result == NO_ERROR) result = ReplaceSectPr(to, section);
+  if (result == NO_ERROR) result = FindSectPr(from, &offset, &length);
+  if (result == NO_ERROR && length > 0) result = RemoveAndTrack(from, offset, length);
   ClearCache();
   return result;
 }

@@ -197,6 +197,33 @@ TEST(StoryRemoval, JoinedParagraphProperties) {
   RunCases(cases);
 }
 
+// A paragraph mark typed inside a paragraph that ends a section: the paragraph's own mark still ends
+// the section, so the section break stays with the second half.
+TEST(StoryRemoval, SplitParagraphKeepsItsSectionBreakAtItsMark) {
+  const std::string section = "<w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\"/></w:sectPr>";
+  const std::u16string mark = u"\r";
+  const auto type = [mark](uint32_t cp) {
+    return [mark, cp](StoryPart* s) {
+      return s->part.AddText(cp, reinterpret_cast<const uint16_t*>(mark.data()), 1);
+    };
+  };
+  const std::vector<EditCase> cases = {
+      {"inside the text", "<w:p><w:pPr><w:jc w:val=\"center\"/>" + section + "</w:pPr>" + WRun(WT("abcd")) + "</w:p>",
+       type(2), NO_ERROR,
+       "<w:p><w:pPr><w:jc w:val=\"center\"/></w:pPr>" + WRun(WT("ab")) + "</w:p><w:p><w:pPr><w:jc w:val=\"center\"/>" +
+           section + "</w:pPr>" + WRun(PT("cd")) + "</w:p>",
+       u"ab\rcd\r"},
+      {"a paragraph with no other properties", "<w:p><w:pPr>" + section + "</w:pPr>" + WRun(WT("abcd")) + "</w:p>",
+       type(2), NO_ERROR,
+       "<w:p><w:pPr></w:pPr>" + WRun(WT("ab")) + "</w:p><w:p><w:pPr>" + section + "</w:pPr>" + WRun(PT("cd")) + "</w:p>",
+       u"ab\rcd\r"},
+      {"at the paragraph's start the new paragraph comes before",
+       "<w:p><w:pPr>" + section + "</w:pPr>" + WRun(WT("ab")) + "</w:p>", type(0), NO_ERROR,
+       "<w:p></w:p><w:p><w:pPr>" + section + "</w:pPr>" + WRun(WT("ab")) + "</w:p>", u"\rab\r"},
+  };
+  RunCases(cases);
+}
+
 TEST(StoryRemoval, FieldsAndSmartTags) {
   const std::string complex = WRun("<w:fldChar w:fldCharType=\"begin\"/>") + WRun("<w:instrText> PAGE </w:instrText>") +
                               WRun("<w:fldChar w:fldCharType=\"separate\"/>") + WRun(WT("1")) +

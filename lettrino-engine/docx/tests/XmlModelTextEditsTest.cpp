@@ -128,6 +128,17 @@ struct EditedPackage : OpenedPackage {
   }
 };
 
+// Where each section of the main text ends.
+std::vector<unsigned> SectionEnds(EditedPackage* opened) {
+  std::vector<unsigned> ends;
+  const auto length = static_cast<unsigned>(opened->Text(kDomainMain).size());
+  for (unsigned cp = 0, start = 0, end = 0; cp < length; cp = end) {
+    if (opened->model.GetSectionProperties(cp, &start, &end, nullptr) != NO_ERROR || end <= cp) break;
+    ends.push_back(end);
+  }
+  return ends;
+}
+
 }  // namespace
 
 TEST(XmlModelTextEdits, TypingDeletingAndReplacing) {
@@ -257,6 +268,7 @@ TEST(XmlModelTextEdits, SeededScriptsSavedAndReadBack) {
       P("<w:bookmarkStart w:id=\"3\" w:name=\"mark\"/>" + R("Bookmarked words") + "<w:bookmarkEnd w:id=\"3\"/>" +
         R(" and a note") + "<w:r><w:footnoteReference w:id=\"1\"/></w:r>") +
       P("<w:commentRangeStart w:id=\"0\"/>" + R("Commented words") + "<w:commentRangeEnd w:id=\"0\"/>" + R(" end")) +
+      "<w:p><w:pPr><w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\"/></w:sectPr></w:pPr>" + R("Section end") + "</w:p>" +
       P(R("Last one")) + "<w:sectPr/>";
   const std::string notes = "<w:footnote w:id=\"1\">" + P(R("The note")) + "</w:footnote>";
   const std::vector<std::u16string> typed = {u"a", u" ", u"xyz", u"\r", u"\u00e9t\u00e9", u"<&>"};
@@ -268,6 +280,7 @@ TEST(XmlModelTextEdits, SeededScriptsSavedAndReadBack) {
     const std::string path = folder + "/script" + std::to_string(seed) + ".docx";
     WritePackage(path, EditPackage(body, notes));
     std::u16string text;
+    std::vector<unsigned> sections;
     {
       EditedPackage opened(path);
       ASSERT_EQ(NO_ERROR, opened.Open());
@@ -301,12 +314,14 @@ TEST(XmlModelTextEdits, SeededScriptsSavedAndReadBack) {
       ASSERT_EQ(NO_ERROR, opened.RedoAll());
       EXPECT_EQ(edited, PartBytes(opened.model.GetDomainPart(kDomainMain)));
       EXPECT_EQ(text, opened.Text(kDomainMain));
+      sections = SectionEnds(&opened);
       ASSERT_EQ(NO_ERROR, opened.model.SaveFile());
     }
-    // A fresh model reads what the script made.
+    // A fresh model reads what the script made, its sections included.
     EditedPackage reopened(path);
     ASSERT_EQ(NO_ERROR, reopened.Open());
     EXPECT_EQ(text, reopened.Text(kDomainMain));
+    EXPECT_EQ(sections, SectionEnds(&reopened));
     const std::string xml = xml_save_test::ZipText(path, "word/document.xml");
     EXPECT_EQ("", UnpairedMarkers(xml));
     if (text.find(char16_t(0x10)) == std::u16string::npos)
@@ -400,21 +415,6 @@ TEST(XmlModelTextEdits, DeletedEndnoteReferenceTakesItsEndnote) {
 }  // namespace xml_model_test
 
 namespace xml_model_test {
-
-namespace {
-
-// Where each section of the main text ends.
-std::vector<unsigned> SectionEnds(EditedPackage* opened) {
-  std::vector<unsigned> ends;
-  const auto length = static_cast<unsigned>(opened->Text(kDomainMain).size());
-  for (unsigned cp = 0, start = 0, end = 0; cp < length; cp = end) {
-    if (opened->model.GetSectionProperties(cp, &start, &end, nullptr) != NO_ERROR || end <= cp) break;
-    ends.push_back(end);
-  }
-  return ends;
-}
-
-}  // namespace
 
 // A paragraph that ends a section, joined with the next one: the joined paragraph ends where the
 // second one did and carries the second one's section break, or the first one's when the second had
