@@ -274,6 +274,8 @@ class DXmlDomainPart : public DXmlDataObject {
   // The w:sectPr of the paragraph's w:pPr (*length > 0), or where one belongs (*length 0: before a
   // tracked property change, else before the end tag); *offset 0 when the paragraph has no w:pPr.
   BrmResult FindSectPr(uint32_t cp, uint32_t* offset, uint32_t* length);
+  // The paragraph's section break goes (nothing changes without one).
+  BrmResult RemoveSectPr(uint32_t cp);
   // Where the character's w:rPr is (*has) or belongs (a paragraph mark's inside the w:pPr).
   BrmResult FindRpr(uint32_t cp, uint32_t* offset, bool* has);
   // Gives the paragraph of cp a start tag, an end tag and a w:pPr.

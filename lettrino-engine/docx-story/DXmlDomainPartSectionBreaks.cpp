@@ -63,6 +63,15 @@ BrmResult DXmlDomainPart::ReplaceSectPr(uint32_t cp, const XmlFragment& section)
   return result;
 }
 
+BrmResult DXmlDomainPart::RemoveSectPr(uint32_t cp) {
+  uint32_t offset = 0, length = 0;
+  BrmResult result = FindSectPr(cp, &offset, &length);
+  if (result != NO_ERROR || length == 0) return result;
+  result = RemoveAndTrack(cp, offset, length);
+  ClearCache();
+  return result;
+}
+
 BrmResult DXmlDomainPart::MoveSectPr(uint32_t from, uint32_t to) {
   XmlFragment section;
   uint32_t offset = 0, length = 0;
@@ -71,10 +80,7 @@ BrmResult DXmlDomainPart::MoveSectPr(uint32_t from, uint32_t to) {
   // The later paragraph first: the earlier one's bytes stay where they were found.
   result = AppendPartBytes(offset, length, &section, 0);
   if (result == NO_ERROR) result = ReplaceSectPr(to, section);
-  if (result == NO_ERROR) result = FindSectPr(from, &offset, &length);
-  if (result == NO_ERROR && length > 0) result = RemoveAndTrack(from, offset, length);
-  ClearCache();
-  return result;
+  return result == NO_ERROR ? RemoveSectPr(from) : result;
 }
 
 }  // namespace lettrino

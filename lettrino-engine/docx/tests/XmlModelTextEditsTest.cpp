@@ -265,6 +265,7 @@ std::string UnpairedMarkers(const std::string& xml) {
 TEST(XmlModelTextEdits, SeededScriptsSavedAndReadBack) {
   const std::string body =
       P(R("First paragraph of the text")) +
+      "<w:p><w:pPr><w:numPr><w:ilvl w:val=\"1\"/><w:numId w:val=\"1\"/></w:numPr></w:pPr>" + R("Listed") + "</w:p>" +
       P("<w:bookmarkStart w:id=\"3\" w:name=\"mark\"/>" + R("Bookmarked words") + "<w:bookmarkEnd w:id=\"3\"/>" +
         R(" and a note") + "<w:r><w:footnoteReference w:id=\"1\"/></w:r>") +
       P("<w:commentRangeStart w:id=\"0\"/>" + R("Commented words") + "<w:commentRangeEnd w:id=\"0\"/>" + R(" end")) +
@@ -418,7 +419,8 @@ namespace xml_model_test {
 
 // A paragraph that ends a section, joined with the next one: the joined paragraph ends where the
 // second one did and carries the second one's section break, or the first one's when the second had
-// none; the sections table agrees with the XML, through undo, redo and a fresh model of the save.
+// none (unless it is the last paragraph); the sections table agrees with the XML, through undo, redo
+// and a fresh model of the save.
 TEST(XmlModelTextEdits, JoinedParagraphsKeepTheirSectionBreaks) {
   const std::string portrait = "<w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\"/></w:sectPr>";
   const std::string landscape = "<w:sectPr><w:pgSz w:w=\"16838\" w:h=\"11906\" w:orient=\"landscape\"/></w:sectPr>";
@@ -441,6 +443,9 @@ TEST(XmlModelTextEdits, JoinedParagraphsKeepTheirSectionBreaks) {
        ending(landscape, R("One") + R("Two")) + last, u"OneTwo\rThree\r", {8, 14}, {7, 13}},
       {"of two breaks the second one's stays", ending(portrait, R("One")) + ending(landscape, R("Two")) + last, 3, 1,
        ending(landscape, R("One") + R("Two")) + last, u"OneTwo\rThree\r", {4, 8, 14}, {7, 13}},
+      {"joined with the last paragraph, whose section the body describes, the first one's break goes",
+       ending(portrait, R("One")) + P(R("Two")) + "<w:sectPr/>", 3, 1,
+       "<w:p><w:pPr></w:pPr>" + R("One") + R("Two") + "</w:p><w:sectPr/>", u"OneTwo\r", {4, 8}, {7}},
       {"a selection from inside the first paragraph into the third",
        ending(portrait, R("One")) + P(R("Two")) + P(R("Four")) + last, 1, 9,
        ending(portrait, R("O") + R("ur")) + last, u"Our\rThree\r", {4, 19}, {4, 10}},
