@@ -19,7 +19,7 @@
 #include "lettrino-engine/store/DWordState.h"
 #include "lettrino-engine/store/tests/support/FakeExtender.h"
 #include "lettrino-engine/store/tests/support/ScratchFolder.h"
-#include "package/stream/DStreamBuffer.h"
+#include "lettrino-engine/store/tests/support/StreamBufferBytes.h"
 #include "package/zip/ZipWriter.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VString.h"
@@ -83,16 +83,7 @@ bool WriteEditPackage(const uint8_t* document, size_t size) {
 
 std::string MainBytes(lettrino::DXmlWordModel* model) {
   lettrino::DXmlDomainPart* part = model->GetDomainPart(lettrino::kDomainMain);
-  DStreamBuffer* buffer = part != nullptr ? part->GetStreamBuffer() : nullptr;
-  std::string out;
-  if (buffer == nullptr || buffer->SetPosition(0, 0) != NO_ERROR) return out;
-  char piece[4096];
-  for (;;) {
-    unsigned count = sizeof piece;
-    if (buffer->ReadData(piece, &count) != NO_ERROR || count == 0) break;
-    out.append(piece, count);
-  }
-  return out;
+  return lettrino::test::StreamBufferBytes(part != nullptr ? part->GetStreamBuffer() : nullptr);
 }
 
 std::u16string MainText(lettrino::DXmlWordModel* model) {

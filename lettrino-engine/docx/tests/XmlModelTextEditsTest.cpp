@@ -20,7 +20,7 @@
 #include "lettrino-engine/model/DSelection.h"
 #include "lettrino-engine/model/ISelectionChanger.h"
 #include "lettrino-engine/store/DWordState.h"
-#include "package/stream/DStreamBuffer.h"
+#include "lettrino-engine/store/tests/support/StreamBufferBytes.h"
 #include "testsupport/LibreOffice.h"
 #include "testsupport/OracleCache.h"
 
@@ -69,16 +69,7 @@ Members EditPackage(const std::string& body, const std::string& footnotes, const
 
 // The bytes of a story part as its stream holds them now.
 std::string PartBytes(lettrino::DXmlDomainPart* part) {
-  DStreamBuffer* buffer = part != nullptr ? part->GetStreamBuffer() : nullptr;
-  if (buffer == nullptr || buffer->SetPosition(0, 0) != NO_ERROR) return "(no part)";
-  std::string out;
-  char piece[4096];
-  for (;;) {
-    unsigned count = sizeof piece;
-    if (buffer->ReadData(piece, &count) != NO_ERROR || count == 0) break;
-    out.append(piece, count);
-  }
-  return out;
+  return part != nullptr ? lettrino::test::StreamBufferBytes(part->GetStreamBuffer()) : "(no part)";
 }
 
 struct EditedPackage : OpenedPackage {
