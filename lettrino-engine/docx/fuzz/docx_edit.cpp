@@ -3,8 +3,9 @@
 // a change of its own through EditText: typing, deleting a selection, replacing it, or joining the
 // paragraph at the position with the next one. After every step the story text must agree with the
 // paragraph-level cache (every paragraph ends with a mark); then undo of everything must give the main
-// part's original bytes back, and redo the bytes of the last step. Every input must give result codes,
-// never a crash or a hang, and the working folder must be empty after the close.
+// part's original bytes back, and redo the bytes of the last step; a fresh model of the saved package
+// reads the edited text. Every input must give result codes, never a crash or a hang, and the working
+// folder must be empty after each close.
 #include <stdlib.h>
 
 #include <cstddef>
@@ -145,24 +146,52 @@ void EditStep(lettrino::DXmlWordModel* model, const uint8_t* step, unsigned leng
   model->EndLinkedChange();
 }
 
-void RunScript(lettrino::DXmlWordModel* model, const uint8_t* script, size_t size) {
+// The script's steps, checked as they go, undone and redone; *saved: the main text of the saved
+// package, when it was saved.
+void RunScript(lettrino::DXmlWordModel* model, const uint8_t* script, size_t size, std::u16string* saved,
+               bool* wasSaved) {
+  *wasSaved = false;
   if (model->SetDataDomain(lettrino::kDomainMain) != NO_ERROR) return;
   const std::string original = MainBytes(model);
-  for (size_t i = 0; i + 4 <= size && i / 4 < kMaxSteps; i += 4) {
-    const auto length = static_cast<unsigned>(MainText(model).size());
-    if (length == 0) break;
-    EditStep(model, script + i, length);
-    CheckParagraphEnds(model);
+  // The main text always holds a paragraph mark: no text means a part too damaged to read after an
+  // edit; from then on only result codes are asked for.
+  bool readable = !MainText(model).empty();
+  for (size_t i = 0; readable && i + 4 <= size && i / 4 < kMaxSteps; i += 4) {
+    EditStep(model, script + i, static_cast<unsigned>(MainText(model).size()));
+    readable = !MainText(model).empty();
+    if (readable) CheckParagraphEnds(model);
   }
   const std::string edited = MainBytes(model);
   lettrino::DWordState* state = nullptr;
   if (model->GetWordStatePointer(&state) != NO_ERROR || state == nullptr) return;
   while (state->GetCurrentChangeNumber() > 0)
-    if (model->Undo() != NO_ERROR) abort();
+    if (model->Undo() != NO_ERROR) {
+      if (readable) abort();
+      return;
+    }
   if (MainBytes(model) != original) abort();
   while (state->GetCurrentChangeNumber() < state->GetChangeCount())
-    if (model->Redo() != NO_ERROR) abort();
+    if (model->Redo() != NO_ERROR) {
+      if (readable) abort();
+      return;
+    }
   if (MainBytes(model) != edited) abort();
+  if (!readable) return;
+  *saved = MainText(model);
+  *wasSaved = model->SaveFile() == NO_ERROR;
+}
+
+// A fresh model of the saved package reads the text the edited model had. A damaged part may give a
+// package that no longer opens (a result code).
+void CheckReopened(const std::u16string& saved) {
+  VFile file;
+  file.Init(EditPackagePath().c_str());
+  lettrino::test::FakeExtender extender(EditWorkingFolder());
+  lettrino::DXmlWordModel model;
+  unsigned flags = 0;
+  if (model.OpenFile(&file, &extender, nullptr, nullptr, nullptr, &flags) != NO_ERROR) return;
+  if (MainText(&model) != saved) abort();
+  model.CloseFile();
 }
 
 }  // namespace
@@ -173,6 +202,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   while (split > 0 && data[split - 1] != 0) --split;
   const size_t documentSize = split > 0 ? split - 1 : size;
   if (!WriteEditPackage(data, documentSize)) return 0;
+  std::u16string saved;
+  bool wasSaved = false;
   {
     VFile file;
     file.Init(EditPackagePath().c_str());
@@ -180,10 +211,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     lettrino::DXmlWordModel model;
     unsigned flags = 0;
     if (model.OpenFile(&file, &extender, nullptr, nullptr, nullptr, &flags) == NO_ERROR) {
-      RunScript(&model, data + split, split > 0 ? size - split : 0);
+      RunScript(&model, data + split, split > 0 ? size - split : 0, &saved, &wasSaved);
       model.CloseFile();
     }
   }
+  if (wasSaved) CheckReopened(saved);
   if (!lettrino::test::IsFolderEmpty(EditWorkingFolder())) abort();
   return 0;
 }
