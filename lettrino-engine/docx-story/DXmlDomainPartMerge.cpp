@@ -27,6 +27,9 @@ struct Copy {
 
 BrmResult DXmlDomainPart::MoveParagraphBefore(uint32_t cp, const CharInfoCacheItem& first,
                                               const CharInfoCacheItem& second) {
+  // The first paragraph's bytes lie before the second's start (a damaged part may say otherwise).
+  if (first.paragraph.endEnd <= first.paragraph.start || second.paragraph.start < first.paragraph.endEnd)
+    return wdmErrFilePositionError;
   const uint32_t size = first.paragraph.endEnd - first.paragraph.start;
   const uint32_t oldStart = first.paragraph.start;
   const uint32_t oldEnd = first.paragraph.endEnd;

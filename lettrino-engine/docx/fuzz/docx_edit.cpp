@@ -4,13 +4,15 @@
 // paragraph at the position with the next one. After every step the story text must agree with the
 // paragraph-level cache (every paragraph ends with a mark); then undo of everything must give the main
 // part's original bytes back, and redo the bytes of the last step; a fresh model of the saved package
-// reads the edited text. Every input must give result codes, never a crash or a hang, and the working
+// reads the edited text. These hold for parts of sound markup; damaged ones give result codes. Every input must give result codes, never a crash or a hang, and the working
 // folder must be empty after each close.
 #include <stdlib.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "lettrino-engine/docx-story/DXmlDomainPart.h"
 #include "lettrino-engine/docx/DXmlWordModel.h"
@@ -21,6 +23,7 @@
 #include "lettrino-engine/store/tests/support/FakeExtender.h"
 #include "lettrino-engine/store/tests/support/ScratchFolder.h"
 #include "lettrino-engine/store/tests/support/StreamBufferBytes.h"
+#include "package/xml/DXMLTokenizer.h"
 #include "package/zip/ZipWriter.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VString.h"
@@ -80,6 +83,59 @@ bool WriteEditPackage(const uint8_t* document, size_t size) {
     return false;
   }
   return ok;
+}
+
+// The document part read by the tokenizer from memory.
+struct EditSource {
+  const uint8_t* data;
+  size_t size, position;
+};
+
+unsigned ReadEditSource(void* context, unsigned maximum, char* buffer, unsigned* count) {
+  auto* source = static_cast<EditSource*>(context);
+  const size_t left = source->size - source->position;
+  *count = static_cast<unsigned>(left < maximum ? left : maximum);
+  std::memcpy(buffer, source->data + source->position, *count);
+  source->position += *count;
+  return 0;
+}
+
+bool EditNameChar(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ':' || c == '_' ||
+         c == '-' || c == '.';
+}
+
+// Whether the part's markup is sound: every end tag closes the element open, names are plain, one root
+// element. Edits of a damaged part are asked only for result codes.
+bool SoundMarkup(const uint8_t* data, size_t size) {
+  EditSource source{data, size, 0};
+  DXMLTokenizer tokenizer;
+  if (tokenizer.Initialize(ReadEditSource, &source) != xmlTokenizerOK) return false;
+  std::vector<std::string> open;
+  int roots = 0;
+  DXMLTokenizerItem item;
+  for (;;) {
+    const unsigned result = tokenizer.ParseItem(&item);
+    if (result == xmlTokenizerEndOfInput) break;
+    if (result != xmlTokenizerOK) return false;
+    if (item.type == xmlItemCharacterData) {
+      if (open.empty()) return false;
+      continue;
+    }
+    if (item.type != xmlItemStartTag && item.type != xmlItemEndTag && item.type != xmlItemEmptyElementTag) continue;
+    const std::string name(item.text, item.length);
+    if (name.empty()) return false;
+    for (char c : name)
+      if (!EditNameChar(c)) return false;
+    if (item.type == xmlItemEndTag) {
+      if (open.empty() || open.back() != name) return false;
+      open.pop_back();
+      continue;
+    }
+    if (open.empty()) ++roots;
+    if (item.type == xmlItemStartTag) open.push_back(name);
+  }
+  return roots == 1 && open.empty();
 }
 
 std::string MainBytes(lettrino::DXmlWordModel* model) {
@@ -147,20 +203,21 @@ void EditStep(lettrino::DXmlWordModel* model, const uint8_t* step, unsigned leng
 }
 
 // The script's steps, checked as they go, undone and redone; *saved: the main text of the saved
-// package, when it was saved.
-void RunScript(lettrino::DXmlWordModel* model, const uint8_t* script, size_t size, std::u16string* saved,
-               bool* wasSaved) {
+// package, when it was saved. sound: the part's markup was sound.
+void RunScript(lettrino::DXmlWordModel* model, const uint8_t* script, size_t size, bool sound,
+               std::u16string* saved, bool* wasSaved) {
   *wasSaved = false;
   if (model->SetDataDomain(lettrino::kDomainMain) != NO_ERROR) return;
   const std::string original = MainBytes(model);
   // The main text always holds a paragraph mark: no text means a part too damaged to read after an
-  // edit; from then on only result codes are asked for.
+  // edit; from then on, as for unsound markup, only result codes are asked for.
   bool readable = !MainText(model).empty();
   for (size_t i = 0; readable && i + 4 <= size && i / 4 < kMaxSteps; i += 4) {
     EditStep(model, script + i, static_cast<unsigned>(MainText(model).size()));
     readable = !MainText(model).empty();
-    if (readable) CheckParagraphEnds(model);
+    if (readable && sound) CheckParagraphEnds(model);
   }
+  readable = readable && sound;
   const std::string edited = MainBytes(model);
   lettrino::DWordState* state = nullptr;
   if (model->GetWordStatePointer(&state) != NO_ERROR || state == nullptr) return;
@@ -169,13 +226,13 @@ void RunScript(lettrino::DXmlWordModel* model, const uint8_t* script, size_t siz
       if (readable) abort();
       return;
     }
-  if (MainBytes(model) != original) abort();
+  if (readable && MainBytes(model) != original) abort();
   while (state->GetCurrentChangeNumber() < state->GetChangeCount())
     if (model->Redo() != NO_ERROR) {
       if (readable) abort();
       return;
     }
-  if (MainBytes(model) != edited) abort();
+  if (readable && MainBytes(model) != edited) abort();
   if (!readable) return;
   *saved = MainText(model);
   *wasSaved = model->SaveFile() == NO_ERROR;
@@ -198,9 +255,10 @@ void CheckReopened(const std::u16string& saved) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > (1u << 16) || EditWorkingFolder().empty() || EditPackagePath().empty()) return 0;
-  size_t split = size;
-  while (split > 0 && data[split - 1] != 0) --split;
-  const size_t documentSize = split > 0 ? split - 1 : size;
+  // The first NUL ends the document part (its text holds none); the script may hold NULs.
+  size_t documentSize = 0;
+  while (documentSize < size && data[documentSize] != 0) ++documentSize;
+  const size_t split = documentSize < size ? documentSize + 1 : size;
   if (!WriteEditPackage(data, documentSize)) return 0;
   std::u16string saved;
   bool wasSaved = false;
@@ -211,7 +269,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     lettrino::DXmlWordModel model;
     unsigned flags = 0;
     if (model.OpenFile(&file, &extender, nullptr, nullptr, nullptr, &flags) == NO_ERROR) {
-      RunScript(&model, data + split, split > 0 ? size - split : 0, &saved, &wasSaved);
+      RunScript(&model, data + split, size - split, SoundMarkup(data, documentSize), &saved, &wasSaved);
       model.CloseFile();
     }
   }

@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """Writes the seeds of the docx_edit fuzz target: a small main document part, a NUL byte and an edit
 script of four bytes a step (kind: 0 typing, 1 deleting, 2 replacing, 3 joining; position; length;
-text). Run from this folder. damaged-redo.bin, beside them, is an input the fuzzer found (a part
-that typing leaves unreadable), kept as it is."""
+text). Run from this folder. damaged-redo.bin and damaged-join.bin, beside them, are inputs the
+fuzzer found (a part that typing leaves unreadable; a join of paragraphs whose byte positions a
+damaged part gives out of order), kept as they are."""
 import os
 
 DOCUMENT = ('<?xml version="1.0" encoding="UTF-8"?>\n<w:document xmlns:w="http://schemas.openxmlformats.org/'
