@@ -515,3 +515,101 @@ TEST(XmlModelTextEdits, JoinsOfDifferentParagraphsRedrawWholeParagraphs) {
 }
 
 }  // namespace xml_model_test
+
+namespace xml_model_test {
+
+namespace {
+
+// The main text's paragraph ranges and entries (list data included), one line each.
+std::string MainParagraphEntries(EditedPackage* opened) {
+  lettrino::DLvc* paragraphs = nullptr;
+  if (opened->model.GetLvcPointer(&paragraphs) != NO_ERROR || paragraphs == nullptr) return "(none)";
+  const auto length = static_cast<uint32_t>(opened->Text(kDomainMain).size());
+  std::string out;
+  for (uint32_t i = 0, first = 0, end = 0; end < length; ++i) {
+    lettrino::LvcEntry entry;
+    if (paragraphs->GetRangeByIndex(i, &first, &end, &entry) != NO_ERROR) return out + "(unreadable)";
+    out += std::to_string(first) + "-" + std::to_string(end) + ":";
+    const auto* bytes = reinterpret_cast<const uint8_t*>(&entry);
+    for (size_t b = 0; b < sizeof entry; ++b) out += " " + std::to_string(bytes[b]);
+    out += "\n";
+  }
+  return out;
+}
+
+}  // namespace
+
+// Joining numbered paragraphs: a deletion from inside the first keeps the first one's list, level and
+// paragraph entry; one from the first's first character takes it whole and the second keeps its own;
+// a plain first paragraph stays plain. The bytes are exact, the entries those of a fresh model of the
+// save, and undo and redo give the bytes back.
+TEST(XmlModelTextEdits, JoinedNumberedParagraphs) {
+  const auto listed = [](const char* list, const std::string& runs) {
+    return std::string("<w:p><w:pPr><w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"") + list +
+           "\"/></w:numPr></w:pPr>" + runs + "</w:p>";
+  };
+  const std::string numbering =
+      std::string("<?xml version=\"1.0\"?><w:numbering ") + kWordNs +
+      "><w:abstractNum w:abstractNumId=\"0\"><w:lvl w:ilvl=\"0\"><w:start w:val=\"1\"/><w:numFmt w:val=\"decimal\"/>"
+      "<w:lvlText w:val=\"%1.\"/></w:lvl></w:abstractNum><w:abstractNum w:abstractNumId=\"1\"><w:lvl w:ilvl=\"0\">"
+      "<w:start w:val=\"1\"/><w:numFmt w:val=\"upperLetter\"/><w:lvlText w:val=\"%1)\"/></w:lvl></w:abstractNum>"
+      "<w:num w:numId=\"1\"><w:abstractNumId w:val=\"0\"/></w:num><w:num w:numId=\"2\"><w:abstractNumId w:val=\"1\"/>"
+      "</w:num></w:numbering>";
+  const std::string third = listed("1", R("Three")) + "<w:sectPr/>";
+  struct Case {
+    const char* name;
+    std::string body;
+    unsigned start, removed;
+    std::string after;
+    std::u16string text;
+  };
+  const std::vector<Case> cases = {
+      {"from inside the first the first one's list stays", listed("1", R("One")) + listed("2", R("Two")) + third, 1, 5,
+       listed("1", R("O") + R("o")) + third, u"Oo\rThree\r"},
+      {"from the first character the second one's list stays", listed("1", R("One")) + listed("2", R("Two")) + third, 0,
+       6, listed("2", R("o")) + third, u"o\rThree\r"},
+      {"a plain first paragraph stays plain", P(R("One")) + listed("2", R("Two")) + third, 1, 5,
+       "<w:p><w:pPr></w:pPr>" + R("O") + R("o") + "</w:p>" + third, u"Oo\rThree\r"},
+  };
+  const std::string folder = officina::test::MakeTempDir();
+  int number = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = folder + "/numbered" + std::to_string(++number) + ".docx";
+    Members members = {
+        {"[Content_Types].xml",
+         ContentTypes("<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+                      "<Default Extension=\"xml\" ContentType=\"application/xml\"/>" +
+                      Override("/word/document.xml", kWordMain) +
+                      Override("/word/numbering.xml",
+                               "application/vnd.openxmlformats-officedocument.wordprocessingml.numbering+xml"))},
+        {"_rels/.rels", RootRels(OfficeDocument("word/document.xml"))},
+        {"word/_rels/document.xml.rels", RootRels(Rel("rId3", "numbering", "numbering.xml"))},
+        {"word/document.xml", EditDocument(c.body)},
+        {"word/numbering.xml", numbering},
+    };
+    WritePackage(path, members);
+    std::string entries;
+    {
+      EditedPackage opened(path);
+      ASSERT_EQ(NO_ERROR, opened.Open());
+      lettrino::DXmlDomainPart* main = opened.model.GetDomainPart(kDomainMain);
+      const std::string original = PartBytes(main);
+      ASSERT_EQ(NO_ERROR, opened.Edit(kDomainMain, c.start, c.removed, u""));
+      EXPECT_EQ(c.text, opened.Text(kDomainMain));
+      EXPECT_EQ(EditDocument(c.after), PartBytes(main));
+      entries = MainParagraphEntries(&opened);
+      ASSERT_EQ(NO_ERROR, opened.UndoAll());
+      EXPECT_EQ(original, PartBytes(main));
+      ASSERT_EQ(NO_ERROR, opened.RedoAll());
+      EXPECT_EQ(EditDocument(c.after), PartBytes(main));
+      ASSERT_EQ(NO_ERROR, opened.model.SaveFile());
+    }
+    EditedPackage reopened(path);
+    ASSERT_EQ(NO_ERROR, reopened.Open());
+    EXPECT_EQ(c.text, reopened.Text(kDomainMain));
+    EXPECT_EQ(MainParagraphEntries(&reopened), entries);
+  }
+}
+
+}  // namespace xml_model_test
