@@ -10,7 +10,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -23,6 +22,7 @@
 #include "lettrino-engine/store/tests/support/FakeExtender.h"
 #include "lettrino-engine/store/tests/support/ScratchFolder.h"
 #include "lettrino-engine/store/tests/support/StreamBufferBytes.h"
+#include "package/fuzz/ChunkedSource.h"
 #include "package/xml/DXMLTokenizer.h"
 #include "package/zip/ZipWriter.h"
 #include "platform/core/VFile.h"
@@ -85,21 +85,6 @@ bool WriteEditPackage(const uint8_t* document, size_t size) {
   return ok;
 }
 
-// The document part read by the tokenizer from memory.
-struct EditSource {
-  const uint8_t* data;
-  size_t size, position;
-};
-
-unsigned ReadEditSource(void* context, unsigned maximum, char* buffer, unsigned* count) {
-  auto* source = static_cast<EditSource*>(context);
-  const size_t left = source->size - source->position;
-  *count = static_cast<unsigned>(left < maximum ? left : maximum);
-  std::memcpy(buffer, source->data + source->position, *count);
-  source->position += *count;
-  return 0;
-}
-
 bool EditNameChar(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ':' || c == '_' ||
          c == '-' || c == '.';
@@ -108,9 +93,14 @@ bool EditNameChar(char c) {
 // Whether the part's markup is sound: every end tag closes the element open, names are plain, one root
 // element. Edits of a damaged part are asked only for result codes.
 bool SoundMarkup(const uint8_t* data, size_t size) {
-  EditSource source{data, size, 0};
+  if (size == 0) return false;
+  // The whole part at once from its first byte.
+  fuzz::ChunkedSource source(data, size);
+  source.data = data;
+  source.size = size;
+  source.chunk = size;
   DXMLTokenizer tokenizer;
-  if (tokenizer.Initialize(ReadEditSource, &source) != xmlTokenizerOK) return false;
+  if (tokenizer.Initialize(fuzz::ChunkedSource::Read, &source) != xmlTokenizerOK) return false;
   std::vector<std::string> open;
   int roots = 0;
   DXMLTokenizerItem item;

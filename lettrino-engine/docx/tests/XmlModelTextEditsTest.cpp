@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <random>
 #include <sstream>
@@ -128,6 +129,70 @@ std::vector<unsigned> SectionEnds(EditedPackage* opened) {
     ends.push_back(end);
   }
   return ends;
+}
+
+// The main text's paragraph ranges and entries (list data included), one line each.
+std::string MainParagraphEntries(EditedPackage* opened) {
+  lettrino::DLvc* paragraphs = nullptr;
+  if (opened->model.GetLvcPointer(&paragraphs) != NO_ERROR || paragraphs == nullptr) return "(none)";
+  const auto length = static_cast<uint32_t>(opened->Text(kDomainMain).size());
+  std::string out;
+  for (uint32_t i = 0, first = 0, end = 0; end < length; ++i) {
+    lettrino::LvcEntry entry;
+    if (paragraphs->GetRangeByIndex(i, &first, &end, &entry) != NO_ERROR) return out + "(unreadable)";
+    out += std::to_string(first) + "-" + std::to_string(end) + ":";
+    const auto* bytes = reinterpret_cast<const uint8_t*>(&entry);
+    for (size_t b = 0; b < sizeof entry; ++b) out += " " + std::to_string(bytes[b]);
+    out += "\n";
+  }
+  return out;
+}
+
+
+// A join through the model: the package made from the case's body (by package), the edit, its
+// undo and redo and a save; exact bytes and text, the sections (when the case names them) and the
+// paragraph entries and sections of a fresh model of the save.
+struct JoinCase {
+  const char* name;
+  std::string body;
+  unsigned start, removed;
+  std::string after;
+  std::u16string text;
+  std::vector<unsigned> sectionsBefore, sectionsAfter;
+};
+
+void RunJoinCase(const JoinCase& c, const std::string& path,
+                 const std::function<Members(const std::string&)>& package) {
+  SCOPED_TRACE(c.name);
+  WritePackage(path, package(c.body));
+  std::string entries;
+  std::vector<unsigned> sections;
+  {
+    EditedPackage opened(path);
+    ASSERT_EQ(NO_ERROR, opened.Open());
+    lettrino::DXmlDomainPart* main = opened.model.GetDomainPart(kDomainMain);
+    const std::string original = PartBytes(main);
+    const std::vector<unsigned> before = SectionEnds(&opened);
+    if (!c.sectionsBefore.empty()) ASSERT_EQ(c.sectionsBefore, before);
+    ASSERT_EQ(NO_ERROR, opened.Edit(kDomainMain, c.start, c.removed, u""));
+    EXPECT_EQ(c.text, opened.Text(kDomainMain));
+    EXPECT_EQ(EditDocument(c.after), PartBytes(main));
+    sections = SectionEnds(&opened);
+    entries = MainParagraphEntries(&opened);
+    if (!c.sectionsAfter.empty()) EXPECT_EQ(c.sectionsAfter, sections);
+    ASSERT_EQ(NO_ERROR, opened.UndoAll());
+    EXPECT_EQ(original, PartBytes(main));
+    EXPECT_EQ(before, SectionEnds(&opened));
+    ASSERT_EQ(NO_ERROR, opened.RedoAll());
+    EXPECT_EQ(EditDocument(c.after), PartBytes(main));
+    EXPECT_EQ(sections, SectionEnds(&opened));
+    ASSERT_EQ(NO_ERROR, opened.model.SaveFile());
+  }
+  EditedPackage reopened(path);
+  ASSERT_EQ(NO_ERROR, reopened.Open());
+  EXPECT_EQ(c.text, reopened.Text(kDomainMain));
+  EXPECT_EQ(sections, SectionEnds(&reopened));
+  EXPECT_EQ(entries, MainParagraphEntries(&reopened));
 }
 
 }  // namespace
@@ -419,15 +484,7 @@ TEST(XmlModelTextEdits, JoinedParagraphsKeepTheirSectionBreaks) {
     return "<w:p><w:pPr>" + section + "</w:pPr>" + runs + "</w:p>";
   };
   const std::string last = P(R("Three")) + "<w:sectPr/>";
-  struct Case {
-    const char* name;
-    std::string body;
-    unsigned start, removed;
-    std::string after;
-    std::u16string text;
-    std::vector<unsigned> sectionsBefore, sectionsAfter;
-  };
-  const std::vector<Case> cases = {
+  const std::vector<JoinCase> cases = {
       {"the first one's break stays", ending(portrait, R("One")) + P(R("Two")) + last, 3, 1,
        ending(portrait, R("One") + R("Two")) + last, u"OneTwo\rThree\r", {4, 14}, {7, 13}},
       {"the second one's break goes to the joined paragraph", P(R("One")) + ending(landscape, R("Two")) + last, 3, 1,
@@ -443,33 +500,9 @@ TEST(XmlModelTextEdits, JoinedParagraphsKeepTheirSectionBreaks) {
   };
   const std::string folder = officina::test::MakeTempDir();
   int number = 0;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const std::string path = folder + "/section" + std::to_string(++number) + ".docx";
-    WritePackage(path, EditPackage(c.body, ""));
-    {
-      EditedPackage opened(path);
-      ASSERT_EQ(NO_ERROR, opened.Open());
-      lettrino::DXmlDomainPart* main = opened.model.GetDomainPart(kDomainMain);
-      const std::string original = PartBytes(main);
-      ASSERT_EQ(c.sectionsBefore, SectionEnds(&opened));
-      ASSERT_EQ(NO_ERROR, opened.Edit(kDomainMain, c.start, c.removed, u""));
-      EXPECT_EQ(c.text, opened.Text(kDomainMain));
-      EXPECT_EQ(EditDocument(c.after), PartBytes(main));
-      EXPECT_EQ(c.sectionsAfter, SectionEnds(&opened));
-      ASSERT_EQ(NO_ERROR, opened.UndoAll());
-      EXPECT_EQ(original, PartBytes(main));
-      EXPECT_EQ(c.sectionsBefore, SectionEnds(&opened));
-      ASSERT_EQ(NO_ERROR, opened.RedoAll());
-      EXPECT_EQ(EditDocument(c.after), PartBytes(main));
-      EXPECT_EQ(c.sectionsAfter, SectionEnds(&opened));
-      ASSERT_EQ(NO_ERROR, opened.model.SaveFile());
-    }
-    EditedPackage reopened(path);
-    ASSERT_EQ(NO_ERROR, reopened.Open());
-    EXPECT_EQ(c.text, reopened.Text(kDomainMain));
-    EXPECT_EQ(c.sectionsAfter, SectionEnds(&reopened));
-  }
+  for (const JoinCase& c : cases)
+    RunJoinCase(c, folder + "/section" + std::to_string(++number) + ".docx",
+                [](const std::string& body) { return EditPackage(body, ""); });
 }
 
 }  // namespace xml_model_test
@@ -518,27 +551,6 @@ TEST(XmlModelTextEdits, JoinsOfDifferentParagraphsRedrawWholeParagraphs) {
 
 namespace xml_model_test {
 
-namespace {
-
-// The main text's paragraph ranges and entries (list data included), one line each.
-std::string MainParagraphEntries(EditedPackage* opened) {
-  lettrino::DLvc* paragraphs = nullptr;
-  if (opened->model.GetLvcPointer(&paragraphs) != NO_ERROR || paragraphs == nullptr) return "(none)";
-  const auto length = static_cast<uint32_t>(opened->Text(kDomainMain).size());
-  std::string out;
-  for (uint32_t i = 0, first = 0, end = 0; end < length; ++i) {
-    lettrino::LvcEntry entry;
-    if (paragraphs->GetRangeByIndex(i, &first, &end, &entry) != NO_ERROR) return out + "(unreadable)";
-    out += std::to_string(first) + "-" + std::to_string(end) + ":";
-    const auto* bytes = reinterpret_cast<const uint8_t*>(&entry);
-    for (size_t b = 0; b < sizeof entry; ++b) out += " " + std::to_string(bytes[b]);
-    out += "\n";
-  }
-  return out;
-}
-
-}  // namespace
-
 // Joining numbered paragraphs: a deletion from inside the first keeps the first one's list, level and
 // paragraph entry; one from the first's first character takes it whole and the second keeps its own;
 // a plain first paragraph stays plain. The bytes are exact, the entries those of a fresh model of the
@@ -556,14 +568,7 @@ TEST(XmlModelTextEdits, JoinedNumberedParagraphs) {
       "<w:num w:numId=\"1\"><w:abstractNumId w:val=\"0\"/></w:num><w:num w:numId=\"2\"><w:abstractNumId w:val=\"1\"/>"
       "</w:num></w:numbering>";
   const std::string third = listed("1", R("Three")) + "<w:sectPr/>";
-  struct Case {
-    const char* name;
-    std::string body;
-    unsigned start, removed;
-    std::string after;
-    std::u16string text;
-  };
-  const std::vector<Case> cases = {
+  const std::vector<JoinCase> cases = {
       {"from inside the first the first one's list stays", listed("1", R("One")) + listed("2", R("Two")) + third, 1, 5,
        listed("1", R("O") + R("o")) + third, u"Oo\rThree\r"},
       {"from the first character the second one's list stays", listed("1", R("One")) + listed("2", R("Two")) + third, 0,
@@ -571,12 +576,8 @@ TEST(XmlModelTextEdits, JoinedNumberedParagraphs) {
       {"a plain first paragraph stays plain", P(R("One")) + listed("2", R("Two")) + third, 1, 5,
        "<w:p><w:pPr></w:pPr>" + R("O") + R("o") + "</w:p>" + third, u"Oo\rThree\r"},
   };
-  const std::string folder = officina::test::MakeTempDir();
-  int number = 0;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const std::string path = folder + "/numbered" + std::to_string(++number) + ".docx";
-    Members members = {
+  const auto package = [numbering](const std::string& body) {
+    return Members{
         {"[Content_Types].xml",
          ContentTypes("<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
                       "<Default Extension=\"xml\" ContentType=\"application/xml\"/>" +
@@ -585,31 +586,13 @@ TEST(XmlModelTextEdits, JoinedNumberedParagraphs) {
                                "application/vnd.openxmlformats-officedocument.wordprocessingml.numbering+xml"))},
         {"_rels/.rels", RootRels(OfficeDocument("word/document.xml"))},
         {"word/_rels/document.xml.rels", RootRels(Rel("rId3", "numbering", "numbering.xml"))},
-        {"word/document.xml", EditDocument(c.body)},
+        {"word/document.xml", EditDocument(body)},
         {"word/numbering.xml", numbering},
     };
-    WritePackage(path, members);
-    std::string entries;
-    {
-      EditedPackage opened(path);
-      ASSERT_EQ(NO_ERROR, opened.Open());
-      lettrino::DXmlDomainPart* main = opened.model.GetDomainPart(kDomainMain);
-      const std::string original = PartBytes(main);
-      ASSERT_EQ(NO_ERROR, opened.Edit(kDomainMain, c.start, c.removed, u""));
-      EXPECT_EQ(c.text, opened.Text(kDomainMain));
-      EXPECT_EQ(EditDocument(c.after), PartBytes(main));
-      entries = MainParagraphEntries(&opened);
-      ASSERT_EQ(NO_ERROR, opened.UndoAll());
-      EXPECT_EQ(original, PartBytes(main));
-      ASSERT_EQ(NO_ERROR, opened.RedoAll());
-      EXPECT_EQ(EditDocument(c.after), PartBytes(main));
-      ASSERT_EQ(NO_ERROR, opened.model.SaveFile());
-    }
-    EditedPackage reopened(path);
-    ASSERT_EQ(NO_ERROR, reopened.Open());
-    EXPECT_EQ(c.text, reopened.Text(kDomainMain));
-    EXPECT_EQ(MainParagraphEntries(&reopened), entries);
-  }
+  };
+  const std::string folder = officina::test::MakeTempDir();
+  int number = 0;
+  for (const JoinCase& c : cases) RunJoinCase(c, folder + "/numbered" + std::to_string(++number) + ".docx", package);
 }
 
 }  // namespace xml_model_test
