@@ -596,3 +596,50 @@ TEST(XmlModelTextEdits, JoinedNumberedParagraphs) {
 }
 
 }  // namespace xml_model_test
+
+namespace xml_model_test {
+
+// Seeded removals, joins and typing through the model over copies of small corpus packages: after
+// every accepted step the model's paragraph and byte caches and main text are a fresh scan's of the
+// edited part, and undo of everything gives the part's original bytes back.
+TEST(XmlModelTextEdits, SeededScriptsOverCorpusPackages) {
+  const std::string corpus = officina::test::CorpusDir();
+  if (corpus.empty()) GTEST_SKIP() << "the shared corpus is absent";
+  constexpr long kMaxBytes = 40 * 1024;
+  constexpr size_t kPackages = 8;
+  const std::vector<std::u16string> typed = {u"a", u" ", u"\r", u"xyz"};
+  const std::string folder = officina::test::MakeTempDir();
+  size_t edited = 0;
+  for (const std::string& source : story_test::StoryCorpusPackages(corpus + "/document")) {
+    if (edited == kPackages) break;
+    std::vector<uint8_t> bytes;
+    if (!officina::test::ReadFileBytes(source, &bytes) || static_cast<long>(bytes.size()) > kMaxBytes) continue;
+    const std::string path = folder + "/corpus" + std::to_string(edited) + ".docx";
+    ASSERT_TRUE(officina::test::WriteFileBytes(path, bytes));
+    EditedPackage opened(path);
+    if (opened.Open() != NO_ERROR) continue;
+    lettrino::DXmlDomainPart* main = opened.model.GetDomainPart(kDomainMain);
+    const std::string original = PartBytes(main);
+    ++edited;
+    std::mt19937 random(static_cast<uint32_t>(edited));
+    for (int step = 0; step < 12; ++step) {
+      const auto length = static_cast<uint32_t>(opened.Text(kDomainMain).size());
+      if (length < 2) break;
+      const uint32_t start = random() % (length - 1);
+      const uint32_t removed = random() % 3 == 0 ? 0 : 1 + random() % std::min<uint32_t>(20, length - 1 - start);
+      const std::u16string piece = removed != 0 && random() % 2 == 0 ? u"" : typed[random() % typed.size()];
+      SCOPED_TRACE(source + " step " + std::to_string(step) + " at " + std::to_string(start) + " removing " +
+                   std::to_string(removed));
+      if (opened.Edit(kDomainMain, start, removed, piece) != NO_ERROR) continue;
+      lettrino::DLvc* paragraphs = nullptr;
+      ASSERT_EQ(NO_ERROR, opened.model.GetLvcPointer(&paragraphs));
+      ASSERT_EQ("", story_test::CompareMainStoryWithFreshScan(paragraphs, opened.model.GetByteCache(),
+                                                              opened.Text(kDomainMain), PartBytes(main)));
+    }
+    ASSERT_EQ(NO_ERROR, opened.UndoAll()) << source;
+    EXPECT_EQ(original, PartBytes(main)) << source;
+  }
+  if (edited == 0) GTEST_SKIP() << "no small word packages in " << corpus;
+}
+
+}  // namespace xml_model_test
