@@ -374,8 +374,8 @@ class DXmlWordModel : public DWordModelBase {
   // A deletion [documentStart, documentEnd) joining paragraphs whose marks differ redraws whole
   // paragraphs (DXmlWordModelParagraphMerge.cpp).
   BrmResult CheckParaMerge(DXmlDomainPart* part, unsigned documentStart, unsigned documentEnd);
-  // After a removal at cp of the main text: a joined paragraph that still holds a section break ends
-  // its section in the sections table too.
+  // After a removal at cp of the main text that joined paragraphs: a joined paragraph that still holds
+  // a section break ends its section in the sections table too.
   BrmResult KeepSectionBreak(DXmlDomainPart* part, unsigned cp);
   // The change log's record goes on when the edit ending at documentEnd continues it in the same story.
   BrmResult CheckChangeState(unsigned documentEnd, bool force);

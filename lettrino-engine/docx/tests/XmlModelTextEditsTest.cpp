@@ -494,6 +494,9 @@ TEST(XmlModelTextEdits, JoinedParagraphsKeepTheirSectionBreaks) {
       {"joined with the last paragraph, whose section the body describes, the first one's break goes",
        ending(portrait, R("One")) + P(R("Two")) + "<w:sectPr/>", 3, 1,
        "<w:p><w:pPr></w:pPr>" + R("One") + R("Two") + "</w:p><w:sectPr/>", u"OneTwo\r", {4, 8}, {7}},
+      {"a deletion inside a last paragraph that holds a break leaves the break",
+       ending(portrait, R("One")) + "<w:sectPr/>", 0, 1, ending(portrait, "<w:r><w:t xml:space=\"preserve\">ne</w:t></w:r>") +
+           "<w:sectPr/>", u"ne\r", {4}, {3}},
       {"a selection from inside the first paragraph into the third",
        ending(portrait, R("One")) + P(R("Two")) + P(R("Four")) + last, 1, 9,
        ending(portrait, R("O") + R("ur")) + last, u"Our\rThree\r", {4, 19}, {4, 10}},
