@@ -31,19 +31,6 @@ BrmResult EndChange(StoryPart* story) {
   return result;
 }
 
-std::string CheckWellFormed(const std::string& bytes) {
-  static const bool installed = access("/usr/bin/xmllint", X_OK) == 0;
-  if (!installed) return "";
-  const std::string folder = officina::test::MakeTempDir();
-  const std::string path = folder + "/part.xml";
-  if (!officina::test::WriteFileBytes(path, std::vector<uint8_t>(bytes.begin(), bytes.end()))) return "cannot write";
-  std::string output;
-  const int status = officina::test::RunCommand({"/usr/bin/xmllint", "--noout", path}, &output);
-  std::remove(path.c_str());
-  rmdir(folder.c_str());
-  return status == 0 ? "" : "not well formed: " + output;
-}
-
 namespace {
 
 // The first count paragraphs of the edited caches against the scanned ones.
@@ -76,11 +63,25 @@ std::string CompareMainStoryWithFreshScan(lettrino::DLvc* lvc, lettrino::DXmlByt
   if (fresh.scanned != NO_ERROR) return "the fresh scan failed with " + std::to_string(fresh.scanned);
   const uint32_t count = fresh.lvc.GetCount();
   if (lvc->GetCount() < count) return "paragraphs: fewer than the scan's " + std::to_string(count);
-  std::string problem = CompareParagraphs(lvc, byteCache, &fresh, count);
+  const std::string problem = CompareParagraphs(lvc, byteCache, &fresh, count);
   if (!problem.empty()) return problem;
   const std::u16string scanned = fresh.Text();
-  if (text != scanned) return "text: \"" + officina::test::Utf8(text) + "\" edited, \"" + officina::test::Utf8(scanned) + "\" scanned";
+  if (text != scanned)
+    return "text: \"" + officina::test::Utf8(text) + "\" edited, \"" + officina::test::Utf8(scanned) + "\" scanned";
   return "";
+}
+
+std::string CheckWellFormed(const std::string& bytes) {
+  static const bool installed = access("/usr/bin/xmllint", X_OK) == 0;
+  if (!installed) return "";
+  const std::string folder = officina::test::MakeTempDir();
+  const std::string path = folder + "/part.xml";
+  if (!officina::test::WriteFileBytes(path, std::vector<uint8_t>(bytes.begin(), bytes.end()))) return "cannot write";
+  std::string output;
+  const int status = officina::test::RunCommand({"/usr/bin/xmllint", "--noout", path}, &output);
+  std::remove(path.c_str());
+  rmdir(folder.c_str());
+  return status == 0 ? "" : "not well formed: " + output;
 }
 
 std::string CompareWithFreshScan(StoryPart* story, const std::string& bytes) {
