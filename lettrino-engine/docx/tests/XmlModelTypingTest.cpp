@@ -13,6 +13,7 @@
 #include "lettrino-engine/docx/tests/XmlModelFixture.h"
 #include "lettrino-engine/docx/tests/XmlModelSaveFixture.h"
 #include "lettrino-engine/store/tests/support/StreamBufferBytes.h"
+#include "package/stream/DStreamBuffer.h"
 
 namespace xml_model_typing_test {
 
