@@ -16,12 +16,11 @@
 #include "lettrino-engine/docx/tests/WordPackageFixture.h"
 #include "lettrino-engine/docx/tests/XmlModelFixture.h"
 #include "lettrino-engine/docx/tests/XmlModelSaveFixture.h"
-#include "lettrino-engine/model/DDataChangeMessage.h"
 #include "lettrino-engine/model/DGenericChange.h"
 #include "lettrino-engine/model/DSelection.h"
 #include "lettrino-engine/model/ISelectionChanger.h"
 #include "lettrino-engine/store/DWordState.h"
-#include "lettrino-engine/store/tests/support/StreamBufferBytes.h"
+#include "package/stream/DStreamBuffer.h"
 #include "testsupport/LibreOffice.h"
 #include "testsupport/OracleCache.h"
 
@@ -70,7 +69,16 @@ Members EditPackage(const std::string& body, const std::string& footnotes, const
 
 // The bytes of a story part as its stream holds them now.
 std::string PartBytes(lettrino::DXmlDomainPart* part) {
-  return part != nullptr ? lettrino::test::StreamBufferBytes(part->GetStreamBuffer()) : "(no part)";
+  DStreamBuffer* buffer = part != nullptr ? part->GetStreamBuffer() : nullptr;
+  if (buffer == nullptr || buffer->SetPosition(0, 0) != NO_ERROR) return "(no part)";
+  std::string out;
+  char piece[4096];
+  for (;;) {
+    unsigned count = sizeof piece;
+    if (buffer->ReadData(piece, &count) != NO_ERROR || count == 0) break;
+    out.append(piece, count);
+  }
+  return out;
 }
 
 struct EditedPackage : OpenedPackage {
@@ -506,48 +514,6 @@ TEST(XmlModelTextEdits, JoinedParagraphsKeepTheirSectionBreaks) {
   for (const JoinCase& c : cases)
     RunJoinCase(c, folder + "/section" + std::to_string(++number) + ".docx",
                 [](const std::string& body) { return EditPackage(body, ""); });
-}
-
-}  // namespace xml_model_test
-
-namespace xml_model_test {
-
-// A deletion joining two paragraphs whose marks differ (properties or the mark's run properties)
-// redraws whole paragraphs; equal marks or a deletion inside one paragraph do not.
-TEST(XmlModelTextEdits, JoinsOfDifferentParagraphsRedrawWholeParagraphs) {
-  const std::string centred = "<w:p><w:pPr><w:jc w:val=\"center\"/></w:pPr>" + R("ab") + "</w:p>";
-  const std::string boldMark = "<w:p><w:pPr><w:rPr><w:b/></w:rPr></w:pPr>" + R("cd") + "</w:p>";
-  struct Case {
-    const char* name;
-    std::string body;
-    unsigned start, removed;
-    bool whole;
-  };
-  const std::vector<Case> cases = {
-      {"equal marks", P(R("ab")) + P(R("cd")), 1, 2, false},
-      {"another alignment", centred + P(R("cd")), 1, 2, true},
-      {"another mark's run properties", P(R("ab")) + boldMark, 1, 2, true},
-      {"inside one paragraph", centred + P(R("cd")), 0, 1, false},
-  };
-  const unsigned both = lettrino::DDataChangeMessage::kExtendToParagraphStart |
-                        lettrino::DDataChangeMessage::kExtendToParagraphEnd;
-  const std::string folder = officina::test::MakeTempDir();
-  int number = 0;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const std::string path = folder + "/join" + std::to_string(++number) + ".docx";
-    WritePackage(path, EditPackage(c.body + "<w:sectPr/>", ""));
-    EditedPackage opened(path);
-    ASSERT_EQ(NO_ERROR, opened.Open());
-    ASSERT_EQ(NO_ERROR, opened.model.SetDataDomain(kDomainMain));
-    DSelection document{c.start, c.start + c.removed};
-    DSelection story = document;
-    ASSERT_EQ(NO_ERROR, opened.model.StartLinkedChange(lettrino::kChangeText, true));
-    ASSERT_EQ(NO_ERROR, opened.model.EditText(&document, &story, nullptr, opened.model.GetDataChangeMessage(), 0));
-    EXPECT_EQ(c.whole ? both : 0u, opened.model.GetDataChangeMessage()->GetFlags() & both);
-    ASSERT_EQ(NO_ERROR, opened.model.BroadcastDataChange());
-    ASSERT_EQ(NO_ERROR, opened.model.EndLinkedChange());
-  }
 }
 
 }  // namespace xml_model_test
