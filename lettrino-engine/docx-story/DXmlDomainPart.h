@@ -303,6 +303,11 @@ class DXmlDomainPart : public DXmlDataObject {
   BrmResult UpdateXmlByteOffsets(uint32_t cp, uint32_t offset, int32_t delta);
   // Where the paragraph's w:pPr is (*has) or belongs; 0 when it has no place.
   BrmResult FindPpr(uint32_t cp, uint32_t* offset, bool* has);
+  // The w:sectPr of the paragraph's w:pPr (*length > 0), or where one belongs (*length 0: before a
+  // tracked property change, else before the end tag); *offset 0 when the paragraph has no w:pPr.
+  BrmResult FindSectPr(uint32_t cp, uint32_t* offset, uint32_t* length);
+  // The paragraph's section break goes (nothing changes without one).
+  BrmResult RemoveSectPr(uint32_t cp);
   // Where the character's w:rPr is (*has) or belongs (a paragraph mark's inside the w:pPr).
   BrmResult FindRpr(uint32_t cp, uint32_t* offset, bool* has);
   // Gives the paragraph of cp a start tag, an end tag and a w:pPr.
@@ -491,6 +496,12 @@ class DXmlDomainPart : public DXmlDataObject {
   BrmResult ElementExtent(uint32_t offset, uint32_t* length, DXMLTokenizerItem* first);
   BrmResult MoveParagraphBefore(uint32_t cp, const CharInfoCacheItem& first, const CharInfoCacheItem& second);
   BrmResult MoveMarkRunProperties(uint32_t cp, uint32_t secondMark);
+  // The paragraph's section break as stored (nothing appended without one); the paragraph's own
+  // section break replaced by a copy (nothing done for an empty copy).
+  BrmResult CopySectPr(uint32_t cp, XmlFragment* section);
+  BrmResult ReplaceSectPr(uint32_t cp, const XmlFragment& section);
+  // The section break of the paragraph of from goes to the paragraph of to.
+  BrmResult MoveSectPr(uint32_t from, uint32_t to);
   // Markers.
   void CurrentStory(uint32_t* first, uint32_t* end) const;
   BrmResult CharacterXml(uint32_t cp, uint32_t* start, uint32_t* end);

@@ -798,6 +798,8 @@ BrmResult DXmlDomainPart::InsertParagraph(uint32_t cp) {
   if (result == NO_ERROR) result = InsertByteCacheEntry(index, newOffset);
   if (result == NO_ERROR) result = ReplaceEOPRpr(split ? cp - 1 : cp);
   ClearCache();
+  // The split paragraph's mark ends the second half: a section break goes with it.
+  if (result == NO_ERROR && split) result = MoveSectPr(cp - 1, cp + 1 + moved);
   return result;
 }
 

@@ -27,6 +27,9 @@ struct Copy {
 
 BrmResult DXmlDomainPart::MoveParagraphBefore(uint32_t cp, const CharInfoCacheItem& first,
                                               const CharInfoCacheItem& second) {
+  // The first paragraph's bytes lie before the second's start (a damaged part may say otherwise).
+  if (first.paragraph.endEnd <= first.paragraph.start || second.paragraph.start < first.paragraph.endEnd)
+    return wdmErrFilePositionError;
   const uint32_t size = first.paragraph.endEnd - first.paragraph.start;
   const uint32_t oldStart = first.paragraph.start;
   const uint32_t oldEnd = first.paragraph.endEnd;
@@ -105,7 +108,11 @@ BrmResult DXmlDomainPart::MergeParagraphs(uint32_t cp) {
       result = InsertAndTrack(cp, place, properties.bytes, properties.length);
     if (result != NO_ERROR) return result;
   }
-  result = MoveMarkRunProperties(cp, secondEnd - 1);
+  // The joined paragraph ends where the second one did: a section break the second one held stays.
+  XmlFragment section;
+  result = CopySectPr(secondEnd - 1, &section);
+  if (result == NO_ERROR) result = MoveMarkRunProperties(cp, secondEnd - 1);
+  if (result == NO_ERROR) result = ReplaceSectPr(cp, section);
   if (result == NO_ERROR) result = GetCharacterInfo(cp, &first);
   if (result == NO_ERROR) result = GetCharacterInfo(cp + 1, &second);
   uint32_t index = 0;

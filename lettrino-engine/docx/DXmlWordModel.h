@@ -257,6 +257,8 @@ class DXmlWordModel : public DWordModelBase {
   void SetCurrentField(DomainType story);
   // The story part holding a story: footnotes, comments, endnotes their parts; any other the main part.
   DXmlDomainPart* GetDomainPart(DomainType story) const;
+  // The byte offsets of every paragraph of every story, in the paragraph-level cache's order.
+  DXmlByteCache* GetByteCache() const { return byteCache; }
   // Empties the caches of the four story parts.
   void ClearDataCaches();
   BrmResult ClearCachesAfterUndo() override;
@@ -369,6 +371,12 @@ class DXmlWordModel : public DWordModelBase {
   BrmResult ForgetRemovedTextbox(unsigned documentStart, unsigned documentEnd);
   BrmResult UpdateObjectsAfterTextRemoval(DomainType story, int textboxId, unsigned documentStart,
                                           unsigned documentEnd, unsigned storyStart, unsigned storyEnd);
+  // A deletion [documentStart, documentEnd) joining paragraphs whose marks differ redraws whole
+  // paragraphs (DXmlWordModelParagraphMerge.cpp).
+  BrmResult CheckParaMerge(DXmlDomainPart* part, unsigned documentStart, unsigned documentEnd);
+  // After a removal at cp of the main text that joined paragraphs: a joined paragraph that still holds
+  // a section break ends its section in the sections table too.
+  BrmResult KeepSectionBreak(DXmlDomainPart* part, unsigned cp);
   // The change log's record goes on when the edit ending at documentEnd continues it in the same story.
   BrmResult CheckChangeState(unsigned documentEnd, bool force);
   BrmResult ForceChangeState(unsigned documentStart, unsigned documentEnd) override;

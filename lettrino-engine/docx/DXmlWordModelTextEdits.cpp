@@ -84,8 +84,10 @@ BrmResult DXmlWordModel::RemoveText(unsigned documentStart, unsigned documentEnd
   const DomainType story = GetDomainManager()->GetCurrentDomain();
   DXmlDomainPart* part = GetDomainPart(story);
   if (part == nullptr) return generalErrNotInitialized;
-  uint32_t paragraphEnd = 0;
-  BrmResult rc = paragraphCache->GetRangeByOffset(documentStart, nullptr, &paragraphEnd, nullptr);
+  uint32_t paragraphStart = 0, paragraphEnd = 0;
+  BrmResult rc = paragraphCache->GetRangeByOffset(documentStart, &paragraphStart, &paragraphEnd, nullptr);
+  // The mark of the paragraph the removal starts inside goes: the paragraph is joined with a later one.
+  const bool joins = documentStart > paragraphStart && documentEnd >= paragraphEnd;
   if (rc == NO_ERROR) rc = CheckChangeState(documentEnd, documentEnd >= paragraphEnd);
   // A text box whose anchor went took its XML along: only the caches and the story length follow.
   if (rc == NO_ERROR && story == kDomainTextbox && (flags & kEditInternal) != 0)
@@ -93,6 +95,7 @@ BrmResult DXmlWordModel::RemoveText(unsigned documentStart, unsigned documentEnd
   else if (rc == NO_ERROR)
     rc = part->RemoveText(documentStart, documentEnd);
   if (rc == NO_ERROR) rc = UpdateObjectsAfterTextRemoval(story, textboxId, documentStart, documentEnd, storyStart, storyEnd);
+  if (rc == NO_ERROR && story == kDomainMain && joins) rc = KeepSectionBreak(part, documentStart);
   if (rc != NO_ERROR || message == nullptr) return rc;
   const auto delta = -static_cast<int32_t>(documentEnd - documentStart);
   rc = message->UpdateDelta(story, textboxId, delta);
@@ -171,6 +174,8 @@ BrmResult DXmlWordModel::EditText(DSelection* documentRange, DSelection* storyRa
       mode = kDeletePlain;
       if (depth != 0) --depth;
     }
+    if (rc == NO_ERROR && mode == kDeleteParagraphs && !internal)
+      rc = CheckParaMerge(part, document.start, document.end);
     if (rc == NO_ERROR && mode != kDeleteCells)
       rc = RemoveText(document.start, document.end, story.start, story.end, textboxId, message, flags);
     else if (rc == NO_ERROR && hasText)

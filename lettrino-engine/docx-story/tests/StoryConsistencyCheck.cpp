@@ -36,6 +36,46 @@ BrmResult EndChange(StoryPart* story) {
   return result;
 }
 
+namespace {
+
+// The first count paragraphs of the edited caches against the scanned ones.
+std::string CompareParagraphs(lettrino::DLvc* lvc, lettrino::DXmlByteCache* byteCache, StoryPart* fresh,
+                              uint32_t count) {
+  for (uint32_t i = 0; i < count; ++i) {
+    uint32_t first[2] = {}, end[2] = {};
+    lettrino::LvcEntry entry[2];
+    lvc->GetRangeByIndex(i, &first[0], &end[0], &entry[0]);
+    fresh->lvc.GetRangeByIndex(i, &first[1], &end[1], &entry[1]);
+    const std::string at = "paragraph " + std::to_string(i);
+    if (first[0] != first[1] || end[0] != end[1])
+      return at + ": [" + std::to_string(first[0]) + ", " + std::to_string(end[0]) + ") edited, [" +
+             std::to_string(first[1]) + ", " + std::to_string(end[1]) + ") scanned";
+    if (std::memcmp(&entry[0], &entry[1], sizeof entry[0]) != 0) return at + ": entries differ";
+    uint32_t offset[2] = {};
+    if (byteCache->GetEntry(i, &offset[0]) != NO_ERROR || fresh->byteCache.GetEntry(i, &offset[1]) != NO_ERROR)
+      return at + ": byte cache entry unreadable";
+    if (offset[0] != offset[1])
+      return at + ": byte offset " + std::to_string(offset[0]) + " edited, " + std::to_string(offset[1]) + " scanned";
+  }
+  return "";
+}
+
+}  // namespace
+
+std::string CompareMainStoryWithFreshScan(lettrino::DLvc* lvc, lettrino::DXmlByteCache* byteCache,
+                                          const std::u16string& text, const std::string& bytes) {
+  StoryPart fresh(bytes);
+  if (fresh.scanned != NO_ERROR) return "the fresh scan failed with " + std::to_string(fresh.scanned);
+  const uint32_t count = fresh.lvc.GetCount();
+  if (lvc->GetCount() < count) return "paragraphs: fewer than the scan's " + std::to_string(count);
+  const std::string problem = CompareParagraphs(lvc, byteCache, &fresh, count);
+  if (!problem.empty()) return problem;
+  const std::u16string scanned = fresh.Text();
+  if (text != scanned)
+    return "text: \"" + officina::test::Utf8(text) + "\" edited, \"" + officina::test::Utf8(scanned) + "\" scanned";
+  return "";
+}
+
 std::string CheckWellFormed(const std::string& bytes) {
   static const bool installed = access("/usr/bin/xmllint", X_OK) == 0;
   if (!installed) return "";
@@ -217,22 +257,8 @@ std::string CompareWithFreshScan(StoryPart* story, const std::string& bytes) {
   if (fresh.lvc.GetCount() != story->lvc.GetCount())
     return "paragraphs: " + std::to_string(story->lvc.GetCount()) + " edited, " + std::to_string(fresh.lvc.GetCount()) +
            " scanned";
-  for (uint32_t i = 0; i < fresh.lvc.GetCount(); ++i) {
-    uint32_t first[2] = {}, end[2] = {};
-    lettrino::LvcEntry entry[2];
-    story->lvc.GetRangeByIndex(i, &first[0], &end[0], &entry[0]);
-    fresh.lvc.GetRangeByIndex(i, &first[1], &end[1], &entry[1]);
-    const std::string at = "paragraph " + std::to_string(i);
-    if (first[0] != first[1] || end[0] != end[1])
-      return at + ": [" + std::to_string(first[0]) + ", " + std::to_string(end[0]) + ") edited, [" +
-             std::to_string(first[1]) + ", " + std::to_string(end[1]) + ") scanned";
-    if (std::memcmp(&entry[0], &entry[1], sizeof entry[0]) != 0) return at + ": entries differ";
-    uint32_t offset[2] = {};
-    if (story->byteCache.GetEntry(i, &offset[0]) != NO_ERROR || fresh.byteCache.GetEntry(i, &offset[1]) != NO_ERROR)
-      return at + ": byte cache entry unreadable";
-    if (offset[0] != offset[1])
-      return at + ": byte offset " + std::to_string(offset[0]) + " edited, " + std::to_string(offset[1]) + " scanned";
-  }
+  const std::string problem = CompareParagraphs(&story->lvc, &story->byteCache, &fresh, fresh.lvc.GetCount());
+  if (!problem.empty()) return problem;
   if (story->byteCache.GetCount() != fresh.byteCache.GetCount()) return "byte cache sizes differ";
   // The formats first: looked up through the caches the edit kept.
   std::string problem = CompareFormats(story, &fresh);

@@ -58,4 +58,10 @@ std::string ComparePlexes(StoryPart* story, StoryPart* fresh);
 // xmllint --noout over the bytes; "" when well formed (or when xmllint is not installed).
 std::string CheckWellFormed(const std::string& bytes);
 
+// The scan's paragraph findings for the main story of a document model: its paragraph-level cache
+// and byte cache from the first paragraph on, and its main text, against a fresh scan of the main
+// part's bytes.
+std::string CompareMainStoryWithFreshScan(lettrino::DLvc* lvc, lettrino::DXmlByteCache* byteCache,
+                                          const std::u16string& text, const std::string& bytes);
+
 }  // namespace story_test

@@ -148,6 +148,82 @@ TEST(StoryRemoval, MergingParagraphs) {
   RunCases(cases);
 }
 
+// Which paragraph's properties a join leaves: a join from inside the first paragraph keeps the
+// first one's (list included), a removal from a paragraph's first character takes that paragraph
+// whole and leaves the next one's; the joined paragraph ends where the second did, so the second's
+// section break stays with it.
+TEST(StoryRemoval, JoinedParagraphProperties) {
+  const auto listed = [](const char* level, const char* list, const std::string& runs) {
+    return std::string("<w:p><w:pPr><w:numPr><w:ilvl w:val=\"") + level + "\"/><w:numId w:val=\"" + list +
+           "\"/></w:numPr></w:pPr>" + runs + "</w:p>";
+  };
+  const auto withProperties = [](const std::string& properties, const std::string& runs) {
+    return "<w:p><w:pPr>" + properties + "</w:pPr>" + runs + "</w:p>";
+  };
+  const std::string section1 = "<w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\"/></w:sectPr>";
+  const std::string section2 = "<w:sectPr><w:pgSz w:w=\"16838\" w:h=\"11906\" w:orient=\"landscape\"/></w:sectPr>";
+  const std::string center = "<w:jc w:val=\"center\"/>";
+  const std::string tracked = "<w:pPrChange w:id=\"4\" w:author=\"a\"><w:pPr/></w:pPrChange>";
+  const auto join = [](StoryPart* s) { return s->part.RemoveText(1, 4); };
+  const std::vector<EditCase> cases = {
+      {"two lists: the first one's list and level stay", listed("0", "1", WRun(WT("ab"))) + listed("2", "2", WRun(WT("cd"))),
+       join, NO_ERROR, listed("0", "1", WRun(PT("a")) + WRun(PT("d"))), u"ad\r"},
+      {"a plain paragraph joined with a list one stays plain",
+       withProperties(center, WRun(WT("ab"))) + listed("1", "2", WRun(WT("cd"))), join, NO_ERROR,
+       withProperties(center, WRun(PT("a")) + WRun(PT("d"))), u"ad\r"},
+      {"from the first character the first list paragraph goes whole, the second keeps its list",
+       listed("0", "1", WRun(WT("ab"))) + listed("2", "2", WRun(WT("cd"))),
+       [](StoryPart* s) { return s->part.RemoveText(0, 4); }, NO_ERROR, listed("2", "2", WRun(PT("d"))), u"d\r"},
+      {"an empty list paragraph's mark takes the paragraph, the next keeps its list",
+       "<w:p><w:pPr><w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"1\"/></w:numPr></w:pPr></w:p>" +
+           listed("2", "2", WRun(WT("cd"))),
+       [](StoryPart* s) { return s->part.RemoveText(0, 1); }, NO_ERROR, listed("2", "2", WRun(WT("cd"))), u"cd\r"},
+      {"the first one's section break stays when the second has none",
+       withProperties(center + section1, WRun(WT("ab"))) + WPara(WRun(WT("cd"))), join, NO_ERROR,
+       withProperties(center + section1, WRun(PT("a")) + WRun(PT("d"))), u"ad\r"},
+      {"the second one's section break goes to the joined paragraph",
+       withProperties(center, WRun(WT("ab"))) + withProperties(section2, WRun(WT("cd"))), join, NO_ERROR,
+       withProperties(center + section2, WRun(PT("a")) + WRun(PT("d"))), u"ad\r"},
+      {"with two section breaks the second one's stays",
+       withProperties(center + section1, WRun(WT("ab"))) + withProperties(section2, WRun(WT("cd"))), join, NO_ERROR,
+       withProperties(center + section2, WRun(PT("a")) + WRun(PT("d"))), u"ad\r"},
+      {"a section break goes before a tracked property change",
+       withProperties(center + tracked, WRun(WT("ab"))) + withProperties(section2, WRun(WT("cd"))), join, NO_ERROR,
+       withProperties(center + section2 + tracked, WRun(PT("a")) + WRun(PT("d"))), u"ad\r"},
+      {"a paragraph without properties takes the second one's section break",
+       WPara(WRun(WT("ab"))) + withProperties(section2, WRun(WT("cd"))), join, NO_ERROR,
+       withProperties(section2, WRun(PT("a")) + WRun(PT("d"))), u"ad\r"},
+  };
+  RunCases(cases);
+}
+
+// A paragraph mark typed inside a paragraph that ends a section: the paragraph's own mark still ends
+// the section, so the section break stays with the second half.
+TEST(StoryRemoval, SplitParagraphKeepsItsSectionBreakAtItsMark) {
+  const std::string section = "<w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\"/></w:sectPr>";
+  const std::u16string mark = u"\r";
+  const auto type = [mark](uint32_t cp) {
+    return [mark, cp](StoryPart* s) {
+      return s->part.AddText(cp, reinterpret_cast<const uint16_t*>(mark.data()), 1);
+    };
+  };
+  const std::vector<EditCase> cases = {
+      {"inside the text", "<w:p><w:pPr><w:jc w:val=\"center\"/>" + section + "</w:pPr>" + WRun(WT("abcd")) + "</w:p>",
+       type(2), NO_ERROR,
+       "<w:p><w:pPr><w:jc w:val=\"center\"/></w:pPr>" + WRun(WT("ab")) + "</w:p><w:p><w:pPr><w:jc w:val=\"center\"/>" +
+           section + "</w:pPr>" + WRun(PT("cd")) + "</w:p>",
+       u"ab\rcd\r"},
+      {"a paragraph with no other properties", "<w:p><w:pPr>" + section + "</w:pPr>" + WRun(WT("abcd")) + "</w:p>",
+       type(2), NO_ERROR,
+       "<w:p><w:pPr></w:pPr>" + WRun(WT("ab")) + "</w:p><w:p><w:pPr>" + section + "</w:pPr>" + WRun(PT("cd")) + "</w:p>",
+       u"ab\rcd\r"},
+      {"at the paragraph's start the new paragraph comes before",
+       "<w:p><w:pPr>" + section + "</w:pPr>" + WRun(WT("ab")) + "</w:p>", type(0), NO_ERROR,
+       "<w:p></w:p><w:p><w:pPr>" + section + "</w:pPr>" + WRun(WT("ab")) + "</w:p>", u"\rab\r"},
+  };
+  RunCases(cases);
+}
+
 TEST(StoryRemoval, FieldsAndSmartTags) {
   const std::string complex = WRun("<w:fldChar w:fldCharType=\"begin\"/>") + WRun("<w:instrText> PAGE </w:instrText>") +
                               WRun("<w:fldChar w:fldCharType=\"separate\"/>") + WRun(WT("1")) +

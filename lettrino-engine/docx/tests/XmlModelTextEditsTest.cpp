@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <random>
 #include <sstream>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "lettrino-engine/docx-story/DXmlDomainPart.h"
+#include "lettrino-engine/docx-story/tests/StoryConsistencyCheck.h"
 #include "lettrino-engine/docx/tests/WordPackageFixture.h"
 #include "lettrino-engine/docx/tests/XmlModelFixture.h"
 #include "lettrino-engine/docx/tests/XmlModelSaveFixture.h"
@@ -19,6 +21,7 @@
 #include "lettrino-engine/model/ISelectionChanger.h"
 #include "lettrino-engine/store/DWordState.h"
 #include "package/stream/DStreamBuffer.h"
+#include "testsupport/LibreOffice.h"
 #include "testsupport/OracleCache.h"
 
 namespace xml_model_test {
@@ -124,6 +127,81 @@ struct EditedPackage : OpenedPackage {
     return rc;
   }
 };
+
+// Where each section of the main text ends.
+std::vector<unsigned> SectionEnds(EditedPackage* opened) {
+  std::vector<unsigned> ends;
+  const auto length = static_cast<unsigned>(opened->Text(kDomainMain).size());
+  for (unsigned cp = 0, start = 0, end = 0; cp < length; cp = end) {
+    if (opened->model.GetSectionProperties(cp, &start, &end, nullptr) != NO_ERROR || end <= cp) break;
+    ends.push_back(end);
+  }
+  return ends;
+}
+
+// The main text's paragraph ranges and entries (list data included), one line each.
+std::string MainParagraphEntries(EditedPackage* opened) {
+  lettrino::DLvc* paragraphs = nullptr;
+  if (opened->model.GetLvcPointer(&paragraphs) != NO_ERROR || paragraphs == nullptr) return "(none)";
+  const auto length = static_cast<uint32_t>(opened->Text(kDomainMain).size());
+  std::string out;
+  for (uint32_t i = 0, first = 0, end = 0; end < length; ++i) {
+    lettrino::LvcEntry entry;
+    if (paragraphs->GetRangeByIndex(i, &first, &end, &entry) != NO_ERROR) return out + "(unreadable)";
+    out += std::to_string(first) + "-" + std::to_string(end) + ":";
+    const auto* bytes = reinterpret_cast<const uint8_t*>(&entry);
+    for (size_t b = 0; b < sizeof entry; ++b) out += " " + std::to_string(bytes[b]);
+    out += "\n";
+  }
+  return out;
+}
+
+
+// A join through the model: the package made from the case's body (by package), the edit, its
+// undo and redo and a save; exact bytes and text, the sections (when the case names them) and the
+// paragraph entries and sections of a fresh model of the save.
+struct JoinCase {
+  const char* name;
+  std::string body;
+  unsigned start, removed;
+  std::string after;
+  std::u16string text;
+  std::vector<unsigned> sectionsBefore, sectionsAfter;
+};
+
+void RunJoinCase(const JoinCase& c, const std::string& path,
+                 const std::function<Members(const std::string&)>& package) {
+  SCOPED_TRACE(c.name);
+  WritePackage(path, package(c.body));
+  std::string entries;
+  std::vector<unsigned> sections;
+  {
+    EditedPackage opened(path);
+    ASSERT_EQ(NO_ERROR, opened.Open());
+    lettrino::DXmlDomainPart* main = opened.model.GetDomainPart(kDomainMain);
+    const std::string original = PartBytes(main);
+    const std::vector<unsigned> before = SectionEnds(&opened);
+    if (!c.sectionsBefore.empty()) ASSERT_EQ(c.sectionsBefore, before);
+    ASSERT_EQ(NO_ERROR, opened.Edit(kDomainMain, c.start, c.removed, u""));
+    EXPECT_EQ(c.text, opened.Text(kDomainMain));
+    EXPECT_EQ(EditDocument(c.after), PartBytes(main));
+    sections = SectionEnds(&opened);
+    entries = MainParagraphEntries(&opened);
+    if (!c.sectionsAfter.empty()) EXPECT_EQ(c.sectionsAfter, sections);
+    ASSERT_EQ(NO_ERROR, opened.UndoAll());
+    EXPECT_EQ(original, PartBytes(main));
+    EXPECT_EQ(before, SectionEnds(&opened));
+    ASSERT_EQ(NO_ERROR, opened.RedoAll());
+    EXPECT_EQ(EditDocument(c.after), PartBytes(main));
+    EXPECT_EQ(sections, SectionEnds(&opened));
+    ASSERT_EQ(NO_ERROR, opened.model.SaveFile());
+  }
+  EditedPackage reopened(path);
+  ASSERT_EQ(NO_ERROR, reopened.Open());
+  EXPECT_EQ(c.text, reopened.Text(kDomainMain));
+  EXPECT_EQ(sections, SectionEnds(&reopened));
+  EXPECT_EQ(entries, MainParagraphEntries(&reopened));
+}
 
 }  // namespace
 
@@ -251,9 +329,11 @@ std::string UnpairedMarkers(const std::string& xml) {
 TEST(XmlModelTextEdits, SeededScriptsSavedAndReadBack) {
   const std::string body =
       P(R("First paragraph of the text")) +
+      "<w:p><w:pPr><w:numPr><w:ilvl w:val=\"1\"/><w:numId w:val=\"1\"/></w:numPr></w:pPr>" + R("Listed") + "</w:p>" +
       P("<w:bookmarkStart w:id=\"3\" w:name=\"mark\"/>" + R("Bookmarked words") + "<w:bookmarkEnd w:id=\"3\"/>" +
         R(" and a note") + "<w:r><w:footnoteReference w:id=\"1\"/></w:r>") +
       P("<w:commentRangeStart w:id=\"0\"/>" + R("Commented words") + "<w:commentRangeEnd w:id=\"0\"/>" + R(" end")) +
+      "<w:p><w:pPr><w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\"/></w:sectPr></w:pPr>" + R("Section end") + "</w:p>" +
       P(R("Last one")) + "<w:sectPr/>";
   const std::string notes = "<w:footnote w:id=\"1\">" + P(R("The note")) + "</w:footnote>";
   const std::vector<std::u16string> typed = {u"a", u" ", u"xyz", u"\r", u"\u00e9t\u00e9", u"<&>"};
@@ -265,6 +345,7 @@ TEST(XmlModelTextEdits, SeededScriptsSavedAndReadBack) {
     const std::string path = folder + "/script" + std::to_string(seed) + ".docx";
     WritePackage(path, EditPackage(body, notes));
     std::u16string text;
+    std::vector<unsigned> sections;
     {
       EditedPackage opened(path);
       ASSERT_EQ(NO_ERROR, opened.Open());
@@ -282,6 +363,11 @@ TEST(XmlModelTextEdits, SeededScriptsSavedAndReadBack) {
         ASSERT_EQ(NO_ERROR, opened.Edit(kDomainMain, start, removed, piece));
         text.replace(start, removed, piece);
         ASSERT_EQ(text, opened.Text(kDomainMain));
+        // The model's paragraph and byte caches are what a fresh scan of the edited part makes of it.
+        lettrino::DLvc* paragraphs = nullptr;
+        ASSERT_EQ(NO_ERROR, opened.model.GetLvcPointer(&paragraphs));
+        ASSERT_EQ("", story_test::CompareMainStoryWithFreshScan(paragraphs, opened.model.GetByteCache(), text,
+                                                                PartBytes(opened.model.GetDomainPart(kDomainMain))));
       }
       // The note's text goes with its reference.
       if (text.find(char16_t(0x10)) == std::u16string::npos)
@@ -293,12 +379,14 @@ TEST(XmlModelTextEdits, SeededScriptsSavedAndReadBack) {
       ASSERT_EQ(NO_ERROR, opened.RedoAll());
       EXPECT_EQ(edited, PartBytes(opened.model.GetDomainPart(kDomainMain)));
       EXPECT_EQ(text, opened.Text(kDomainMain));
+      sections = SectionEnds(&opened);
       ASSERT_EQ(NO_ERROR, opened.model.SaveFile());
     }
-    // A fresh model reads what the script made.
+    // A fresh model reads what the script made, its sections included.
     EditedPackage reopened(path);
     ASSERT_EQ(NO_ERROR, reopened.Open());
     EXPECT_EQ(text, reopened.Text(kDomainMain));
+    EXPECT_EQ(sections, SectionEnds(&reopened));
     const std::string xml = xml_save_test::ZipText(path, "word/document.xml");
     EXPECT_EQ("", UnpairedMarkers(xml));
     if (text.find(char16_t(0x10)) == std::u16string::npos)
@@ -320,6 +408,20 @@ TEST(XmlModelTextEdits, SeededScriptsSavedAndReadBack) {
     ++file;
   }
   EXPECT_EQ(saved.size(), file);
+  // LibreOffice opens every saved package with the same body text; it shows the note's reference as
+  // the note's number.
+  if (!officina::test::LibreOfficeAvailable()) GTEST_SKIP() << officina::test::kLibreOfficeAbsent;
+  const std::string texts = officina::test::LibreOfficeStore(saved, "Text (encoded)", "txt");
+  ASSERT_FALSE(texts.empty());
+  for (size_t i = 0; i < saved.size(); ++i) {
+    std::u16string lines = expected[i];
+    for (char16_t& c : lines) c = c == u'\r' ? u'\n' : c == 0x10 ? u'1' : c;
+    const std::string wanted = "\xef\xbb\xbf" + officina::test::Utf8(lines);
+    std::vector<uint8_t> read;
+    const std::string name = saved[i].substr(saved[i].rfind('/') + 1);
+    ASSERT_TRUE(officina::test::ReadFileBytes(texts + "/" + name.substr(0, name.size() - 5) + ".txt", &read)) << name;
+    EXPECT_EQ(wanted, std::string(read.begin(), read.end())) << name;
+  }
 }
 
 }  // namespace xml_model_test
@@ -373,6 +475,140 @@ TEST(XmlModelTextEdits, DeletedEndnoteReferenceTakesItsEndnote) {
   EXPECT_EQ(foot, opened.Text(kDomainFootnote));
   ASSERT_EQ(NO_ERROR, opened.model.Undo());
   EXPECT_EQ(end, opened.Text(lettrino::kDomainEndnote));
+}
+
+}  // namespace xml_model_test
+
+namespace xml_model_test {
+
+// A paragraph that ends a section, joined with the next one: the joined paragraph ends where the
+// second one did and carries the second one's section break, or the first one's when the second had
+// none (unless it is the last paragraph); the sections table agrees with the XML, through undo, redo
+// and a fresh model of the save.
+TEST(XmlModelTextEdits, JoinedParagraphsKeepTheirSectionBreaks) {
+  const std::string portrait = "<w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\"/></w:sectPr>";
+  const std::string landscape = "<w:sectPr><w:pgSz w:w=\"16838\" w:h=\"11906\" w:orient=\"landscape\"/></w:sectPr>";
+  const auto ending = [](const std::string& section, const std::string& runs) {
+    return "<w:p><w:pPr>" + section + "</w:pPr>" + runs + "</w:p>";
+  };
+  const std::string last = P(R("Three")) + "<w:sectPr/>";
+  const std::vector<JoinCase> cases = {
+      {"the first one's break stays", ending(portrait, R("One")) + P(R("Two")) + last, 3, 1,
+       ending(portrait, R("One") + R("Two")) + last, u"OneTwo\rThree\r", {4, 14}, {7, 13}},
+      {"the second one's break goes to the joined paragraph", P(R("One")) + ending(landscape, R("Two")) + last, 3, 1,
+       ending(landscape, R("One") + R("Two")) + last, u"OneTwo\rThree\r", {8, 14}, {7, 13}},
+      {"of two breaks the second one's stays", ending(portrait, R("One")) + ending(landscape, R("Two")) + last, 3, 1,
+       ending(landscape, R("One") + R("Two")) + last, u"OneTwo\rThree\r", {4, 8, 14}, {7, 13}},
+      {"joined with the last paragraph, whose section the body describes, the first one's break goes",
+       ending(portrait, R("One")) + P(R("Two")) + "<w:sectPr/>", 3, 1,
+       "<w:p><w:pPr></w:pPr>" + R("One") + R("Two") + "</w:p><w:sectPr/>", u"OneTwo\r", {4, 8}, {7}},
+      {"a deletion inside a last paragraph that holds a break leaves the break",
+       ending(portrait, R("One")) + "<w:sectPr/>", 0, 1, ending(portrait, "<w:r><w:t xml:space=\"preserve\">ne</w:t></w:r>") +
+           "<w:sectPr/>", u"ne\r", {4}, {3}},
+      {"a selection from inside the first paragraph into the third",
+       ending(portrait, R("One")) + P(R("Two")) + P(R("Four")) + last, 1, 9,
+       ending(portrait, R("O") + R("ur")) + last, u"Our\rThree\r", {4, 19}, {4, 10}},
+  };
+  const std::string folder = officina::test::MakeTempDir();
+  int number = 0;
+  for (const JoinCase& c : cases)
+    RunJoinCase(c, folder + "/section" + std::to_string(++number) + ".docx",
+                [](const std::string& body) { return EditPackage(body, ""); });
+}
+
+}  // namespace xml_model_test
+
+namespace xml_model_test {
+
+// Joining numbered paragraphs: a deletion from inside the first keeps the first one's list, level and
+// paragraph entry; one from the first's first character takes it whole and the second keeps its own;
+// a plain first paragraph stays plain. The bytes are exact, the entries those of a fresh model of the
+// save, and undo and redo give the bytes back.
+TEST(XmlModelTextEdits, JoinedNumberedParagraphs) {
+  const auto listed = [](const char* list, const std::string& runs) {
+    return std::string("<w:p><w:pPr><w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"") + list +
+           "\"/></w:numPr></w:pPr>" + runs + "</w:p>";
+  };
+  const std::string numbering =
+      std::string("<?xml version=\"1.0\"?><w:numbering ") + kWordNs +
+      "><w:abstractNum w:abstractNumId=\"0\"><w:lvl w:ilvl=\"0\"><w:start w:val=\"1\"/><w:numFmt w:val=\"decimal\"/>"
+      "<w:lvlText w:val=\"%1.\"/></w:lvl></w:abstractNum><w:abstractNum w:abstractNumId=\"1\"><w:lvl w:ilvl=\"0\">"
+      "<w:start w:val=\"1\"/><w:numFmt w:val=\"upperLetter\"/><w:lvlText w:val=\"%1)\"/></w:lvl></w:abstractNum>"
+      "<w:num w:numId=\"1\"><w:abstractNumId w:val=\"0\"/></w:num><w:num w:numId=\"2\"><w:abstractNumId w:val=\"1\"/>"
+      "</w:num></w:numbering>";
+  const std::string third = listed("1", R("Three")) + "<w:sectPr/>";
+  const std::vector<JoinCase> cases = {
+      {"from inside the first the first one's list stays", listed("1", R("One")) + listed("2", R("Two")) + third, 1, 5,
+       listed("1", R("O") + R("o")) + third, u"Oo\rThree\r"},
+      {"from the first character the second one's list stays", listed("1", R("One")) + listed("2", R("Two")) + third, 0,
+       6, listed("2", R("o")) + third, u"o\rThree\r"},
+      {"a plain first paragraph stays plain", P(R("One")) + listed("2", R("Two")) + third, 1, 5,
+       "<w:p><w:pPr></w:pPr>" + R("O") + R("o") + "</w:p>" + third, u"Oo\rThree\r"},
+  };
+  const auto package = [numbering](const std::string& body) {
+    return Members{
+        {"[Content_Types].xml",
+         ContentTypes("<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+                      "<Default Extension=\"xml\" ContentType=\"application/xml\"/>" +
+                      Override("/word/document.xml", kWordMain) +
+                      Override("/word/numbering.xml",
+                               "application/vnd.openxmlformats-officedocument.wordprocessingml.numbering+xml"))},
+        {"_rels/.rels", RootRels(OfficeDocument("word/document.xml"))},
+        {"word/_rels/document.xml.rels", RootRels(Rel("rId3", "numbering", "numbering.xml"))},
+        {"word/document.xml", EditDocument(body)},
+        {"word/numbering.xml", numbering},
+    };
+  };
+  const std::string folder = officina::test::MakeTempDir();
+  int number = 0;
+  for (const JoinCase& c : cases) RunJoinCase(c, folder + "/numbered" + std::to_string(++number) + ".docx", package);
+}
+
+}  // namespace xml_model_test
+
+namespace xml_model_test {
+
+// Seeded removals, joins and typing through the model over copies of small corpus packages: after
+// every accepted step the model's paragraph and byte caches and main text are a fresh scan's of the
+// edited part, and undo of everything gives the part's original bytes back.
+TEST(XmlModelTextEdits, SeededScriptsOverCorpusPackages) {
+  const std::string corpus = officina::test::CorpusDir();
+  if (corpus.empty()) GTEST_SKIP() << "the shared corpus is absent";
+  constexpr long kMaxBytes = 40 * 1024;
+  constexpr size_t kPackages = 8;
+  const std::vector<std::u16string> typed = {u"a", u" ", u"\r", u"xyz"};
+  const std::string folder = officina::test::MakeTempDir();
+  size_t edited = 0;
+  for (const std::string& source : story_test::StoryCorpusPackages(corpus + "/document")) {
+    if (edited == kPackages) break;
+    std::vector<uint8_t> bytes;
+    if (!officina::test::ReadFileBytes(source, &bytes) || static_cast<long>(bytes.size()) > kMaxBytes) continue;
+    const std::string path = folder + "/corpus" + std::to_string(edited) + ".docx";
+    ASSERT_TRUE(officina::test::WriteFileBytes(path, bytes));
+    EditedPackage opened(path);
+    if (opened.Open() != NO_ERROR) continue;
+    lettrino::DXmlDomainPart* main = opened.model.GetDomainPart(kDomainMain);
+    const std::string original = PartBytes(main);
+    ++edited;
+    std::mt19937 random(static_cast<uint32_t>(edited));
+    for (int step = 0; step < 12; ++step) {
+      const auto length = static_cast<uint32_t>(opened.Text(kDomainMain).size());
+      if (length < 2) break;
+      const uint32_t start = random() % (length - 1);
+      const uint32_t removed = random() % 3 == 0 ? 0 : 1 + random() % std::min<uint32_t>(20, length - 1 - start);
+      const std::u16string piece = removed != 0 && random() % 2 == 0 ? u"" : typed[random() % typed.size()];
+      SCOPED_TRACE(source + " step " + std::to_string(step) + " at " + std::to_string(start) + " removing " +
+                   std::to_string(removed));
+      if (opened.Edit(kDomainMain, start, removed, piece) != NO_ERROR) continue;
+      lettrino::DLvc* paragraphs = nullptr;
+      ASSERT_EQ(NO_ERROR, opened.model.GetLvcPointer(&paragraphs));
+      ASSERT_EQ("", story_test::CompareMainStoryWithFreshScan(paragraphs, opened.model.GetByteCache(),
+                                                              opened.Text(kDomainMain), PartBytes(main)));
+    }
+    ASSERT_EQ(NO_ERROR, opened.UndoAll()) << source;
+    EXPECT_EQ(original, PartBytes(main)) << source;
+  }
+  if (edited == 0) GTEST_SKIP() << "no small word packages in " << corpus;
 }
 
 }  // namespace xml_model_test

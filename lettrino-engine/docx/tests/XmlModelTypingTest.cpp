@@ -12,6 +12,7 @@
 #include "lettrino-engine/docx/tests/WordPackageFixture.h"
 #include "lettrino-engine/docx/tests/XmlModelFixture.h"
 #include "lettrino-engine/docx/tests/XmlModelSaveFixture.h"
+#include "lettrino-engine/store/tests/support/StreamBufferBytes.h"
 #include "package/stream/DStreamBuffer.h"
 #include "testsupport/LibreOffice.h"
 #include "testsupport/OracleCache.h"
@@ -52,15 +53,7 @@ Members Package(const std::string& body, bool comments = false) {
 }
 
 // The bytes of a story part as they stand.
-std::string PartBytes(DXmlDomainPart* part) {
-  DStreamBuffer* buffer = part->GetStreamBuffer();
-  std::string bytes(buffer->GetRegionLength(), '\0');
-  unsigned got = static_cast<unsigned>(bytes.size());
-  EXPECT_EQ(buffer->SetPosition(0, 0), NO_ERROR);
-  if (!bytes.empty()) EXPECT_EQ(buffer->ReadData(&bytes[0], &got), NO_ERROR);
-  bytes.resize(got);
-  return bytes;
-}
+std::string PartBytes(DXmlDomainPart* part) { return lettrino::test::StreamBufferBytes(part->GetStreamBuffer()); }
 
 // The paragraph ranges of the whole document and the byte offset of each.
 std::string Paragraphs(DXmlWordModel* model) {
