@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,7 @@ class DXmlRelationshipPart;
 class DCharFormat;
 class DParaFormat;
 struct GraphicType;
+struct LvcEntry;
 
 // The document-wide objects the scans at open fill; any member may be null (then what it records is
 // not recorded). The identifier vectors hold owned heap texts; FreeParseIdentifiers frees them.
@@ -133,6 +135,17 @@ class DXmlDomainPart : public DXmlDataObject {
   BrmResult ParseDomain(DomainType story, uint32_t origin, uint32_t limit, const char* endTag,
                         ParseDataObjects* objects, bool* finished, uint32_t* resume);
   BrmResult ParseParagraph(const ParaParseParams& params);
+
+  // --- list entries (DXmlDomainPartListEntries.cpp)
+  // A list paragraph's entry names its list (the numbering part's list id of its list override; none
+  // when the part does not define the override) and starts the list when no paragraph before it
+  // belongs to that list: the cache's first `before` entries, then the pending ones that follow them.
+  // The list override and level that direct paragraph properties give an entry.
+  static void TakeListFields(const wdSmallPAP& pap, const wdSmallPAP& mask, LvcEntry* entry);
+  BrmResult NameEntryList(DLvc* cache, uint32_t before, const std::vector<LvcEntry>& pending, LvcEntry* entry) const;
+  // The entry of the paragraph holding cp again from its properties as written: list override, level,
+  // list id and list start (row ends are left alone). *changed (may be null) tells whether it changed.
+  BrmResult RegenerateListEntry(uint32_t cp, bool afterShift, bool* changed);
 
   BrmResult GetParagraphByteOffset(uint32_t cp, uint32_t* offset);
   // The part offset of the XML of the character at cp.
@@ -249,6 +262,13 @@ class DXmlDomainPart : public DXmlDataObject {
   // The runs and paragraph marks of [first, end) take the character format (runs split only at the
   // range's ends); the paragraphs holding [first, end) the paragraph format (row ends passed over).
   BrmResult SetCharacterFormat(uint32_t first, uint32_t end, const DCharFormat* format);
+  // The runs and paragraph marks of [first, end) take the run properties given as stored bytes (none:
+  // their w:rPr goes); runs split only at the range's ends.
+  BrmResult SetRpr(uint32_t first, uint32_t end, const char* bytes, uint32_t count);
+  // Splits the runs at first and end, then hands write the place of the w:rPr of every run and paragraph
+  // mark of [first, end): its CP, the byte offset, and whether a w:rPr is there.
+  using RunPropertiesWriter = std::function<BrmResult(uint32_t cp, uint32_t offset, bool has)>;
+  BrmResult WriteRunProperties(uint32_t first, uint32_t end, const RunPropertiesWriter& write);
   BrmResult SetParagraphFormat(uint32_t first, uint32_t end, const DParaFormat* format, bool apply);
 
   // --- editing (DXmlDomainPartInsert.cpp, DXmlDomainPartRawProperties.cpp, DXmlDomainPartMarkers.cpp)

@@ -1,7 +1,5 @@
 // Formats over a range of a story: the runs and paragraph marks of a character range take a
 // character format (runs split only at the range's ends), the paragraphs of a range a paragraph format.
-#include <algorithm>
-
 #include "lettrino-engine/docx-story/DXmlDomainPart.h"
 #include "lettrino-engine/store/DLvc.h"
 #include "lettrino-engine/store/LvcEntry.h"
@@ -13,31 +11,15 @@ namespace format_ranges {
 
 constexpr uint32_t kParagraphMarkType = 3;
 
-// The paragraph-level entry of the paragraph holding cp follows a list or style the format set: a
-// style drops the paragraph's own list, a list id and a level replace the entry's.
-BrmResult FollowListChange(DLvc* lvc, uint32_t cp, const DParaFormat& format) {
-  const bool styled = format.GetAttributeChange(DParaFormat::kStyleIndex) || format.GetAttributeChange(DParaFormat::kIstd);
-  const bool list = format.GetAttributeChange(DParaFormat::kList);
-  const bool level = format.GetAttributeChange(DParaFormat::kListLevel);
-  if (!styled && !list && !level) return NO_ERROR;
-  LvcEntry entry;
-  BrmResult result = lvc->GetRangeByOffset(cp, nullptr, nullptr, &entry);
-  if (result != NO_ERROR) return result;
-  LvcEntry updated = entry;
-  if (styled) {
-    updated.lfo = 0;
-    updated.SetLevel(0);
-  }
-  if (list) updated.lfo = format.list;
-  if (level) updated.SetLevel(static_cast<uint8_t>(std::min<int>(std::max<int>(format.listLevel - 1, 0), LvcEntry::kMaxLevel)));
-  if (updated.lfo == 0) updated.SetLevel(0);
-  return updated == entry ? NO_ERROR : lvc->EditRangeData(DRangePlex::kAnyRange, cp, &updated, false);
+// A format that sets a style, a list or a level changes the list data of the paragraph's entry.
+bool TouchesListEntry(const DParaFormat& format) {
+  return format.GetAttributeChange(DParaFormat::kStyleIndex) || format.GetAttributeChange(DParaFormat::kIstd) ||
+         format.GetAttributeChange(DParaFormat::kList) || format.GetAttributeChange(DParaFormat::kListLevel);
 }
 
 }  // namespace format_ranges
 
-BrmResult DXmlDomainPart::SetCharacterFormat(uint32_t first, uint32_t end, const DCharFormat* format) {
-  if (format == nullptr) return wdmErrMemoryError;
+BrmResult DXmlDomainPart::WriteRunProperties(uint32_t first, uint32_t end, const RunPropertiesWriter& write) {
   if (end <= first) return NO_ERROR;
   CharInfoCacheItem info;
   BrmResult result = GetCharacterInfo(first, &info);
@@ -58,10 +40,28 @@ BrmResult DXmlDomainPart::SetCharacterFormat(uint32_t first, uint32_t end, const
     uint32_t offset = 0;
     bool has = false;
     if (result == NO_ERROR) result = FindRpr(cp, &offset, &has);
-    if (result == NO_ERROR && offset != 0) result = UpdateRpr(offset, format, has);
+    if (result == NO_ERROR && offset != 0) result = write(cp, offset, has);
     cp = next;
   }
   return result;
+}
+
+BrmResult DXmlDomainPart::SetCharacterFormat(uint32_t first, uint32_t end, const DCharFormat* format) {
+  if (format == nullptr) return wdmErrMemoryError;
+  return WriteRunProperties(first, end,
+                            [this, format](uint32_t, uint32_t offset, bool has) { return UpdateRpr(offset, format, has); });
+}
+
+BrmResult DXmlDomainPart::SetRpr(uint32_t first, uint32_t end, const char* bytes, uint32_t count) {
+  if (bytes == nullptr && count > 0) return generalErrInvalidParameter;
+  return WriteRunProperties(first, end, [this, bytes, count](uint32_t cp, uint32_t offset, bool has) {
+    BrmResult result = NO_ERROR;
+    if (has) result = RemoveRpr(cp);
+    if (result == NO_ERROR && has) result = FindRpr(cp, &offset, &has);
+    if (result == NO_ERROR && offset != 0 && count != 0) result = InsertAndTrack(kAnyParagraph, offset, bytes, count);
+    ClearCache();
+    return result;
+  });
 }
 
 BrmResult DXmlDomainPart::SetParagraphFormat(uint32_t first, uint32_t end, const DParaFormat* format, bool) {
@@ -83,7 +83,8 @@ BrmResult DXmlDomainPart::SetParagraphFormat(uint32_t first, uint32_t end, const
         result = EnsureParagraphTagIsSplit(rangeEnd - 1);
         if (result == NO_ERROR) result = FindPpr(rangeEnd - 1, &offset, &has);
         if (result == NO_ERROR && offset != 0) result = UpdatePpr(offset, format, has);
-        if (result == NO_ERROR && offset != 0) result = format_ranges::FollowListChange(lvc, rangeEnd - 1, *format);
+        if (result == NO_ERROR && offset != 0 && format_ranges::TouchesListEntry(*format))
+          result = RegenerateListEntry(rangeEnd - 1, false, nullptr);
       }
     }
     cp = rangeEnd;

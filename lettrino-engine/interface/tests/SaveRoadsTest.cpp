@@ -187,6 +187,32 @@ TEST_F(SaveRoads, TypedTextInANewPackageIsSaved) {
   EXPECT_EQ(paragraphs, "Hello world\nSecond \u00e9t\u00e9 & <more>\n");
 }
 
+// A format chosen at the caret of a new word package goes to the text typed next and no further;
+// python3-docx reads the runs' bold back from the saved package.
+TEST_F(SaveRoads, FormatChosenAtTheCaretGoesToTheTypedText) {
+  if (!officina::test::PythonHasModules({"docx"})) GTEST_SKIP() << "python3-docx is absent";
+  const std::string path = folder + "/caret.docx";
+  ASSERT_EQ(NO_ERROR, ltn_file_create_file(file, U16(Wide(path)), LTN_FORMAT_OOXML, nullptr));
+  ASSERT_EQ(NO_ERROR, ltn_file_enter_text(file, U16(u"Plain ")));
+  ltn_char_format* chars = nullptr;
+  ASSERT_EQ(NO_ERROR, ltn_file_get_character_format(file, &chars));
+  ASSERT_EQ(NO_ERROR, ltn_char_format_set_boolean_value(chars, LTN_CHAR_BOLD, true));
+  ASSERT_EQ(NO_ERROR, ltn_file_set_character_format(file, chars));
+  ltn_release_character_format(&chars);
+  ASSERT_EQ(NO_ERROR, ltn_file_enter_text(file, U16(u"bold")));
+  ASSERT_EQ(NO_ERROR, ltn_file_enter_text(file, U16(u"er")));
+  ASSERT_EQ(NO_ERROR, ltn_file_save_file(file, nullptr));
+  EXPECT_EQ(NO_ERROR, ltn_file_close_file(file));
+  std::string runs;
+  ASSERT_EQ(0, officina::test::RunCommand({"/usr/bin/python3", "-c",
+                                           "import sys, docx\n"
+                                           "for r in docx.Document(sys.argv[1]).paragraphs[0].runs: print(r.text, r.bold)\n",
+                                           path},
+                                          &runs));
+  // The second piece of typing continues the bold run.
+  EXPECT_EQ(runs, "Plain  None\nbolder True\n");
+}
+
 // A spell check through the interface: words handed out with their places, one selected and
 // corrected, the check ended; the copy saved as reads with the correction.
 TEST_F(SaveRoads, SpellCheckCorrectionIsSavedAs) {

@@ -1,0 +1,229 @@
+// List paragraphs of a word package under edits through the model: after a paragraph is put into a
+// list, taken out of one, split with the return key or joined with the next, the number of every
+// paragraph is the one a fresh open of the saved package gives; undo and redo give the numbers back.
+// Also the format chosen at a caret: the text typed there takes it, text typed elsewhere does not.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "lettrino-engine/docx/tests/WordPackageFixture.h"
+#include "lettrino-engine/docx/tests/XmlModelSaveFixture.h"
+#include "lettrino-engine/model/DSelection.h"
+#include "lettrino-engine/model/ISelectionChanger.h"
+#include "lettrino-engine/store/DDomainManager.h"
+#include "lettrino-engine/store/DWordState.h"
+#include "lettrino-engine/store/format/DCharFormat.h"
+#include "lettrino-engine/store/format/DParaFormat.h"
+#include "lettrino-engine/store/sprm/SprmRecords.h"
+#include "testsupport/TestSupport.h"
+
+namespace xml_list_paragraphs_test {
+
+using namespace word_package_test;
+using lettrino::DSelection;
+using lettrino::kDomainMain;
+using xml_save_test::SavedPackage;
+
+constexpr const char* kW = "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"";
+
+std::string P(const std::string& text, const std::string& numbering = "") {
+  return "<w:p>" + (numbering.empty() ? "" : "<w:pPr><w:numPr>" + numbering + "</w:numPr></w:pPr>") +
+         "<w:r><w:t xml:space=\"preserve\">" + text + "</w:t></w:r></w:p>";
+}
+std::string Num(int id, int level = 0) {
+  return "<w:ilvl w:val=\"" + std::to_string(level) + "\"/><w:numId w:val=\"" + std::to_string(id) + "\"/>";
+}
+
+// Two lists: "1." with "a)" below it, and "(1)".
+std::vector<uint8_t> ListPackage() {
+  const std::string numbering =
+      std::string("<w:numbering ") + kW +
+      "><w:abstractNum w:abstractNumId=\"4\"><w:lvl w:ilvl=\"0\"><w:start w:val=\"1\"/><w:numFmt w:val=\"decimal\"/>"
+      "<w:lvlText w:val=\"%1.\"/></w:lvl><w:lvl w:ilvl=\"1\"><w:start w:val=\"1\"/><w:numFmt w:val=\"lowerLetter\"/>"
+      "<w:lvlText w:val=\"%2)\"/></w:lvl></w:abstractNum>"
+      "<w:abstractNum w:abstractNumId=\"7\"><w:lvl w:ilvl=\"0\"><w:start w:val=\"1\"/><w:numFmt w:val=\"decimal\"/>"
+      "<w:lvlText w:val=\"(%1)\"/></w:lvl></w:abstractNum>"
+      "<w:num w:numId=\"1\"><w:abstractNumId w:val=\"4\"/></w:num><w:num w:numId=\"2\"><w:abstractNumId w:val=\"7\"/>"
+      "</w:num></w:numbering>";
+  const std::string body = P("Intro") + P("One", Num(1)) + P("Two", Num(1)) + P("Plain") + P("Three", Num(1)) +
+                           P("Other", Num(2)) + P("Sub", Num(1, 1)) + P("Four", Num(1)) + "<w:sectPr/>";
+  const Members members = {
+      {"[Content_Types].xml",
+       ContentTypes("<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+                    "<Default Extension=\"xml\" ContentType=\"application/xml\"/>" +
+                    Override("/word/document.xml", kWordMain) +
+                    Override("/word/numbering.xml",
+                             "application/vnd.openxmlformats-officedocument.wordprocessingml.numbering+xml"))},
+      {"_rels/.rels", RootRels(OfficeDocument("word/document.xml"))},
+      {"word/_rels/document.xml.rels", RootRels(Rel("rId1", "numbering", "numbering.xml"))},
+      {"word/document.xml", std::string("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><w:document ") +
+                                kW + "><w:body>" + body + "</w:body></w:document>"},
+      {"word/numbering.xml", numbering},
+  };
+  const std::string path = officina::test::MakeTempDir() + "/lists.docx";
+  WritePackage(path, members);
+  return xml_save_test::Bytes(path);
+}
+
+// Every paragraph's text with its number before it: "1.One|Plain|...".
+std::string Numbered(SavedPackage* p) {
+  const std::u16string text = p->MainText();
+  std::string out;
+  unsigned start = 0;
+  for (unsigned i = 0; i < text.size(); ++i) {
+    if (text[i] != u'\r') continue;
+    VString number;
+    const BrmResult rc = p->model.GetAutoNumber(kDomainMain, start, &number, nullptr, nullptr, nullptr, nullptr);
+    if (rc != NO_ERROR) out += "(" + std::to_string(rc) + ")";
+    for (unsigned k = 0; k < number.GetNumChars(); ++k) out += static_cast<char>(number.GetUCharAt(k));
+    out += officina::test::Utf8(text.substr(start, i - start)) + "|";
+    start = i + 1;
+  }
+  return out;
+}
+
+// What a fresh open of the package saved now numbers.
+std::string NumberedAfterReopening(SavedPackage* p) {
+  if (p->model.SaveFile() != NO_ERROR) return "(not saved)";
+  SavedPackage again(xml_save_test::Bytes(p->path), "again.docx");
+  if (again.Open() != NO_ERROR) return "(not opened)";
+  return Numbered(&again);
+}
+
+BrmResult Select(SavedPackage* p, unsigned start, unsigned end) {
+  const DSelection selection{start, end};
+  return p->model.SetSelection(kDomainMain, 1, &selection, lettrino::kSelectionSourceModel, lettrino::kNoLimit,
+                               lettrino::kNoLimit);
+}
+
+// Typed at the selection through the model's text entry (an empty text deletes the selection).
+BrmResult Type(SavedPackage* p, const std::u16string& text) {
+  VString string;
+  string.SetString(reinterpret_cast<const unsigned short*>(text.data()), static_cast<unsigned>(text.size()),
+                   VString::kEncodingUTF16LE);
+  return p->model.SetText(&string, 0);
+}
+
+BrmResult InList(SavedPackage* p, unsigned cp, uint16_t list, uint8_t level) {
+  lettrino::DParaFormat format;
+  format.list = list;
+  format.listLevel = level;
+  format.SetAttributeChange(lettrino::DParaFormat::kList, true);
+  format.SetAttributeChange(lettrino::DParaFormat::kListLevel, list != 0);
+  BrmResult rc = Select(p, cp, cp);
+  return rc == NO_ERROR ? p->model.SetParagraphFormat(&format) : rc;
+}
+
+TEST(XmlModelListParagraphs, NumbersFollowEachEditAsAFreshOpenGivesThem) {
+  SavedPackage p(ListPackage(), "lists.docx");
+  ASSERT_EQ(NO_ERROR, p.Open());
+  const std::string opened = Numbered(&p);
+  ASSERT_EQ(opened, "Intro|1.One|2.Two|Plain|3.Three|(1)Other|a)Sub|4.Four|");
+  // Text positions: Intro 0, One 6, Two 10, Plain 14, Three 20, Other 26, Sub 32, Four 36.
+  struct Step {
+    const char* name;
+    std::function<BrmResult(SavedPackage*)> edit;
+    const char* numbered;
+  };
+  const std::vector<Step> steps = {
+      {"a plain paragraph put into the list", [](SavedPackage* q) { return InList(q, 16, 1, 1); },
+       "Intro|1.One|2.Two|3.Plain|4.Three|(1)Other|a)Sub|5.Four|"},
+      {"the list's first paragraph taken out of it", [](SavedPackage* q) { return InList(q, 7, 0, 0); },
+       "Intro|One|1.Two|2.Plain|3.Three|(1)Other|a)Sub|4.Four|"},
+      {"the introduction put into the second list, before its first paragraph", [](SavedPackage* q) { return InList(q, 1, 2, 1); },
+       "(1)Intro|One|1.Two|2.Plain|3.Three|(2)Other|a)Sub|4.Four|"},
+      {"a numbered paragraph split with the return key",
+       [](SavedPackage* q) {
+         BrmResult rc = Select(q, 12, 12);
+         return rc == NO_ERROR ? Type(q, u"\r") : rc;
+       },
+       "(1)Intro|One|1.Tw|2.o|3.Plain|4.Three|(2)Other|a)Sub|5.Four|"},
+      {"numbered paragraphs of two lists joined",
+       [](SavedPackage* q) {
+         BrmResult rc = Select(q, 26, 27);
+         return rc == NO_ERROR ? Type(q, u"") : rc;
+       },
+       "(1)Intro|One|1.Tw|2.o|3.Plain|4.ThreeOther|a)Sub|5.Four|"},
+      {"the first paragraph of the second list joined with the next",
+       [](SavedPackage* q) {
+         BrmResult rc = Select(q, 5, 6);
+         return rc == NO_ERROR ? Type(q, u"") : rc;
+       },
+       "(1)IntroOne|1.Tw|2.o|3.Plain|4.ThreeOther|a)Sub|5.Four|"},
+  };
+  // A save ends the undo history: the numbers after each edit are compared with a fresh open here, and
+  // undone and redone on a second copy edited alike and never saved.
+  std::vector<std::string> states = {opened};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    ASSERT_EQ(NO_ERROR, step.edit(&p));
+    EXPECT_EQ(Numbered(&p), step.numbered);
+    EXPECT_EQ(NumberedAfterReopening(&p), step.numbered);
+    states.push_back(step.numbered);
+  }
+  SavedPackage unsaved(ListPackage(), "unsaved.docx");
+  ASSERT_EQ(NO_ERROR, unsaved.Open());
+  for (const Step& step : steps) ASSERT_EQ(NO_ERROR, step.edit(&unsaved)) << step.name;
+  for (size_t i = steps.size(); i-- > 0;) {
+    ASSERT_EQ(NO_ERROR, unsaved.model.Undo()) << steps[i].name;
+    EXPECT_EQ(Numbered(&unsaved), states[i]) << "undone: " << steps[i].name;
+  }
+  for (size_t i = 0; i < steps.size(); ++i) {
+    ASSERT_EQ(NO_ERROR, unsaved.model.Redo()) << steps[i].name;
+    EXPECT_EQ(Numbered(&unsaved), states[i + 1]) << "redone: " << steps[i].name;
+  }
+}
+
+// Each character of the main text with "*" after it when bold, "/" when italic.
+std::string Styled(SavedPackage* p) {
+  const std::u16string text = p->MainText();
+  std::string out;
+  for (unsigned cp = 0; cp < text.size(); ++cp) {
+    unsigned start = 0, end = 0;
+    lettrino::wdSmallCHP chp;
+    if (p->model.GetCharacterFormat(kDomainMain, cp, &start, &end, &chp) != NO_ERROR) return "(unreadable)";
+    out += text[cp] == u'\r' ? '|' : static_cast<char>(text[cp]);
+    if ((chp.flags & lettrino::kChpBold) != 0) out += '*';
+    if ((chp.flags & lettrino::kChpItalic) != 0) out += '/';
+  }
+  return out;
+}
+
+TEST(XmlModelListParagraphs, FormatChosenAtTheCaretGoesToTheTextTypedThere) {
+  SavedPackage p(ListPackage(), "caret.docx");
+  ASSERT_EQ(NO_ERROR, p.Open());
+  lettrino::DCharFormat bold, italic;
+  bold.bold = 1;
+  bold.SetAttributeChange(lettrino::DCharFormat::kBold, true);
+  italic.italic = 1;
+  italic.SetAttributeChange(lettrino::DCharFormat::kItalic, true);
+  // Bold and italic chosen at a caret in "Intro" go to the two letters typed there, then the format is
+  // gone: the letter typed next continues its run.
+  ASSERT_EQ(NO_ERROR, Select(&p, 2, 2));
+  ASSERT_EQ(NO_ERROR, p.model.SetCharacterFormat(&bold));
+  ASSERT_EQ(NO_ERROR, p.model.SetCharacterFormat(&italic));
+  ASSERT_EQ(NO_ERROR, Type(&p, u"XY"));
+  EXPECT_EQ(p.model.GetInsertionPointFormat(2), nullptr);
+  EXPECT_EQ(p.model.GetInsertionPointFormat(4), nullptr);
+  // A format chosen at a caret that then moves goes nowhere.
+  ASSERT_EQ(NO_ERROR, Select(&p, 0, 0));
+  ASSERT_EQ(NO_ERROR, p.model.SetCharacterFormat(&bold));
+  ASSERT_EQ(NO_ERROR, Select(&p, 12, 12));
+  ASSERT_EQ(NO_ERROR, Type(&p, u"Q"));
+  const std::string styled = "InX*/Y*/tro|One|QTwo|Plain|Three|Other|Sub|Four|";
+  EXPECT_EQ(Styled(&p), styled);
+  ASSERT_EQ(NO_ERROR, p.model.Undo());
+  ASSERT_EQ(NO_ERROR, p.model.Undo());
+  EXPECT_EQ(Styled(&p), "Intro|One|Two|Plain|Three|Other|Sub|Four|");
+  ASSERT_EQ(NO_ERROR, p.model.Redo());
+  ASSERT_EQ(NO_ERROR, p.model.Redo());
+  EXPECT_EQ(Styled(&p), styled);
+  ASSERT_EQ(NO_ERROR, p.model.SaveFile());
+  SavedPackage again(xml_save_test::Bytes(p.path), "again.docx");
+  ASSERT_EQ(NO_ERROR, again.Open());
+  EXPECT_EQ(Styled(&again), styled);
+}
+
+}  // namespace xml_list_paragraphs_test
