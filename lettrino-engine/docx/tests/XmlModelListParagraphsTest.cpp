@@ -36,8 +36,11 @@ std::string Num(int id, int level = 0) {
   return "<w:ilvl w:val=\"" + std::to_string(level) + "\"/><w:numId w:val=\"" + std::to_string(id) + "\"/>";
 }
 
+const std::string kListBody = P("Intro") + P("One", Num(1)) + P("Two", Num(1)) + P("Plain") + P("Three", Num(1)) +
+                              P("Other", Num(2)) + P("Sub", Num(1, 1)) + P("Four", Num(1)) + "<w:sectPr/>";
+
 // Two lists: "1." with "a)" below it, and "(1)".
-std::vector<uint8_t> ListPackage() {
+std::vector<uint8_t> ListPackage(const std::string& body = kListBody) {
   const std::string numbering =
       std::string("<w:numbering ") + kW +
       "><w:abstractNum w:abstractNumId=\"4\"><w:lvl w:ilvl=\"0\"><w:start w:val=\"1\"/><w:numFmt w:val=\"decimal\"/>"
@@ -47,8 +50,6 @@ std::vector<uint8_t> ListPackage() {
       "<w:lvlText w:val=\"(%1)\"/></w:lvl></w:abstractNum>"
       "<w:num w:numId=\"1\"><w:abstractNumId w:val=\"4\"/></w:num><w:num w:numId=\"2\"><w:abstractNumId w:val=\"7\"/>"
       "</w:num></w:numbering>";
-  const std::string body = P("Intro") + P("One", Num(1)) + P("Two", Num(1)) + P("Plain") + P("Three", Num(1)) +
-                           P("Other", Num(2)) + P("Sub", Num(1, 1)) + P("Four", Num(1)) + "<w:sectPr/>";
   const Members members = {
       {"[Content_Types].xml",
        ContentTypes("<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
@@ -224,6 +225,62 @@ TEST(XmlModelListParagraphs, FormatChosenAtTheCaretGoesToTheTextTypedThere) {
   SavedPackage again(xml_save_test::Bytes(p.path), "again.docx");
   ASSERT_EQ(NO_ERROR, again.Open());
   EXPECT_EQ(Styled(&again), styled);
+}
+
+// Run properties as stored, read at a character and written over one; the return key in a list
+// paragraph hands out its mark's run properties (they format the number) without tracked-property
+// children, and writes them over a character.
+TEST(XmlModelListParagraphs, RawRunPropertiesAndTheNumbersFormat) {
+  const std::string bold = "<w:rPr><w:b/></w:rPr>";
+  const std::string body =
+      "<w:p><w:pPr><w:numPr>" + Num(1) + "</w:numPr><w:rPr><w:b/><w:rPrChange w:id=\"1\" w:author=\"A\"><w:rPr/>"
+      "</w:rPrChange></w:rPr></w:pPr><w:r><w:t>ab</w:t></w:r><w:r>" + bold + "<w:t>cd</w:t></w:r></w:p>" + P("Plain") +
+      "<w:sectPr/>";
+  SavedPackage p(ListPackage(body), "raw.docx");
+  ASSERT_EQ(NO_ERROR, p.Open());
+  ASSERT_EQ(Styled(&p), "abc*d*|*Plain|");
+  char raw[64] = {};
+  unsigned length = sizeof raw;
+  ASSERT_EQ(NO_ERROR, p.model.GetRawCharFormat(2, raw, &length));
+  EXPECT_EQ(std::string(raw, length), bold);
+  length = sizeof raw;
+  ASSERT_EQ(NO_ERROR, p.model.GetRawCharFormat(0, raw, &length));
+  EXPECT_EQ(length, 0u) << "a run without properties";
+  length = 4;
+  EXPECT_EQ(wdmErrMemoryError, p.model.GetRawCharFormat(2, raw, &length)) << "properties longer than the room";
+  EXPECT_EQ(generalErrNULLPointer, p.model.GetRawCharFormat(2, raw, nullptr));
+
+  // Written as the edits that replace text write them: inside a change.
+  const auto setRaw = [&p](unsigned cp, const std::string& bytes) {
+    BrmResult rc = p.model.StartLinkedChange(lettrino::kChangeText, true);
+    if (rc == NO_ERROR) rc = p.model.SetRawCharFormat(cp, bytes.data(), static_cast<unsigned>(bytes.size()));
+    return rc == NO_ERROR ? p.model.EndLinkedChange() : rc;
+  };
+  ASSERT_EQ(NO_ERROR, setRaw(3, "<w:rPr><w:i/></w:rPr>"));
+  ASSERT_EQ(NO_ERROR, setRaw(0, ""));
+  EXPECT_EQ(Styled(&p), "abc*d/|*Plain|") << "the character's own properties replaced, its neighbours' kept";
+  ASSERT_EQ(NO_ERROR, setRaw(6, bold));
+  EXPECT_EQ(Styled(&p), "abc*d/|*Pl*ain|");
+
+  bool applies = false;
+  char* kept = nullptr;
+  unsigned keptLength = 0;
+  const DSelection inList{1, 1}, plain{7, 9};
+  ASSERT_EQ(NO_ERROR, p.model.CheckPreserveAutoNumberFormatRule(&plain, &applies, &kept, &keptLength));
+  EXPECT_FALSE(applies);
+  EXPECT_EQ(kept, nullptr);
+  ASSERT_EQ(NO_ERROR, p.model.CheckPreserveAutoNumberFormatRule(&inList, &applies, &kept, &keptLength));
+  ASSERT_TRUE(applies);
+  EXPECT_EQ(std::string(kept, keptLength), bold) << "the mark's properties without the tracked change";
+  // The plain paragraph's mark takes them, in a change of the edit's own.
+  ASSERT_EQ(NO_ERROR, p.model.StartLinkedChange(lettrino::kChangeText, true));
+  const BrmResult applied = p.model.ApplyPreserveAutoNumberFormatRule(10, kept, keptLength);
+  delete[] kept;
+  ASSERT_EQ(NO_ERROR, applied);
+  ASSERT_EQ(NO_ERROR, p.model.EndLinkedChange());
+  EXPECT_EQ(Styled(&p), "abc*d/|*Pl*ain|*");
+  ASSERT_EQ(NO_ERROR, p.model.Undo());
+  EXPECT_EQ(Styled(&p), "abc*d/|*Pl*ain|") << "the number's format is one step of the undo";
 }
 
 }  // namespace xml_list_paragraphs_test
