@@ -10,6 +10,7 @@
 
 #include "lettrino-engine/docx/tests/WordPackageFixture.h"
 #include "lettrino-engine/docx/tests/XmlModelSaveFixture.h"
+#include "lettrino-engine/model/DDataChangeMessage.h"
 #include "lettrino-engine/model/DSelection.h"
 #include "lettrino-engine/model/ISelectionChanger.h"
 #include "lettrino-engine/store/DDomainManager.h"
@@ -281,6 +282,31 @@ TEST(XmlModelListParagraphs, RawRunPropertiesAndTheNumbersFormat) {
   EXPECT_EQ(Styled(&p), "abc*d/|*Pl*ain|*");
   ASSERT_EQ(NO_ERROR, p.model.Undo());
   EXPECT_EQ(Styled(&p), "abc*d/|*Pl*ain|") << "the number's format is one step of the undo";
+}
+
+// Text typed up to the end of a list paragraph redraws the paragraph from its start (its number may
+// change width); elsewhere the redraw stays where the text went.
+TEST(XmlModelListParagraphs, TypingAtTheEndOfANumberedParagraphRedrawsItsNumber) {
+  SavedPackage p(ListPackage(), "redraw.docx");
+  ASSERT_EQ(NO_ERROR, p.Open());
+  struct Case {
+    unsigned cp;
+    bool fromParagraphStart;
+  };
+  // "Intro" 0-4, "One" 6-8 with its mark at 9.
+  for (const Case& c : {Case{9, true}, Case{7, false}, Case{5, false}}) {
+    SCOPED_TRACE(c.cp);
+    lettrino::DDataChangeMessage* message = p.model.GetDataChangeMessage();
+    ASSERT_EQ(NO_ERROR, message->InitDataChanges());
+    VString text;
+    text.SetString("x", 1, VString::kEncodingUTF8);
+    DSelection document{c.cp, c.cp}, story{c.cp, c.cp};
+    ASSERT_EQ(NO_ERROR, p.model.StartLinkedChange(lettrino::kChangeText, true));
+    ASSERT_EQ(NO_ERROR, p.model.EditText(&document, &story, &text, message, 0));
+    EXPECT_EQ((message->GetFlags() & lettrino::DDataChangeMessage::kExtendToParagraphStart) != 0, c.fromParagraphStart);
+    ASSERT_EQ(NO_ERROR, p.model.BroadcastDataChange());
+    ASSERT_EQ(NO_ERROR, p.model.EndLinkedChange());
+  }
 }
 
 }  // namespace xml_list_paragraphs_test
