@@ -4,7 +4,9 @@
 // Also the format chosen at a caret: the text typed there takes it, text typed elsewhere does not.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,8 @@
 #include "lettrino-engine/model/DSelection.h"
 #include "lettrino-engine/model/ISelectionChanger.h"
 #include "lettrino-engine/store/DDomainManager.h"
+#include "lettrino-engine/store/DLvc.h"
+#include "lettrino-engine/store/LvcEntry.h"
 #include "lettrino-engine/store/DWordState.h"
 #include "lettrino-engine/store/format/DCharFormat.h"
 #include "lettrino-engine/store/format/DParaFormat.h"
@@ -175,6 +179,87 @@ TEST(XmlModelListParagraphs, NumbersFollowEachEditAsAFreshOpenGivesThem) {
   for (size_t i = 0; i < steps.size(); ++i) {
     ASSERT_EQ(NO_ERROR, unsaved.model.Redo()) << steps[i].name;
     EXPECT_EQ(Numbered(&unsaved), states[i + 1]) << "redone: " << steps[i].name;
+  }
+}
+
+// The list data of every paragraph's entry in the paragraph-level cache: list override, level, list
+// id and list start.
+std::string Entries(SavedPackage* p) {
+  lettrino::DLvc* cache = nullptr;
+  if (p->model.GetLvcPointer(&cache) != NO_ERROR || cache == nullptr) return "(no cache)";
+  std::string out;
+  for (uint32_t i = 0; i < cache->GetCount(); ++i) {
+    const lettrino::LvcEntry entry = cache->Entry(i);
+    out += std::to_string(entry.lfo) + "." + std::to_string(entry.Level()) + "." + std::to_string(entry.lsid) +
+           (entry.Has(lettrino::LvcEntry::kListStart) ? "s " : " ");
+  }
+  return out;
+}
+
+// One seeded edit of a list paragraph package: a paragraph put into a list or taken out of one, a
+// return typed, a paragraph mark deleted (a join) or a range across paragraphs deleted.
+BrmResult RandomListEdit(SavedPackage* p, std::mt19937* random, std::string* what) {
+  const std::u16string text = p->MainText();
+  const auto length = static_cast<unsigned>(text.size());
+  if (length < 3) return NO_ERROR;
+  const unsigned at = (*random)() % (length - 1);
+  switch ((*random)() % 4) {
+    case 0: {
+      const auto list = static_cast<uint16_t>((*random)() % 3);
+      const auto level = static_cast<uint8_t>(1 + (*random)() % 2);
+      *what = "list " + std::to_string(list) + " level " + std::to_string(level) + " at " + std::to_string(at);
+      return InList(p, at, list, level);
+    }
+    case 1: {
+      *what = "return at " + std::to_string(at);
+      BrmResult rc = Select(p, at, at);
+      return rc == NO_ERROR ? Type(p, u"\r") : rc;
+    }
+    case 2: {
+      const size_t mark = text.find(u'\r', at);
+      if (mark == std::u16string::npos || mark + 1 >= text.size()) return NO_ERROR;
+      *what = "join at " + std::to_string(mark);
+      BrmResult rc = Select(p, static_cast<unsigned>(mark), static_cast<unsigned>(mark) + 1);
+      return rc == NO_ERROR ? Type(p, u"") : rc;
+    }
+    default: {
+      const unsigned end = std::min<unsigned>(length - 1, at + 1 + (*random)() % 12);
+      *what = "delete " + std::to_string(at) + "-" + std::to_string(end);
+      BrmResult rc = Select(p, at, end);
+      return rc == NO_ERROR ? Type(p, u"") : rc;
+    }
+  }
+}
+
+TEST(XmlModelListParagraphs, SeededListEditsNumberAsAFreshOpen) {
+  for (const unsigned seed : {7u, 20261216u}) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    SavedPackage p(ListPackage(), "random.docx"), unsaved(ListPackage(), "unsaved.docx");
+    ASSERT_EQ(NO_ERROR, p.Open());
+    ASSERT_EQ(NO_ERROR, unsaved.Open());
+    const std::string original = Numbered(&unsaved), originalEntries = Entries(&unsaved);
+    std::mt19937 random(seed), again(seed);
+    for (int step = 0; step < 14; ++step) {
+      std::string what, ignored;
+      ASSERT_EQ(NO_ERROR, RandomListEdit(&p, &random, &what)) << what;
+      ASSERT_EQ(NO_ERROR, RandomListEdit(&unsaved, &again, &ignored)) << what;
+      SCOPED_TRACE("step " + std::to_string(step) + ": " + what);
+      const std::string numbered = Numbered(&p), entries = Entries(&p);
+      ASSERT_EQ(NO_ERROR, p.model.SaveFile());
+      SavedPackage fresh(xml_save_test::Bytes(p.path), "fresh.docx");
+      ASSERT_EQ(NO_ERROR, fresh.Open());
+      ASSERT_EQ(numbered, Numbered(&fresh));
+      ASSERT_EQ(entries, Entries(&fresh));
+    }
+    const std::string last = Numbered(&unsaved);
+    ASSERT_EQ(last, Numbered(&p));
+    lettrino::DWordState* state = nullptr;
+    ASSERT_EQ(NO_ERROR, unsaved.model.GetWordStatePointer(&state));
+    while (state->GetCurrentChangeNumber() > 0) ASSERT_EQ(NO_ERROR, unsaved.model.Undo());
+    EXPECT_EQ(Numbered(&unsaved), original);
+    EXPECT_EQ(Entries(&unsaved), originalEntries);
+    while (state->GetCurrentChangeNumber() < state->GetChangeCount()) ASSERT_EQ(NO_ERROR, unsaved.model.Redo());
+    EXPECT_EQ(Numbered(&unsaved), last);
   }
 }
 
