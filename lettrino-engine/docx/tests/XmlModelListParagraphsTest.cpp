@@ -1,11 +1,13 @@
 // List paragraphs of a word package under edits through the model: after a paragraph is put into a
 // list, taken out of one, split with the return key or joined with the next, the number of every
-// paragraph is the one a fresh open of the saved package gives; undo and redo give the numbers back.
+// paragraph is the one a fresh open of the saved package gives, and the label LibreOffice shows; undo
+// and redo give the numbers back.
 // Also the format chosen at a caret: the text typed there takes it, text typed elsewhere does not.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -22,6 +24,9 @@
 #include "lettrino-engine/store/format/DCharFormat.h"
 #include "lettrino-engine/store/format/DParaFormat.h"
 #include "lettrino-engine/store/sprm/SprmRecords.h"
+#include "lettrino-engine/store/lists/tests/oracle/ListLabelOracle.h"
+#include "testsupport/LibreOffice.h"
+#include "testsupport/OracleCache.h"
 #include "testsupport/TestSupport.h"
 
 namespace xml_list_paragraphs_test {
@@ -90,9 +95,26 @@ std::string Numbered(SavedPackage* p) {
   return out;
 }
 
-// What a fresh open of the package saved now numbers.
-std::string NumberedAfterReopening(SavedPackage* p) {
+// The numbered paragraphs as the list oracle prints them: "text label-units" lines.
+std::string Labelled(SavedPackage* p) {
+  const std::u16string text = p->MainText();
+  std::string out;
+  unsigned start = 0;
+  for (unsigned i = 0; i < text.size(); ++i) {
+    if (text[i] != u'\r') continue;
+    VString number;
+    if (p->model.GetAutoNumber(kDomainMain, start, &number, nullptr, nullptr, nullptr, nullptr) == NO_ERROR &&
+        number.GetNumChars() > 0)
+      out += list_label_oracle::Plain(text.substr(start, i - start)) + " " + list_label_oracle::Units(number) + "\n";
+    start = i + 1;
+  }
+  return out;
+}
+
+// What a fresh open of the package saved now numbers; a copy of the saved package is kept as copy.
+std::string NumberedAfterReopening(SavedPackage* p, const std::string& copy = "") {
   if (p->model.SaveFile() != NO_ERROR) return "(not saved)";
+  if (!copy.empty()) officina::test::WriteFileBytes(copy, xml_save_test::Bytes(p->path));
   SavedPackage again(xml_save_test::Bytes(p->path), "again.docx");
   if (again.Open() != NO_ERROR) return "(not opened)";
   return Numbered(&again);
@@ -162,12 +184,30 @@ TEST(XmlModelListParagraphs, NumbersFollowEachEditAsAFreshOpenGivesThem) {
   // A save ends the undo history: the numbers after each edit are compared with a fresh open here, and
   // undone and redone on a second copy edited alike and never saved.
   std::vector<std::string> states = {opened};
+  const std::string folder = officina::test::MakeTempDir();
+  std::vector<std::string> copies;
+  std::map<std::string, std::string> ours;
   for (const Step& step : steps) {
     SCOPED_TRACE(step.name);
     ASSERT_EQ(NO_ERROR, step.edit(&p));
     EXPECT_EQ(Numbered(&p), step.numbered);
-    EXPECT_EQ(NumberedAfterReopening(&p), step.numbered);
+    copies.push_back(folder + "/step" + std::to_string(copies.size()) + ".docx");
+    EXPECT_EQ(NumberedAfterReopening(&p, copies.back()), step.numbered);
+    ours[copies.back()] = Labelled(&p);
     states.push_back(step.numbered);
+  }
+  // LibreOffice numbers the saved copies alike.
+  if (officina::test::LibreOfficeAvailable()) {
+    std::string out;
+    ASSERT_EQ(0, officina::test::RunPythonCached(list_label_oracle::ListOracle("lo_list_labels.py"), copies, &out));
+    const auto shown = list_label_oracle::ParseLabels(out);
+    for (const std::string& copy : copies) {
+      std::string theirs;
+      const auto found = shown.find(copy);
+      if (found != shown.end())
+        for (const list_label_oracle::Label& label : found->second) theirs += label.text + " " + label.label + "\n";
+      EXPECT_EQ(ours[copy], theirs) << copy;
+    }
   }
   SavedPackage unsaved(ListPackage(), "unsaved.docx");
   ASSERT_EQ(NO_ERROR, unsaved.Open());
