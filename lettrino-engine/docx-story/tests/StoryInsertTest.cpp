@@ -250,6 +250,42 @@ TEST(StoryInsert, SetPprKeepsTheMarksRunProperties) {
   EXPECT_EQ(CheckStoryConsistency(&story, before), "");
 }
 
+// Stored run properties written over a range: runs split only at its ends, each run's and mark's w:rPr
+// replaced (or removed for none), a mark's w:rPr put in a w:pPr made for it.
+TEST(StoryInsert, SetRprTable) {
+  const std::string italic = "<w:rPr><w:i/></w:rPr>", bold = "<w:rPr><w:b/></w:rPr>";
+  const auto kept = [](const char* text) { return "<w:t xml:space=\"preserve\">" + std::string(text) + "</w:t>"; };
+  struct Case {
+    const char* name;
+    std::string body;
+    uint32_t first, end;
+    std::string bytes;
+    std::string after;
+  };
+  const std::vector<Case> cases = {
+      {"the middle of a run", WPara(WRun(WT("abc"))), 1, 2, italic,
+       WPara(WRun(WT("a")) + WRun(italic + kept("b")) + WRun(kept("c")))},
+      {"a run's properties replaced", WPara(WRun(bold + WT("ab"))), 0, 2, italic, WPara(WRun(italic + WT("ab")))},
+      {"a run's properties removed", WPara(WRun(bold + WT("ab")) + WRun(WT("c"))), 0, 2, "",
+       WPara(WRun(WT("ab")) + WRun(WT("c")))},
+      {"across two runs and a mark", WPara(WRun(WT("ab")) + WRun(bold + WT("cd"))) + WPara(WRun(WT("e"))), 1, 5, italic,
+       "<w:p><w:pPr>" + italic + "</w:pPr>" + WRun(WT("a")) + WRun(italic + kept("b")) + WRun(italic + WT("cd")) +
+           "</w:p>" + WPara(WRun(WT("e")))},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StoryPart story(Body(c.body));
+    const std::string before = StoryBytes(&story);
+    ASSERT_EQ(StartChange(&story), NO_ERROR);
+    ASSERT_EQ(story.part.SetRpr(c.first, c.end, c.bytes.data(), static_cast<uint32_t>(c.bytes.size())), NO_ERROR);
+    ASSERT_EQ(EndChange(&story), NO_ERROR);
+    EXPECT_EQ(StoryBytes(&story), Body(c.after));
+    EXPECT_EQ(CheckStoryConsistency(&story, before), "");
+  }
+  StoryPart story(Body(WPara(WRun(WT("a")))));
+  EXPECT_EQ(story.part.SetRpr(0, 1, nullptr, 3), generalErrInvalidParameter);
+}
+
 // --- range markers ---------------------------------------------------------------------------------
 
 TEST(StoryInsert, MarkerScans) {
