@@ -137,8 +137,8 @@ class DXmlDomainPart : public DXmlDataObject {
   BrmResult ParseParagraph(const ParaParseParams& params);
 
   // --- list entries (DXmlDomainPartListEntries.cpp)
-  // A list paragraph's entry names its list (the numbering part's list id of its list override; none
-  // when the part does not define the override) and starts the list when no paragraph before it
+  // A list paragraph's entry names its list (the numbering part's list id of its list override; an
+  // override the part does not define leaves the paragraph out of lists) and starts the list when no paragraph before it
   // belongs to that list: the cache's first `before` entries, then the pending ones that follow them.
   // The list override and level that direct paragraph properties give an entry.
   static void TakeListFields(const wdSmallPAP& pap, const wdSmallPAP& mask, LvcEntry* entry);

@@ -192,9 +192,15 @@ BrmResult DXmlDomainPart::ConstructFinalParaFormat(const wdSmallPAP& pap, const 
   if (result != NO_ERROR) return result;
   const uint16_t list = mask.ilfo != 0 ? pap.ilfo : final->ilfo;
   const uint8_t level = mask.ilvl != 0 ? pap.ilvl : final->ilvl;
-  if (list != 0 && numbers != nullptr) result = numbers->ApplyNumberParaFormat(list, level, final);
+  // A list the numbering part does not define (a damaged package) leaves the paragraph out of lists.
+  const bool defined = list == 0 || numbers == nullptr || numbers->GetLstIDFromLfoID(list, nullptr) == NO_ERROR;
+  if (list != 0 && numbers != nullptr && defined) result = numbers->ApplyNumberParaFormat(list, level, final);
   if (result != NO_ERROR) return result;
   ApplyUsedParagraphProperties(final, pap, mask);
+  if (!defined) {
+    final->ilfo = 0;
+    final->ilvl = 0;
+  }
   return NO_ERROR;
 }
 

@@ -22,8 +22,13 @@ BrmResult DXmlDomainPart::NameEntryList(DLvc* cache, uint32_t before, const std:
   entry->Set(LvcEntry::kListStart, false);
   if (!entry->InList() || numbers == nullptr) return NO_ERROR;
   uint32_t lsid = 0;
-  // A list override the numbering part lacks (a damaged package) names no list; the story still opens.
-  if (numbers->GetLstIDFromLfoID(entry->lfo, &lsid) != NO_ERROR) return NO_ERROR;
+  // A list override the numbering part lacks (a damaged package) keeps the paragraph out of lists: it
+  // takes no number, and the story still opens.
+  if (numbers->GetLstIDFromLfoID(entry->lfo, &lsid) != NO_ERROR) {
+    entry->lfo = 0;
+    entry->SetLevel(0);
+    return NO_ERROR;
+  }
   entry->lsid = lsid;
   for (auto earlier = pending.rbegin(); earlier != pending.rend(); ++earlier)
     if (earlier->InList() && earlier->lsid == lsid) return NO_ERROR;

@@ -353,6 +353,16 @@ TEST(XmlModelListParagraphs, FormatChosenAtTheCaretGoesToTheTextTypedThere) {
   EXPECT_EQ(Styled(&again), styled);
 }
 
+// A list override the numbering part does not define (a damaged package) names no list: the package
+// opens, the paragraph takes no number and the lists around it count on.
+TEST(XmlModelListParagraphs, UndefinedListOverrideTakesNoNumber) {
+  SavedPackage p(ListPackage(P("One", Num(1)) + P("Lost", Num(9)) + P("Two", Num(1)) + "<w:sectPr/>"), "lost.docx");
+  ASSERT_EQ(NO_ERROR, p.Open());
+  EXPECT_EQ(Numbered(&p), "1.One|Lost|2.Two|");
+  ASSERT_EQ(NO_ERROR, InList(&p, 5, 9, 1));
+  EXPECT_EQ(Numbered(&p), "1.One|Lost|2.Two|");
+}
+
 // Run properties as stored, read at a character and written over one; the return key in a list
 // paragraph hands out its mark's run properties (they format the number) without tracked-property
 // children, and writes them over a character.
