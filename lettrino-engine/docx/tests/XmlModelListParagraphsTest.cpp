@@ -78,36 +78,38 @@ std::vector<uint8_t> ListPackage(const std::string& body = kListBody) {
   return xml_save_test::Bytes(path);
 }
 
-// Every paragraph's text with its number before it: "1.One|Plain|...".
-std::string Numbered(SavedPackage* p) {
+// Each paragraph of the main text with its number (and the result of asking for it), in order.
+void ForEachNumber(SavedPackage* p,
+                   const std::function<void(const std::u16string& text, const VString& number, BrmResult rc)>& take) {
   const std::u16string text = p->MainText();
-  std::string out;
   unsigned start = 0;
   for (unsigned i = 0; i < text.size(); ++i) {
     if (text[i] != u'\r') continue;
     VString number;
     const BrmResult rc = p->model.GetAutoNumber(kDomainMain, start, &number, nullptr, nullptr, nullptr, nullptr);
-    if (rc != NO_ERROR) out += "(" + std::to_string(rc) + ")";
-    for (unsigned k = 0; k < number.GetNumChars(); ++k) out += static_cast<char>(number.GetUCharAt(k));
-    out += officina::test::Utf8(text.substr(start, i - start)) + "|";
+    take(text.substr(start, i - start), number, rc);
     start = i + 1;
   }
+}
+
+// Every paragraph's text with its number before it: "1.One|Plain|...".
+std::string Numbered(SavedPackage* p) {
+  std::string out;
+  ForEachNumber(p, [&out](const std::u16string& text, const VString& number, BrmResult rc) {
+    if (rc != NO_ERROR) out += "(" + std::to_string(rc) + ")";
+    for (unsigned k = 0; k < number.GetNumChars(); ++k) out += static_cast<char>(number.GetUCharAt(k));
+    out += officina::test::Utf8(text) + "|";
+  });
   return out;
 }
 
 // The numbered paragraphs as the list oracle prints them: "text label-units" lines.
 std::string Labelled(SavedPackage* p) {
-  const std::u16string text = p->MainText();
   std::string out;
-  unsigned start = 0;
-  for (unsigned i = 0; i < text.size(); ++i) {
-    if (text[i] != u'\r') continue;
-    VString number;
-    if (p->model.GetAutoNumber(kDomainMain, start, &number, nullptr, nullptr, nullptr, nullptr) == NO_ERROR &&
-        number.GetNumChars() > 0)
-      out += list_label_oracle::Plain(text.substr(start, i - start)) + " " + list_label_oracle::Units(number) + "\n";
-    start = i + 1;
-  }
+  ForEachNumber(p, [&out](const std::u16string& text, const VString& number, BrmResult rc) {
+    if (rc == NO_ERROR && number.GetNumChars() > 0)
+      out += list_label_oracle::Plain(text) + " " + list_label_oracle::Units(number) + "\n";
+  });
   return out;
 }
 
