@@ -136,6 +136,12 @@ BrmResult Type(SavedPackage* p, const std::u16string& text) {
   return p->model.SetText(&string, 0);
 }
 
+// The selection [start, end) replaced by text typed through the text entry.
+BrmResult TypeOver(SavedPackage* p, unsigned start, unsigned end, const std::u16string& text) {
+  const BrmResult rc = Select(p, start, end);
+  return rc == NO_ERROR ? Type(p, text) : rc;
+}
+
 BrmResult InList(SavedPackage* p, unsigned cp, uint16_t list, uint8_t level) {
   lettrino::DParaFormat format;
   format.list = list;
@@ -162,25 +168,17 @@ TEST(XmlModelListParagraphs, NumbersFollowEachEditAsAFreshOpenGivesThem) {
        "Intro|1.One|2.Two|3.Plain|4.Three|(1)Other|a)Sub|5.Four|"},
       {"the list's first paragraph taken out of it", [](SavedPackage* q) { return InList(q, 7, 0, 0); },
        "Intro|One|1.Two|2.Plain|3.Three|(1)Other|a)Sub|4.Four|"},
-      {"the introduction put into the second list, before its first paragraph", [](SavedPackage* q) { return InList(q, 1, 2, 1); },
+      {"the introduction put into the second list, before its first paragraph",
+       [](SavedPackage* q) { return InList(q, 1, 2, 1); },
        "(1)Intro|One|1.Two|2.Plain|3.Three|(2)Other|a)Sub|4.Four|"},
       {"a numbered paragraph split with the return key",
-       [](SavedPackage* q) {
-         BrmResult rc = Select(q, 12, 12);
-         return rc == NO_ERROR ? Type(q, u"\r") : rc;
-       },
+       [](SavedPackage* q) { return TypeOver(q, 12, 12, u"\r"); },
        "(1)Intro|One|1.Tw|2.o|3.Plain|4.Three|(2)Other|a)Sub|5.Four|"},
       {"numbered paragraphs of two lists joined",
-       [](SavedPackage* q) {
-         BrmResult rc = Select(q, 26, 27);
-         return rc == NO_ERROR ? Type(q, u"") : rc;
-       },
+       [](SavedPackage* q) { return TypeOver(q, 26, 27, u""); },
        "(1)Intro|One|1.Tw|2.o|3.Plain|4.ThreeOther|a)Sub|5.Four|"},
       {"the first paragraph of the second list joined with the next",
-       [](SavedPackage* q) {
-         BrmResult rc = Select(q, 5, 6);
-         return rc == NO_ERROR ? Type(q, u"") : rc;
-       },
+       [](SavedPackage* q) { return TypeOver(q, 5, 6, u""); },
        "(1)IntroOne|1.Tw|2.o|3.Plain|4.ThreeOther|a)Sub|5.Four|"},
   };
   // A save ends the undo history: the numbers after each edit are compared with a fresh open here, and
@@ -254,21 +252,18 @@ BrmResult RandomListEdit(SavedPackage* p, std::mt19937* random, std::string* wha
     }
     case 1: {
       *what = "return at " + std::to_string(at);
-      BrmResult rc = Select(p, at, at);
-      return rc == NO_ERROR ? Type(p, u"\r") : rc;
+      return TypeOver(p, at, at, u"\r");
     }
     case 2: {
       const size_t mark = text.find(u'\r', at);
       if (mark == std::u16string::npos || mark + 1 >= text.size()) return NO_ERROR;
       *what = "join at " + std::to_string(mark);
-      BrmResult rc = Select(p, static_cast<unsigned>(mark), static_cast<unsigned>(mark) + 1);
-      return rc == NO_ERROR ? Type(p, u"") : rc;
+      return TypeOver(p, static_cast<unsigned>(mark), static_cast<unsigned>(mark) + 1, u"");
     }
     default: {
       const unsigned end = std::min<unsigned>(length - 1, at + 1 + (*random)() % 12);
       *what = "delete " + std::to_string(at) + "-" + std::to_string(end);
-      BrmResult rc = Select(p, at, end);
-      return rc == NO_ERROR ? Type(p, u"") : rc;
+      return TypeOver(p, at, end, u"");
     }
   }
 }
