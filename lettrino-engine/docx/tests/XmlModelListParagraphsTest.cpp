@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -23,6 +24,8 @@
 #include "lettrino-engine/store/DWordState.h"
 #include "lettrino-engine/store/format/DCharFormat.h"
 #include "lettrino-engine/store/format/DParaFormat.h"
+#include "lettrino-engine/store/lists/IListFormat.h"
+#include "lettrino-engine/store/lists/IListManager.h"
 #include "lettrino-engine/store/sprm/SprmRecords.h"
 #include "lettrino-engine/store/lists/tests/oracle/ListLabelOracle.h"
 #include "testsupport/LibreOffice.h"
@@ -152,6 +155,19 @@ BrmResult InList(SavedPackage* p, unsigned cp, uint16_t list, uint8_t level) {
   return rc == NO_ERROR ? p->model.SetParagraphFormat(&format) : rc;
 }
 
+// The paragraph at cp put into a new list of the predefined numbered format, as the list command does.
+BrmResult NewNumberedList(SavedPackage* p, unsigned cp) {
+  lettrino::IListManager* manager = nullptr;
+  BrmResult rc = p->model.GetListManager(&manager);
+  std::unique_ptr<lettrino::IListManager> owned(manager);
+  lettrino::IListFormat* numbered = nullptr;
+  if (rc == NO_ERROR) rc = manager->GetDefaultListFormat(lettrino::kListFormatNumbered, &numbered);
+  if (rc == NO_ERROR) rc = Select(p, cp, cp);
+  if (rc == NO_ERROR) rc = p->model.SetAutoNumberFormat(numbered, manager, false);
+  if (numbered != nullptr) numbered->Release();
+  return rc;
+}
+
 TEST(XmlModelListParagraphs, NumbersFollowEachEditAsAFreshOpenGivesThem) {
   SavedPackage p(ListPackage(), "lists.docx");
   ASSERT_EQ(NO_ERROR, p.Open());
@@ -180,6 +196,8 @@ TEST(XmlModelListParagraphs, NumbersFollowEachEditAsAFreshOpenGivesThem) {
       {"the first paragraph of the second list joined with the next",
        [](SavedPackage* q) { return TypeOver(q, 5, 6, u""); },
        "(1)IntroOne|1.Tw|2.o|3.Plain|4.ThreeOther|a)Sub|5.Four|"},
+      {"a new numbered list made for a paragraph of a list", [](SavedPackage* q) { return NewNumberedList(q, 15); },
+       "(1)IntroOne|1.Tw|2.o|1.Plain|3.ThreeOther|a)Sub|4.Four|"},
   };
   // A save ends the undo history: the numbers after each edit are compared with a fresh open here, and
   // undone and redone on a second copy edited alike and never saved.
