@@ -603,7 +603,7 @@ BrmResult DXmlDomainPart::ParseParagraph(const ParaParseParams& params) {
           wdSmallPAP papMask = EmptyPapMask();
           wdSmallSEP sep;
           wdSmallSEP sepMask = EmptySepMask();
-          result = ParseParagraphProperties(&tokenizer, nullptr, nullptr, &pap, &papMask, nullptr, nullptr, &sep,
+          result = ParseParagraphProperties(&tokenizer, styles, nullptr, &pap, &papMask, nullptr, nullptr, &sep,
                                             &sepMask, nullptr, nullptr);
           if (result != NO_ERROR) break;
           TakeListFields(pap, papMask, reinterpret_cast<LvcEntry*>(params.entry));

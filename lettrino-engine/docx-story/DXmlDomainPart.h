@@ -140,8 +140,9 @@ class DXmlDomainPart : public DXmlDataObject {
   // A list paragraph's entry names its list (the numbering part's list id of its list override; an
   // override the part does not define leaves the paragraph out of lists) and starts the list when no paragraph before it
   // belongs to that list: the cache's first `before` entries, then the pending ones that follow them.
-  // The list override and level that direct paragraph properties give an entry.
-  static void TakeListFields(const wdSmallPAP& pap, const wdSmallPAP& mask, LvcEntry* entry);
+  // The list override and level that paragraph properties give an entry: their own, else their
+  // style's (without a styles part, only their own).
+  void TakeListFields(const wdSmallPAP& pap, const wdSmallPAP& mask, LvcEntry* entry);
   BrmResult NameEntryList(DLvc* cache, uint32_t before, const std::vector<LvcEntry>& pending, LvcEntry* entry) const;
   // The entry of the paragraph holding cp again from its properties as written: list override, level,
   // list id and list start (row ends are left alone). *changed (may be null) tells whether it changed.
@@ -184,6 +185,8 @@ class DXmlDomainPart : public DXmlDataObject {
   BrmResult GetSectionProperties(uint32_t cp, wdSmallSEP* sep);
   BrmResult ConstructFinalSectionFormat(const wdSmallSEP& sep, const wdSmallSEP& mask, wdSmallSEP* final);
   BrmResult ConstructFinalParaFormat(const wdSmallPAP& pap, const wdSmallPAP& mask, wdSmallPAP* final);
+  // The document defaults with the paragraph's style (its own or the default one) applied.
+  BrmResult ConstructStyledParaFormat(const wdSmallPAP& pap, const wdSmallPAP& mask, wdSmallPAP* styled);
   bool FindCachedParaFormat(uint32_t cp, uint32_t* index) const;
   bool FindCachedCharFormat(uint32_t cp, uint32_t* index) const;
   void TouchCachedCharFormat(uint32_t index);

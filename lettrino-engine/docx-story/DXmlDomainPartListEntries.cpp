@@ -11,8 +11,14 @@
 namespace lettrino {
 
 void DXmlDomainPart::TakeListFields(const wdSmallPAP& pap, const wdSmallPAP& mask, LvcEntry* entry) {
-  if (mask.ilfo != 0) entry->lfo = pap.ilfo;
-  if (mask.ilvl != 0) entry->SetLevel(static_cast<uint8_t>(std::min<uint32_t>(pap.ilvl, LvcEntry::kMaxLevel)));
+  wdSmallPAP styled;
+  // A style that cannot be read gives no list.
+  const bool fromStyle = (mask.ilfo == 0 || mask.ilvl == 0) && styles != nullptr &&
+                         ConstructStyledParaFormat(pap, mask, &styled) == NO_ERROR;
+  const uint16_t list = mask.ilfo != 0 ? pap.ilfo : fromStyle ? styled.ilfo : entry->lfo;
+  const uint32_t level = mask.ilvl != 0 ? pap.ilvl : fromStyle ? styled.ilvl : entry->Level();
+  entry->lfo = list;
+  entry->SetLevel(static_cast<uint8_t>(std::min<uint32_t>(level, LvcEntry::kMaxLevel)));
 }
 
 BrmResult DXmlDomainPart::NameEntryList(DLvc* cache, uint32_t before, const std::vector<LvcEntry>& pending,

@@ -53,7 +53,8 @@ const std::string kListBody = P("Intro") + P("One", Num(1)) + P("Two", Num(1)) +
                               P("Other", Num(2)) + P("Sub", Num(1, 1)) + P("Four", Num(1)) + "<w:sectPr/>";
 
 // Two lists: "1." with "a)" below it, and "(1)".
-std::vector<uint8_t> ListPackage(const std::string& body = kListBody) {
+// styles: the w:style elements of a styles part ("": none).
+std::vector<uint8_t> ListPackage(const std::string& body = kListBody, const std::string& styles = "") {
   const std::string numbering =
       std::string("<w:numbering ") + kW +
       "><w:abstractNum w:abstractNumId=\"4\"><w:lvl w:ilvl=\"0\"><w:start w:val=\"1\"/><w:numFmt w:val=\"decimal\"/>"
@@ -63,7 +64,7 @@ std::vector<uint8_t> ListPackage(const std::string& body = kListBody) {
       "<w:lvlText w:val=\"(%1)\"/></w:lvl></w:abstractNum>"
       "<w:num w:numId=\"1\"><w:abstractNumId w:val=\"4\"/></w:num><w:num w:numId=\"2\"><w:abstractNumId w:val=\"7\"/>"
       "</w:num></w:numbering>";
-  const Members members = {
+  Members members = {
       {"[Content_Types].xml",
        ContentTypes("<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
                     "<Default Extension=\"xml\" ContentType=\"application/xml\"/>" +
@@ -76,6 +77,10 @@ std::vector<uint8_t> ListPackage(const std::string& body = kListBody) {
                                 kW + "><w:body>" + body + "</w:body></w:document>"},
       {"word/numbering.xml", numbering},
   };
+  if (!styles.empty()) {
+    members[2].second = RootRels(Rel("rId1", "numbering", "numbering.xml") + Rel("rId2", "styles", "styles.xml"));
+    members.push_back({"word/styles.xml", std::string("<w:styles ") + kW + ">" + styles + "</w:styles>"});
+  }
   const std::string path = officina::test::MakeTempDir() + "/lists.docx";
   WritePackage(path, members);
   return xml_save_test::Bytes(path);
@@ -376,6 +381,27 @@ TEST(XmlModelListParagraphs, UndefinedListOverrideTakesNoNumber) {
   EXPECT_EQ(Numbered(&p), "1.One|Lost|2.Two|");
   ASSERT_EQ(NO_ERROR, InList(&p, 5, 9, 1));
   EXPECT_EQ(Numbered(&p), "1.One|Lost|2.Two|");
+}
+
+// A list that comes from the paragraph's style numbers the paragraph like its own list; the paragraph's
+// own list override or level goes before the style's.
+TEST(XmlModelListParagraphs, ListOfTheParagraphStyle) {
+  const std::string styles =
+      "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Normal\"><w:name w:val=\"Normal\"/></w:style>"
+      "<w:style w:type=\"paragraph\" w:styleId=\"Steps\"><w:name w:val=\"Steps\"/><w:pPr><w:numPr>" + Num(2) +
+      "</w:numPr></w:pPr></w:style>";
+  const std::string steps = "<w:pPr><w:pStyle w:val=\"Steps\"/></w:pPr>";
+  const std::string body = "<w:p>" + steps + "<w:r><w:t>Mix</w:t></w:r></w:p>" + P("One", Num(1)) +
+                           "<w:p>" + steps + "<w:r><w:t>Bake</w:t></w:r></w:p>" +
+                           "<w:p><w:pPr><w:pStyle w:val=\"Steps\"/><w:numPr>" + Num(1, 1) +
+                           "</w:numPr></w:pPr><w:r><w:t>Own</w:t></w:r></w:p><w:sectPr/>";
+  SavedPackage p(ListPackage(body, styles), "styled.docx");
+  ASSERT_EQ(NO_ERROR, p.Open());
+  EXPECT_EQ(Numbered(&p), "(1)Mix|1.One|(2)Bake|a)Own|");
+  // Its own list cleared, the last paragraph follows its style's list.
+  ASSERT_EQ(NO_ERROR, InList(&p, 14, 0, 0));
+  EXPECT_EQ(Numbered(&p), "(1)Mix|1.One|(2)Bake|(3)Own|");
+  EXPECT_EQ(NumberedAfterReopening(&p), "(1)Mix|1.One|(2)Bake|(3)Own|");
 }
 
 // Run properties as stored, read at a character and written over one; the return key in a list
