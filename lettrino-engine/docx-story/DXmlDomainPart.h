@@ -257,9 +257,12 @@ class DXmlDomainPart : public DXmlDataObject {
   // A marked paragraph style keeps only w:pStyle, w:pPrChange and w:sectPr.
   BrmResult ApplyParagraphStyleToPpr(uint32_t offset, const DParaFormat* format);
   // Appends the w:numPr the format asks for to the buffer; readExisting: the children of the existing
-  // w:numPr whose start tag is at offset are kept or changed. A removed list leaves no w:numPr.
+  // w:numPr whose start tag is at offset are kept or changed. A removed list leaves no w:numPr, or
+  // (styleList: the paragraph's style carries a list) one of list override 0.
   BrmResult UpdateNumPr(uint32_t* length, char** buffer, const DParaFormat* format, bool readExisting,
-                        uint32_t offset = 0);
+                        uint32_t offset = 0, bool styleList = false);
+  // Whether the style of the paragraph whose w:pPr starts at offset carries a list.
+  BrmResult StyleCarriesList(uint32_t offset, bool* carries);
   // The vertical merge state (w:vMerge) of each cell of the row whose end mark is at cp.
   BrmResult UpdateRowFormat(uint32_t cp, const wdSmallTAP* row);
   // The runs and paragraph marks of [first, end) take the character format (runs split only at the

@@ -384,7 +384,7 @@ TEST(XmlModelListParagraphs, UndefinedListOverrideTakesNoNumber) {
 }
 
 // A list that comes from the paragraph's style numbers the paragraph like its own list; the paragraph's
-// own list override or level goes before the style's.
+// own list override or level goes before the style's, and switching the list off leaves both.
 TEST(XmlModelListParagraphs, ListOfTheParagraphStyle) {
   const std::string styles =
       "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Normal\"><w:name w:val=\"Normal\"/></w:style>"
@@ -398,10 +398,15 @@ TEST(XmlModelListParagraphs, ListOfTheParagraphStyle) {
   SavedPackage p(ListPackage(body, styles), "styled.docx");
   ASSERT_EQ(NO_ERROR, p.Open());
   EXPECT_EQ(Numbered(&p), "(1)Mix|1.One|(2)Bake|a)Own|");
-  // Its own list cleared, the last paragraph follows its style's list.
+  // Switched off, a paragraph leaves its own list and its style's (written as list override 0).
   ASSERT_EQ(NO_ERROR, InList(&p, 14, 0, 0));
-  EXPECT_EQ(Numbered(&p), "(1)Mix|1.One|(2)Bake|(3)Own|");
-  EXPECT_EQ(NumberedAfterReopening(&p), "(1)Mix|1.One|(2)Bake|(3)Own|");
+  EXPECT_EQ(Numbered(&p), "(1)Mix|1.One|(2)Bake|Own|");
+  EXPECT_EQ(NumberedAfterReopening(&p), "(1)Mix|1.One|(2)Bake|Own|");
+  ASSERT_EQ(NO_ERROR, InList(&p, 9, 0, 0));
+  EXPECT_EQ(Numbered(&p), "(1)Mix|1.One|Bake|Own|");
+  EXPECT_EQ(NumberedAfterReopening(&p), "(1)Mix|1.One|Bake|Own|");
+  EXPECT_NE(xml_save_test::ZipText(p.path, "word/document.xml").find("<w:numPr><w:numId w:val=\"0\"/></w:numPr>"),
+            std::string::npos);
 }
 
 // Run properties as stored, read at a character and written over one; the return key in a list
