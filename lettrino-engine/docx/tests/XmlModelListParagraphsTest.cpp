@@ -100,6 +100,21 @@ void ForEachNumber(SavedPackage* p,
   }
 }
 
+// Paragraphs of a style that carries the second list, one of them with a list of its own.
+std::vector<uint8_t> StyledListPackage() {
+  const std::string styles =
+      "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Normal\"><w:name w:val=\"Normal\"/></w:style>"
+      "<w:style w:type=\"paragraph\" w:styleId=\"Steps\"><w:name w:val=\"Steps\"/><w:pPr><w:numPr>" + Num(2) +
+      "</w:numPr></w:pPr></w:style>";
+  const std::string steps = "<w:pPr><w:pStyle w:val=\"Steps\"/></w:pPr>";
+  const std::string body = "<w:p>" + steps + "<w:r><w:t>Mix</w:t></w:r></w:p>" + P("One", Num(1)) +
+                           "<w:p>" + steps + "<w:r><w:t>Bake</w:t></w:r></w:p>" +
+                           "<w:p><w:pPr><w:pStyle w:val=\"Steps\"/><w:numPr>" + Num(1, 1) +
+                           "</w:numPr></w:pPr><w:r><w:t>Own</w:t></w:r></w:p>" + P("Plain") +
+                           "<w:p>" + steps + "<w:r><w:t>Cool</w:t></w:r></w:p><w:sectPr/>";
+  return ListPackage(body, styles);
+}
+
 // Every paragraph's text with its number before it: "1.One|Plain|...".
 std::string Numbered(SavedPackage* p) {
   std::string out;
@@ -292,9 +307,15 @@ BrmResult RandomListEdit(SavedPackage* p, std::mt19937* random, std::string* wha
 }
 
 TEST(XmlModelListParagraphs, SeededListEditsNumberAsAFreshOpen) {
-  for (const unsigned seed : {7u, 20261216u}) {
+  // Two seeds over the plain lists, one over lists that also come from a paragraph style.
+  struct Run {
+    unsigned seed;
+    std::vector<uint8_t> package;
+  };
+  for (const Run& run : {Run{7u, ListPackage()}, Run{20261216u, ListPackage()}, Run{11u, StyledListPackage()}}) {
+    const unsigned seed = run.seed;
     SCOPED_TRACE("seed " + std::to_string(seed));
-    SavedPackage p(ListPackage(), "random.docx"), unsaved(ListPackage(), "unsaved.docx");
+    SavedPackage p(run.package, "random.docx"), unsaved(run.package, "unsaved.docx");
     ASSERT_EQ(NO_ERROR, p.Open());
     ASSERT_EQ(NO_ERROR, unsaved.Open());
     const std::string original = Numbered(&unsaved), originalEntries = Entries(&unsaved);
@@ -386,25 +407,16 @@ TEST(XmlModelListParagraphs, UndefinedListOverrideTakesNoNumber) {
 // A list that comes from the paragraph's style numbers the paragraph like its own list; the paragraph's
 // own list override or level goes before the style's, and switching the list off leaves both.
 TEST(XmlModelListParagraphs, ListOfTheParagraphStyle) {
-  const std::string styles =
-      "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Normal\"><w:name w:val=\"Normal\"/></w:style>"
-      "<w:style w:type=\"paragraph\" w:styleId=\"Steps\"><w:name w:val=\"Steps\"/><w:pPr><w:numPr>" + Num(2) +
-      "</w:numPr></w:pPr></w:style>";
-  const std::string steps = "<w:pPr><w:pStyle w:val=\"Steps\"/></w:pPr>";
-  const std::string body = "<w:p>" + steps + "<w:r><w:t>Mix</w:t></w:r></w:p>" + P("One", Num(1)) +
-                           "<w:p>" + steps + "<w:r><w:t>Bake</w:t></w:r></w:p>" +
-                           "<w:p><w:pPr><w:pStyle w:val=\"Steps\"/><w:numPr>" + Num(1, 1) +
-                           "</w:numPr></w:pPr><w:r><w:t>Own</w:t></w:r></w:p><w:sectPr/>";
-  SavedPackage p(ListPackage(body, styles), "styled.docx");
+  SavedPackage p(StyledListPackage(), "styled.docx");
   ASSERT_EQ(NO_ERROR, p.Open());
-  EXPECT_EQ(Numbered(&p), "(1)Mix|1.One|(2)Bake|a)Own|");
+  EXPECT_EQ(Numbered(&p), "(1)Mix|1.One|(2)Bake|a)Own|Plain|(3)Cool|");
   // Switched off, a paragraph leaves its own list and its style's (written as list override 0).
   ASSERT_EQ(NO_ERROR, InList(&p, 14, 0, 0));
-  EXPECT_EQ(Numbered(&p), "(1)Mix|1.One|(2)Bake|Own|");
-  EXPECT_EQ(NumberedAfterReopening(&p), "(1)Mix|1.One|(2)Bake|Own|");
+  EXPECT_EQ(Numbered(&p), "(1)Mix|1.One|(2)Bake|Own|Plain|(3)Cool|");
+  EXPECT_EQ(NumberedAfterReopening(&p), "(1)Mix|1.One|(2)Bake|Own|Plain|(3)Cool|");
   ASSERT_EQ(NO_ERROR, InList(&p, 9, 0, 0));
-  EXPECT_EQ(Numbered(&p), "(1)Mix|1.One|Bake|Own|");
-  EXPECT_EQ(NumberedAfterReopening(&p), "(1)Mix|1.One|Bake|Own|");
+  EXPECT_EQ(Numbered(&p), "(1)Mix|1.One|Bake|Own|Plain|(2)Cool|");
+  EXPECT_EQ(NumberedAfterReopening(&p), "(1)Mix|1.One|Bake|Own|Plain|(2)Cool|");
   EXPECT_NE(xml_save_test::ZipText(p.path, "word/document.xml").find("<w:numPr><w:numId w:val=\"0\"/></w:numPr>"),
             std::string::npos);
 }
