@@ -144,8 +144,12 @@ BrmResult DXmlWordModel::FormatTypedText(DXmlDomainPart* part, uint32_t document
     AddCharacterStyleOf(*waiting);
     rc = part->SetCharacterFormat(documentStart, end, waiting);
   }
+  // A paragraph of this story only (the story's last mark is never typed).
+  const DDomainManager* domains = GetDomainManager();
+  const DomainType story = domains->GetCurrentDomain();
+  const uint32_t storyEnd = domains->StoryStart(story) + domains->GetDomainSize();
   for (uint32_t i = 0; rc == NO_ERROR && i < text.size(); ++i)
-    if (text[i] == u'\r') rc = RegenerateLvcEntry(documentStart + i + 1, true);
+    if (text[i] == u'\r' && documentStart + i + 1 < storyEnd) rc = RegenerateLvcEntry(documentStart + i + 1, true);
   return rc;
 }
 
