@@ -331,6 +331,10 @@ BrmResult DXmlDomainPart::ParseDomain(DomainType story, uint32_t origin, uint32_
       if (result != NO_ERROR) break;
       running += count;
       entry.depth = static_cast<uint8_t>(tableDepth);
+      if (entry.InList()) {
+        result = NameEntryList(objects->lvc, objects->lvc != nullptr ? objects->lvc->GetCount() : 0, batch.entries, &entry);
+        if (result != NO_ERROR) break;
+      }
       batch.entries.push_back(entry);
       batch.cps.push_back(storyFirst + running);
       if (section) sectionCps.push_back(storyFirst + running);
@@ -642,12 +646,10 @@ BrmResult DXmlDomainPart::ParseParagraph(const ParaParseParams& params) {
           wdSmallPAP papMask = EmptyPapMask();
           wdSmallSEP sep;
           wdSmallSEP sepMask = EmptySepMask();
-          result = ParseParagraphProperties(&tokenizer, nullptr, nullptr, &pap, &papMask, nullptr, nullptr, &sep,
+          result = ParseParagraphProperties(&tokenizer, styles, nullptr, &pap, &papMask, nullptr, nullptr, &sep,
                                             &sepMask, nullptr, nullptr);
           if (result != NO_ERROR) break;
-          auto* entry = reinterpret_cast<LvcEntry*>(params.entry);
-          if (papMask.ilfo != 0) entry->lfo = pap.ilfo;
-          if (papMask.ilvl != 0) entry->SetLevel(static_cast<uint8_t>(std::min<uint32_t>(pap.ilvl, LvcEntry::kMaxLevel)));
+          TakeListFields(pap, papMask, reinterpret_cast<LvcEntry*>(params.entry));
           if (params.sectionBreak != nullptr && (sepMask.xaPage != 0 || sepMask.yaPage != 0)) *params.sectionBreak = true;
         } else {
           unsigned a = 0, b = 0;

@@ -46,6 +46,7 @@ class DXmlRelationshipPart;
 class DCharFormat;
 class DParaFormat;
 struct GraphicType;
+struct LvcEntry;
 
 // The document-wide objects the scans at open fill; any member may be null (then what it records is
 // not recorded). The identifier vectors hold owned heap texts; FreeParseIdentifiers frees them.
@@ -157,6 +158,18 @@ class DXmlDomainPart : public DXmlDataObject {
                         ParseDataObjects* objects, bool* finished, uint32_t* resume);
   BrmResult ParseParagraph(const ParaParseParams& params);
 
+  // --- list entries (DXmlDomainPartListEntries.cpp)
+  // A list paragraph's entry names its list (the numbering part's list id of its list override; an
+  // override the part does not define leaves the paragraph out of lists) and starts the list when no paragraph before it
+  // belongs to that list: the cache's first `before` entries, then the pending ones that follow them.
+  // The list override and level that paragraph properties give an entry: their own, else their
+  // style's (without a styles part, only their own).
+  void TakeListFields(const wdSmallPAP& pap, const wdSmallPAP& mask, LvcEntry* entry);
+  BrmResult NameEntryList(DLvc* cache, uint32_t before, const std::vector<LvcEntry>& pending, LvcEntry* entry) const;
+  // The entry of the paragraph holding cp again from its properties as written: list override, level,
+  // list id and list start (row ends are left alone). *changed (may be null) tells whether it changed.
+  BrmResult RegenerateListEntry(uint32_t cp, bool afterShift, bool* changed);
+
   BrmResult GetParagraphByteOffset(uint32_t cp, uint32_t* offset);
   // The part offset of the XML of the character at cp.
   BrmResult GetCharacterByteLocation(uint32_t cp, uint32_t* offset);
@@ -196,6 +209,8 @@ class DXmlDomainPart : public DXmlDataObject {
   BrmResult GetSectionProperties(uint32_t cp, wdSmallSEP* sep);
   BrmResult ConstructFinalSectionFormat(const wdSmallSEP& sep, const wdSmallSEP& mask, wdSmallSEP* final);
   BrmResult ConstructFinalParaFormat(const wdSmallPAP& pap, const wdSmallPAP& mask, wdSmallPAP* final);
+  // The document defaults with the paragraph's style (its own or the default one) applied.
+  BrmResult ConstructStyledParaFormat(const wdSmallPAP& pap, const wdSmallPAP& mask, wdSmallPAP* styled);
   bool FindCachedParaFormat(uint32_t cp, uint32_t* index) const;
   bool FindCachedCharFormat(uint32_t cp, uint32_t* index) const;
   void TouchCachedCharFormat(uint32_t index);
@@ -270,9 +285,12 @@ class DXmlDomainPart : public DXmlDataObject {
   // A marked paragraph style keeps only w:pStyle, w:pPrChange and w:sectPr.
   BrmResult ApplyParagraphStyleToPpr(uint32_t offset, const DParaFormat* format);
   // Appends the w:numPr the format asks for to the buffer; readExisting: the children of the existing
-  // w:numPr whose start tag is at offset are kept or changed. A removed list leaves no w:numPr.
+  // w:numPr whose start tag is at offset are kept or changed. A removed list leaves no w:numPr, or
+  // (styleList: the paragraph's style carries a list) one of list override 0.
   BrmResult UpdateNumPr(uint32_t* length, char** buffer, const DParaFormat* format, bool readExisting,
-                        uint32_t offset = 0);
+                        uint32_t offset = 0, bool styleList = false);
+  // Whether the style of the paragraph whose w:pPr starts at offset carries a list.
+  BrmResult StyleCarriesList(uint32_t offset, bool* carries);
   // The vertical merge state (w:vMerge) of each cell of the row whose end mark is at cp.
   BrmResult UpdateRowFormat(uint32_t cp, const wdSmallTAP* row);
   // The runs and paragraph marks of [first, end) take the character format (runs split only at the

@@ -184,18 +184,27 @@ BrmResult DXmlDomainPart::GetParagraphProperties(uint32_t cp, wdSmallPAP* pap, w
   }
 }
 
-BrmResult DXmlDomainPart::ConstructFinalParaFormat(const wdSmallPAP& pap, const wdSmallPAP& mask, wdSmallPAP* final) {
-  if (styles == nullptr || final == nullptr) return generalErrInvalidParameter;
-  *final = styles->GetDefaultParagraphProperties();
+BrmResult DXmlDomainPart::ConstructStyledParaFormat(const wdSmallPAP& pap, const wdSmallPAP& mask, wdSmallPAP* styled) {
+  if (styles == nullptr || styled == nullptr) return generalErrInvalidParameter;
+  *styled = styles->GetDefaultParagraphProperties();
   const unsigned style = mask.istd != 0 ? static_cast<uint16_t>(pap.istd) : styles->GetDefaultParagraphStyle();
-  BrmResult result = NO_ERROR;
-  if (style != kNoStyle) result = styles->ApplyStyle(style, final, nullptr);
+  return style != kNoStyle ? styles->ApplyStyle(style, styled, nullptr) : NO_ERROR;
+}
+
+BrmResult DXmlDomainPart::ConstructFinalParaFormat(const wdSmallPAP& pap, const wdSmallPAP& mask, wdSmallPAP* final) {
+  BrmResult result = ConstructStyledParaFormat(pap, mask, final);
   if (result != NO_ERROR) return result;
   const uint16_t list = mask.ilfo != 0 ? pap.ilfo : final->ilfo;
   const uint8_t level = mask.ilvl != 0 ? pap.ilvl : final->ilvl;
-  if (list != 0 && numbers != nullptr) result = numbers->ApplyNumberParaFormat(list, level, final);
+  // A list the numbering part does not define (a damaged package) leaves the paragraph out of lists.
+  const bool defined = list == 0 || numbers == nullptr || numbers->GetLstIDFromLfoID(list, nullptr) == NO_ERROR;
+  if (list != 0 && numbers != nullptr && defined) result = numbers->ApplyNumberParaFormat(list, level, final);
   if (result != NO_ERROR) return result;
   ApplyUsedParagraphProperties(final, pap, mask);
+  if (!defined) {
+    final->ilfo = 0;
+    final->ilvl = 0;
+  }
   return NO_ERROR;
 }
 

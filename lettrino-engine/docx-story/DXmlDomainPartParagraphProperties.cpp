@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "lettrino-engine/docx-parts/DXmlStylesPart.h"
+#include "lettrino-engine/docx-parts/WordPropertyReaders.h"
 #include "lettrino-engine/docx-story/DXmlDomainPart.h"
 #include "lettrino-engine/docx-story/WordPropertyMarkup.h"
 #include "lettrino-engine/store/format/DParaFormat.h"
@@ -164,8 +165,23 @@ BrmResult DXmlDomainPart::ApplyParagraphStyleToPpr(uint32_t offset, const DParaF
   return result;
 }
 
+BrmResult DXmlDomainPart::StyleCarriesList(uint32_t offset, bool* carries) {
+  *carries = false;
+  if (styles == nullptr) return NO_ERROR;
+  DXMLTokenizerItem item;
+  BrmResult result = Restart(offset);
+  if (result == NO_ERROR) result = ReadItem(&item);
+  if (result != NO_ERROR || item.type != xmlItemStartTag) return result;
+  wdSmallPAP pap, mask = EmptyPapMask(), styled;
+  result = ParseParagraphProperties(&tokenizer, styles, nullptr, &pap, &mask, nullptr, nullptr, nullptr, nullptr,
+                                    nullptr, nullptr);
+  if (result == NO_ERROR) result = ConstructStyledParaFormat(pap, mask, &styled);
+  *carries = result == NO_ERROR && styled.ilfo != 0;
+  return result;
+}
+
 BrmResult DXmlDomainPart::UpdateNumPr(uint32_t* length, char** buffer, const DParaFormat* format, bool readExisting,
-                                      uint32_t offset) {
+                                      uint32_t offset, bool styleList) {
   if (format == nullptr) return generalErrNULLPointer;
   if (length == nullptr || buffer == nullptr) return generalErrInvalidParameter;
   const bool removed = format->GetAttributeChange(DParaFormat::kList) && format->list == 0;
@@ -199,6 +215,7 @@ BrmResult DXmlDomainPart::UpdateNumPr(uint32_t* length, char** buffer, const DPa
                            "<w:ilvl w:val=\"" + std::to_string(static_cast<int>(format->listLevel) - 1) + "\"/>");
   if (result == NO_ERROR && !removed && list)
     result = AppendXmlText(&inner, &innerLength, "<w:numId w:val=\"" + std::to_string(format->list) + "\"/>");
+  if (result == NO_ERROR && removed && styleList) result = AppendXmlText(&inner, &innerLength, "<w:numId w:val=\"0\"/>");
   if (result == NO_ERROR && innerLength > 0) {
     result = AppendXmlText(buffer, length, "<w:numPr>");
     if (result == NO_ERROR) result = AppendXmlBytes(buffer, length, inner, innerLength);
@@ -213,6 +230,10 @@ BrmResult DXmlDomainPart::UpdatePpr(uint32_t offset, const DParaFormat* format, 
   static const char kNewElement[] = "<w:pPr></w:pPr>";
   BrmResult result = hasElement ? NO_ERROR : ReplacePartBytes(offset, offset, kNewElement, sizeof(kNewElement) - 1);
   if (result == NO_ERROR) result = ApplyParagraphStyleToPpr(offset, format);
+  // A list the paragraph takes from its style is switched off by list override 0.
+  bool styleList = false;
+  if (result == NO_ERROR && format->GetAttributeChange(DParaFormat::kList) && format->list == 0)
+    result = StyleCarriesList(offset, &styleList);
   std::vector<PropertyChild> children;
   uint32_t start = 0, end = 0;
   bool found = false;
@@ -233,7 +254,7 @@ BrmResult DXmlDomainPart::UpdatePpr(uint32_t offset, const DParaFormat* format, 
     }
     const bool numbering = child.name == "w:numPr";
     if (numbering && (pending.Has(DParaFormat::kListLevel) || pending.Has(DParaFormat::kList))) {
-      result = UpdateNumPr(&length, &buffer, format, !child.empty, child.start);
+      result = UpdateNumPr(&length, &buffer, format, !child.empty, child.start, styleList);
       pending.Take(DParaFormat::kListLevel);
       pending.Take(DParaFormat::kList);
       continue;
@@ -262,7 +283,7 @@ BrmResult DXmlDomainPart::UpdatePpr(uint32_t offset, const DParaFormat* format, 
                      : CopyPartBytes(child.start, child.end, &buffer, &length);
   }
   if (result == NO_ERROR && (pending.Has(DParaFormat::kListLevel) || pending.Has(DParaFormat::kList)))
-    result = UpdateNumPr(&length, &buffer, format, false);
+    result = UpdateNumPr(&length, &buffer, format, false, 0, styleList);
   if (result == NO_ERROR && pending.Take(DParaFormat::kAlignment))
     if (const char* value = AlignmentValueText(format->alignment))
       result = AppendXmlText(&buffer, &length, std::string("<w:jc w:val=\"") + value + "\"/>");

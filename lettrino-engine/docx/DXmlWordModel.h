@@ -367,6 +367,7 @@ class DXmlWordModel : public DWordModelBase {
   // table follows.
   BrmResult AddText(unsigned documentStart, unsigned documentEnd, unsigned storyStart, int textboxId,
                     const std::u16string& text, DDataChangeMessage* message);
+  BrmResult FormatTypedText(DXmlDomainPart* part, uint32_t documentStart, const std::u16string& text);
   // [start, end) of the text-box story whose XML went with the box's anchor.
   BrmResult ForgetRemovedTextbox(unsigned documentStart, unsigned documentEnd);
   BrmResult UpdateObjectsAfterTextRemoval(DomainType story, int textboxId, unsigned documentStart,
@@ -384,6 +385,12 @@ class DXmlWordModel : public DWordModelBase {
   BrmResult CheckPreserveAutoNumberFormatRule(const DSelection* selection, bool* applies, char** data,
                                               unsigned* length) override;
   BrmResult ApplyPreserveAutoNumberFormatRule(unsigned position, char* data, unsigned length) override;
+  // List paragraphs (DXmlWordModelListParagraphs.cpp). The entry of the paragraph holding cp in the
+  // paragraph-level cache again from the paragraph's properties; *changed (may be null) says whether it
+  // changed.
+  BrmResult RegenerateLvcEntry(uint32_t cp, bool afterShift, bool* changed = nullptr);
+  // Text typed up to the end of a list paragraph redraws the paragraph from its start (its number).
+  void CheckAutoNumberFormatInsertion(uint32_t cp, uint32_t count, DDataChangeMessage* message);
   BrmResult SetCharacterFormatSingleSelection(DCharFormat* format, const DSelection* range) override;
   BrmResult SetParagraphFormatSingleSelection(DParaFormat* format, const DSelection* range, bool rebuild,
                                               bool leaveTable) override;
@@ -393,6 +400,7 @@ class DXmlWordModel : public DWordModelBase {
   BrmResult CreateListDefinition(IListFormat* format, unsigned* listOverride) override;
   BrmResult PrepareForPaste() override;
   BrmResult ClearInsertionPointFormatting() override;
+  void AddCharacterStyleOf(const DCharFormat& format);
   // The format waiting at the insertion point cp, or null.
   const DCharFormat* GetInsertionPointFormat(uint32_t cp) const;
   BrmResult InsertTable(unsigned rows, unsigned columns) override;

@@ -11,6 +11,13 @@
 
 namespace lettrino {
 
+// A character style the styles part lacks is added (a failure leaves the format without it).
+void DXmlWordModel::AddCharacterStyleOf(const DCharFormat& format) {
+  if (format.GetAttributeChange(DCharFormat::kStyle) && stylesPart != nullptr &&
+      !stylesPart->DoesStyleExists(static_cast<unsigned>(format.styleIndex)))
+    stylesPart->AddStyle(static_cast<unsigned>(format.styleIndex));
+}
+
 BrmResult DXmlWordModel::SetCharacterFormatSingleSelection(DCharFormat* format, const DSelection* range) {
   if (format == nullptr) return wdmErrMemoryError;
   if (range == nullptr) return generalErrNULLPointer;
@@ -26,9 +33,7 @@ BrmResult DXmlWordModel::SetCharacterFormatSingleSelection(DCharFormat* format, 
     }
     return NO_ERROR;
   }
-  if (format->GetAttributeChange(DCharFormat::kStyle) && stylesPart != nullptr &&
-      !stylesPart->DoesStyleExists(static_cast<unsigned>(format->styleIndex)))
-    stylesPart->AddStyle(static_cast<unsigned>(format->styleIndex));
+  AddCharacterStyleOf(*format);
   DXmlDomainPart* part = GetDomainPart(GetDomainManager()->GetCurrentDomain());
   if (part == nullptr) return generalErrNotInitialized;
   BrmResult rc = OpenFormatRecord(ordered.start, ordered.end);

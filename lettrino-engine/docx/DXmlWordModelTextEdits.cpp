@@ -14,6 +14,7 @@
 #include "lettrino-engine/store/DPointPlex.h"
 #include "lettrino-engine/store/DRangePlex.h"
 #include "lettrino-engine/store/bookmarks/DAndRef.h"
+#include "lettrino-engine/store/format/DCharFormat.h"
 #include "lettrino-engine/store/bookmarks/DBkmkMgr.h"
 #include "lettrino-engine/store/fields/DFld.h"
 #include "lettrino-engine/store/fields/DFndRef.h"
@@ -113,6 +114,8 @@ BrmResult DXmlWordModel::AddText(unsigned documentStart, unsigned documentEnd, u
   BrmResult rc = CheckChangeState(documentEnd, false);
   if (rc == NO_ERROR)
     rc = part->AddText(documentStart, reinterpret_cast<const uint16_t*>(text.data()), count);
+  if (rc == NO_ERROR) rc = FormatTypedText(part, documentStart, text);
+  ClearInsertionPointFormatting();
   const auto added = static_cast<int32_t>(count);
   for (DPointPlex* plex : {static_cast<DPointPlex*>(commentReferences), static_cast<DPointPlex*>(footnoteReferences),
                            static_cast<DPointPlex*>(endnoteReferences), static_cast<DPointPlex*>(textboxAnchors)})
@@ -130,6 +133,26 @@ BrmResult DXmlWordModel::AddText(unsigned documentStart, unsigned documentEnd, u
   if (rc != NO_ERROR || message == nullptr) return rc;
   rc = message->UpdateDelta(story, textboxId, added);
   if (rc == NO_ERROR) rc = message->UpdatePostEditRangeByDelta(story, textboxId, added);
+  if (rc == NO_ERROR) CheckAutoNumberFormatInsertion(documentStart, count, message);
+  return rc;
+}
+
+// Typed text takes the format chosen at its insertion point; the paragraphs it began get their list
+// data.
+BrmResult DXmlWordModel::FormatTypedText(DXmlDomainPart* part, uint32_t documentStart, const std::u16string& text) {
+  const auto end = documentStart + static_cast<uint32_t>(text.size());
+  const DCharFormat* waiting = GetInsertionPointFormat(documentStart);
+  BrmResult rc = NO_ERROR;
+  if (waiting != nullptr) {
+    AddCharacterStyleOf(*waiting);
+    rc = part->SetCharacterFormat(documentStart, end, waiting);
+  }
+  // A paragraph of this story only (the story's last mark is never typed).
+  const DDomainManager* domains = GetDomainManager();
+  const DomainType story = domains->GetCurrentDomain();
+  const uint32_t storyEnd = domains->StoryStart(story) + domains->GetDomainSize();
+  for (uint32_t i = 0; rc == NO_ERROR && i < text.size(); ++i)
+    if (text[i] == u'\r' && documentStart + i + 1 < storyEnd) rc = RegenerateLvcEntry(documentStart + i + 1, true);
   return rc;
 }
 

@@ -285,6 +285,8 @@ TEST(StoryInsert, SetRprWritesTheBytesInPlaceOfTheRunProperties) {
     EXPECT_EQ(StoryBytes(&story), Body(c.expected));
     EXPECT_EQ(CheckStoryConsistency(&story, before, false), "");
   }
+  StoryPart story(Body(WPara(WRun(WT("a")))));
+  EXPECT_EQ(story.part.SetRpr(0, 1, nullptr, 3), generalErrInvalidParameter);
 }
 
 // --- range markers ---------------------------------------------------------------------------------

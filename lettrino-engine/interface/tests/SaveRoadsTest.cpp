@@ -37,6 +37,14 @@ std::vector<uint8_t> Bytes(const std::string& path) {
   return bytes;
 }
 
+// What python3-docx prints of a word package: the statements run with the document as d.
+std::string DocxSays(const std::string& statements, const std::string& path) {
+  std::string output;
+  const int status = officina::test::RunCommand(
+      {"/usr/bin/python3", "-c", "import sys, docx\nd = docx.Document(sys.argv[1])\n" + statements + "\n", path}, &output);
+  return status == 0 ? output : "(python3-docx failed: " + output + ")";
+}
+
 class SaveRoads : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -178,13 +186,27 @@ TEST_F(SaveRoads, TypedTextInANewPackageIsSaved) {
   EXPECT_TRUE(changed);
   ASSERT_EQ(NO_ERROR, ltn_file_save_file(file, nullptr));
   EXPECT_EQ(NO_ERROR, ltn_file_close_file(file));
-  std::string paragraphs;
-  ASSERT_EQ(0, officina::test::RunCommand({"/usr/bin/python3", "-c",
-                                           "import sys, docx\n"
-                                           "for p in docx.Document(sys.argv[1]).paragraphs: print(p.text)\n",
-                                           path},
-                                          &paragraphs));
-  EXPECT_EQ(paragraphs, "Hello world\nSecond \u00e9t\u00e9 & <more>\n");
+  EXPECT_EQ(DocxSays("for p in d.paragraphs: print(p.text)", path), "Hello world\nSecond \u00e9t\u00e9 & <more>\n");
+}
+
+// A format chosen at the caret of a new word package goes to the text typed next and no further;
+// python3-docx reads the runs' bold back from the saved package.
+TEST_F(SaveRoads, FormatChosenAtTheCaretGoesToTheTypedText) {
+  if (!officina::test::PythonHasModules({"docx"})) GTEST_SKIP() << "python3-docx is absent";
+  const std::string path = folder + "/caret.docx";
+  ASSERT_EQ(NO_ERROR, ltn_file_create_file(file, U16(Wide(path)), LTN_FORMAT_OOXML, nullptr));
+  ASSERT_EQ(NO_ERROR, ltn_file_enter_text(file, U16(u"Plain ")));
+  ltn_char_format* chars = nullptr;
+  ASSERT_EQ(NO_ERROR, ltn_file_get_character_format(file, &chars));
+  ASSERT_EQ(NO_ERROR, ltn_char_format_set_boolean_value(chars, LTN_CHAR_BOLD, true));
+  ASSERT_EQ(NO_ERROR, ltn_file_set_character_format(file, chars));
+  ltn_release_character_format(&chars);
+  ASSERT_EQ(NO_ERROR, ltn_file_enter_text(file, U16(u"bold")));
+  ASSERT_EQ(NO_ERROR, ltn_file_enter_text(file, U16(u"er")));
+  ASSERT_EQ(NO_ERROR, ltn_file_save_file(file, nullptr));
+  EXPECT_EQ(NO_ERROR, ltn_file_close_file(file));
+  // The second piece of typing continues the bold run.
+  EXPECT_EQ(DocxSays("for r in d.paragraphs[0].runs: print(r.text, r.bold)", path), "Plain  None\nbolder True\n");
 }
 
 // A spell check through the interface: words handed out with their places, one selected and
