@@ -22,6 +22,10 @@ namespace lettrino {
 namespace model_hyperlinks {
 
 constexpr uint32_t kLinkFieldType = 88;
+// A field whose type a format model has not determined yet (one read from a package): it may be a link.
+constexpr uint32_t kUndeterminedFieldType = 1;
+
+bool MayBeLink(uint8_t fieldType) { return fieldType == kLinkFieldType || fieldType == kUndeterminedFieldType; }
 constexpr unsigned kLinkTextLimit = 510;
 constexpr char16_t kLinkParagraphMark = 13;
 
@@ -71,7 +75,7 @@ BrmResult DWordModelBase::ScanForFieldType(DomainType story, unsigned start, uns
     if (point < start || (fld[0] & DFld::kMarkBits) != DFld::kBeginMark) continue;
     if (fld[1] == fieldType && fieldType != kLinkFieldType) {
       *cp = point;
-    } else if (fld[1] == fieldType) {
+    } else if (fieldType == kLinkFieldType && MayBeLink(fld[1])) {
       DFieldInfo info;
       rc = GetFieldInformation(story, point, &info);
       if (rc != NO_ERROR) return rc;
@@ -127,7 +131,7 @@ BrmResult DWordModelBase::GetHyperlinkStatusInSelection(unsigned* fieldPosition,
     if (point < first.start || (fld[0] & DFld::kMarkBits) != DFld::kBeginMark) continue;
     ++fields;
     DFieldInfo info;
-    if (fld[1] == kLinkFieldType) {
+    if (MayBeLink(fld[1])) {
       rc = GetFieldInformation(story, point, &info);
       if (rc != NO_ERROR) return rc;
     }
