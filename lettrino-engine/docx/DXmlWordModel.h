@@ -357,8 +357,6 @@ class DXmlWordModel : public DWordModelBase {
   // Field marks [first, end) of the document gone from the story XML (story CPs from storyFirst).
   BrmResult ForgetRemovedFieldMarks(DomainType story, int textboxId, unsigned first, unsigned end,
                                     unsigned storyFirst);
-  // A former link result (document CPs) loses the link look where it still has it.
-  BrmResult ResetLinkLook(DomainType story, const DSelection& range);
   // ---- bookmarks (DXmlWordModelBookmarks.cpp): document CPs; the manager and the story part change
   // together -----------------------------------------------------------------------------------------
   BrmResult AddBookmarkInternal(unsigned start, unsigned end, const VString* name) override;

@@ -11,15 +11,12 @@
 #include "lettrino-engine/store/DDomainManager.h"
 #include "lettrino-engine/store/DLvc.h"
 #include "lettrino-engine/store/fields/DFld.h"
-#include "lettrino-engine/store/format/DCharFormat.h"
 
 namespace lettrino {
 
 namespace xml_word_hyperlinks {
 
 constexpr uint8_t kLinkField = 88;
-constexpr uint8_t kLinkUnderline = 1;
-constexpr uint32_t kLinkColour = 0x0000FF;
 
 }  // namespace xml_word_hyperlinks
 
@@ -39,17 +36,7 @@ BrmResult DXmlWordModel::InsertHyperlinkInternal(unsigned start, unsigned end, c
   if (rc == NO_ERROR && editableRanges != nullptr && domains->GetCurrentDomain() == kDomainMain)
     rc = editableRanges->CreateNonEditableRange(marks.start, marks.end);
   if (rc != NO_ERROR || !look) return rc;
-  rc = LinkChange(kChangeHyperlink);
-  const DSelection result{separator + 1, fieldEnd};
-  if (rc == NO_ERROR) rc = SetSelectionInternal(1, &result, false);
-  DCharFormat format;
-  format.underline = kLinkUnderline;
-  format.SetAttributeChange(DCharFormat::kUnderline, true);
-  format.colour = kLinkColour;
-  format.SetAttributeChange(DCharFormat::kColour, true);
-  const DSelection document = DocumentRangeOf(result);
-  if (rc == NO_ERROR) rc = SetCharacterFormatSingleSelection(&format, &document);
-  return rc;
+  return ApplyLinkLook({separator + 1, fieldEnd});
 }
 
 // The field marks [first, end) (document CPs; story CPs from storyFirst) went from the story XML:
@@ -58,7 +45,8 @@ BrmResult DXmlWordModel::ForgetRemovedFieldMarks(DomainType story, int textboxId
                                                  unsigned storyFirst) {
   GetDomainManager()->UpdateDomainSize(-static_cast<int32_t>(end - first));
   BrmResult rc = paragraphCache->RemoveText(first, end);
-  if (rc == NO_ERROR) rc = UpdateObjectsAfterTextRemoval(story, textboxId, first, end, storyFirst, storyFirst + end - first);
+  if (rc == NO_ERROR)
+    rc = UpdateObjectsAfterTextRemoval(story, textboxId, first, end, storyFirst, storyFirst + end - first);
   return rc;
 }
 
@@ -101,28 +89,6 @@ BrmResult DXmlWordModel::RemoveHyperlinkInternal(unsigned fieldPosition, bool re
   if (rc == NO_ERROR && resetLook) rc = ResetLinkLook(story, {begin, begin + resultLength});
   if (rc == NO_ERROR && removed != nullptr) *removed = removedCount;
   return rc;
-}
-
-// The former result [range) (document CPs) loses the link look where it still has it: an underline
-// that is mixed or single goes, a colour that is mixed or the link's blue becomes automatic.
-BrmResult DXmlWordModel::ResetLinkLook(DomainType story, const DSelection& range) {
-  BrmResult rc = LinkChange(kChangeHyperlink);
-  const DSelection result = StoryRangeOf(range);
-  if (rc == NO_ERROR) rc = SetSelectionInternal(1, &result, false);
-  DCharFormat current;
-  if (rc == NO_ERROR) rc = GetCharacterFormat(story, &current);
-  if (rc != NO_ERROR) return rc;
-  DCharFormat format;
-  if (current.GetAttributeIndeterminate(DCharFormat::kUnderline) || current.underline == kLinkUnderline) {
-    format.underline = 0;
-    format.SetAttributeChange(DCharFormat::kUnderline, true);
-  }
-  if (current.GetAttributeIndeterminate(DCharFormat::kColour) || current.colour == kLinkColour) {
-    format.colour = 0;
-    format.SetAttributeChange(DCharFormat::kColour, true);
-  }
-  DSelection document = range;
-  return format.changeMask != 0 ? SetCharacterFormatSingleSelection(&format, &document) : NO_ERROR;
 }
 
 }  // namespace lettrino

@@ -14,16 +14,14 @@
 #include <string>
 #include <vector>
 
-#include "lettrino-engine/docx-story/DXmlDomainPart.h"
 #include "lettrino-engine/docx/DXmlWordModel.h"
+#include "lettrino-engine/docx/tests/XmlModelUndo.h"
 #include "lettrino-engine/model/DSelection.h"
 #include "lettrino-engine/model/ISelectionChanger.h"
-#include "lettrino-engine/store/DWordState.h"
 #include "lettrino-engine/store/format/DCharFormat.h"
 #include "lettrino-engine/store/format/DParaFormat.h"
 #include "lettrino-engine/store/tests/support/FakeExtender.h"
 #include "lettrino-engine/store/tests/support/ScratchFolder.h"
-#include "package/stream/DStreamBuffer.h"
 #include "package/zip/ZipWriter.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VString.h"
@@ -64,17 +62,7 @@ bool WritePackage(const std::string& path, const uint8_t* part, size_t size) {
 }
 
 std::string MainBytes(lettrino::DXmlWordModel* model) {
-  lettrino::DXmlDomainPart* part = model->GetDomainPart(lettrino::kDomainMain);
-  DStreamBuffer* buffer = part != nullptr ? part->GetStreamBuffer() : nullptr;
-  if (buffer == nullptr || buffer->SetPosition(0, 0) != NO_ERROR) return std::string();
-  std::string out;
-  char piece[4096];
-  for (;;) {
-    unsigned count = sizeof piece;
-    if (buffer->ReadData(piece, &count) != NO_ERROR || count == 0) break;
-    out.append(piece, count);
-  }
-  return out;
+  return xml_model_test::StoryPartBytes(model->GetDomainPart(lettrino::kDomainMain));
 }
 
 bool MainText(lettrino::DXmlWordModel* model, std::u16string* units) {
@@ -149,22 +137,6 @@ void RunStep(lettrino::DXmlWordModel* model, const uint8_t step[4], unsigned len
   }
 }
 
-bool UndoEverything(lettrino::DXmlWordModel* model) {
-  lettrino::DWordState* state = nullptr;
-  if (model->GetWordStatePointer(&state) != NO_ERROR || state == nullptr) return false;
-  while (state->GetCurrentChangeNumber() > 0)
-    if (model->Undo() != NO_ERROR) return false;
-  return true;
-}
-
-bool RedoEverything(lettrino::DXmlWordModel* model) {
-  lettrino::DWordState* state = nullptr;
-  if (model->GetWordStatePointer(&state) != NO_ERROR || state == nullptr) return false;
-  while (state->GetCurrentChangeNumber() < state->GetChangeCount())
-    if (model->Redo() != NO_ERROR) return false;
-  return true;
-}
-
 // The script's edits; an undo that succeeds must give the original bytes back and a redo the edited
 // ones; then the saved package read afresh must hold the edited text.
 void EditAndCheck(VFile* file, const uint8_t* script, size_t size) {
@@ -186,9 +158,10 @@ void EditAndCheck(VFile* file, const uint8_t* script, size_t size) {
     readable = readable && MainText(&model, &edited);
     // Undo and redo that succeed give the original and the edited bytes; over damaged XML either may
     // stop at a result code. A command that failed left its change open, as the next command finds it.
-    const bool undone = model.ConditionallyEndLinkedChange() == NO_ERROR && UndoEverything(&model);
+    const bool undone =
+        model.ConditionallyEndLinkedChange() == NO_ERROR && xml_model_test::UndoAll(&model) == NO_ERROR;
     if (undone && MainBytes(&model) != original) abort();
-    const bool redone = undone && RedoEverything(&model);
+    const bool redone = undone && xml_model_test::RedoAll(&model) == NO_ERROR;
     if (redone && MainBytes(&model) != edits) abort();
     // A save ends the undo history: it comes last.
     const bool saved = readable && redone && model.SaveFile() == NO_ERROR;

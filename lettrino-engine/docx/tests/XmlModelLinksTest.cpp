@@ -120,8 +120,8 @@ TEST(XmlModelLinks, BookmarksAddedRenamedAndDeleted) {
       {"no bookmarks: the first is 0", "<w:p>" + alpha + "</w:p>", "0"},
       {"identifiers 0 to 7: the next is 8", "<w:p>" + alpha + "</w:p><w:p>" + eight + "</w:p>", "8"},
       {"decimal comparison, other identifiers ignored",
-       "<w:p>" + alpha + "</w:p><w:p>" + Bookmark("9", "n", "x") + Bookmark("10", "t", "y") + Bookmark("x99", "z", "w") +
-           "</w:p>",
+       "<w:p>" + alpha + "</w:p><w:p>" + Bookmark("9", "n", "x") + Bookmark("10", "t", "y") +
+           Bookmark("x99", "z", "w") + "</w:p>",
        "11"},
   };
   for (const Case& c : cases) {
