@@ -157,6 +157,20 @@ TEST(XmlModelLinks, BookmarksAddedRenamedAndDeleted) {
   }
 }
 
+// A bookmark whose end would fall on a character no marker can stand beside (the separator of a
+// w:hyperlink, which no run holds) is not written half: the part stays as it was.
+TEST(XmlModelLinks, BookmarkWithoutAPlaceForItsEndWritesNothing) {
+  const std::string body = "<w:p><w:r><w:t>Ab</w:t></w:r><w:hyperlink r:id=\"rId9\"><w:r><w:t>cd</w:t></w:r>"
+                           "</w:hyperlink></w:p>";
+  LinkedPackage p(WriteFixture("noplace.docx", body));
+  ASSERT_EQ(NO_ERROR, p.Open());
+  ASSERT_EQ(u"Ab\x13\x14" u"cd\x15\r", p.Text(kDomainMain));
+  ASSERT_EQ(NO_ERROR, p.Select(0, 3));
+  const Text16 name(u"Half");
+  ASSERT_EQ(NO_ERROR, p.model.AddBookmark(&name));
+  EXPECT_EQ(std::string::npos, p.Main().find("w:bookmark"));
+}
+
 // A link set over a word is a HYPERLINK field around it whose result is blue and underlined; taking
 // it away leaves the word as it was. A w:hyperlink of the file is unwrapped, its own colour kept.
 TEST(XmlModelLinks, HyperlinkInsertedAndRemoved) {
