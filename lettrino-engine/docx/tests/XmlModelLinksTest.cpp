@@ -36,16 +36,25 @@ std::string Document(const std::string& body) {
   return std::string(kProlog) + "<w:document " + kNamespaces + "><w:body>" + body + "<w:sectPr/></w:body></w:document>";
 }
 
-Members LinkPackage(const std::string& body) {
-  return {{"[Content_Types].xml",
-           ContentTypes("<Default Extension=\"rels\" ContentType=\"application/"
-                        "vnd.openxmlformats-package.relationships+xml\"/>"
-                        "<Default Extension=\"xml\" ContentType=\"application/xml\"/>" +
-                        Override("/word/document.xml", kWordMain))},
-          {"_rels/.rels", RootRels(OfficeDocument("word/document.xml"))},
-          {"word/_rels/document.xml.rels",
-           RootRels(Rel("rId9", "hyperlink", "http://old.example/", " TargetMode=\"External\""))},
-          {"word/document.xml", Document(body)}};
+// The main part holds the body; a footnote with id 1 holds the note's paragraphs when given.
+Members LinkPackage(const std::string& body, const std::string& note = "") {
+  Members members = {
+      {"[Content_Types].xml",
+       ContentTypes("<Default Extension=\"rels\" ContentType=\"application/"
+                    "vnd.openxmlformats-package.relationships+xml\"/>"
+                    "<Default Extension=\"xml\" ContentType=\"application/xml\"/>" +
+                    Override("/word/document.xml", kWordMain) +
+                    Override("/word/footnotes.xml",
+                             "application/vnd.openxmlformats-officedocument.wordprocessingml.footnotes+xml"))},
+      {"_rels/.rels", RootRels(OfficeDocument("word/document.xml"))},
+      {"word/_rels/document.xml.rels",
+       RootRels(Rel("rId9", "hyperlink", "http://old.example/", " TargetMode=\"External\"") +
+                (note.empty() ? "" : Rel("rId4", "footnotes", "footnotes.xml")))},
+      {"word/document.xml", Document(body)}};
+  if (!note.empty())
+    members.push_back({"word/footnotes.xml", std::string(kProlog) + "<w:footnotes " + kNamespaces +
+                                                 "><w:footnote w:id=\"1\">" + note + "</w:footnote></w:footnotes>"});
+  return members;
 }
 
 std::string Bookmark(const std::string& id, const std::string& name, const std::string& text) {
@@ -99,9 +108,9 @@ struct LinkedPackage : xml_model_test::OpenedPackage {
   }
 };
 
-std::string WriteFixture(const std::string& name, const std::string& body) {
+std::string WriteFixture(const std::string& name, const std::string& body, const std::string& note = "") {
   const std::string path = officina::test::MakeTempDir() + "/" + name;
-  WritePackage(path, LinkPackage(body));
+  WritePackage(path, LinkPackage(body, note));
   return path;
 }
 
@@ -235,6 +244,43 @@ TEST(XmlModelLinks, HyperlinkInsertedAndRemoved) {
   EXPECT_EQ(afterInsert, p.Main());
   ASSERT_EQ(NO_ERROR, xml_model_test::RedoAll(&p.model));
   EXPECT_EQ(afterRemove, p.Main());
+}
+
+// In a footnote a link and a bookmark go into the footnotes part; undo gives its bytes back.
+TEST(XmlModelLinks, LinkAndBookmarkInAFootnote) {
+  const std::string body = "<w:p><w:r><w:t>Ab</w:t></w:r><w:r><w:footnoteReference w:id=\"1\"/></w:r></w:p>";
+  const std::string note = "<w:p><w:r><w:t xml:space=\"preserve\">Note words</w:t></w:r></w:p>";
+  LinkedPackage p(WriteFixture("note.docx", body, note));
+  ASSERT_EQ(NO_ERROR, p.Open());
+  lettrino::DXmlDomainPart* notes = p.model.GetDomainPart(lettrino::kDomainFootnote);
+  const std::string original = xml_model_test::StoryPartBytes(notes);
+  const std::u16string text = p.Text(lettrino::kDomainFootnote);
+  const size_t words = text.find(u"words");
+  ASSERT_NE(std::u16string::npos, words);
+  const auto at = static_cast<unsigned>(words);
+  auto select = [&](unsigned start, unsigned end) {
+    const DSelection selection{start, end};
+    return p.model.SetSelection(lettrino::kDomainFootnote, 1, &selection, lettrino::kSelectionSourceModel,
+                                lettrino::kNoLimit, lettrino::kNoLimit);
+  };
+  const Text16 link(u"http://note.example/"), shown(u"words"), name(u"InNote");
+  ASSERT_EQ(NO_ERROR, select(at, at + 5));
+  ASSERT_EQ(NO_ERROR, p.model.AddBookmark(&name));
+  ASSERT_EQ(NO_ERROR, select(at, at + 5));
+  ASSERT_EQ(NO_ERROR, p.model.SetHyperlink(&link, &shown));
+  const std::u16string code = u"\x13 HYPERLINK \"http://note.example/\" \x14";
+  std::u16string linked = text;
+  linked.replace(words, 5, code + u"words\x15");
+  EXPECT_EQ(linked, p.Text(lettrino::kDomainFootnote));
+  const std::string edited = xml_model_test::StoryPartBytes(notes);
+  EXPECT_NE(std::string::npos, edited.find("w:name=\"InNote\""));
+  EXPECT_NE(std::string::npos, edited.find("HYPERLINK \"http://note.example/\""));
+  ASSERT_EQ(NO_ERROR, select(at, at + static_cast<unsigned>(code.size()) + 6));
+  ASSERT_EQ(NO_ERROR, p.model.RemoveHyperlink());
+  EXPECT_EQ(text, p.Text(lettrino::kDomainFootnote));
+  ASSERT_EQ(NO_ERROR, xml_model_test::UndoAll(&p.model));
+  EXPECT_EQ(original, xml_model_test::StoryPartBytes(notes));
+  EXPECT_EQ(text, p.Text(lettrino::kDomainFootnote));
 }
 
 // Edited, saved in place and read by python3-docx and lxml: the bookmarks paired, the new link's
