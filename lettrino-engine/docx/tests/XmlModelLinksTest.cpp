@@ -17,6 +17,7 @@
 #include "lettrino-engine/store/bookmarks/DBkmkMgr.h"
 #include "lettrino-engine/store/fields/DFieldInfo.h"
 #include "lettrino-engine/store/format/DCharFormat.h"
+#include "testsupport/LibreOffice.h"
 #include "testsupport/TestSupport.h"
 
 namespace xml_model_links_test {
@@ -283,8 +284,9 @@ TEST(XmlModelLinks, LinkAndBookmarkInAFootnote) {
   EXPECT_EQ(text, p.Text(lettrino::kDomainFootnote));
 }
 
-// Edited, saved in place and read by python3-docx and lxml: the bookmarks paired, the new link's
-// field code and result, the file's own link still reaching its target through the relationships.
+// Edited, saved in place and read by python3-docx and lxml (the bookmarks paired, the new link's field
+// code and result, the file's own link still reaching its target through the relationships) and by
+// LibreOffice (both links' targets and both bookmarks in the OpenDocument text it stores).
 TEST(XmlModelLinks, SavedLinksAndBookmarksReadBack) {
   if (!officina::test::PythonHasModules({"docx", "lxml"})) GTEST_SKIP() << "python3-docx or lxml is not installed";
   const std::string body = "<w:p><w:r><w:t xml:space=\"preserve\">Alpha beta gamma</w:t></w:r></w:p><w:p>" +
@@ -322,6 +324,14 @@ TEST(XmlModelLinks, SavedLinksAndBookmarksReadBack) {
             "C %20HYPERLINK%20%22http%3A%2F%2Fwww.example.org%2Fx%22%20 gamma\n"
             "H http%3A%2F%2Fold.example%2F old%20link\n",
             output);
+  // LibreOffice, storing the package as OpenDocument, follows both links and keeps both bookmarks.
+  if (!officina::test::LibreOfficeAvailable()) GTEST_SKIP() << officina::test::kLibreOfficeAbsent;
+  const std::string folder = officina::test::LibreOfficeStore({p.path}, "writer8", "odt");
+  ASSERT_FALSE(folder.empty());
+  const std::string content = xml_save_test::ZipText(folder + "/saved.odt", "content.xml");
+  for (const char* wanted : {"xlink:href=\"http://www.example.org/x\"", "xlink:href=\"http://old.example/\"",
+                             "text:name=\"Fresh\"", "text:name=\"kept\""})
+    EXPECT_NE(std::string::npos, content.find(wanted)) << wanted;
 }
 
 }  // namespace xml_model_links_test
