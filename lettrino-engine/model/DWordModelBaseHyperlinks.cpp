@@ -218,7 +218,15 @@ BrmResult DWordModelBase::InsertHyperlinkText(unsigned start, unsigned end, cons
   DSelection story{end + length, end + length};
   DSelection document = DocumentRangeOf(story);
   if (rc == NO_ERROR) rc = EditText(&document, &story, &endText, nullptr, kEditInternal);
-  if (rc == NO_ERROR) *fieldEnd = end + length;
+  if (rc == NO_ERROR) {
+    *fieldEnd = end + length;
+    return NO_ERROR;
+  }
+  // An end mark refused where it would go (a format model may refuse text there) would leave a field
+  // without its end: the code written goes again, and the failure is reported.
+  DSelection written{start, start + length};
+  DSelection writtenDocument = DocumentRangeOf(written);
+  EditText(&writtenDocument, &written, nullptr, nullptr, kEditInternal);
   return rc;
 }
 

@@ -58,12 +58,13 @@ TEST(XmlModelLinksCorpus, SeededLinksAndBookmarksUndoToTheOriginalBytes) {
     ASSERT_EQ(NO_ERROR, select(start, end));
     VString shown;
     ASSERT_EQ(NO_ERROR, p.model.GetDisplayableSelectedText(&shown));
-    // A range whose ends no text may go beside (just after a field's begin mark) is refused with a
-    // result code; the change it opened closes as the next command would close it.
+    // A range whose end no text may go beside (just after a field's begin mark) is refused with a
+    // result code and the text as it was; the change it opened closes as the next command would close it.
     const BrmResult rc = p.model.SetHyperlink(&link, &shown);
     if (rc != NO_ERROR) ++refused;
     ASSERT_EQ(NO_ERROR, p.model.ConditionallyEndLinkedChange());
     const std::u16string after = p.Text(kDomainMain);
+    if (rc != NO_ERROR) EXPECT_EQ(text, after) << "a refused link leaves no half field " << start << "-" << end;
     if (rc == NO_ERROR && after != text) {
       std::u16string expected = text;
       expected.insert(end, u"\x15");
