@@ -284,6 +284,28 @@ TEST(XmlModelLinks, LinkAndBookmarkInAFootnote) {
   EXPECT_EQ(text, p.Text(lettrino::kDomainFootnote));
 }
 
+// Setting a link over a whole link changes its address in place: the old field goes, a new one stands
+// around the same text; a file's w:hyperlink becomes a field the same way. Undo gives the bytes back.
+TEST(XmlModelLinks, LinkSetOverALinkReplacesIt) {
+  const std::string body = "<w:p><w:r><w:t xml:space=\"preserve\">Go </w:t></w:r><w:hyperlink r:id=\"rId9\">"
+                           "<w:r><w:t>there</w:t></w:r></w:hyperlink></w:p>";
+  LinkedPackage p(WriteFixture("relink.docx", body));
+  ASSERT_EQ(NO_ERROR, p.Open());
+  const std::string original = p.Main();
+  ASSERT_EQ(u"Go \x13\x14there\x15\r", p.Text(kDomainMain));
+  const Text16 first(u"http://first.example/"), second(u"http://second.example/"), shown(u"there");
+  ASSERT_EQ(NO_ERROR, p.Select(3, 11));
+  ASSERT_EQ(NO_ERROR, p.model.SetHyperlink(&first, &shown));
+  const std::u16string firstCode = u"\x13 HYPERLINK \"http://first.example/\" \x14";
+  ASSERT_EQ(u"Go " + firstCode + u"there\x15\r", p.Text(kDomainMain));
+  ASSERT_EQ(NO_ERROR, p.Select(3, 3 + static_cast<unsigned>(firstCode.size()) + 6));
+  ASSERT_EQ(NO_ERROR, p.model.SetHyperlink(&second, &shown));
+  EXPECT_EQ(u"Go \x13 HYPERLINK \"http://second.example/\" \x14there\x15\r", p.Text(kDomainMain));
+  EXPECT_EQ(std::string::npos, p.Main().find("first.example"));
+  ASSERT_EQ(NO_ERROR, xml_model_test::UndoAll(&p.model));
+  EXPECT_EQ(original, p.Main());
+}
+
 // Edited, saved in place and read by python3-docx and lxml (the bookmarks paired, the new link's field
 // code and result, the file's own link still reaching its target through the relationships) and by
 // LibreOffice (both links' targets and both bookmarks in the OpenDocument text it stores).
