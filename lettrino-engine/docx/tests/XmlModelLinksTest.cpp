@@ -295,6 +295,12 @@ TEST(XmlModelLinks, LinkSetOverALinkReplacesIt) {
   ASSERT_EQ(u"Go \x13\x14there\x15\r", p.Text(kDomainMain));
   const Text16 first(u"http://first.example/"), second(u"http://second.example/"), shown(u"there");
   ASSERT_EQ(NO_ERROR, p.Select(3, 11));
+  // The file's link is known as one before anything asked about its field.
+  VString address, text;
+  unsigned status = 0xFF;
+  ASSERT_EQ(NO_ERROR, p.model.GetHyperlink(&address, &text, &status));
+  EXPECT_EQ(0u, status);
+  EXPECT_EQ(u"http://old.example/", Units(address));
   ASSERT_EQ(NO_ERROR, p.model.SetHyperlink(&first, &shown));
   const std::u16string firstCode = u"\x13 HYPERLINK \"http://first.example/\" \x14";
   ASSERT_EQ(u"Go " + firstCode + u"there\x15\r", p.Text(kDomainMain));
