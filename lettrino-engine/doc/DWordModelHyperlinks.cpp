@@ -10,7 +10,6 @@
 #include "lettrino-engine/store/bookmarks/DBkmkMgr.h"
 #include "lettrino-engine/store/fields/DFieldInfo.h"
 #include "lettrino-engine/store/fields/DFld.h"
-#include "lettrino-engine/store/format/DCharFormat.h"
 #include "lettrino-engine/store/strings/StringTableText.h"
 
 namespace lettrino {
@@ -18,8 +17,6 @@ namespace lettrino {
 namespace word_model_hyperlinks {
 
 constexpr uint8_t kLinkFieldType = 88;
-constexpr uint8_t kLinkUnderline = 1;
-constexpr uint32_t kLinkColour = 255;
 
 // The words of a field code: quoted words keep their spaces, the quotes dropped.
 std::vector<std::u16string> FieldCodeWords(const std::u16string& code) {
@@ -129,17 +126,7 @@ BrmResult DWordModel::InsertHyperlinkInternal(unsigned start, unsigned end, cons
   if (rc == NO_ERROR) rc = LinkChange(kChangeHyperlink);
   if (rc == NO_ERROR) rc = plex->AddField(kLinkFieldType, begin, separator, fieldEnd);
   if (rc != NO_ERROR || !look) return rc;
-  rc = LinkChange(kChangeHyperlink);
-  const DSelection result{separator + 1, fieldEnd};
-  if (rc == NO_ERROR) rc = SetSelectionInternal(1, &result, false);
-  DCharFormat format;
-  format.underline = kLinkUnderline;
-  format.SetAttributeChange(DCharFormat::kUnderline, true);
-  format.colour = kLinkColour;
-  format.SetAttributeChange(DCharFormat::kColour, true);
-  const DSelection document = DocumentRangeOf(result);
-  if (rc == NO_ERROR) rc = SetCharacterFormatSingleSelection(&format, &document);
-  return rc;
+  return ApplyLinkLook({separator + 1, fieldEnd});
 }
 
 BrmResult DWordModel::RemoveHyperlinkInternal(unsigned fieldPosition, bool resetLook, unsigned* removed) {
@@ -159,24 +146,8 @@ BrmResult DWordModel::RemoveHyperlinkInternal(unsigned fieldPosition, bool reset
   DSelection tailStory = StoryRangeOf(tail);
   if (rc == NO_ERROR) rc = LinkChange(kChangeHyperlink);
   if (rc == NO_ERROR) rc = EditText(&tail, &tailStory, nullptr, nullptr, 0);
-  if (rc == NO_ERROR && resetLook) {
-    rc = LinkChange(kChangeHyperlink);
-    const DSelection result{begin, begin + end - separator - 1};
-    const DSelection resultStory = StoryRangeOf(result);
-    if (rc == NO_ERROR) rc = SetSelectionInternal(1, &resultStory, false);
-    DCharFormat current;
-    if (rc == NO_ERROR) rc = GetCharacterFormat(domains->GetCurrentDomain(), &current);
-    DCharFormat format;
-    if (current.GetAttributeIndeterminate(DCharFormat::kUnderline) || current.underline == kLinkUnderline) {
-      format.underline = 0;
-      format.SetAttributeChange(DCharFormat::kUnderline, true);
-    }
-    if (current.GetAttributeIndeterminate(DCharFormat::kColour) || current.colour == kLinkColour) {
-      format.colour = 0;
-      format.SetAttributeChange(DCharFormat::kColour, true);
-    }
-    if (rc == NO_ERROR && format.changeMask != 0) rc = SetCharacterFormatSingleSelection(&format, &result);
-  }
+  if (rc == NO_ERROR && resetLook)
+    rc = ResetLinkLook(domains->GetCurrentDomain(), {begin, begin + end - separator - 1});
   if (rc == NO_ERROR && removed != nullptr) *removed = separator - begin + 2;
   return rc;
 }

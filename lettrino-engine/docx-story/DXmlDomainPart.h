@@ -405,6 +405,7 @@ class DXmlDomainPart : public DXmlDataObject {
                                  uint32_t* startLength, uint32_t* endOffset, uint32_t* endLength);
   // *id: a malloc'd copy of the bookmark's identifier (null when it has none).
   BrmResult GetBookmarkID(uint32_t cp, const char* name, char** id);
+  // Writes the start and end elements, both or neither (a CP where no marker can stand writes nothing).
   BrmResult AddBookmark(uint32_t start, uint32_t end, const char* name, const char* id);
   BrmResult RenameBookmark(uint32_t start, uint32_t end, const char* oldName, const char* newName);
   BrmResult DeleteBookmark(uint32_t start, uint32_t end, const char* name);

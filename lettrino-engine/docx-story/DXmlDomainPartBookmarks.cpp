@@ -130,13 +130,16 @@ BrmResult DXmlDomainPart::AddBookmark(uint32_t start, uint32_t end, const char* 
   if (result == NO_ERROR)
     result = generator.AddOrUpdateAttribute("w:id", 4, escapedId.data(), static_cast<uint32_t>(escapedId.size()));
   if (result == NO_ERROR) result = generator.GenerateXML(&endTag.text, &endTag.length);
+  // Both places are found before either element is written, so that a bookmark is written whole or
+  // not at all. Finding the end's place may split a run after the start's place, which stays where it
+  // is; the end element, written first, leaves the start's place alone too.
   uint32_t startAt = 0, endAt = 0;
   if (result == NO_ERROR) result = ValidFloaterOffset(start, &startAt);
-  if (result == NO_ERROR && startAt != 0) result = InsertAndTrack(kAnyParagraph, startAt, startTag.text, startTag.length);
-  if (result != NO_ERROR) return result;
-  if (end == start) endAt = startAt != 0 ? startAt + startTag.length : 0;
-  else result = ValidFloaterOffset(end, &endAt);
-  if (result == NO_ERROR && endAt != 0) result = InsertAndTrack(kAnyParagraph, endAt, endTag.text, endTag.length);
+  if (result == NO_ERROR && end != start && startAt != 0) result = ValidFloaterOffset(end, &endAt);
+  if (result != NO_ERROR || startAt == 0 || (end != start && endAt == 0)) return result;
+  if (end == start) endAt = startAt;
+  result = InsertAndTrack(kAnyParagraph, endAt, endTag.text, endTag.length);
+  if (result == NO_ERROR) result = InsertAndTrack(kAnyParagraph, startAt, startTag.text, startTag.length);
   return result;
 }
 

@@ -352,11 +352,21 @@ class DXmlWordModel : public DWordModelBase {
   BrmResult GetRawCharFormat(unsigned cp, char* grpprl, unsigned* length) override;
   BrmResult SetRawCharFormat(unsigned cp, const char* grpprl, unsigned length) override;
   BrmResult SetSelectionInternal(unsigned count, const DSelection* selections, bool userChange) override;
+  // ---- hyperlinks (DXmlWordModelHyperlinks.cpp): a HYPERLINK field written around a story range, or
+  // taken away around its result -------------------------------------------------------------------
   BrmResult InsertHyperlinkInternal(unsigned start, unsigned end, const VString& address, bool look) override;
   BrmResult RemoveHyperlinkInternal(unsigned fieldPosition, bool resetLook, unsigned* removed) override;
+  // Field marks [first, end) of the document gone from the story XML (story CPs from storyFirst).
+  BrmResult ForgetRemovedFieldMarks(DomainType story, int textboxId, unsigned first, unsigned end,
+                                    unsigned storyFirst);
+  // ---- bookmarks (DXmlWordModelBookmarks.cpp): document CPs; the manager and the story part change
+  // together -----------------------------------------------------------------------------------------
   BrmResult AddBookmarkInternal(unsigned start, unsigned end, const VString* name) override;
   BrmResult RenameBookmarkInternal(unsigned index, const VString* name) override;
   BrmResult DeleteBookmarkInternal(unsigned index) override;
+  // The highest identifier of the bookmarks the manager holds, read from their start elements.
+  BrmResult DetermineMaxBookmarkID();
+  // ---- other edits -----------------------------------------------------------------------------------
   BrmResult CleanUpMarkers() override;
   BrmResult ClearPropogatedEdits() override;
   BrmResult EditText(DSelection* documentRange, DSelection* storyRange, const VString* text,
@@ -476,8 +486,10 @@ class DXmlWordModel : public DWordModelBase {
   DocSettings noteSettings;
   bool trackRevisions = false;
 
-  // The highest bookmark identifier of the package (decimal text, "" for none).
+  // The highest bookmark identifier of the package (decimal text, "" for none); known once the open
+  // kept it or DetermineMaxBookmarkID read it.
   std::string highestBookmarkId;
+  bool highestBookmarkIdKnown = false;
 
   // The load's context and the objects it made (owned through objects, destroyed by the messenger).
   DXmlFib* fib = nullptr;

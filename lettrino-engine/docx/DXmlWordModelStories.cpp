@@ -94,7 +94,10 @@ BrmResult DXmlWordModel::ParseStories(bool keepBookmarkIds) {
   char* highest = nullptr;
   for (size_t i = 0; rc == NO_ERROR && keepBookmarkIds && i < parse.bookmarkIds.size(); ++i)
     rc = GetMaxIntegerId(parse.bookmarkIds[i], &highest);
-  if (rc == NO_ERROR && keepBookmarkIds) highestBookmarkId = highest != nullptr ? highest : "";
+  if (rc == NO_ERROR && keepBookmarkIds) {
+    highestBookmarkId = highest != nullptr ? highest : "";
+    highestBookmarkIdKnown = true;
+  }
   free(highest);
   FreeParseIdentifiers(&parse);
   return rc;

@@ -344,6 +344,12 @@ class DWordModelBase : public IModel {
   // positions reported.
   BrmResult InsertHyperlinkText(unsigned start, unsigned end, const VString& address, unsigned* begin,
                                 unsigned* separator, unsigned* fieldEnd);
+  // The link look over a new link's result (story CPs), which becomes the selection: blue text, single
+  // underline.
+  BrmResult ApplyLinkLook(const DSelection& result);
+  // A former link's result (document CPs), which becomes the selection, loses the link look where it
+  // still has it: a mixed or single underline goes, a mixed or blue colour becomes 0.
+  BrmResult ResetLinkLook(DomainType story, const DSelection& range);
   // Bookmark name flags.
   static constexpr unsigned kBookmarkHidden = 0x1;
   static constexpr unsigned kBookmarkEmptyName = 0x2;

@@ -1,6 +1,7 @@
 // Hyperlinks over the selection: what the selection holds (one hyperlink, several fields, none),
 // the link read back with its display text, a link set at a caret, over a selection or over an
-// existing link (replaced in place), and a link taken away keeping its text. Each command is one
+// existing link (replaced in place), and a link taken away keeping its text; the link look (blue,
+// underlined) a format model gives a new link's result and takes from a former one. Each command is one
 // linked change of the hyperlink kind.
 #include <string>
 
@@ -14,6 +15,7 @@
 #include "lettrino-engine/store/DPointPlex.h"
 #include "lettrino-engine/store/fields/DFieldInfo.h"
 #include "lettrino-engine/store/fields/DFld.h"
+#include "lettrino-engine/store/format/DCharFormat.h"
 #include "lettrino-engine/store/strings/StringTableText.h"
 #include "lettrino-engine/view/ViewUtilities.h"
 
@@ -22,8 +24,14 @@ namespace lettrino {
 namespace model_hyperlinks {
 
 constexpr uint32_t kLinkFieldType = 88;
+// A field whose type a format model has not determined yet (one read from a package): it may be a link.
+constexpr uint32_t kUndeterminedFieldType = 1;
+
+bool MayBeLink(uint8_t fieldType) { return fieldType == kLinkFieldType || fieldType == kUndeterminedFieldType; }
 constexpr unsigned kLinkTextLimit = 510;
 constexpr char16_t kLinkParagraphMark = 13;
+constexpr uint8_t kLinkUnderline = 1;
+constexpr uint32_t kLinkColour = 0x0000FF;
 
 // The address as the field code carries it: a quote or a control character (the field marks among
 // them) would end the address or the field, so each is written as %XX.
@@ -71,7 +79,7 @@ BrmResult DWordModelBase::ScanForFieldType(DomainType story, unsigned start, uns
     if (point < start || (fld[0] & DFld::kMarkBits) != DFld::kBeginMark) continue;
     if (fld[1] == fieldType && fieldType != kLinkFieldType) {
       *cp = point;
-    } else if (fld[1] == fieldType) {
+    } else if (fieldType == kLinkFieldType && MayBeLink(fld[1])) {
       DFieldInfo info;
       rc = GetFieldInformation(story, point, &info);
       if (rc != NO_ERROR) return rc;
@@ -127,7 +135,7 @@ BrmResult DWordModelBase::GetHyperlinkStatusInSelection(unsigned* fieldPosition,
     if (point < first.start || (fld[0] & DFld::kMarkBits) != DFld::kBeginMark) continue;
     ++fields;
     DFieldInfo info;
-    if (fld[1] == kLinkFieldType) {
+    if (MayBeLink(fld[1])) {
       rc = GetFieldInformation(story, point, &info);
       if (rc != NO_ERROR) return rc;
     }
@@ -210,8 +218,48 @@ BrmResult DWordModelBase::InsertHyperlinkText(unsigned start, unsigned end, cons
   DSelection story{end + length, end + length};
   DSelection document = DocumentRangeOf(story);
   if (rc == NO_ERROR) rc = EditText(&document, &story, &endText, nullptr, kEditInternal);
-  if (rc == NO_ERROR) *fieldEnd = end + length;
+  if (rc == NO_ERROR) {
+    *fieldEnd = end + length;
+    return NO_ERROR;
+  }
+  // An end mark refused where it would go (a format model may refuse text there) would leave a field
+  // without its end: the code written goes again, and the failure is reported.
+  DSelection written{start, start + length};
+  DSelection writtenDocument = DocumentRangeOf(written);
+  EditText(&writtenDocument, &written, nullptr, nullptr, kEditInternal);
   return rc;
+}
+
+BrmResult DWordModelBase::ApplyLinkLook(const DSelection& result) {
+  BrmResult rc = LinkChange(kChangeHyperlink);
+  if (rc == NO_ERROR) rc = SetSelectionInternal(1, &result, false);
+  DCharFormat format;
+  format.underline = kLinkUnderline;
+  format.SetAttributeChange(DCharFormat::kUnderline, true);
+  format.colour = kLinkColour;
+  format.SetAttributeChange(DCharFormat::kColour, true);
+  DSelection document = DocumentRangeOf(result);
+  return rc == NO_ERROR ? SetCharacterFormatSingleSelection(&format, &document) : rc;
+}
+
+BrmResult DWordModelBase::ResetLinkLook(DomainType story, const DSelection& range) {
+  BrmResult rc = LinkChange(kChangeHyperlink);
+  const DSelection result = StoryRangeOf(range);
+  if (rc == NO_ERROR) rc = SetSelectionInternal(1, &result, false);
+  DCharFormat current;
+  if (rc == NO_ERROR) rc = GetCharacterFormat(story, &current);
+  if (rc != NO_ERROR) return rc;
+  DCharFormat format;
+  if (current.GetAttributeIndeterminate(DCharFormat::kUnderline) || current.underline == kLinkUnderline) {
+    format.underline = 0;
+    format.SetAttributeChange(DCharFormat::kUnderline, true);
+  }
+  if (current.GetAttributeIndeterminate(DCharFormat::kColour) || current.colour == kLinkColour) {
+    format.colour = 0;
+    format.SetAttributeChange(DCharFormat::kColour, true);
+  }
+  DSelection document = range;
+  return format.changeMask != 0 ? SetCharacterFormatSingleSelection(&format, &document) : NO_ERROR;
 }
 
 BrmResult DWordModelBase::SetHyperlink(const VString* address, const VString* text) {

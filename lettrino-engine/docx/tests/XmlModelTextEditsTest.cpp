@@ -16,6 +16,7 @@
 #include "lettrino-engine/docx/tests/WordPackageFixture.h"
 #include "lettrino-engine/docx/tests/XmlModelFixture.h"
 #include "lettrino-engine/docx/tests/XmlModelSaveFixture.h"
+#include "lettrino-engine/docx/tests/XmlModelUndo.h"
 #include "lettrino-engine/model/DGenericChange.h"
 #include "lettrino-engine/model/DSelection.h"
 #include "lettrino-engine/model/ISelectionChanger.h"
@@ -67,19 +68,7 @@ Members EditPackage(const std::string& body, const std::string& footnotes, const
   return members;
 }
 
-// The bytes of a story part as its stream holds them now.
-std::string PartBytes(lettrino::DXmlDomainPart* part) {
-  DStreamBuffer* buffer = part != nullptr ? part->GetStreamBuffer() : nullptr;
-  if (buffer == nullptr || buffer->SetPosition(0, 0) != NO_ERROR) return "(no part)";
-  std::string out;
-  char piece[4096];
-  for (;;) {
-    unsigned count = sizeof piece;
-    if (buffer->ReadData(piece, &count) != NO_ERROR || count == 0) break;
-    out.append(piece, count);
-  }
-  return out;
-}
+std::string PartBytes(lettrino::DXmlDomainPart* part) { return StoryPartBytes(part); }
 
 struct EditedPackage : OpenedPackage {
   using OpenedPackage::OpenedPackage;
@@ -112,20 +101,8 @@ struct EditedPackage : OpenedPackage {
                                                      0x7FFFFFFF);
     return rc == NO_ERROR ? model.SetText(&string, 0) : rc;
   }
-  BrmResult UndoAll() {
-    lettrino::DWordState* state = nullptr;
-    BrmResult rc = model.GetWordStatePointer(&state);
-    if (rc != NO_ERROR || state == nullptr) return generalErrNotInitialized;
-    while (rc == NO_ERROR && state->GetCurrentChangeNumber() > 0) rc = model.Undo();
-    return rc;
-  }
-  BrmResult RedoAll() {
-    lettrino::DWordState* state = nullptr;
-    BrmResult rc = model.GetWordStatePointer(&state);
-    if (rc != NO_ERROR || state == nullptr) return generalErrNotInitialized;
-    while (rc == NO_ERROR && state->GetCurrentChangeNumber() < state->GetChangeCount()) rc = model.Redo();
-    return rc;
-  }
+  BrmResult UndoAll() { return xml_model_test::UndoAll(&model); }
+  BrmResult RedoAll() { return xml_model_test::RedoAll(&model); }
 };
 
 // Where each section of the main text ends.

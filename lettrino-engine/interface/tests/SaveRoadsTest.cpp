@@ -209,6 +209,32 @@ TEST_F(SaveRoads, FormatChosenAtTheCaretGoesToTheTypedText) {
   EXPECT_EQ(DocxSays("for r in d.paragraphs[0].runs: print(r.text, r.bold)", path), "Plain  None\nbolder True\n");
 }
 
+// A bookmark and a hyperlink set through the interface in a new word package, saved in place: lxml
+// reads the bookmark's start and end paired and the link's field code around its text.
+TEST_F(SaveRoads, BookmarkAndHyperlinkInANewPackageAreSaved) {
+  if (!officina::test::PythonHasModules({"docx", "lxml"})) GTEST_SKIP() << "python3-docx or lxml is absent";
+  const std::string path = folder + "/linked.docx";
+  ASSERT_EQ(NO_ERROR, ltn_file_create_file(file, U16(Wide(path)), LTN_FORMAT_OOXML, nullptr));
+  ASSERT_EQ(NO_ERROR, ltn_file_enter_text(file, U16(u"Alpha")));
+  // The selection as a view would set it.
+  const lettrino::DSelection word{0, 5};
+  ASSERT_EQ(NO_ERROR, lettrino::EngineOf(file)->GetActionManager()->GetModel()->GetSelectionChanger()->SetSelection(
+                          lettrino::kDomainMain, 1, &word, lettrino::kSelectionSourceModel, 0x7fff7fff, 0x7fff7fff));
+  ASSERT_EQ(NO_ERROR, ltn_file_add_bookmark(file, U16(u"Whole")));
+  uint32_t count = 0;
+  ASSERT_EQ(NO_ERROR, ltn_file_get_num_bookmarks(file, &count));
+  ASSERT_EQ(1u, count);
+  ASSERT_EQ(NO_ERROR, ltn_file_select_bookmark(file, 0));
+  ASSERT_EQ(NO_ERROR, ltn_file_set_hyperlink(file, U16(u"www.example.org"), U16(u"Alpha")));
+  ASSERT_EQ(NO_ERROR, ltn_file_save_file(file, nullptr));
+  EXPECT_EQ(NO_ERROR, ltn_file_close_file(file));
+  std::string output;
+  ASSERT_EQ(0, officina::test::RunPython(
+                   officina::test::SourceDir() + "/lettrino-engine/docx/tests/links_readback_oracle.py", {path},
+                   &output));
+  EXPECT_EQ(output, "F 0\nP Alpha\nB Whole paired\nC %20HYPERLINK%20%22http%3A%2F%2Fwww.example.org%22%20 Alpha\n");
+}
+
 // A spell check through the interface: words handed out with their places, one selected and
 // corrected, the check ended; the copy saved as reads with the correction.
 TEST_F(SaveRoads, SpellCheckCorrectionIsSavedAs) {
