@@ -11,6 +11,7 @@ as before); only the borders and protection of merged cells are left as the file
 that reads a cell's border or protection loads with openpyxl itself.
 """
 import openpyxl
+from openpyxl.cell.cell import MergedCell
 from openpyxl.worksheet.merge import MergedCellRange
 
 
@@ -26,7 +27,7 @@ def _covered_cells(merged):
     cells = merged.ws._cells  # noqa: SLF001
     for row, column in merged.cells:
         if (row, column) not in cells:
-            cells[(row, column)] = openpyxl.cell.cell.MergedCell(merged.ws, row=row, column=column)
+            cells[(row, column)] = MergedCell(merged.ws, row=row, column=column)
 
 
 MergedCellRange._get_borders = _top_left_cell  # noqa: SLF001
