@@ -12,7 +12,7 @@ with kind N (number, repr of the float; dates as serial numbers), T (text as UTF
 import datetime
 import sys
 
-import openpyxl
+import openpyxl_values
 from openpyxl.utils.datetime import to_excel
 
 ERROR_CODES = {"#NULL!": 0x00, "#DIV/0!": 0x07, "#VALUE!": 0x0F, "#REF!": 0x17, "#NAME?": 0x1D,
@@ -39,7 +39,7 @@ def main(paths):
     for path in paths:
         out.write("F %s\n" % path)
         try:
-            book = openpyxl.load_workbook(path, data_only=True)
+            book = openpyxl_values.load_workbook(path, data_only=True)
         except Exception as error:  # noqa: BLE001 - every refusal is a result to report
             out.write("R %s\n" % type(error).__name__)
             continue

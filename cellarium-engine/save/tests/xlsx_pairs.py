@@ -14,7 +14,7 @@ keeps no parentheses the order of computing does not need, as many writers do no
 import sys
 import warnings
 
-import openpyxl
+import openpyxl_values
 from openpyxl.formula.tokenizer import Token, Tokenizer
 
 # Infix operators by how tightly they bind; a prefix sign binds tighter than any of them.
@@ -97,7 +97,7 @@ class Formula:
 
 
 def facts(path):
-    book = openpyxl.load_workbook(path, data_only=False)
+    book = openpyxl_values.load_workbook(path, data_only=False)
     out = {}
     for sheet in book.worksheets:
         cells, comments = {}, {}

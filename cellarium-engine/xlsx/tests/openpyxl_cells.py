@@ -15,7 +15,7 @@ import datetime
 import sys
 import warnings
 
-import openpyxl
+import openpyxl_values
 from openpyxl.utils.datetime import CALENDAR_MAC_1904, to_excel
 
 ERRORS = {"#NULL!": 0, "#DIV/0!": 7, "#VALUE!": 15, "#REF!": 23, "#NAME?": 29, "#NUM!": 36, "#N/A": 42}
@@ -42,7 +42,7 @@ def main(paths):
     for path in paths:
         out.write("F %s\n" % path)
         try:
-            book = openpyxl.load_workbook(path, data_only=True)
+            book = openpyxl_values.load_workbook(path, data_only=True)
             lines = []
             epoch = book.epoch
             lines.append("D %d" % int(epoch == CALENDAR_MAC_1904))

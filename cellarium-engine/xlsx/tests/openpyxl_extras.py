@@ -19,7 +19,7 @@ import sys
 import warnings
 import zipfile
 
-import openpyxl
+import openpyxl_values
 
 
 def has_comments(path):
@@ -56,7 +56,7 @@ def main(paths):
         if only_comments and not has_comments(path):
             continue
         try:
-            book = openpyxl.load_workbook(path)
+            book = openpyxl_values.load_workbook(path)
         except Exception as error:  # noqa: BLE001 - the test reports it
             print("R %s" % type(error).__name__)
             continue
