@@ -17,6 +17,7 @@
 #include "lettrino-engine/store/DTextObject.h"
 #include "lettrino-engine/store/DPointPlex.h"
 #include "lettrino-engine/store/DRangePlex.h"
+#include "lettrino-engine/store/DTrackChangePlex.h"
 #include "lettrino-engine/store/bookmarks/DBkmkMgr.h"
 #include "lettrino-engine/store/fields/DFld.h"
 #include "lettrino-engine/store/fields/DFndRef.h"
@@ -391,7 +392,7 @@ BrmResult DWordModel::ConcludeModelSpecificFileOpening(unsigned resumeChange, bo
   // Fast-saved formatting is not merged yet: such documents read with their text only.
   if (rc == NO_ERROR) rc = LoadParagraphCharacterBounds(resumeChange, fresh);
   if (rc == NO_ERROR) rc = LoadTrackChangePlexes();
-  if (rc == NO_ERROR) revisionMarking = dop->GetRevisionMarking();
+  if (rc == NO_ERROR) showTrackDeletions = dop->GetRevisionMarking();
   LoadDocProperties();
   CloseStorage();
   return rc;
@@ -519,6 +520,14 @@ BrmResult DWordModel::GetFieldPlex(DomainType story, DPointPlex** plex) {
 BrmResult DWordModel::GetBookmarkManagerPointer(DBkmkMgr** manager) {
   if (manager == nullptr) return generalErrInvalidParameter;
   *manager = bookmarks;
+  return NO_ERROR;
+}
+
+BrmResult DWordModel::GetRevisionObjects(DTrackChangePlex** insertions, DTrackChangePlex** deletions,
+                                         DSttbfRMark** authorTable) {
+  if (insertions != nullptr) *insertions = trackInsertions;
+  if (deletions != nullptr) *deletions = trackDeletions;
+  if (authorTable != nullptr) *authorTable = authors;
   return NO_ERROR;
 }
 

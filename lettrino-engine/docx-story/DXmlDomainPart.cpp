@@ -635,6 +635,8 @@ BrmResult DXmlDomainPart::ParseParagraph(const ParaParseParams& params) {
         result = HandleCommentStart(objects, item, scan->Cp());
       } else if (objects != nullptr && IsEmpty(item, "w:commentRangeEnd")) {
         result = HandleCommentEnd(objects, item, scan->Cp());
+      } else if (objects != nullptr && (XmlItemIs(item, "w:ins") || XmlItemIs(item, "w:del"))) {
+        result = HandleTrackedChange(objects, item, scan->Cp());
       }
       if (result != NO_ERROR) break;
     }

@@ -8,6 +8,7 @@
 #include "lettrino-engine/docx/DXmlWordModel.h"
 #include "lettrino-engine/store/DLvc.h"
 #include "lettrino-engine/store/DRangePlex.h"
+#include "lettrino-engine/store/DTrackChangePlex.h"
 #include "lettrino-engine/store/DWordState.h"
 #include "lettrino-engine/store/LvcEntry.h"
 #include "lettrino-engine/store/bookmarks/DAndRef.h"
@@ -23,10 +24,6 @@ namespace lettrino {
 
 namespace xml_word_stories {
 
-// The author of revisions the package does not name.
-constexpr char kUnknownAuthor[] = "Unknown";
-// The closing records of the tracked changes: the empty revision.
-constexpr uint32_t kNoRevision[4] = {0xFFFFFFFFu, 0, 0xFFFFFFFFu, 0};
 // The two editable ranges that close the non-editable-range plex.
 constexpr uint16_t kEditableEnd[2] = {DXmlEditablePlex::kEditable, DXmlEditablePlex::kEditable};
 
@@ -40,7 +37,7 @@ BrmResult DXmlWordModel::ConcludeModelSpecificFileOpening(unsigned, bool) {
   if (rc == NO_ERROR && (state == DWordState::kStateLoadedEmpty || state == DWordState::kStateRecovering)) {
     uint32_t index = 0;
     VString unknown;
-    rc = unknown.SetString(kUnknownAuthor, sizeof kUnknownAuthor - 1, VString::kEncodingUTF8);
+    rc = unknown.SetString(kUnknownRevisionAuthor, sizeof kUnknownRevisionAuthor - 1, VString::kEncodingUTF8);
     if (rc == NO_ERROR) rc = authors->SetRMarkAuthor(unknown, &index);
     if (rc == NO_ERROR) rc = ParseStories(state == DWordState::kStateLoadedEmpty);
   }
@@ -63,6 +60,9 @@ BrmResult DXmlWordModel::ParseStories(bool keepBookmarkIds) {
   parse.textboxRefs = textboxAnchors;
   parse.sections = sections;
   parse.fields = fields[kFieldsMain];
+  parse.authors = authors;
+  parse.insertions = trackInsertions;
+  parse.deletions = trackDeletions;
   // Content controls and fields of the main text are not edited in place. The other stories are
   // scanned in story positions, which the plex of document positions cannot take: they stay editable.
   parse.editable = editableRanges;
@@ -121,8 +121,8 @@ BrmResult DXmlWordModel::CloseThePlexes() {
     if (rc == NO_ERROR) rc = byteCache->AppendEntry(0);
   }
   if (rc == NO_ERROR) rc = AddLastEntryToRangePlex(editableRanges, end, kEditableEnd);
-  if (rc == NO_ERROR) rc = AddLastEntryToRangePlex(trackInsertions, end, kNoRevision);
-  if (rc == NO_ERROR) rc = AddLastEntryToRangePlex(trackDeletions, end, kNoRevision);
+  if (rc == NO_ERROR) rc = trackInsertions->AddClosingRange(end);
+  if (rc == NO_ERROR) rc = trackDeletions->AddClosingRange(end);
   if (rc != NO_ERROR) return rc;
   const uint32_t sectionCount = sections->GetCount();
   last = 0;

@@ -160,7 +160,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       lettrino::wdSmallCHP chp;
       mainPart.GetCharacterFormat(cp, &fields, &first, &end, &chp);
       bool displayable = false;
-      mainPart.GetDisplayableRange(cp, &fields, nullptr, false, &first, &end, &displayable, &kind);
+      mainPart.GetDisplayableRange(cp, &fields, nullptr, nullptr, false, &first, &end, &displayable, &kind);
       ReadDetails(&mainPart, cp);
     }
     for (uint32_t p = 0; p < lvc.GetCount() && p < 4000; ++p) {
