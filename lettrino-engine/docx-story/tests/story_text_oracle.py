@@ -36,6 +36,10 @@ must answer (CPs of the main story unless said otherwise; texts URL-quoted, "-" 
   G <CP>:<size>:<crc32>:<width>:<height> ...   each picture character (1): the size and CRC-32 of the
         part its first a:blip r:embed or v:imagedata r:id names ("-" for an external or missing one),
         and its size in twips from the last a:ext or the v:shape style ("-" without one)
+  V ins <first CP>:<end CP>:<author> ...   the main story's tracked insertions (w:ins around runs,
+        not in a w:rPr, w:pPr or w:trPr; one inside another w:ins belongs to the outer one), those of
+        one author that follow each other joined; the author URL-quoted, "Unknown" without w:author
+  V del ...   likewise the tracked deletions (w:del)
 Notes are taken in the order of their references: the part's notes (separators and notes without an
 id left in place) are reordered so that, walking the reference ids, each id's note takes the place of
 the first note out of order; footnotes and endnotes whose id no reference names are not read; notes
@@ -113,6 +117,8 @@ class Story:
         self.hyperlinks = []  # [begin CP, element]
         self.pictures = []  # [CP, element]
         self.ranges = []  # [first, end, element] of each note read into the story
+        self.revisions = {"ins": [], "del": []}  # [first, end, author] of each outermost w:ins / w:del
+        self.revision_depth = {"ins": 0, "del": 0}
 
     def text(self, element):
         preserve = element.get(XML_SPACE) == "preserve"
@@ -221,8 +227,18 @@ class Story:
                 first = len(self.units)
                 self.content(child)
                 self.controls.append((first, len(self.units)))
+            elif name in ("ins", "del"):
+                self.revision(child, name)
             elif isinstance(child.tag, str):
                 self.content(child)
+
+    def revision(self, element, name):
+        first = len(self.units)
+        self.revision_depth[name] += 1
+        self.content(element)
+        self.revision_depth[name] -= 1
+        if self.revision_depth[name] == 0 and len(self.units) > first:
+            self.revisions[name].append([first, len(self.units), element.get(W + "author") or "Unknown"])
 
     def bookmark(self, element, name):
         ident = element.get(W + "id")
@@ -562,6 +578,16 @@ def picture_line(story, part):
     return " ".join(out)
 
 
+def revision_line(ranges):
+    joined = []
+    for first, end, author in ranges:
+        if joined and joined[-1][1] == first and joined[-1][2] == author:
+            joined[-1][1] = end
+        else:
+            joined.append([first, end, author])
+    return " ".join("%d:%d:%s" % (first, end, quote(author)) for first, end, author in joined)
+
+
 def report(path, accessors):
     try:
         part = main_part(path)
@@ -624,6 +650,8 @@ def report(path, accessors):
         extra.append("Y " + " ".join(anchors))
     extra.append("H " + hyperlink_line(story, part))
     extra.append("G " + picture_line(story, part))
+    extra.append("V ins " + revision_line(story.revisions["ins"]))
+    extra.append("V del " + revision_line(story.revisions["del"]))
     if accessors:
         for line in extra:
             print(line)
