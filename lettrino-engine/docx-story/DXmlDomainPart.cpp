@@ -581,6 +581,9 @@ BrmResult DXmlDomainPart::ParseParagraph(const ParaParseParams& params) {
   ParseDataObjects* objects = params.objects;
   BrmResult result = NO_ERROR;
   RunFormat mark;
+  // The paragraph mark's tracked insertion and deletion, read at open.
+  TrackedElement markInsertion, markDeletion;
+  const bool markRevisions = objects != nullptr && (objects->insertions != nullptr || objects->deletions != nullptr);
   DXMLTokenizerItem item = *params.item;
   if (params.item->type == xmlItemStartTag) {
     for (;;) {
@@ -599,8 +602,12 @@ BrmResult DXmlDomainPart::ParseParagraph(const ParaParseParams& params) {
           wdSmallPAP papMask = EmptyPapMask();
           wdSmallSEP sep;
           wdSmallSEP sepMask = EmptySepMask();
-          result = ParseParagraphProperties(&tokenizer, nullptr, nullptr, &pap, &papMask, nullptr, nullptr, &sep,
-                                            &sepMask, nullptr, nullptr);
+          wdSmallCHP markChp;
+          wdSmallCHP markMask = EmptyChpMask();
+          result = ParseParagraphProperties(&tokenizer, nullptr, nullptr, &pap, &papMask,
+                                            markRevisions ? &markChp : nullptr, markRevisions ? &markMask : nullptr,
+                                            &sep, &sepMask, markRevisions ? &markInsertion : nullptr,
+                                            markRevisions ? &markDeletion : nullptr);
           if (result != NO_ERROR) break;
           auto* entry = reinterpret_cast<LvcEntry*>(params.entry);
           if (papMask.ilfo != 0) entry->lfo = pap.ilfo;
@@ -643,6 +650,9 @@ BrmResult DXmlDomainPart::ParseParagraph(const ParaParseParams& params) {
   }
   const uint32_t markCp = scan->Cp();
   if (result == NO_ERROR) EMIT(13, item.startOffset, item.endOffset - item.startOffset);
+  if (result == NO_ERROR && markRevisions) result = AddMarkRevisions(objects, markCp, markInsertion, markDeletion);
+  FreeTrackedElement(&markInsertion);
+  FreeTrackedElement(&markDeletion);
   if (result == NO_ERROR && (params.flags & kCacheFormats) != 0 && styles != nullptr)
     result = CacheRunFormat(scan, markCp, mark);
   if (params.count != nullptr) *params.count = state.count;

@@ -37,6 +37,7 @@ class DFndRef;
 class DAndRef;
 class DFld;
 class DRangePlex;
+struct TrackedElement;
 class DSttbfRMark;
 class DTrackChangePlex;
 class DXmlEditablePlex;
@@ -75,9 +76,6 @@ struct ParseDataObjects {
   std::vector<char*> bookmarkIds;
 };
 void FreeParseIdentifiers(ParseDataObjects* objects);
-
-// The author of revisions the package does not name.
-constexpr char kUnknownRevisionAuthor[] = "Unknown";
 
 // A request to scan one paragraph; the tokenizer has just delivered its w:p item.
 struct ParaParseParams {
@@ -163,6 +161,9 @@ class DXmlDomainPart : public DXmlDataObject {
   BrmResult AddFieldChar(uint32_t cp, uint16_t value, ParseDataObjects* objects);
   // A w:ins or w:del start tag opens a revision at the CP, its end tag closes it.
   BrmResult HandleTrackedChange(ParseDataObjects* objects, const DXMLTokenizerItem& item, uint32_t cp);
+  // The tracked insertion and deletion of the paragraph mark at cp, as its properties name them.
+  static BrmResult AddMarkRevisions(ParseDataObjects* objects, uint32_t cp, const TrackedElement& insertion,
+                                    const TrackedElement& deletion);
 
   // The styles and numbering parts the format lookups resolve through; numbers may be null.
   void SetFormatSources(DXmlStylesPart* stylesPart, DXmlNumbersPart* numbersPart);

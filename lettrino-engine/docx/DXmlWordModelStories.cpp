@@ -24,6 +24,8 @@ namespace lettrino {
 
 namespace xml_word_stories {
 
+// The author of revisions the package does not name.
+constexpr char kUnknownAuthor[] = "Unknown";
 // The two editable ranges that close the non-editable-range plex.
 constexpr uint16_t kEditableEnd[2] = {DXmlEditablePlex::kEditable, DXmlEditablePlex::kEditable};
 
@@ -37,7 +39,7 @@ BrmResult DXmlWordModel::ConcludeModelSpecificFileOpening(unsigned, bool) {
   if (rc == NO_ERROR && (state == DWordState::kStateLoadedEmpty || state == DWordState::kStateRecovering)) {
     uint32_t index = 0;
     VString unknown;
-    rc = unknown.SetString(kUnknownRevisionAuthor, sizeof kUnknownRevisionAuthor - 1, VString::kEncodingUTF8);
+    rc = unknown.SetString(kUnknownAuthor, sizeof kUnknownAuthor - 1, VString::kEncodingUTF8);
     if (rc == NO_ERROR) rc = authors->SetRMarkAuthor(unknown, &index);
     if (rc == NO_ERROR) rc = ParseStories(state == DWordState::kStateLoadedEmpty);
   }

@@ -36,9 +36,10 @@ must answer (CPs of the main story unless said otherwise; texts URL-quoted, "-" 
   G <CP>:<size>:<crc32>:<width>:<height> ...   each picture character (1): the size and CRC-32 of the
         part its first a:blip r:embed or v:imagedata r:id names ("-" for an external or missing one),
         and its size in twips from the last a:ext or the v:shape style ("-" without one)
-  V ins <first CP>:<end CP>:<author> ...   the main story's tracked insertions (w:ins around runs,
-        not in a w:rPr, w:pPr or w:trPr; one inside another w:ins belongs to the outer one), those of
-        one author that follow each other joined; the author URL-quoted, "Unknown" without w:author
+  V ins <first CP>:<end CP>:<author> ...   the main story's tracked insertions: each w:ins around runs
+        (one inside another belongs to the outer one) and each paragraph mark whose w:pPr's w:rPr holds
+        a w:ins (not those of run properties or w:trPr); only elements with both w:id and w:author are
+        revisions; those of one author that follow each other joined; the author URL-quoted
   V del ...   likewise the tracked deletions (w:del)
 Notes are taken in the order of their references: the part's notes (separators and notes without an
 id left in place) are reordered so that, walking the reference ids, each id's note takes the place of
@@ -238,7 +239,11 @@ class Story:
         self.content(element)
         self.revision_depth[name] -= 1
         if self.revision_depth[name] == 0 and len(self.units) > first:
-            self.revisions[name].append([first, len(self.units), element.get(W + "author") or "Unknown"])
+            self.add_revision(name, element, first, len(self.units))
+
+    def add_revision(self, name, element, first, end):
+        if element.get(W + "id") is not None and element.get(W + "author") is not None:
+            self.revisions[name].append([first, end, element.get(W + "author")])
 
     def bookmark(self, element, name):
         ident = element.get(W + "id")
@@ -260,6 +265,11 @@ class Story:
         self.paragraph_style = style.get(W + "val") if style is not None else None
         self.content(p)
         self.units.append(13)
+        mark = ppr.find(W + "rPr") if ppr is not None else None
+        for name in ("ins", "del"):
+            element = mark.find(W + name) if mark is not None else None
+            if element is not None:
+                self.add_revision(name, element, len(self.units) - 1, len(self.units))
         self.paragraphs.append([len(self.units), depth, 0])
 
     def blocks(self, element, depth):

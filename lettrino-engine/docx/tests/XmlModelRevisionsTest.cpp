@@ -97,6 +97,7 @@ TEST(XmlModelRevisions, WalksMeetWhatLxmlReads) {
   for (std::string line; std::getline(lines, line);)
     if (line.rfind("V ", 0) == 0) theirs.push_back(line);
   ASSERT_EQ(theirs.size(), 7u) << out;
+  EXPECT_EQ(theirs[5], "V main deletion Eve - text") << "the w:del without an author is no revision";
   EXPECT_EQ(ours, theirs);
 }
 
@@ -131,11 +132,27 @@ TEST(XmlModelRevisions, EdgeCasesOfScanAndWalk) {
        5,
        {"2:1+2:Ann", "2:3+2:Bob"},
        {"2:3+2:Bob", "2:1+2:Ann"}},
-      {"no author is Unknown",
+      {"a mark without an author is no revision",
        "<w:p>" + RevisionRun("x") + "<w:del w:id=\"3\">" + RevisionDeleted("yz") + "</w:del></w:p>",
        3,
-       {"1:1+2:Unknown"},
-       {"1:1+2:Unknown"}},
+       {},
+       {}},
+      {"a mark without an identifier is no revision",
+       "<w:p>" + RevisionRun("x") + "<w:ins w:author=\"Ann\">" + RevisionRun("yz") + "</w:ins></w:p>",
+       3,
+       {},
+       {}},
+      // The paragraph mark of the first paragraph inserted and of the second deleted: with the inserted
+      // run before it, Ann's insertion reaches through the mark.
+      {"tracked paragraph marks",
+       "<w:p><w:pPr><w:rPr>" + std::string("<w:ins w:id=\"5\" w:author=\"Ann\"/>") + "</w:rPr></w:pPr>" +
+           RevisionMark("ins", "Ann", RevisionRun("ab")) +
+           "</w:p><w:p><w:pPr><w:rPr><w:del w:id=\"6\" "
+           "w:author=\"Bob\"/></w:rPr></w:pPr>" +
+           RevisionRun("cd") + "</w:p>",
+       6,
+       {"2:0+3:Ann", "1:5+1:Bob"},
+       {"1:5+1:Bob", "2:0+3:Ann"}},
       {"an empty mark is no revision",
        "<w:p>" + RevisionRun("ab") + RevisionMark("ins", "Ann", "") + "<w:ins w:id=\"4\" w:author=\"Cy\"/>" +
            RevisionRun("cd") + "</w:p>",

@@ -8,9 +8,9 @@ package prints "F <path>", then one line per w:ins or w:del element around runs 
 deeper, not the run-property marks of paragraph marks) whose runs hold text, the main part first,
 then the footnotes part, each in document order:
   V <story> <kind> <author> <YYYY-MM-DD HH:MM | -> <text>
-story is "main" or "footnote"; kind "insertion" or "deletion"; the author is URL-quoted, "Unknown"
-without a w:author; the date is w:date's (seconds and zone not read), "-" without one; the text is
-that of the element's w:t and w:delText, URL-quoted.
+story is "main" or "footnote"; kind "insertion" or "deletion"; the author is URL-quoted; the date is
+w:date's (seconds and zone not read), "-" without one; the text is that of the element's w:t and
+w:delText, URL-quoted. An element without w:id or w:author is no revision.
 """
 import re
 import sys
@@ -40,12 +40,12 @@ def date_of(element):
 def changes(story, part):
     root = etree.fromstring(part.blob, etree.XMLParser(resolve_entities=False, huge_tree=True))
     for element in root.iter(W + "ins", W + "del"):
-        if element.getparent().tag == W + "rPr":
+        if element.getparent().tag == W + "rPr" or element.get(W + "id") is None or element.get(W + "author") is None:
             continue
         text = "".join(t.text or "" for t in element.iter(W + "t", W + "delText"))
         if not text:
             continue
-        print("V %s %s %s %s %s" % (story, KINDS[element.tag], quote(element.get(W + "author") or "Unknown"),
+        print("V %s %s %s %s %s" % (story, KINDS[element.tag], quote(element.get(W + "author")),
                                     date_of(element), quote(text)))
 
 
