@@ -271,6 +271,19 @@ BrmResult DXmlDomainPart::ParseDomain(DomainType story, uint32_t origin, uint32_
   Batch batch;
   std::vector<uint32_t> sectionCps;
   uint32_t rowStarts[kRowSlots] = {};
+  // The tracked insertion and deletion of the row being read at each table depth.
+  struct RowMarks {
+    TrackedElement insertion[kRowSlots];
+    TrackedElement deletion[kRowSlots];
+    void Clear(uint32_t slot) {
+      FreeTrackedElement(&insertion[slot]);
+      FreeTrackedElement(&deletion[slot]);
+    }
+    ~RowMarks() {
+      for (uint32_t slot = 0; slot < kRowSlots; ++slot) Clear(slot);
+    }
+  } rowMarks;
+  const bool rowRevisions = objects->insertions != nullptr || objects->deletions != nullptr;
   uint32_t tableDepth = 0;
   try {
     batch.cps.reserve(kBatchSize + 1);
@@ -326,6 +339,10 @@ BrmResult DXmlDomainPart::ParseDomain(DomainType story, uint32_t origin, uint32_
     } else if (IsStart(item, "w:tr")) {
       const uint32_t slot = std::min<uint32_t>(std::max<uint32_t>(tableDepth, 1), kRowSlots) - 1;
       rowStarts[slot] = origin + item.startOffset;
+    } else if (rowRevisions && IsStart(item, "w:trPr")) {
+      const uint32_t slot = std::min<uint32_t>(std::max<uint32_t>(tableDepth, 1), kRowSlots) - 1;
+      rowMarks.Clear(slot);
+      result = ReadRowRevisions(&rowMarks.insertion[slot], &rowMarks.deletion[slot]);
     } else if (IsStart(item, "w:trPr") || IsStart(item, "w:sectPr")) {
       unsigned skippedStart = 0, skippedEnd = 0;
       result = tokenizer.SkipElement(&skippedStart, &skippedEnd);
@@ -336,6 +353,9 @@ BrmResult DXmlDomainPart::ParseDomain(DomainType story, uint32_t origin, uint32_
       const uint32_t depth = std::max<uint32_t>(tableDepth, 1);
       const uint32_t slot = std::min<uint32_t>(depth, kRowSlots) - 1;
       if (objects->byteCache != nullptr) result = objects->byteCache->AppendEntry(rowStarts[slot]);
+      if (result == NO_ERROR && rowRevisions)
+        result = AddMarkRevisions(objects, storyFirst + running, rowMarks.insertion[slot], rowMarks.deletion[slot]);
+      rowMarks.Clear(slot);
       if (result == NO_ERROR) result = batch.Reserve(objects->lvc, kBatchSize);
       if (result != NO_ERROR) break;
       LvcEntry entry;

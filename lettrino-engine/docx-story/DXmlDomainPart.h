@@ -161,7 +161,10 @@ class DXmlDomainPart : public DXmlDataObject {
   BrmResult AddFieldChar(uint32_t cp, uint16_t value, ParseDataObjects* objects);
   // A w:ins or w:del start tag opens a revision at the CP, its end tag closes it.
   BrmResult HandleTrackedChange(ParseDataObjects* objects, const DXMLTokenizerItem& item, uint32_t cp);
-  // The tracked insertion and deletion of the paragraph mark at cp, as its properties name them.
+  // Reads a w:trPr (the tokenizer just past its start tag) up to its end tag for the row's tracked
+  // insertion and deletion (empty w:ins and w:del); other elements are passed over.
+  BrmResult ReadRowRevisions(TrackedElement* insertion, TrackedElement* deletion);
+  // The tracked insertion and deletion of the paragraph or row end mark at cp, as its properties name them.
   static BrmResult AddMarkRevisions(ParseDataObjects* objects, uint32_t cp, const TrackedElement& insertion,
                                     const TrackedElement& deletion);
 

@@ -1,5 +1,6 @@
 // The tracked changes a story scan reads: a w:ins or w:del element around runs marks their characters
-// as inserted or deleted by its author at its date, and one in a paragraph mark's properties the mark.
+// as inserted or deleted by its author at its date, and one in a paragraph mark's or a row's properties
+// that mark.
 // Nested elements of one kind count as the outermost one; an element without an identifier or an
 // author marks no revision; an end tag without a start closes nothing.
 #include <cstring>
@@ -46,6 +47,22 @@ BrmResult DXmlDomainPart::HandleTrackedChange(ParseDataObjects* objects, const D
   if (result == NO_ERROR) plex->HandleStart(cp, author, author == kUntrackedAuthor ? 0 : element.date);
   FreeTrackedElement(&element);
   return result;
+}
+
+BrmResult DXmlDomainPart::ReadRowRevisions(TrackedElement* insertion, TrackedElement* deletion) {
+  DXMLTokenizerItem item;
+  for (;;) {
+    BrmResult result = ReadItem(&item);
+    if (result != NO_ERROR) return result;
+    if (item.type == xmlItemEndTag && XmlItemIs(item, "w:trPr")) return NO_ERROR;
+    if (item.type == xmlItemEmptyElementTag && XmlItemIs(item, "w:ins")) result = ParseTrackedElement(item, insertion);
+    if (item.type == xmlItemEmptyElementTag && XmlItemIs(item, "w:del")) result = ParseTrackedElement(item, deletion);
+    if (item.type == xmlItemStartTag) {
+      unsigned skippedStart = 0, skippedEnd = 0;
+      result = tokenizer.SkipElement(&skippedStart, &skippedEnd);
+    }
+    if (result != NO_ERROR) return result;
+  }
 }
 
 BrmResult DXmlDomainPart::AddMarkRevisions(ParseDataObjects* objects, uint32_t cp, const TrackedElement& insertion,

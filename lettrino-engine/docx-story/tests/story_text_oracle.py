@@ -37,8 +37,9 @@ must answer (CPs of the main story unless said otherwise; texts URL-quoted, "-" 
         part its first a:blip r:embed or v:imagedata r:id names ("-" for an external or missing one),
         and its size in twips from the last a:ext or the v:shape style ("-" without one)
   V ins <first CP>:<end CP>:<author> ...   the main story's tracked insertions: each w:ins around runs
-        (one inside another belongs to the outer one) and each paragraph mark whose w:pPr's w:rPr holds
-        a w:ins (not those of run properties or w:trPr); only elements with both w:id and w:author are
+        (one inside another belongs to the outer one), each paragraph mark whose w:pPr's w:rPr holds a
+        w:ins and each row end mark whose w:trPr does (not those of run properties; the last such
+        element of the properties counts); only elements with both w:id and w:author are
         revisions; those of one author that follow each other joined; the author URL-quoted
   V del ...   likewise the tracked deletions (w:del)
 Notes are taken in the order of their references: the part's notes (separators and notes without an
@@ -241,6 +242,13 @@ class Story:
         if self.revision_depth[name] == 0 and len(self.units) > first:
             self.add_revision(name, element, first, len(self.units))
 
+    def mark_revisions(self, properties):
+        # The last w:ins and w:del of a mark's properties mark the character just appended.
+        for name in ("ins", "del"):
+            elements = properties.findall(W + name) if properties is not None else []
+            if elements:
+                self.add_revision(name, elements[-1], len(self.units) - 1, len(self.units))
+
     def add_revision(self, name, element, first, end):
         if element.get(W + "id") is not None and element.get(W + "author") is not None:
             self.revisions[name].append([first, end, element.get(W + "author")])
@@ -265,11 +273,7 @@ class Story:
         self.paragraph_style = style.get(W + "val") if style is not None else None
         self.content(p)
         self.units.append(13)
-        mark = ppr.find(W + "rPr") if ppr is not None else None
-        for name in ("ins", "del"):
-            element = mark.find(W + name) if mark is not None else None
-            if element is not None:
-                self.add_revision(name, element, len(self.units) - 1, len(self.units))
+        self.mark_revisions(ppr.find(W + "rPr") if ppr is not None else None)
         self.paragraphs.append([len(self.units), depth, 0])
 
     def blocks(self, element, depth):
@@ -282,6 +286,7 @@ class Story:
             elif name == "tr":
                 self.blocks(child, depth)
                 self.units.append(7)
+                self.mark_revisions(child.find(W + "trPr"))
                 self.paragraphs.append([len(self.units), max(depth, 1), 1])
             elif name == "tc":
                 self.blocks(child, depth)

@@ -144,6 +144,13 @@ TEST(XmlModelRevisions, EdgeCasesOfScanAndWalk) {
        {}},
       // The paragraph mark of the first paragraph inserted and of the second deleted: with the inserted
       // run before it, Ann's insertion reaches through the mark.
+      // "ab" 0-1, the cell's paragraph mark 2, the inserted row's end mark 3, the last paragraph's mark 4.
+      {"a tracked table row",
+       "<w:tbl><w:tr><w:trPr><w:ins w:id=\"7\" w:author=\"Cy\"/></w:trPr><w:tc><w:p>" + RevisionRun("ab") +
+           "</w:p></w:tc></w:tr></w:tbl><w:p/>",
+       4,
+       {"2:3+1:Cy"},
+       {"2:3+1:Cy"}},
       {"tracked paragraph marks",
        "<w:p><w:pPr><w:rPr>" + std::string("<w:ins w:id=\"5\" w:author=\"Ann\"/>") + "</w:rPr></w:pPr>" +
            RevisionMark("ins", "Ann", RevisionRun("ab")) +
