@@ -598,6 +598,9 @@ class DWordModelBase : public IModel {
   // when the plex has none there.
   BrmResult NextTrackedStart(uint32_t kind, uint32_t from, uint32_t* start, bool* found);
   BrmResult PreviousTrackedStart(uint32_t kind, uint32_t p, uint32_t* start, bool* found);
+  // The walks' common start: the revision cleared, the combined selection's start as a document
+  // position, and whether the current revision was widened.
+  BrmResult StartRevisionWalk(Revision* revision, uint32_t* selectionStart, bool* widened);
   // The walks' common end: the winning plex fills the revision, which is widened to editable text.
   BrmResult FinishRevisionWalk(BrmResult rc, bool found, uint32_t kind, uint32_t cp, Revision* revision);
   BrmResult VerifyRevisionRange(Revision* revision);

@@ -146,15 +146,23 @@ BrmResult DWordModelBase::FinishRevisionWalk(BrmResult rc, bool found, uint32_t 
   return rc;
 }
 
-BrmResult DWordModelBase::GetNextRevision(Revision* revision) {
+BrmResult DWordModelBase::StartRevisionWalk(Revision* revision, uint32_t* selectionStart, bool* widened) {
   if (revision == nullptr) return generalErrInvalidParameter;
   ClearRevision(revision);
   if (selectionManager == nullptr || domainManager == nullptr) return generalErrNotInitialized;
   DSelection document{}, story{};
-  BrmResult rc = CombinedDocumentSelection(&document, &story);
+  const BrmResult rc = CombinedDocumentSelection(&document, &story);
+  *selectionStart = document.start;
+  *widened = currentRevision.kind == Revision::kWidened || currentRevision.kind == Revision::kWidenedField;
+  return rc;
+}
+
+BrmResult DWordModelBase::GetNextRevision(Revision* revision) {
+  uint32_t p = 0;
+  bool widened = false;
+  BrmResult rc = StartRevisionWalk(revision, &p, &widened);
   if (rc != NO_ERROR) return rc;
-  const bool widened = currentRevision.kind == Revision::kWidened || currentRevision.kind == Revision::kWidenedField;
-  const uint32_t p = widened ? currentRevision.start + currentRevision.length : document.start;
+  if (widened) p = currentRevision.start + currentRevision.length;
   uint32_t starts[2] = {};
   bool found[2] = {};
   const uint32_t kinds[2] = {Revision::kInsertion, Revision::kDeletion};
@@ -168,14 +176,11 @@ BrmResult DWordModelBase::GetNextRevision(Revision* revision) {
 }
 
 BrmResult DWordModelBase::GetPreviousRevision(Revision* revision) {
-  if (revision == nullptr) return generalErrInvalidParameter;
-  ClearRevision(revision);
-  if (selectionManager == nullptr || domainManager == nullptr) return generalErrNotInitialized;
-  DSelection document{}, story{};
-  BrmResult rc = CombinedDocumentSelection(&document, &story);
+  uint32_t p = 0;
+  bool widened = false;
+  BrmResult rc = StartRevisionWalk(revision, &p, &widened);
   if (rc != NO_ERROR) return rc;
-  uint32_t p = document.start;
-  if (currentRevision.kind == Revision::kWidened || currentRevision.kind == Revision::kWidenedField) {
+  if (widened) {
     if (currentRevision.start == 0) return wdmErrErrNoRevision;
     p = currentRevision.start - 1;
   }

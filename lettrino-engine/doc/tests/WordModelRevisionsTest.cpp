@@ -134,12 +134,7 @@ TEST(WordModelRevisions, CurrentRevisionFollowsTheSelectionUntilOneIsShown) {
   ASSERT_EQ(doc.model.GetCurrentRevision(&revision), NO_ERROR);
   EXPECT_EQ(revision.start, 35u);
   EXPECT_EQ(revision.kind, Revision::kInsertion);
-  unsigned count = 0;
-  const DSelection* selections = nullptr;
-  ASSERT_EQ(doc.model.GetSelection(kDomainMain, &count, &selections), NO_ERROR);
-  ASSERT_EQ(count, 1u);
-  EXPECT_EQ(selections[0].start, 35u);
-  EXPECT_EQ(selections[0].end, 41u);
+  EXPECT_EQ(SelectionText(doc.model, kDomainMain), "35-41");
   // From the shown revision the next walk moves on, and the previous one goes back.
   ASSERT_EQ(doc.model.GetNextRevision(&revision), wdmErrErrNoRevision);
   EXPECT_EQ(revision.kind, Revision::kNone);
@@ -154,12 +149,12 @@ TEST(WordModelRevisions, HidingDeletionsHidesTheDeletedText) {
   struct Case {
     const char* name;
     unsigned start, end;
-    unsigned after;  // the selection's start afterwards
+    const char* after;  // the selection afterwards
   };
-  const Case cases[] = {{"caret in plain text", 2, 2, 2},
-                        {"caret in the deletion", 21, 21, 0},
-                        {"range ending in an insertion", 1, 7, 0},
-                        {"range ending before the insertion", 1, 5, 1}};
+  const Case cases[] = {{"caret in plain text", 2, 2, "2-2"},
+                        {"caret in the deletion", 21, 21, "0-0"},
+                        {"range ending in an insertion", 1, 7, "0-0"},
+                        {"range ending before the insertion", 1, 5, "1-5"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     RevisedDocument doc;
@@ -176,11 +171,7 @@ TEST(WordModelRevisions, HidingDeletionsHidesTheDeletedText) {
     EXPECT_EQ(first, 19u);
     EXPECT_EQ(last, 23u);
     EXPECT_NE(reasons & 4u, 0u);
-    unsigned count = 0;
-    const DSelection* selections = nullptr;
-    ASSERT_EQ(doc.model.GetSelection(kDomainMain, &count, &selections), NO_ERROR);
-    ASSERT_EQ(count, 1u);
-    EXPECT_EQ(selections[0].start, c.after);
+    EXPECT_EQ(SelectionText(doc.model, kDomainMain), c.after);
     ASSERT_EQ(doc.model.SetShowTrackDeletions(true), NO_ERROR);
     ASSERT_EQ(doc.model.GetDisplayableRange(kDomainMain, 20, &first, &last, &shown, &reasons), NO_ERROR);
     EXPECT_TRUE(shown);

@@ -209,12 +209,7 @@ TEST(XmlModelRevisions, DeletedTextFollowsTheShowDeletionsFlag) {
   ASSERT_EQ(package.Caret(7, 7), NO_ERROR);
   ASSERT_EQ(package.model.SetShowTrackDeletions(false), NO_ERROR);
   EXPECT_FALSE(shownAt(6));
-  unsigned count = 0;
-  const DSelection* selections = nullptr;
-  ASSERT_EQ(package.model.GetSelection(kDomainMain, &count, &selections), NO_ERROR);
-  ASSERT_EQ(count, 1u);
-  EXPECT_EQ(selections[0].start, 0u);
-  EXPECT_EQ(selections[0].end, 0u);
+  EXPECT_EQ(lettrino::test::SelectionText(package.model, kDomainMain), "0-0");
 }
 
 }  // namespace

@@ -52,6 +52,17 @@ inline std::string RevisionLine(DWordModelBase& model, const Revision& revision)
          RevisionQuoted(text);
 }
 
+// The selections of the story as "start-end ...", for comparing with expected ones.
+inline std::string SelectionText(DWordModelBase& model, DomainType story) {
+  unsigned count = 0;
+  const DSelection* selections = nullptr;
+  if (model.GetSelection(story, &count, &selections) != NO_ERROR) return "no selection";
+  std::string out;
+  for (unsigned i = 0; i < count; ++i)
+    out += (i > 0 ? " " : "") + std::to_string(selections[i].start) + "-" + std::to_string(selections[i].end);
+  return out;
+}
+
 // Every revision in walking order; *last is the result that ended the walk (wdmErrErrNoRevision when
 // it ran out of revisions).
 inline std::vector<std::string> WalkRevisions(DWordModelBase& model, BrmResult* last) {
