@@ -7,6 +7,7 @@
 #include "lettrino-engine/doc/DocStreamCopy.h"
 #include "lettrino-engine/doc/DocWorkingFileNames.h"
 #include "lettrino-engine/doc/TextboxStories.h"
+#include "lettrino-engine/host/DAppState.h"
 #include "lettrino-engine/model/DDataMessenger.h"
 #include "lettrino-engine/model/DDeleteQueue.h"
 #include "lettrino-engine/model/DGenericChange.h"
@@ -392,7 +393,13 @@ BrmResult DWordModel::ConcludeModelSpecificFileOpening(unsigned resumeChange, bo
   // Fast-saved formatting is not merged yet: such documents read with their text only.
   if (rc == NO_ERROR) rc = LoadParagraphCharacterBounds(resumeChange, fresh);
   if (rc == NO_ERROR) rc = LoadTrackChangePlexes();
-  if (rc == NO_ERROR) showTrackDeletions = dop->GetRevisionMarking();
+  if (rc == NO_ERROR) {
+    // The document's revision marking: its deleted text shows, and the application shows its
+    // tracked changes.
+    showTrackDeletions = dop->GetRevisionMarking();
+    DAppState* state = GetPlatformExtender() != nullptr ? GetPlatformExtender()->GetAppState() : nullptr;
+    if (state != nullptr) state->showTrackChanges = showTrackDeletions;
+  }
   LoadDocProperties();
   CloseStorage();
   return rc;

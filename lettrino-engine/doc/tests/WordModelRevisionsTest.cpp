@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "lettrino-engine/doc/tests/OpenedDocument.h"
+#include "lettrino-engine/host/DAppState.h"
 #include "lettrino-engine/model/tests/support/RevisionWalk.h"
 #include "testsupport/LibreOffice.h"
 #include "testsupport/OracleCache.h"
@@ -175,6 +176,26 @@ TEST(WordModelRevisions, HidingDeletionsHidesTheDeletedText) {
     ASSERT_EQ(doc.model.SetShowTrackDeletions(true), NO_ERROR);
     ASSERT_EQ(doc.model.GetDisplayableRange(kDomainMain, 20, &first, &last, &shown, &reasons), NO_ERROR);
     EXPECT_TRUE(shown);
+  }
+}
+
+// Opening tells the application state whether the document shows its tracked changes (its revision
+// marking), as its deleted text does.
+TEST(WordModelRevisions, OpeningSetsWhetherTrackedChangesShow) {
+  for (const char* name : {"tracked.doc", "formats.doc"}) {
+    SCOPED_TRACE(name);
+    OpenedDocument doc(RevisionFixture(name));
+    DAppState state;
+    state.showTrackChanges = std::string(name) != "tracked.doc";
+    doc.extender.SetAppState(&state);
+    ASSERT_EQ(doc.Open(), NO_ERROR);
+    EXPECT_EQ(state.showTrackChanges, std::string(name) == "tracked.doc");
+    if (std::string(name) == "tracked.doc") {
+      unsigned first = 0, last = 0, reasons = 0;
+      bool shown = false;
+      ASSERT_EQ(doc.model.GetDisplayableRange(kDomainMain, 20, &first, &last, &shown, &reasons), NO_ERROR);
+      EXPECT_TRUE(shown) << "deleted text shows while revisions are marked";
+    }
   }
 }
 
