@@ -189,6 +189,29 @@ TEST(XmlModelRevisions, EdgeCasesOfScanAndWalk) {
   }
 }
 
+// Typing inside an insertion of tracked.docx cuts the typed text out of it and moves the revisions
+// after it; undo and redo bring both states back.
+TEST(XmlModelRevisions, TypingShiftsTheRevisionsAndUndoAndRedoRestoreThem) {
+  RevisedPackage package(kRevisionTests + "fixtures/tracked.docx");
+  ASSERT_EQ(package.opened, NO_ERROR);
+  const std::vector<std::string> before = package.Walk(0, true);
+  const std::vector<std::string> expectedBefore = {"2:5+4:Ann",  "1:19+4:Bob", "2:23+6:Bob",  "2:41+6:Cy",
+                                                   "2:47+3:Ann", "1:57+4:Eve", "2:74+6:Dee"};
+  EXPECT_EQ(before, expectedBefore);
+  VString typed;
+  ASSERT_EQ(typed.SetString("Z", 1, VString::kEncodingUTF8), NO_ERROR);
+  ASSERT_EQ(package.Caret(7, 7), NO_ERROR);
+  ASSERT_EQ(package.model.SetText(&typed, 0), NO_ERROR);
+  const std::vector<std::string> after = package.Walk(0, true);
+  const std::vector<std::string> expectedAfter = {"2:5+2:Ann",  "2:8+2:Ann",  "1:20+4:Bob", "2:24+6:Bob",
+                                                  "2:42+6:Cy",  "2:48+3:Ann", "1:58+4:Eve", "2:75+6:Dee"};
+  EXPECT_EQ(after, expectedAfter);
+  ASSERT_EQ(package.model.Undo(), NO_ERROR);
+  EXPECT_EQ(package.Walk(0, true), before);
+  ASSERT_EQ(package.model.Redo(), NO_ERROR);
+  EXPECT_EQ(package.Walk(0, true), after);
+}
+
 // A package that does not track revisions opens with its deleted text hidden; showing deletions shows
 // it, and hiding them again while the caret is in a revision moves the caret to the start.
 TEST(XmlModelRevisions, DeletedTextFollowsTheShowDeletionsFlag) {
