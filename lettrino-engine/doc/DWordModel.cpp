@@ -7,6 +7,7 @@
 #include "lettrino-engine/doc/DocStreamCopy.h"
 #include "lettrino-engine/doc/DocWorkingFileNames.h"
 #include "lettrino-engine/doc/TextboxStories.h"
+#include "lettrino-engine/host/DAppState.h"
 #include "lettrino-engine/model/DDataMessenger.h"
 #include "lettrino-engine/model/DDeleteQueue.h"
 #include "lettrino-engine/model/DGenericChange.h"
@@ -17,6 +18,7 @@
 #include "lettrino-engine/store/DTextObject.h"
 #include "lettrino-engine/store/DPointPlex.h"
 #include "lettrino-engine/store/DRangePlex.h"
+#include "lettrino-engine/store/DTrackChangePlex.h"
 #include "lettrino-engine/store/bookmarks/DBkmkMgr.h"
 #include "lettrino-engine/store/fields/DFld.h"
 #include "lettrino-engine/store/fields/DFndRef.h"
@@ -391,7 +393,13 @@ BrmResult DWordModel::ConcludeModelSpecificFileOpening(unsigned resumeChange, bo
   // Fast-saved formatting is not merged yet: such documents read with their text only.
   if (rc == NO_ERROR) rc = LoadParagraphCharacterBounds(resumeChange, fresh);
   if (rc == NO_ERROR) rc = LoadTrackChangePlexes();
-  if (rc == NO_ERROR) revisionMarking = dop->GetRevisionMarking();
+  if (rc == NO_ERROR) {
+    // The document's revision marking: its deleted text shows, and the application shows its
+    // tracked changes.
+    showTrackDeletions = dop->GetRevisionMarking();
+    DAppState* state = GetPlatformExtender() != nullptr ? GetPlatformExtender()->GetAppState() : nullptr;
+    if (state != nullptr) state->showTrackChanges = showTrackDeletions;
+  }
   LoadDocProperties();
   CloseStorage();
   return rc;
@@ -519,6 +527,14 @@ BrmResult DWordModel::GetFieldPlex(DomainType story, DPointPlex** plex) {
 BrmResult DWordModel::GetBookmarkManagerPointer(DBkmkMgr** manager) {
   if (manager == nullptr) return generalErrInvalidParameter;
   *manager = bookmarks;
+  return NO_ERROR;
+}
+
+BrmResult DWordModel::GetRevisionObjects(DTrackChangePlex** insertions, DTrackChangePlex** deletions,
+                                         DSttbfRMark** authorTable) {
+  if (insertions != nullptr) *insertions = trackInsertions;
+  if (deletions != nullptr) *deletions = trackDeletions;
+  if (authorTable != nullptr) *authorTable = authors;
   return NO_ERROR;
 }
 

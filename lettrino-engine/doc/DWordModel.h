@@ -181,6 +181,8 @@ class DWordModel : public DWordModelBase, private IDocWorkingFileSteps {
   // The tracked-insertion or tracked-deletion plex; null before a document is open.
   DTrackChangePlex* GetTrackChangePlex(bool deletions) const;
   BrmResult GetBookmarkManagerPointer(DBkmkMgr** manager) override;
+  BrmResult GetRevisionObjects(DTrackChangePlex** insertions, DTrackChangePlex** deletions,
+                               DSttbfRMark** authorTable) override;
   const char* GetDocumentId() const { return documentId; }
   uint32_t GetProtection() const { return protectionFlags; }
 
@@ -550,7 +552,6 @@ class DWordModel : public DWordModelBase, private IDocWorkingFileSteps {
   DSttbfRMark* authors = nullptr;
   DTrackInsertPlex* trackInsertions = nullptr;
   DTrackDeletePlex* trackDeletions = nullptr;
-  bool revisionMarking = false;
 
   // Text cache: story range [textCacheStart, textCacheEnd) of textCacheStory, as UTF-16.
   DomainType textCacheStory = kDomainMain;

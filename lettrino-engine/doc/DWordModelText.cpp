@@ -318,7 +318,7 @@ void DWordModel::FormatRange(DomainType story, uint32_t cp, uint32_t* start, uin
   if (runStart > *start && runStart <= cp) *start = runStart;
   if (runEnd < *end && runEnd > cp) *end = runEnd;
   const bool showHidden = dop != nullptr && dop->GetDisplayFlag() != 0;
-  if ((chp.flags & kChpRMarkDel) != 0 && !revisionMarking) {
+  if ((chp.flags & kChpRMarkDel) != 0 && !showTrackDeletions) {
     *displayable = false;
     *reasons |= kReasonDeleted;
   }

@@ -281,6 +281,19 @@ BrmResult DXmlDomainPart::ParseDomain(DomainType story, uint32_t origin, uint32_
   Batch batch;
   std::vector<uint32_t> sectionCps;
   uint32_t rowStarts[kRowSlots] = {};
+  // The tracked insertion and deletion of the row being read at each table depth.
+  struct RowMarks {
+    TrackedElement insertion[kRowSlots];
+    TrackedElement deletion[kRowSlots];
+    void Clear(uint32_t slot) {
+      FreeTrackedElement(&insertion[slot]);
+      FreeTrackedElement(&deletion[slot]);
+    }
+    ~RowMarks() {
+      for (uint32_t slot = 0; slot < kRowSlots; ++slot) Clear(slot);
+    }
+  } rowMarks;
+  const bool rowRevisions = objects->insertions != nullptr || objects->deletions != nullptr;
   uint32_t tableDepth = 0;
   AlternativeContents alternatives;
   try {
@@ -346,6 +359,10 @@ BrmResult DXmlDomainPart::ParseDomain(DomainType story, uint32_t origin, uint32_
     } else if (IsStart(item, "w:tr")) {
       const uint32_t slot = std::min<uint32_t>(std::max<uint32_t>(tableDepth, 1), kRowSlots) - 1;
       rowStarts[slot] = origin + item.startOffset;
+    } else if (rowRevisions && IsStart(item, "w:trPr")) {
+      const uint32_t slot = std::min<uint32_t>(std::max<uint32_t>(tableDepth, 1), kRowSlots) - 1;
+      rowMarks.Clear(slot);
+      result = ReadRowRevisions(&rowMarks.insertion[slot], &rowMarks.deletion[slot]);
     } else if (IsStart(item, "w:trPr") || IsStart(item, "w:sectPr")) {
       unsigned skippedStart = 0, skippedEnd = 0;
       result = tokenizer.SkipElement(&skippedStart, &skippedEnd);
@@ -356,6 +373,9 @@ BrmResult DXmlDomainPart::ParseDomain(DomainType story, uint32_t origin, uint32_
       const uint32_t depth = std::max<uint32_t>(tableDepth, 1);
       const uint32_t slot = std::min<uint32_t>(depth, kRowSlots) - 1;
       if (objects->byteCache != nullptr) result = objects->byteCache->AppendEntry(rowStarts[slot]);
+      if (result == NO_ERROR && rowRevisions)
+        result = AddMarkRevisions(objects, storyFirst + running, rowMarks.insertion[slot], rowMarks.deletion[slot]);
+      rowMarks.Clear(slot);
       if (result == NO_ERROR) result = batch.Reserve(objects->lvc, kBatchSize);
       if (result != NO_ERROR) break;
       LvcEntry entry;
@@ -628,6 +648,9 @@ BrmResult DXmlDomainPart::ParseParagraph(const ParaParseParams& params) {
     mark.chp = resume->markChp;
     mark.mask = resume->markMask;
   }
+  // The paragraph mark's tracked insertion and deletion, read at open.
+  TrackedElement markInsertion, markDeletion;
+  const bool markRevisions = objects != nullptr && (objects->insertions != nullptr || objects->deletions != nullptr);
   DXMLTokenizerItem item = *params.item;
   if (params.item->type == xmlItemStartTag) {
     for (;;) {
@@ -646,8 +669,12 @@ BrmResult DXmlDomainPart::ParseParagraph(const ParaParseParams& params) {
           wdSmallPAP papMask = EmptyPapMask();
           wdSmallSEP sep;
           wdSmallSEP sepMask = EmptySepMask();
-          result = ParseParagraphProperties(&tokenizer, styles, nullptr, &pap, &papMask, nullptr, nullptr, &sep,
-                                            &sepMask, nullptr, nullptr);
+          wdSmallCHP markChp;
+          wdSmallCHP markMask = EmptyChpMask();
+          result = ParseParagraphProperties(&tokenizer, styles, nullptr, &pap, &papMask,
+                                            markRevisions ? &markChp : nullptr, markRevisions ? &markMask : nullptr,
+                                            &sep, &sepMask, markRevisions ? &markInsertion : nullptr,
+                                            markRevisions ? &markDeletion : nullptr);
           if (result != NO_ERROR) break;
           TakeListFields(pap, papMask, reinterpret_cast<LvcEntry*>(params.entry));
           if (params.sectionBreak != nullptr && (sepMask.xaPage != 0 || sepMask.yaPage != 0)) *params.sectionBreak = true;
@@ -682,12 +709,17 @@ BrmResult DXmlDomainPart::ParseParagraph(const ParaParseParams& params) {
         result = HandleCommentEnd(objects, item, scan->Cp());
       } else if (state.alternatives.Skip(item)) {
         result = SkipWithStack(scan, nullptr);
+      } else if (objects != nullptr && (XmlItemIs(item, "w:ins") || XmlItemIs(item, "w:del"))) {
+        result = HandleTrackedChange(objects, item, scan->Cp());
       }
       if (result != NO_ERROR) break;
     }
   }
   const uint32_t markCp = scan->Cp();
   if (result == NO_ERROR) EMIT(13, item.startOffset, item.endOffset - item.startOffset);
+  if (result == NO_ERROR && markRevisions) result = AddMarkRevisions(objects, markCp, markInsertion, markDeletion);
+  FreeTrackedElement(&markInsertion);
+  FreeTrackedElement(&markDeletion);
   if (result == NO_ERROR && (params.flags & kCacheFormats) != 0 && styles != nullptr)
     result = CacheRunFormat(scan, markCp, mark);
   if (resume != nullptr) {

@@ -38,6 +38,9 @@ class DFndRef;
 class DAndRef;
 class DFld;
 class DRangePlex;
+struct TrackedElement;
+class DSttbfRMark;
+class DTrackChangePlex;
 class DXmlEditablePlex;
 class DXmlStylesPart;
 class DXmlNumbersPart;
@@ -63,6 +66,11 @@ struct ParseDataObjects {
   DFld* fields = nullptr;              // of the story scanned, in story CPs
   DFndRef* textboxRefs = nullptr;      // one point per text box anchored in the main text
   DRangePlex* sections = nullptr;
+  // Tracked insertions and deletions (w:ins, w:del around runs), in document CPs, with their authors
+  // found in or added to the author table.
+  DSttbfRMark* authors = nullptr;
+  DTrackChangePlex* insertions = nullptr;
+  DTrackChangePlex* deletions = nullptr;
   std::vector<char*> footnoteIds;
   std::vector<char*> endnoteIds;
   std::vector<char*> commentIds;
@@ -187,6 +195,14 @@ class DXmlDomainPart : public DXmlDataObject {
   BrmResult HandleCommentStart(ParseDataObjects* objects, const DXMLTokenizerItem& item, uint32_t cp);
   BrmResult HandleCommentEnd(ParseDataObjects* objects, const DXMLTokenizerItem& item, uint32_t cp);
   BrmResult AddFieldChar(uint32_t cp, uint16_t value, ParseDataObjects* objects);
+  // A w:ins or w:del start tag opens a revision at the CP, its end tag closes it.
+  BrmResult HandleTrackedChange(ParseDataObjects* objects, const DXMLTokenizerItem& item, uint32_t cp);
+  // Reads a w:trPr (the tokenizer just past its start tag) up to its end tag for the row's tracked
+  // insertion and deletion (empty w:ins and w:del); other elements are passed over.
+  BrmResult ReadRowRevisions(TrackedElement* insertion, TrackedElement* deletion);
+  // The tracked insertion and deletion of the paragraph or row end mark at cp, as its properties name them.
+  static BrmResult AddMarkRevisions(ParseDataObjects* objects, uint32_t cp, const TrackedElement& insertion,
+                                    const TrackedElement& deletion);
 
   // The styles and numbering parts the format lookups resolve through; numbers may be null.
   void SetFormatSources(DXmlStylesPart* stylesPart, DXmlNumbersPart* numbersPart);
@@ -202,9 +218,11 @@ class DXmlDomainPart : public DXmlDataObject {
   BrmResult GetParagraphFormat(uint32_t cp, wdSmallPAP* pap);
   // The range around cp that is displayed alike: kind 1 field code (not displayed), 2 field result,
   // 0 plain text; 4 deleted and 8 hidden are added (not displayed). comments are the comment
-  // references (hidden references stay displayed); ignoreDeletions shows deleted text.
-  BrmResult GetDisplayableRange(uint32_t cp, DFld* fields, DAndRef* comments, bool ignoreDeletions, uint32_t* first,
-                                uint32_t* end, bool* displayable, uint32_t* kind);
+  // references (hidden references stay displayed); deletions the tracked deletions, which clip the
+  // range (null: the format's deletion mark alone tells deleted text); ignoreDeletions shows deleted text.
+  BrmResult GetDisplayableRange(uint32_t cp, DFld* fields, DAndRef* comments, DTrackChangePlex* deletions,
+                                bool ignoreDeletions, uint32_t* first, uint32_t* end, bool* displayable,
+                                uint32_t* kind);
   // The final section properties of the w:sectPr of the paragraph holding cp.
   BrmResult GetSectionProperties(uint32_t cp, wdSmallSEP* sep);
   BrmResult ConstructFinalSectionFormat(const wdSmallSEP& sep, const wdSmallSEP& mask, wdSmallSEP* final);

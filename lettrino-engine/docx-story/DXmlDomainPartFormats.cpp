@@ -10,6 +10,7 @@
 #include "lettrino-engine/docx-story/DXmlDomainPart.h"
 #include "lettrino-engine/store/DDomainManager.h"
 #include "lettrino-engine/store/DLvc.h"
+#include "lettrino-engine/store/DTrackChangePlex.h"
 #include "lettrino-engine/store/LvcEntry.h"
 #include "lettrino-engine/store/bookmarks/DAndRef.h"
 #include "lettrino-engine/store/fields/DFld.h"
@@ -244,8 +245,9 @@ BrmResult DXmlDomainPart::GetParagraphFormat(uint32_t cp, wdSmallPAP* pap) {
   return NO_ERROR;
 }
 
-BrmResult DXmlDomainPart::GetDisplayableRange(uint32_t cp, DFld* fields, DAndRef* comments, bool ignoreDeletions,
-                                              uint32_t* first, uint32_t* end, bool* displayable, uint32_t* kind) {
+BrmResult DXmlDomainPart::GetDisplayableRange(uint32_t cp, DFld* fields, DAndRef* comments, DTrackChangePlex* deletions,
+                                              bool ignoreDeletions, uint32_t* first, uint32_t* end, bool* displayable,
+                                              uint32_t* kind) {
   uint32_t low = cp, high = cp + 1, kinds = 0;
   bool shown = true;
   wdSmallCHP chp;
@@ -287,8 +289,18 @@ BrmResult DXmlDomainPart::GetDisplayableRange(uint32_t cp, DFld* fields, DAndRef
     kinds |= 8;
     shown = false;
   }
-  // Deleted text: the format's deletion mark stands for the tracked deletion.
-  if (shown && !ignoreDeletions && (chp.flags & kChpRMarkDel) != 0) {
+  // Deleted text: the tracked deletion holding cp (or the format's deletion mark, which row end marks
+  // carry).
+  bool deleted = (chp.flags & kChpRMarkDel) != 0;
+  uint32_t range = 0, rangeFirst = 0, rangeEnd = 0;
+  if (shown && !ignoreDeletions && deletions != nullptr && deletions->GetRangeIndex(cp, &range) == NO_ERROR &&
+      deletions->GetRangeByIndex(range, &rangeFirst, &rangeEnd, nullptr) == NO_ERROR) {
+    low = std::max(low, rangeFirst);
+    high = std::min(high, rangeEnd);
+    bool tracked = false;
+    deleted = deleted || (deletions->IsTracked(range, &tracked) == NO_ERROR && tracked);
+  }
+  if (shown && !ignoreDeletions && deleted) {
     kinds |= 4;
     shown = false;
   }

@@ -52,6 +52,9 @@ class DRangePlex;
 class DXmlEditablePlex;
 class DStream;
 class DSttbfRMark;
+class DTrackChangePlex;
+class DTrackDeletePlex;
+class DTrackInsertPlex;
 class DWordState;
 class DXmlByteCache;
 class DXmlDomainPart;
@@ -282,6 +285,8 @@ class DXmlWordModel : public DWordModelBase {
   BrmResult GetFibPointer(IFib** fib) override;
   BrmResult GetLvcPointer(DLvc** lvc) override;
   BrmResult GetBookmarkManagerPointer(DBkmkMgr** manager) override;
+  BrmResult GetRevisionObjects(DTrackChangePlex** insertions, DTrackChangePlex** deletions,
+                               DSttbfRMark** authorTable) override;
   BrmResult GetFieldPlex(DomainType story, DPointPlex** plex) override;
 
   // ---- rows (DXmlWordModelRows.cpp) -----------------------------------------------------------------
@@ -522,8 +527,8 @@ class DXmlWordModel : public DWordModelBase {
   DXmlByteCache* byteCache = nullptr;
   DRangePlex* sections = nullptr;
   DSttbfRMark* authors = nullptr;
-  DRangePlex* trackInsertions = nullptr;  // not made yet: no tracked-change plex reads them
-  DRangePlex* trackDeletions = nullptr;
+  DTrackInsertPlex* trackInsertions = nullptr;
+  DTrackDeletePlex* trackDeletions = nullptr;
   DWordState* wordState = nullptr;
   // The field plex of the current story.
   DFld* currentField = nullptr;

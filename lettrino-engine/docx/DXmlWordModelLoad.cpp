@@ -21,6 +21,7 @@
 #include "lettrino-engine/store/DLvc.h"
 #include "lettrino-engine/store/DRangePlex.h"
 #include "lettrino-engine/store/DStream.h"
+#include "lettrino-engine/store/DTrackChangePlex.h"
 #include "lettrino-engine/store/DWordState.h"
 #include "lettrino-engine/store/bookmarks/DAndRef.h"
 #include "lettrino-engine/store/bookmarks/DBkmkMgr.h"
@@ -131,7 +132,7 @@ void DXmlWordModel::UnregisterListeners() {
   listening = false;
 }
 
-// The objects in their slots' order; the tracked-change ranges are range plexes of their kinds.
+// The objects in their slots' order.
 BrmResult DXmlWordModel::CreateObjects() {
   mainPart = Make<DXmlMainDocPart>(&objects[kSlotMainPart]);
   footnotesPart = Make<DXmlRefDocPart>(&objects[kSlotFootnotesPart]);
@@ -155,8 +156,8 @@ BrmResult DXmlWordModel::CreateObjects() {
   byteCache = Make<DXmlByteCache>(&objects[kSlotByteCache]);
   sections = Make<DRangePlex>(&objects[kSlotSections]);
   authors = Make<DSttbfRMark>(&objects[kSlotAuthors]);
-  trackInsertions = Make<DRangePlex>(&objects[kSlotTrackInsertions]);
-  trackDeletions = Make<DRangePlex>(&objects[kSlotTrackDeletions]);
+  trackInsertions = Make<DTrackInsertPlex>(&objects[kSlotTrackInsertions]);
+  trackDeletions = Make<DTrackDeletePlex>(&objects[kSlotTrackDeletions]);
   wordState = Make<DWordState>(&objects[kSlotWordState]);
   editableRanges = Make<DXmlEditablePlex>(&objects[kSlotEditableRanges]);
   for (unsigned slot = 0; slot < kObjectCount; ++slot)
@@ -356,7 +357,8 @@ void DXmlWordModel::ClearObjectPointers() {
   byteCache = nullptr;
   sections = nullptr;
   authors = nullptr;
-  trackInsertions = trackDeletions = nullptr;
+  trackInsertions = nullptr;
+  trackDeletions = nullptr;
   wordState = nullptr;
 }
 

@@ -19,6 +19,8 @@ BrmResult DXmlWordModel::ParseSettingsPart(DocSettings* settings) {
   if (rc != NO_ERROR) return rc;
   *settings = read.notes;
   trackRevisions = read.trackRevisions;
+  // A document that tracks revisions opens with its deletions shown.
+  showTrackDeletions = read.trackRevisions;
   DAppState* state = extender != nullptr ? extender->GetAppState() : nullptr;
   if (state != nullptr) state->showTrackChanges = read.trackRevisions;
   if (read.writeProtection) modelFlags |= kFlagWriteProtected;

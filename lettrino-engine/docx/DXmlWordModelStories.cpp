@@ -8,6 +8,7 @@
 #include "lettrino-engine/docx/DXmlWordModel.h"
 #include "lettrino-engine/store/DLvc.h"
 #include "lettrino-engine/store/DRangePlex.h"
+#include "lettrino-engine/store/DTrackChangePlex.h"
 #include "lettrino-engine/store/DWordState.h"
 #include "lettrino-engine/store/LvcEntry.h"
 #include "lettrino-engine/store/bookmarks/DAndRef.h"
@@ -25,8 +26,6 @@ namespace xml_word_stories {
 
 // The author of revisions the package does not name.
 constexpr char kUnknownAuthor[] = "Unknown";
-// The closing records of the tracked changes: the empty revision.
-constexpr uint32_t kNoRevision[4] = {0xFFFFFFFFu, 0, 0xFFFFFFFFu, 0};
 // The two editable ranges that close the non-editable-range plex.
 constexpr uint16_t kEditableEnd[2] = {DXmlEditablePlex::kEditable, DXmlEditablePlex::kEditable};
 
@@ -63,6 +62,9 @@ BrmResult DXmlWordModel::ParseStories(bool keepBookmarkIds) {
   parse.textboxRefs = textboxAnchors;
   parse.sections = sections;
   parse.fields = fields[kFieldsMain];
+  parse.authors = authors;
+  parse.insertions = trackInsertions;
+  parse.deletions = trackDeletions;
   // Content controls and fields of the main text are not edited in place. The other stories are
   // scanned in story positions, which the plex of document positions cannot take: they stay editable.
   parse.editable = editableRanges;
@@ -124,8 +126,8 @@ BrmResult DXmlWordModel::CloseThePlexes() {
     if (rc == NO_ERROR) rc = byteCache->AppendEntry(0);
   }
   if (rc == NO_ERROR) rc = AddLastEntryToRangePlex(editableRanges, end, kEditableEnd);
-  if (rc == NO_ERROR) rc = AddLastEntryToRangePlex(trackInsertions, end, kNoRevision);
-  if (rc == NO_ERROR) rc = AddLastEntryToRangePlex(trackDeletions, end, kNoRevision);
+  if (rc == NO_ERROR) rc = trackInsertions->AddClosingRange(end);
+  if (rc == NO_ERROR) rc = trackDeletions->AddClosingRange(end);
   if (rc != NO_ERROR) return rc;
   const uint32_t sectionCount = sections->GetCount();
   last = 0;

@@ -8,6 +8,7 @@
 #include "lettrino-engine/store/DDomainManager.h"
 #include "lettrino-engine/store/DLvc.h"
 #include "lettrino-engine/store/DRangePlex.h"
+#include "lettrino-engine/store/DTrackChangePlex.h"
 #include "lettrino-engine/store/bookmarks/DAndRef.h"
 #include "lettrino-engine/store/fields/DFld.h"
 #include "platform/core/VString.h"
@@ -137,8 +138,8 @@ BrmResult DXmlWordModel::GetDisplayableRange(DomainType story, unsigned cp, unsi
   if (cp < storyEnd) {
     uint32_t documentCp = 0;
     domains->DomainCP2DocumentCP(cp, &documentCp);
-    rc = part->GetDisplayableRange(documentCp, currentField, commentReferences, trackRevisions, &first, &last, &shown,
-                                   &reasons);
+    rc = part->GetDisplayableRange(documentCp, currentField, commentReferences, trackDeletions, showTrackDeletions,
+                                   &first, &last, &shown, &reasons);
     if (rc != NO_ERROR) return rc;
     domains->RestrictRangeToDomain(&first, &last);
     domains->DocumentCP2DomainCP(first, &first, false);
@@ -260,6 +261,14 @@ BrmResult DXmlWordModel::GetLvcPointer(DLvc** lvc) {
 BrmResult DXmlWordModel::GetBookmarkManagerPointer(DBkmkMgr** manager) {
   if (manager == nullptr) return generalErrInvalidParameter;
   *manager = bookmarks;
+  return NO_ERROR;
+}
+
+BrmResult DXmlWordModel::GetRevisionObjects(DTrackChangePlex** insertions, DTrackChangePlex** deletions,
+                                            DSttbfRMark** authorTable) {
+  if (insertions != nullptr) *insertions = trackInsertions;
+  if (deletions != nullptr) *deletions = trackDeletions;
+  if (authorTable != nullptr) *authorTable = authors;
   return NO_ERROR;
 }
 

@@ -13,6 +13,7 @@
 #include "lettrino-engine/store/DLvc.h"
 #include "lettrino-engine/store/DPointPlex.h"
 #include "lettrino-engine/store/DRangePlex.h"
+#include "lettrino-engine/store/DTrackChangePlex.h"
 #include "lettrino-engine/store/bookmarks/DAndRef.h"
 #include "lettrino-engine/store/format/DCharFormat.h"
 #include "lettrino-engine/store/bookmarks/DBkmkMgr.h"
@@ -56,7 +57,8 @@ BrmResult DXmlWordModel::UpdateObjectsAfterTextRemoval(DomainType story, int tex
   if (rc == NO_ERROR && currentField != nullptr) rc = currentField->RemoveText(c, d);
   if (rc == NO_ERROR && editableRanges != nullptr) rc = editableRanges->RemoveText(a, b);
   if (rc == NO_ERROR && story == kDomainMain && sections != nullptr) rc = sections->RemoveText(a, b);
-  for (DRangePlex* plex : {trackInsertions, trackDeletions})
+  DTrackChangePlex* const revisions[] = {trackInsertions, trackDeletions};
+  for (DTrackChangePlex* plex : revisions)
     if (rc == NO_ERROR && plex != nullptr) rc = plex->RemoveText(a, b);
   DRangePlex* texts = story == kDomainTextbox ? textboxTexts : GetTxtObject(story);
   if (rc == NO_ERROR && texts != nullptr) rc = texts->RemoveText(c, d);
@@ -124,7 +126,8 @@ BrmResult DXmlWordModel::AddText(unsigned documentStart, unsigned documentEnd, u
   if (rc == NO_ERROR && currentField != nullptr) rc = currentField->AddText(storyStart, added);
   if (rc == NO_ERROR && editableRanges != nullptr) rc = editableRanges->AddText(documentStart, added);
   if (rc == NO_ERROR && story == kDomainMain && sections != nullptr) rc = sections->AddText(documentStart, added);
-  for (DRangePlex* plex : {trackInsertions, trackDeletions})
+  DTrackChangePlex* const revisions[] = {trackInsertions, trackDeletions};
+  for (DTrackChangePlex* plex : revisions)
     if (rc == NO_ERROR && plex != nullptr) rc = plex->AddText(documentStart, added);
   if (rc == NO_ERROR) GetChangeLog()->AddText(textboxId, documentStart, count);
   DRangePlex* texts = story == kDomainTextbox ? textboxTexts : GetTxtObject(story);

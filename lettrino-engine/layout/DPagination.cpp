@@ -5,6 +5,7 @@
 
 #include "lettrino-engine/canvas/DCanvasManager.h"
 #include "lettrino-engine/view/ViewUtilities.h"
+#include "package/host/IPlatformExtender.h"
 #include "platform/core/VFile.h"
 
 namespace lettrino {
@@ -50,6 +51,7 @@ BrmResult DPagination::Init(void* id, IDataProvider* provider, IPlatformExtender
     if (*engine == nullptr) return wpViewErrMemoryError;
     const BrmResult result = (*engine)->Init(provider);
     if (result != NO_ERROR) return result;
+    (*engine)->SetAppState(extender != nullptr ? extender->GetAppState() : nullptr);
   }
   for (uint32_t mode = 0; mode < kNumViewModes; ++mode) {
     if (blockManagers[mode] == nullptr) blockManagers[mode] = new (std::nothrow) DViewBlockListManager();

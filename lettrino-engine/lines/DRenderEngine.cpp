@@ -1,5 +1,8 @@
 #include "lettrino-engine/lines/DRenderEngine.h"
 
+#include "lettrino-engine/host/DAppState.h"
+#include "lettrino-engine/model/DTrackChangeOptions.h"
+#include "lettrino-engine/store/format/Revision.h"
 #include "lettrino-engine/store/strings/DSttbfffn.h"
 
 #include <algorithm>
@@ -242,6 +245,8 @@ BrmResult DRenderEngine::StoreCharFormat(uint32_t offset, uint32_t characterSet,
   result = MapCharFormat(chp, &format);
   if (result != NO_ERROR) return result;
   format.characterSet = characterSet;
+  result = MarkRevision(offset, &format);
+  if (result != NO_ERROR) return result;
   // The list number's format is its own: drawing may narrow it.
   const bool numberLast = number.shown && number.format + 1 == formats.size();
   if (!formats.empty() && !numberLast && formats.back() == format) {
@@ -251,6 +256,23 @@ BrmResult DRenderEngine::StoreCharFormat(uint32_t offset, uint32_t characterSet,
   formats.push_back(format);
   *index = static_cast<uint32_t>(formats.size() - 1);
   return NO_ERROR;
+}
+
+// While the application shows tracked changes, an inserted or deleted character takes its revision's
+// colour and its kind's decoration (display type 0 marks nothing).
+BrmResult DRenderEngine::MarkRevision(uint32_t offset, CharFormat* format) {
+  if (appState == nullptr || !appState->showTrackChanges) return NO_ERROR;
+  Revision revision;
+  BrmResult result = provider->GetRevision(static_cast<DomainType>(line.story), offset, &revision);
+  DTrackChangeOptions options;
+  if (result == NO_ERROR) result = appState->GetTrackChangeOptions(&options);
+  if (result != NO_ERROR) return result;
+  const uint32_t type = revision.kind == Revision::kDeletion    ? options.GetDeletionType()
+                        : revision.kind == Revision::kInsertion ? options.GetInsertionType()
+                                                                : 0;
+  if (type == 0) return NO_ERROR;
+  result = options.GetRevisionColor(revision.authorIndex, revision.kind, &format->textColour);
+  return result == NO_ERROR ? SetTrackFormatting(type, format) : result;
 }
 
 // The font is set again only when the format changes.

@@ -15,6 +15,8 @@
 
 namespace lettrino {
 
+class DAppState;
+
 constexpr uint32_t kNoLine = 0x7fff7fff;
 
 class DRenderEngine {
@@ -62,6 +64,9 @@ class DRenderEngine {
   DRenderEngine& operator=(const DRenderEngine&) = delete;
 
   BrmResult Init(IDataProvider* provider);
+  // The application state whose tracked-change display the runs follow (not owned; null: revisions
+  // are not marked).
+  void SetAppState(DAppState* state) { appState = state; }
   // A new binding (or a new canvas behind the same manager) holds no font yet.
   void SetCanvasManager(DCanvasManager* manager) {
     canvasManager = manager;
@@ -132,6 +137,7 @@ class DRenderEngine {
   BrmResult ParseLine(uint32_t* count);
   BrmResult StoreParaFormat(int32_t* reducedWidth, int32_t* startX);
   BrmResult StoreCharFormat(uint32_t offset, uint32_t characterSet, uint32_t* formatEnd, uint32_t* index);
+  BrmResult MarkRevision(uint32_t offset, CharFormat* format);
   BrmResult ApplyFontInfo(uint32_t index);
   // The list number of a paragraph's first line: its text, place and reserved width.
   BrmResult StoreAutoNumberInfo(uint32_t offset);
@@ -179,6 +185,7 @@ class DRenderEngine {
   const ResolutionMetrics& M() const { return canvasManager->Metrics(); }
 
   IDataProvider* provider = nullptr;
+  DAppState* appState = nullptr;
   DCanvasManager* canvasManager = nullptr;
   RenderSettings line;
   uint32_t lineStart = kNoLine;

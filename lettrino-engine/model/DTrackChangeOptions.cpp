@@ -115,6 +115,32 @@ void DTrackChangeOptions::GetAuthorColor(int32_t author, DRGBValue* out) {
   *out = kRevisionAuthorColors[AuthorSlot(author)];
 }
 
+BrmResult DTrackChangeOptions::GetRevisionColor(int32_t author, uint32_t kind, DRGBValue* out) const {
+  if (out == nullptr) return generalErrInvalidParameter;
+  switch (kind) {
+    case 1:
+      if (IsDeletionColorByAuthor()) GetAuthorColor(author, out);
+      else *out = mDeletionColor;
+      break;
+    case 2:
+      if (IsInsertionColorByAuthor()) GetAuthorColor(author, out);
+      else *out = mInsertionColor;
+      break;
+    case 3:
+    case 4:
+      if (IsFormattingColorByAuthor()) GetAuthorColor(author, out);
+      else *out = mFormattingColor;
+      break;
+    case 5:
+      if (IsCommentColorByAuthor()) GetCommentAuthorColor(author, out);
+      else *out = mCommentColor;
+      break;
+    default:
+      break;
+  }
+  return NO_ERROR;
+}
+
 void DTrackChangeOptions::GetCommentAuthorColor(int32_t author, DRGBValue* out) {
   if (out == nullptr) return;
   *out = kCommentAuthorColors[AuthorSlot(author)];

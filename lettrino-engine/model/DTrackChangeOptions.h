@@ -58,6 +58,11 @@ class DTrackChangeOptions {
   static void GetAuthorColor(int32_t author, DRGBValue* out);
   static void GetCommentAuthorColor(int32_t author, DRGBValue* out);
 
+  // The colour a revision of a kind (1 deletion, 2 insertion, 3 and 4 formatting, 5 comment) is drawn
+  // in: its author's when the kind is coloured by author, else the kind's colour; other kinds leave
+  // the colour as it is. generalErrInvalidParameter for a null pointer.
+  BrmResult GetRevisionColor(int32_t author, uint32_t kind, DRGBValue* out) const;
+
  private:
   void SetField(uint32_t shift, uint32_t value);
   uint32_t GetField(uint32_t shift) const;

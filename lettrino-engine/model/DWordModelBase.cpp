@@ -216,6 +216,7 @@ BrmResult DWordModelBase::ReplaceSelectionSet(unsigned count, const DSelection* 
   if (result != NO_ERROR) return result;
   selectionManager->ClearAll();
   selectionManager->SetStory(domainManager->GetCurrentDomain());
+  ClearRevision(&currentRevision);
   for (unsigned i = 0; i < count && result == NO_ERROR; ++i)
     result = selectionManager->Add(selections[i].start, selections[i].end);
   return result;

@@ -13,6 +13,7 @@
 #include "lettrino-engine/model/IModel.h"
 #include "lettrino-engine/model/ISelectionChanger.h"
 #include "lettrino-engine/model/SpellCheckState.h"
+#include "lettrino-engine/store/format/Revision.h"
 #include "package/docprops/DocProps.h"
 #include "platform/core/ITimerManager.h"
 
@@ -32,6 +33,8 @@ class DLvc;
 class DPointPlex;
 class DSelectionChange;
 class DSelectionManager;
+class DSttbfRMark;
+class DTrackChangePlex;
 class DWordState;
 class IFib;
 struct DataChange;
@@ -201,6 +204,10 @@ class DWordModelBase : public IModel {
   virtual BrmResult GetFibPointer(IFib** fib) = 0;
   virtual BrmResult GetLvcPointer(DLvc** lvc) = 0;
   virtual BrmResult GetBookmarkManagerPointer(DBkmkMgr** manager) = 0;
+  // The tracked-insertion and tracked-deletion plexes and the revision-author table of the open
+  // document, null while none is loaded; each output may be null.
+  virtual BrmResult GetRevisionObjects(DTrackChangePlex** insertions, DTrackChangePlex** deletions,
+                                       DSttbfRMark** authors) = 0;
   virtual BrmResult InsertHyperlinkInternal(unsigned start, unsigned end, const VString& address, bool look) = 0;
   virtual BrmResult RemoveHyperlinkInternal(unsigned fieldPosition, bool resetLook, unsigned* removed) = 0;
   virtual BrmResult AddBookmarkInternal(unsigned start, unsigned end, const VString* name) = 0;
@@ -479,6 +486,9 @@ class DWordModelBase : public IModel {
   // The combined selection in document positions, its story made current.
   BrmResult CombinedDocumentSelection(DSelection* document, DSelection* story);
 
+  // Whether deleted revision text is displayed; the format model sets it from the document at open.
+  bool showTrackDeletions = false;
+
   // The file's flush and the change files' reset, in the order saves need them.
   BrmResult FlushObjects();
   BrmResult ResetChangeFiles();
@@ -586,6 +596,21 @@ class DWordModelBase : public IModel {
   // Called after each edit SetText makes: a running check starts again from the selection.
   void ConditionallyResetSpellCheck();
 
+  // Revisions (DWordModelBaseRevisions.cpp). The plex of a kind (deletion or insertion) or null.
+  DTrackChangePlex* RevisionPlex(uint32_t kind);
+  // Fills a found revision from the plex at a document position: range, author, date, name, kind.
+  BrmResult FillRevision(uint32_t kind, uint32_t cp, Revision* revision);
+  // The start of the tracked range a walk finds in one plex from a document position; found false
+  // when the plex has none there.
+  BrmResult NextTrackedStart(uint32_t kind, uint32_t from, uint32_t* start, bool* found);
+  BrmResult PreviousTrackedStart(uint32_t kind, uint32_t p, uint32_t* start, bool* found);
+  // The walks' common start: the revision cleared, the combined selection's start as a document
+  // position, and whether the current revision was widened.
+  BrmResult StartRevisionWalk(Revision* revision, uint32_t* selectionStart, bool* widened);
+  // The walks' common end: the winning plex fills the revision, which is widened to editable text.
+  BrmResult FinishRevisionWalk(BrmResult rc, bool found, uint32_t kind, uint32_t cp, Revision* revision);
+  BrmResult VerifyRevisionRange(Revision* revision);
+
   BrmResult InitGeneral();
   BrmResult OpenSteps(VFile* file, VString* password, VString* password2, unsigned* openFlags);
 
@@ -604,6 +629,8 @@ class DWordModelBase : public IModel {
   unsigned autoSaveTimer = kNoTimer;
   FindReplaceState find;
   SpellCheckState spell;
+  // The revision ShowRevision last showed (or GetCurrentRevision found); a new selection clears it.
+  Revision currentRevision;
 };
 
 }  // namespace lettrino

@@ -19,7 +19,7 @@ using namespace track_change_plex;
 
 BrmResult DTrackChangePlex::Load(const DataLoadParams* params, uint32_t kind) {
   if (params == nullptr || kind != trackKind) return generalErrInvalidParameter;
-  return LoadFrom(params->fib, params);
+  return LoadFrom(params->FileInformation(), params);
 }
 
 BrmResult DTrackChangePlex::LoadFrom(IFib* block, const DataLoadParams* params) {

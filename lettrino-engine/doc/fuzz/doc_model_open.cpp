@@ -92,6 +92,7 @@ void OpenAndRead(VFile* file) {
   }
   Search(&model);
   SpellCheck(&model);
+  lettrino::test::ReadRevisions(&model, 64);
   model.CloseFile();
 }
 

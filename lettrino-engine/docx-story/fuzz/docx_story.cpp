@@ -132,7 +132,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       lettrino::wdSmallCHP chp;
       mainPart.GetCharacterFormat(cp, &scan.fields, &first, &end, &chp);
       bool displayable = false;
-      mainPart.GetDisplayableRange(cp, &scan.fields, nullptr, false, &first, &end, &displayable, &kind);
+      mainPart.GetDisplayableRange(cp, &scan.fields, nullptr, nullptr, false, &first, &end, &displayable, &kind);
       ReadDetails(&mainPart, cp);
     }
     for (uint32_t p = 0; p < scan.lvc.GetCount() && p < 4000; ++p) {

@@ -339,8 +339,8 @@ TEST(StoryFormat, DisplayableRanges) {
     SCOPED_TRACE(c.cp);
     uint32_t first = 0, end = 0, kind = 99;
     bool displayable = !c.displayable;
-    ASSERT_EQ(part.GetDisplayableRange(c.cp, &formatted.story.fields, nullptr, c.ignoreDeletions, &first, &end,
-                                       &displayable, &kind),
+    ASSERT_EQ(part.GetDisplayableRange(c.cp, &formatted.story.fields, nullptr, nullptr, c.ignoreDeletions, &first,
+                                       &end, &displayable, &kind),
               NO_ERROR);
     EXPECT_EQ(first, c.first);
     EXPECT_EQ(end, c.end);
@@ -355,13 +355,15 @@ TEST(StoryFormat, DisplayableRanges) {
   ASSERT_EQ(comments.AppendRawData(1, points, &reference), NO_ERROR);
   bool displayable = false;
   uint32_t kind = 99;
-  ASSERT_EQ(part.GetDisplayableRange(9, &formatted.story.fields, &comments, false, nullptr, nullptr, &displayable, &kind),
+  ASSERT_EQ(part.GetDisplayableRange(9, &formatted.story.fields, &comments, nullptr, false, nullptr, nullptr,
+                                     &displayable, &kind),
             NO_ERROR);
   EXPECT_TRUE(displayable);
   EXPECT_EQ(kind, 0u);
   // A CP past the story: an error, shown as plain text.
   displayable = false;
-  EXPECT_NE(part.GetDisplayableRange(40, &formatted.story.fields, nullptr, false, nullptr, nullptr, &displayable, &kind),
+  EXPECT_NE(part.GetDisplayableRange(40, &formatted.story.fields, nullptr, nullptr, false, nullptr, nullptr,
+                                     &displayable, &kind),
             NO_ERROR);
   EXPECT_TRUE(displayable);
   EXPECT_EQ(kind, 0u);

@@ -36,6 +36,12 @@ must answer (CPs of the main story unless said otherwise; texts URL-quoted, "-" 
   G <CP>:<size>:<crc32>:<width>:<height> ...   each picture character (1): the size and CRC-32 of the
         part its first a:blip r:embed or v:imagedata r:id names ("-" for an external or missing one),
         and its size in twips from the last a:ext or the v:shape style ("-" without one)
+  V ins <first CP>:<end CP>:<author> ...   the main story's tracked insertions: each w:ins around runs
+        (one inside another belongs to the outer one), each paragraph mark whose w:pPr's w:rPr holds a
+        w:ins and each row end mark whose w:trPr does (not those of run properties; the last such
+        element of the properties counts); only elements with both w:id and w:author are
+        revisions; those of one author that follow each other joined; the author URL-quoted
+  V del ...   likewise the tracked deletions (w:del)
 Notes are taken in the order of their references: the part's notes (separators and notes without an
 id left in place) are reordered so that, walking the reference ids, each id's note takes the place of
 the first note out of order; footnotes and endnotes whose id no reference names are not read; notes
@@ -150,6 +156,8 @@ class Story:
         self.hyperlinks = []  # [begin CP, element]
         self.pictures = []  # [CP, element]
         self.ranges = []  # [first, end, element] of each note read into the story
+        self.revisions = {"ins": [], "del": []}  # [first, end, author] of each outermost w:ins / w:del
+        self.revision_depth = {"ins": 0, "del": 0}
 
     def text(self, element):
         preserve = element.get(XML_SPACE) == "preserve"
@@ -266,8 +274,29 @@ class Story:
                 self.controls.append((first, len(self.units)))
             elif child.tag == MC + "AlternateContent":
                 self.content(read_alternatives(child))
+            elif name in ("ins", "del"):
+                self.revision(child, name)
             elif isinstance(child.tag, str):
                 self.content(child)
+
+    def revision(self, element, name):
+        first = len(self.units)
+        self.revision_depth[name] += 1
+        self.content(element)
+        self.revision_depth[name] -= 1
+        if self.revision_depth[name] == 0 and len(self.units) > first:
+            self.add_revision(name, element, first, len(self.units))
+
+    def mark_revisions(self, properties):
+        # The last w:ins and w:del of a mark's properties mark the character just appended.
+        for name in ("ins", "del"):
+            elements = properties.findall(W + name) if properties is not None else []
+            if elements:
+                self.add_revision(name, elements[-1], len(self.units) - 1, len(self.units))
+
+    def add_revision(self, name, element, first, end):
+        if element.get(W + "id") is not None and element.get(W + "author") is not None:
+            self.revisions[name].append([first, end, element.get(W + "author")])
 
     def bookmark(self, element, name):
         ident = element.get(W + "id")
@@ -289,6 +318,7 @@ class Story:
         self.paragraph_style = style.get(W + "val") if style is not None else None
         self.content(p)
         self.units.append(13)
+        self.mark_revisions(ppr.find(W + "rPr") if ppr is not None else None)
         self.paragraphs.append([len(self.units), depth, 0])
 
     def blocks(self, element, depth):
@@ -301,6 +331,7 @@ class Story:
             elif name == "tr":
                 self.blocks(child, depth)
                 self.units.append(7)
+                self.mark_revisions(child.find(W + "trPr"))
                 self.paragraphs.append([len(self.units), max(depth, 1), 1])
             elif name == "tc":
                 self.blocks(child, depth)
@@ -609,6 +640,16 @@ def picture_line(story, part):
     return " ".join(out)
 
 
+def revision_line(ranges):
+    joined = []
+    for first, end, author in ranges:
+        if joined and joined[-1][1] == first and joined[-1][2] == author:
+            joined[-1][1] = end
+        else:
+            joined.append([first, end, author])
+    return " ".join("%d:%d:%s" % (first, end, quote(author)) for first, end, author in joined)
+
+
 def report(path, accessors):
     try:
         part = main_part(path)
@@ -671,6 +712,8 @@ def report(path, accessors):
         extra.append("Y " + " ".join(anchors))
     extra.append("H " + hyperlink_line(story, part))
     extra.append("G " + picture_line(story, part))
+    extra.append("V ins " + revision_line(story.revisions["ins"]))
+    extra.append("V del " + revision_line(story.revisions["del"]))
     if accessors:
         for line in extra:
             print(line)

@@ -30,6 +30,8 @@ namespace {
 // Characters of a story asked for their kind, entries and word (each word asks for the formats of its
 // paragraph, which the package model reads again from the part), runs and paragraphs stepped through.
 constexpr unsigned kKindsPerStory = 256;
+// Revisions walked each way.
+constexpr unsigned kRevisionSteps = 64;
 // Positions of a story asked for sections, rows, cells, fields, shapes, pictures and tabs.
 constexpr unsigned kSamplesPerStory = 128;
 // Table depths asked for at each sampled position.
@@ -113,6 +115,7 @@ void OpenAndRead(VFile* file) {
     ReadSamples(&model, story);
   }
   ReadFontsAndStyles(&model);
+  lettrino::test::ReadRevisions(&model, kRevisionSteps);
   model.CloseFile();
 }
 

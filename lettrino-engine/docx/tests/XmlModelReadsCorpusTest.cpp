@@ -1,7 +1,7 @@
 // The .docx model's read accessors over every corpus package it opens, beside story_text_oracle.py
 // (python3-docx's package layer and lxml; one cached run): each note and comment reference's range,
-// text and mark text, each text box anchor's range and text, each hyperlink's target and each
-// picture's bytes and size.
+// text and mark text, each text box anchor's range and text, each hyperlink's target, each
+// picture's bytes and size, and the main story's tracked insertions and deletions with their authors.
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -17,8 +17,11 @@
 #include "lettrino-engine/docx/tests/XmlModelFixture.h"
 #include "lettrino-engine/docx/tests/XmlModelReads.h"
 #include "lettrino-engine/model/ModelRecords.h"
+#include "lettrino-engine/model/tests/support/RevisionWalk.h"
+#include "lettrino-engine/store/DTrackChangePlex.h"
 #include "lettrino-engine/store/bookmarks/DBkmkMgr.h"
 #include "lettrino-engine/store/fields/DFieldInfo.h"
+#include "lettrino-engine/store/strings/DSttbfRMark.h"
 #include "testsupport/OracleCache.h"
 #include "testsupport/TestSupport.h"
 
@@ -57,13 +60,15 @@ std::map<std::string, std::vector<std::string>> AccessorLines(const std::vector<
   for (const std::string& line : lines) {
     if (line.rfind("S ", 0) == 0) story = Split(line, ' ')[1];
     if (line.rfind("T ", 0) == 0 && !story.empty()) out["T " + story] = Split(line.substr(2), ' ');
-    if (line.size() < 2 || line[1] != ' ' || std::string("XYHG").find(line[0]) == std::string::npos) continue;
+    if (line.size() < 2 || line[1] != ' ' || std::string("XYHGV").find(line[0]) == std::string::npos) continue;
     std::vector<std::string> words = Split(line.substr(2), ' ');
     std::string key(1, line[0]);
-    if (line[0] == 'X' && !words.empty()) {
+    if ((line[0] == 'X' || line[0] == 'V') && !words.empty()) {
       key += " " + words[0];
       words.erase(words.begin());
     }
+    // Revision lines count when empty too: the model must have none then.
+    if (line[0] == 'V') out[key];
     for (const std::string& word : words)
       if (!word.empty()) out[key].push_back(word);
   }
@@ -92,8 +97,43 @@ std::string OracleUnits(const std::vector<std::string>& units, unsigned start, u
 }
 
 struct Counts {
-  long packages = 0, opened = 0, references = 0, anchors = 0, links = 0, pictures = 0;
+  long packages = 0, opened = 0, references = 0, anchors = 0, links = 0, pictures = 0, revisions = 0;
 };
+
+// The tracked insertions ("ins") or deletions the scan put in the model's plex, within the main story,
+// as "first:end:author" (author URL-quoted), ranges of one author that follow each other joined.
+void CheckRevisions(lettrino::DXmlWordModel& model, const std::string& kind, const std::vector<std::string>& theirs,
+                    const std::string& name, Counts* counts) {
+  lettrino::DTrackChangePlex* insertions = nullptr;
+  lettrino::DTrackChangePlex* deletions = nullptr;
+  lettrino::DSttbfRMark* authors = nullptr;
+  unsigned mainEnd = 0;
+  ASSERT_EQ(model.GetRevisionObjects(&insertions, &deletions, &authors), NO_ERROR);
+  ASSERT_EQ(model.GetDomainRange(lettrino::kDomainMain, nullptr, &mainEnd), NO_ERROR);
+  lettrino::DTrackChangePlex* plex = kind == "ins" ? insertions : deletions;
+  ASSERT_TRUE(plex != nullptr && authors != nullptr) << name;
+  std::vector<lettrino::TrackChangeRange> joined;
+  for (uint32_t i = 0; i < plex->GetCount(); ++i) {
+    uint32_t first = 0, end = 0;
+    lettrino::TrackChangeEntry entry{};
+    ASSERT_EQ(plex->GetRangeByIndex(i, &first, &end, &entry), NO_ERROR) << name;
+    if (entry.author < 0 || first >= mainEnd) continue;
+    end = std::min<uint32_t>(end, mainEnd);
+    if (!joined.empty() && joined.back().end == first && joined.back().author == entry.author)
+      joined.back().end = end;
+    else
+      joined.push_back({first, end, entry.author, 0});
+  }
+  std::vector<std::string> ours;
+  for (const lettrino::TrackChangeRange& range : joined) {
+    VString author;
+    EXPECT_EQ(authors->GetRMarkAuthor(static_cast<uint32_t>(range.author), &author), NO_ERROR) << name;
+    ours.push_back(std::to_string(range.first) + ":" + std::to_string(range.end) + ":" +
+                   lettrino::test::RevisionQuoted(author));
+  }
+  EXPECT_EQ(ours, theirs) << name << " " << kind;
+  counts->revisions += static_cast<long>(theirs.size());
+}
 
 void CheckReferences(lettrino::DXmlWordModel& model, const std::string& story, const std::vector<std::string>& entries,
                      const std::vector<std::string>& units, const std::string& name, Counts* counts) {
@@ -246,11 +286,13 @@ TEST(XmlModelReadsCorpus, AccessorsBesidePythonDocx) {
                      &counts);
       if (kind.first == "H") CheckLinks(package.model, kind.second, name, &counts);
       if (kind.first == "G") CheckPictures(package.model, kind.second, name, &counts);
+      if (kind.first[0] == 'V') CheckRevisions(package.model, kind.first.substr(2), kind.second, name, &counts);
     }
   }
   std::printf("model reads beside python3-docx: %ld packages, %ld opened, %ld note and comment references, %ld text box "
-              "anchors, %ld hyperlinks, %ld pictures\n",
-              counts.packages, counts.opened, counts.references, counts.anchors, counts.links, counts.pictures);
+              "anchors, %ld hyperlinks, %ld pictures, %ld tracked ranges\n",
+              counts.packages, counts.opened, counts.references, counts.anchors, counts.links, counts.pictures,
+              counts.revisions);
   for (const std::string& n : notOpened) std::printf("  not opened: %s\n", n.c_str());
   EXPECT_GT(counts.opened, 40);
 }

@@ -571,16 +571,16 @@ TEST_F(FormatsFind, TrackChangePreferences) {
   EXPECT_EQ(nullptr, prefs);
 }
 
-// Revisions: the model cannot walk them yet, so a get fails with a null handle and the document
-// kept; a revision record answers its kind, author and date, and its balloon takes the author's
-// revision colour.
+// Revisions: a document without any has none to walk, so a get fails with a null handle and the
+// document kept; a revision record answers its kind, author and date, and its balloon takes the
+// author's revision colour.
 TEST_F(FormatsFind, RevisionHandles) {
   Open(Fixture("formats.doc"));
   ltn_revision* revision = reinterpret_cast<ltn_revision*>(this);
-  EXPECT_EQ(generalErrNotImplemented, ltn_file_get_next_revision(file, &revision));
+  EXPECT_EQ(wdmErrErrNoRevision, ltn_file_get_next_revision(file, &revision));
   EXPECT_EQ(nullptr, revision);
   bool has = true;
-  EXPECT_EQ(generalErrNotImplemented, ltn_file_has_tracked_change(file, &has));
+  EXPECT_EQ(NO_ERROR, ltn_file_has_tracked_change(file, &has));
   EXPECT_FALSE(has);
 
   ltn_revision record{lettrino::EngineOf(file), {}};
@@ -609,10 +609,57 @@ TEST_F(FormatsFind, RevisionHandles) {
   EXPECT_EQ(expected.red, color.red);
   EXPECT_EQ(expected.green, color.green);
   EXPECT_EQ(expected.blue, color.blue);
-  ltn_view_mode view = LTN_VIEW_MODE_MAIN;
-  EXPECT_EQ(generalErrNotImplemented, ltn_file_get_revision_view(file, &record, &view));
-  EXPECT_EQ(LTN_VIEW_MODE_NONE, view);
+  ltn_view_mode view = LTN_VIEW_MODE_NONE;
+  EXPECT_EQ(NO_ERROR, ltn_file_get_revision_view(file, &record, &view));
+  EXPECT_EQ(LTN_VIEW_MODE_MAIN, view);
   EXPECT_TRUE(lettrino::EngineOf(file)->GetActionManager()->GetModel() != nullptr) << "the document stays";
+}
+
+// The tracked changes of a document (tracked.doc: "new " inserted by Ann on 2020-05-04 10:30, "old "
+// deleted and "fresh " inserted by Bob on 2021-06-07 11:45) walked through their handles, each shown
+// before the next is asked for.
+TEST_F(FormatsFind, RevisionsWalkedThroughHandles) {
+  Open(Fixture("tracked.doc"));
+  bool has = false;
+  EXPECT_EQ(NO_ERROR, ltn_file_has_tracked_change(file, &has));
+  EXPECT_TRUE(has);
+  Select(0, 0);
+  struct Expected {
+    ltn_revision_type type;
+    std::u16string author;
+    int32_t year, month, day, hour, minute;
+  };
+  const Expected expected[] = {{LTN_REVISION_INSERTION, u"Ann", 2020, 5, 4, 10, 30},
+                               {LTN_REVISION_DELETION, u"Bob", 2021, 6, 7, 11, 45},
+                               {LTN_REVISION_INSERTION, u"Bob", 2021, 6, 7, 11, 45}};
+  for (const Expected& e : expected) {
+    ltn_revision* revision = nullptr;
+    ASSERT_EQ(NO_ERROR, ltn_file_get_next_revision(file, &revision));
+    ASSERT_NE(nullptr, revision);
+    ltn_revision_type type = LTN_REVISION_NONE;
+    EXPECT_EQ(NO_ERROR, ltn_revision_get_type(revision, &type));
+    EXPECT_EQ(e.type, type);
+    uint16_t author[8] = {};
+    EXPECT_EQ(NO_ERROR, ltn_revision_get_author(revision, author, 8, nullptr));
+    EXPECT_EQ(e.author, std::u16string(reinterpret_cast<const char16_t*>(author)));
+    int32_t minute = 0, hour = 0, day = 0, month = 0, year = 0;
+    EXPECT_EQ(NO_ERROR, ltn_revision_get_date_time(revision, &minute, &hour, &day, &month, &year));
+    EXPECT_EQ(e.year, year);
+    EXPECT_EQ(e.month, month);
+    EXPECT_EQ(e.day, day);
+    EXPECT_EQ(e.hour, hour);
+    EXPECT_EQ(e.minute, minute);
+    EXPECT_EQ(NO_ERROR, ltn_file_show_revision(file, revision));
+    ltn_revision* current = nullptr;
+    ASSERT_EQ(NO_ERROR, ltn_file_get_current_revision(file, &current));
+    EXPECT_EQ(NO_ERROR, ltn_revision_get_type(current, &type));
+    EXPECT_EQ(e.type, type);
+    EXPECT_EQ(NO_ERROR, ltn_release_revision(&current));
+    EXPECT_EQ(NO_ERROR, ltn_release_revision(&revision));
+  }
+  ltn_revision* none = nullptr;
+  EXPECT_EQ(wdmErrErrNoRevision, ltn_file_get_next_revision(file, &none));
+  EXPECT_EQ(nullptr, none);
 }
 
 // Tables and links reach the model, which keeps the document whatever it answers; a location out of

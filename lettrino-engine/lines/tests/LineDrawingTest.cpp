@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "lettrino-engine/lines/Decorations.h"
+#include "lettrino-engine/host/DAppState.h"
 #include "lettrino-engine/lines/DRenderEngine.h"
+#include "lettrino-engine/store/format/Revision.h"
 #include "lettrino-engine/tests/support/FakeDataProvider.h"
 #include "lettrino-engine/tests/support/LayoutHarness.h"
 #include "testsupport/MemoryStream.h"
@@ -153,6 +155,38 @@ TEST(LineDrawing, SelectedTextInTheSelectionTextColourAndNotWhenSelectionsAreOff
   const std::vector<std::string> plain = {"Clip{0,0,200,13}", "Text(0,0)'a'0/0/0", "Text(6,0)'bc'0/0/0",
                                           "Text(18,0)'d'0/0/0", "Clip{0,0,300,60}"};
   EXPECT_EQ(plain, d.Log());
+}
+
+// While the application shows tracked changes, inserted and deleted text takes its author's colour and
+// its kind's decoration (default options: insertions underlined, deletions struck through); otherwise
+// it is drawn as any text. Revised text has character runs of its own (revision marks are run
+// properties; w:ins and w:del hold whole runs).
+TEST(LineDrawing, RevisionsInTheirAuthorsColoursWhileTrackedChangesShow) {
+  FakeDataProvider provider("abcdef\r");
+  provider.revisions = {{1, 3, Revision::kInsertion, 1}, {4, 5, Revision::kDeletion, 7}};
+  provider.SetCharacters(1, 3, Chp());
+  provider.SetCharacters(4, 5, Chp());
+  DAppState state;
+  {
+    Drawing hidden(provider);
+    hidden.engine.SetAppState(&state);
+    ASSERT_EQ(NO_ERROR, hidden.Draw(0, At(0, 0, 200, 40)));
+    const std::vector<std::string> plain = {"Clip{0,0,200,13}", "Text(0,0)'abcdef'0/0/0", "Clip{0,0,300,60}"};
+    EXPECT_EQ(plain, hidden.Log());
+  }
+  state.showTrackChanges = true;
+  Drawing d(provider);
+  d.engine.SetAppState(&state);
+  ASSERT_EQ(NO_ERROR, d.Draw(0, At(0, 0, 200, 40)));
+  std::vector<std::string> texts;
+  for (const std::string& entry : d.Log())
+    if (entry.rfind("Text(", 0) == 0) texts.push_back(entry);
+  const std::vector<std::string> marked = {"Text(0,0)'a'0/0/0", "Text(6,0)'bc'255/1/1", "Text(18,0)'d'0/0/0",
+                                           "Text(24,0)'e'164/160/0", "Text(30,0)'f'0/0/0"};
+  EXPECT_EQ(marked, texts);
+  ASSERT_EQ(d.engine.Formats().size(), 5u);
+  EXPECT_NE(d.engine.Formats()[1].flags & 0x1000u, 0u) << "the insertion underlined";
+  EXPECT_NE(d.engine.Formats()[3].flags & kRunStrike, 0u) << "the deletion struck through";
 }
 
 TEST(LineSelection, MarksSplitRunsAndUnmarkingJoinsThem) {

@@ -138,4 +138,34 @@ TEST(TrackChangeOptions, AuthorColoursByNumberModuloEight) {
   DTrackChangeOptions::GetCommentAuthorColor(1, nullptr);
 }
 
+// A revision's colour by its kind: the author's where the kind is coloured by author (the comment
+// table for comments), else the kind's own colour; an unknown kind leaves the colour alone.
+TEST(TrackChangeOptions, RevisionColourByKind) {
+  DTrackChangeOptions options;
+  options.SetFormattingColor(DRGBValue{0, 1, 2, 3});
+  struct Case {
+    uint32_t kind;
+    int32_t author;
+    DRGBValue expected;
+  };
+  const Case byAuthor[] = {{1, 1, {0, 255, 1, 1}},   {2, 7, {0, 164, 160, 0}}, {3, 1, {0, 1, 2, 3}},
+                           {4, 1, {0, 1, 2, 3}},     {5, 1, {0, 255, 213, 213}}, {0, 1, {9, 9, 9, 9}},
+                           {6, 1, {9, 9, 9, 9}}};
+  for (const Case& c : byAuthor) {
+    SCOPED_TRACE(c.kind);
+    DRGBValue got{9, 9, 9, 9};
+    ASSERT_EQ(options.GetRevisionColor(c.author, c.kind, &got), NO_ERROR);
+    EXPECT_TRUE(SameColor(got, c.expected));
+  }
+  options.SetDeletionColorByAuthor(false);
+  options.SetDeletionColor(DRGBValue{0, 4, 5, 6});
+  options.SetFormattingColorByAuthor(true);
+  DRGBValue got{9, 9, 9, 9};
+  ASSERT_EQ(options.GetRevisionColor(1, 1, &got), NO_ERROR);
+  EXPECT_TRUE(SameColor(got, DRGBValue{0, 4, 5, 6}));
+  ASSERT_EQ(options.GetRevisionColor(1, 3, &got), NO_ERROR);
+  EXPECT_TRUE(SameColor(got, DRGBValue{0, 255, 1, 1}));
+  EXPECT_EQ(options.GetRevisionColor(1, 1, nullptr), generalErrInvalidParameter);
+}
+
 }  // namespace

@@ -9,7 +9,8 @@
 namespace lettrino {
 
 struct Revision {
-  enum Kind : uint32_t { kNone = 0, kDeletion = 1, kInsertion = 2 };
+  // Widened: the range grew to editable boundaries; widened field: it then covers exactly one field.
+  enum Kind : uint32_t { kNone = 0, kDeletion = 1, kInsertion = 2, kWidenedField = 6, kWidened = 7 };
 
   int32_t authorIndex = -1;  // into the revision-author table, -1 none
   VString authorName;

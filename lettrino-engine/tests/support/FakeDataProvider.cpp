@@ -6,6 +6,7 @@
 
 #include "lettrino-engine/model/DDataChangeMessage.h"
 #include "lettrino-engine/model/DataChangeType.h"
+#include "lettrino-engine/store/format/Revision.h"
 #include "package/messages/DListenerManager.h"
 #include "package/messages/MessageTypes.h"
 #include "platform/core/IBrmStream.h"
@@ -573,6 +574,20 @@ BrmResult FakeDataProvider::GetAutoNumberCharacterFormat(DomainType, unsigned cp
   const auto found = numbers.find(start);
   if (chp == nullptr || found == numbers.end()) return generalErrInvalidParameter;
   *chp = found->second.chp;
+  return NO_ERROR;
+}
+
+BrmResult FakeDataProvider::GetRevision(DomainType, unsigned cp, Revision* revision) {
+  if (revision == nullptr) return generalErrInvalidParameter;
+  ClearRevision(revision);
+  for (const RevisionSpec& spec : revisions) {
+    if (cp < spec.start || cp >= spec.end) continue;
+    revision->kind = spec.kind;
+    revision->authorIndex = spec.author;
+    revision->start = spec.start;
+    revision->length = spec.end - spec.start;
+    break;
+  }
   return NO_ERROR;
 }
 

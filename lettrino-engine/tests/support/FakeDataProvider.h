@@ -83,6 +83,14 @@ class FakeDataProvider : public IDataProvider {
   unsigned largestTextRead = 0;
   // The limits each GetDataRange call brought in (start, end), in call order.
   std::vector<std::pair<unsigned, unsigned>> dataRangeLimits;
+  // Tracked changes: [start, end), kind (1 deletion, 2 insertion) and author index.
+  struct RevisionSpec {
+    unsigned start;
+    unsigned end;
+    uint32_t kind;
+    int32_t author;
+  };
+  std::vector<RevisionSpec> revisions;
 
   BrmResult GetTotalNumChars(unsigned* count) const override;
   BrmResult GetDomainRange(DomainType story, unsigned* start, unsigned* end) override;
@@ -145,7 +153,8 @@ class FakeDataProvider : public IDataProvider {
   BrmResult GetAnnotationRange(DomainType, unsigned, unsigned*, unsigned*) override { return kNo; }
   BrmResult GetAnnotationReferenceOffset(DomainType, unsigned, unsigned*) override { return kNo; }
   BrmResult GetAbsolutelyPositionedTabInfo(DomainType, unsigned, unsigned*, unsigned*) override { return kNo; }
-  BrmResult GetRevision(DomainType, unsigned, Revision*) override { return kNo; }
+  // The revision of revisions holding the position (any story), else none.
+  BrmResult GetRevision(DomainType story, unsigned cp, Revision* revision) override;
   BrmResult GetCurrentRevision(Revision*) override { return kNo; }
   BrmResult HasTrackedChange(bool*) override { return kNo; }
   BrmResult GetDomainAndCharRangeOfRevision(const Revision&, DomainType*, unsigned*, unsigned*) override { return kNo; }

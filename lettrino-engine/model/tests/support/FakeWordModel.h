@@ -205,6 +205,9 @@ class FakeWordModel : public DWordModelBase {
     return NO_ERROR;
   }
   BrmResult GetBookmarkManagerPointer(DBkmkMgr**) override { return generalErrNotImplemented; }
+  BrmResult GetRevisionObjects(DTrackChangePlex**, DTrackChangePlex**, DSttbfRMark**) override {
+    return generalErrNotImplemented;
+  }
   BrmResult InsertHyperlinkInternal(unsigned, unsigned, const VString&, bool) override {
     return generalErrNotImplemented;
   }

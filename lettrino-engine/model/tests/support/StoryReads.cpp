@@ -42,7 +42,43 @@ void ReadEntries(DWordModelBase* model, DomainType story, unsigned cp, IDataProv
     std::abort();
 }
 
+// One walk: each revision found is shown before the next is asked for.
+void WalkRevisionsOnce(DWordModelBase* model, bool forwards, unsigned steps) {
+  unsigned total = 0, end = 0;
+  if (model->GetTotalNumChars(&total) != NO_ERROR || model->GetDomainRange(kDomainMain, nullptr, &end) != NO_ERROR)
+    return;
+  const DSelection caret{forwards ? 0 : end, forwards ? 0 : end};
+  if (model->SetSelection(kDomainMain, 1, &caret, static_cast<SelectionSourceType>(0), true, kNoLimit, kNoLimit) !=
+      NO_ERROR)
+    return;
+  Revision before;
+  for (unsigned step = 0; step < steps; ++step) {
+    Revision revision;
+    const BrmResult rc = forwards ? model->GetNextRevision(&revision) : model->GetPreviousRevision(&revision);
+    if (rc != NO_ERROR) {
+      if (revision.kind != Revision::kNone) std::abort();
+      return;
+    }
+    if (revision.start > total || revision.length > total - revision.start) std::abort();
+    if (step > 0 && revision.start == before.start && revision.kind == before.kind) std::abort();
+    DomainType story = kDomainMain;
+    unsigned first = 0, last = 0;
+    VString text;
+    if (model->GetDomainAndCharRangeOfRevision(revision, &story, &first, &last) == NO_ERROR && first < last)
+      model->GetText(story, first, last - first, &text);
+    if (model->ShowRevision(revision) != NO_ERROR) return;
+    CopyRevision(revision, &before);
+  }
+}
+
 }  // namespace
+
+void ReadRevisions(DWordModelBase* model, unsigned steps) {
+  bool has = false;
+  if (model->HasTrackedChange(&has) != NO_ERROR || !has) return;
+  WalkRevisionsOnce(model, true, steps);
+  WalkRevisionsOnce(model, false, steps);
+}
 
 void ReadStory(DWordModelBase* model, DomainType story, unsigned kinds) {
   unsigned start = 0, end = 0;

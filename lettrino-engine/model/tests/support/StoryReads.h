@@ -16,4 +16,9 @@ constexpr unsigned kKindsPerStory = 4096;
 // at most kinds characters, runs and paragraphs.
 void ReadStory(DWordModelBase* model, DomainType story, unsigned kinds = kKindsPerStory);
 
+// At most steps revisions walked forwards from the start of the main story and back from its end,
+// each shown and its story range and text read; every revision must lie inside the document and the
+// walks must move on.
+void ReadRevisions(DWordModelBase* model, unsigned steps);
+
 }  // namespace lettrino::test

@@ -1,0 +1,221 @@
+// The revision queries of the binary model on tracked.doc (fixtures/make_track_doc.py, change
+// recording on): walking forwards and backwards meets the insertions and deletions LibreOffice reads
+// in the document, with their authors, dates and texts; the queries at a position, the current
+// revision and the hiding of deleted text; a document without revisions has none to walk.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "lettrino-engine/doc/tests/OpenedDocument.h"
+#include "lettrino-engine/host/DAppState.h"
+#include "lettrino-engine/model/tests/support/RevisionWalk.h"
+#include "testsupport/LibreOffice.h"
+#include "testsupport/OracleCache.h"
+
+namespace lettrino::test {
+namespace {
+
+std::string RevisionFixture(const char* name) {
+  return officina::test::SourceDir() + "/lettrino-engine/doc/tests/fixtures/" + name;
+}
+
+struct RevisedDocument : OpenedDocument {
+  explicit RevisedDocument(const char* name = "tracked.doc") : OpenedDocument(RevisionFixture(name)) {
+    opened = Open();
+  }
+  BrmResult Caret(unsigned start, unsigned end) {
+    const DSelection range{start, end};
+    return model.SetSelection(kDomainMain, 1, &range, static_cast<SelectionSourceType>(0), true, kNoLimit, kNoLimit);
+  }
+  BrmResult opened = NO_ERROR;
+};
+
+// Walks backwards from the end of the main story, each revision shown before the previous is asked
+// for; the lines come out in document order.
+std::vector<std::string> WalkBackwards(DWordModelBase& model, unsigned end, BrmResult* last) {
+  std::vector<std::string> lines;
+  const DSelection caret{end, end};
+  *last = model.SetSelection(kDomainMain, 1, &caret, static_cast<SelectionSourceType>(0), true, kNoLimit, kNoLimit);
+  for (unsigned step = 0; *last == NO_ERROR && step < 1000; ++step) {
+    Revision revision;
+    *last = model.GetPreviousRevision(&revision);
+    if (*last != NO_ERROR) break;
+    lines.push_back(RevisionLine(model, revision));
+    *last = model.ShowRevision(revision);
+  }
+  std::reverse(lines.begin(), lines.end());
+  return lines;
+}
+
+TEST(WordModelRevisions, WalksMeetWhatLibreOfficeReads) {
+  RevisedDocument doc;
+  ASSERT_EQ(doc.opened, NO_ERROR);
+  BrmResult last = NO_ERROR;
+  const std::vector<std::string> forwards = WalkRevisions(doc.model, &last);
+  EXPECT_EQ(last, wdmErrErrNoRevision);
+  const std::vector<std::string> backwards = WalkBackwards(doc.model, 45, &last);
+  EXPECT_EQ(last, wdmErrErrNoRevision);
+  EXPECT_EQ(backwards, forwards);
+  if (!officina::test::LibreOfficeAvailable()) GTEST_SKIP() << officina::test::kLibreOfficeAbsent;
+  std::string out;
+  ASSERT_EQ(0,
+            officina::test::RunPythonCached(officina::test::SourceDir() + "/lettrino-engine/doc/tests/lo_redlines.py",
+                                            {RevisionFixture("tracked.doc")}, &out));
+  std::vector<std::string> theirs;
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);)
+    if (line.rfind("V ", 0) == 0) theirs.push_back(line);
+  ASSERT_EQ(theirs.size(), 3u) << out;
+  EXPECT_EQ(forwards, theirs);
+}
+
+TEST(WordModelRevisions, QueriesAtAPosition) {
+  RevisedDocument doc;
+  ASSERT_EQ(doc.opened, NO_ERROR);
+  bool has = false;
+  EXPECT_EQ(doc.model.HasTrackedChange(&has), NO_ERROR);
+  EXPECT_TRUE(has);
+  EXPECT_EQ(doc.model.HasTrackedChange(nullptr), generalErrInvalidParameter);
+  EXPECT_EQ(doc.model.GetRevision(kDomainMain, 0, nullptr), generalErrInvalidParameter);
+  struct Case {
+    unsigned cp;
+    uint32_t kind;
+    unsigned start, length;
+    const char* author;
+  };
+  // "Keep new words and old words here, fresh end": new (Ann) and fresh (Bob) inserted, old (Bob) deleted.
+  const Case cases[] = {{0, Revision::kNone, 0, 0, ""},          {5, Revision::kInsertion, 5, 4, "Ann"},
+                        {8, Revision::kInsertion, 5, 4, "Ann"},  {9, Revision::kNone, 0, 0, ""},
+                        {21, Revision::kDeletion, 19, 4, "Bob"}, {40, Revision::kInsertion, 35, 6, "Bob"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cp);
+    Revision revision;
+    revision.kind = Revision::kWidened;
+    ASSERT_EQ(doc.model.GetRevision(kDomainMain, c.cp, &revision), NO_ERROR);
+    EXPECT_EQ(revision.kind, c.kind);
+    EXPECT_EQ(revision.start, c.start);
+    EXPECT_EQ(revision.length, c.length);
+    EXPECT_EQ(Narrow(revision.authorName), c.author);
+  }
+  Revision none;
+  EXPECT_EQ(doc.model.GetDomainAndCharRangeOfRevision(none, nullptr, nullptr, nullptr), wdmErrErrNoRevision);
+  Revision fresh;
+  ASSERT_EQ(doc.model.GetRevision(kDomainMain, 36, &fresh), NO_ERROR);
+  DomainType story = kDomainFootnote;
+  unsigned start = 0, end = 0;
+  EXPECT_EQ(doc.model.GetDomainAndCharRangeOfRevision(fresh, &story, &start, &end), NO_ERROR);
+  EXPECT_EQ(story, kDomainMain);
+  EXPECT_EQ(start, 35u);
+  EXPECT_EQ(end, 41u);
+  EXPECT_EQ(fresh.year, 2021u);
+  EXPECT_EQ(fresh.month, 6u);
+}
+
+TEST(WordModelRevisions, CurrentRevisionFollowsTheSelectionUntilOneIsShown) {
+  RevisedDocument doc;
+  ASSERT_EQ(doc.opened, NO_ERROR);
+  Revision revision;
+  EXPECT_EQ(doc.model.GetCurrentRevision(nullptr), generalErrInvalidParameter);
+  ASSERT_EQ(doc.Caret(1, 1), NO_ERROR);
+  EXPECT_EQ(doc.model.GetCurrentRevision(&revision), wdmErrErrNoRevision);
+  EXPECT_EQ(revision.kind, Revision::kNone);
+  ASSERT_EQ(doc.Caret(22, 20), NO_ERROR);
+  ASSERT_EQ(doc.model.GetCurrentRevision(&revision), NO_ERROR);
+  EXPECT_EQ(revision.kind, Revision::kDeletion);
+  // The paragraph mark at the end is no revision's.
+  ASSERT_EQ(doc.Caret(44, 44), NO_ERROR);
+  EXPECT_EQ(doc.model.GetCurrentRevision(&revision), wdmErrErrNoRevision);
+  // A shown revision stays current until the selection changes.
+  Revision fresh;
+  ASSERT_EQ(doc.model.GetRevision(kDomainMain, 36, &fresh), NO_ERROR);
+  ASSERT_EQ(doc.model.ShowRevision(fresh), NO_ERROR);
+  ASSERT_EQ(doc.model.GetCurrentRevision(&revision), NO_ERROR);
+  EXPECT_EQ(revision.start, 35u);
+  EXPECT_EQ(revision.kind, Revision::kInsertion);
+  EXPECT_EQ(SelectionText(doc.model, kDomainMain), "35-41");
+  // From the shown revision the next walk moves on, and the previous one goes back.
+  ASSERT_EQ(doc.model.GetNextRevision(&revision), wdmErrErrNoRevision);
+  EXPECT_EQ(revision.kind, Revision::kNone);
+  ASSERT_EQ(doc.model.GetPreviousRevision(&revision), NO_ERROR);
+  EXPECT_EQ(revision.start, 19u);
+  EXPECT_EQ(revision.kind, Revision::kDeletion);
+}
+
+// Hiding deleted text hides the deletion's characters; a selection touching a revision goes back to
+// the start of the main text first, any other stays.
+TEST(WordModelRevisions, HidingDeletionsHidesTheDeletedText) {
+  struct Case {
+    const char* name;
+    unsigned start, end;
+    const char* after;  // the selection afterwards
+  };
+  const Case cases[] = {{"caret in plain text", 2, 2, "2-2"},
+                        {"caret in the deletion", 21, 21, "0-0"},
+                        {"range ending in an insertion", 1, 7, "0-0"},
+                        {"range ending before the insertion", 1, 5, "1-5"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RevisedDocument doc;
+    ASSERT_EQ(doc.opened, NO_ERROR);
+    ASSERT_EQ(doc.model.SetShowTrackDeletions(true), NO_ERROR);
+    unsigned first = 0, last = 0, reasons = 0;
+    bool shown = false;
+    ASSERT_EQ(doc.model.GetDisplayableRange(kDomainMain, 20, &first, &last, &shown, &reasons), NO_ERROR);
+    EXPECT_TRUE(shown);
+    ASSERT_EQ(doc.Caret(c.start, c.end), NO_ERROR);
+    ASSERT_EQ(doc.model.SetShowTrackDeletions(false), NO_ERROR);
+    ASSERT_EQ(doc.model.GetDisplayableRange(kDomainMain, 20, &first, &last, &shown, &reasons), NO_ERROR);
+    EXPECT_FALSE(shown);
+    EXPECT_EQ(first, 19u);
+    EXPECT_EQ(last, 23u);
+    EXPECT_NE(reasons & 4u, 0u);
+    EXPECT_EQ(SelectionText(doc.model, kDomainMain), c.after);
+    ASSERT_EQ(doc.model.SetShowTrackDeletions(true), NO_ERROR);
+    ASSERT_EQ(doc.model.GetDisplayableRange(kDomainMain, 20, &first, &last, &shown, &reasons), NO_ERROR);
+    EXPECT_TRUE(shown);
+  }
+}
+
+// Opening tells the application state whether the document shows its tracked changes (its revision
+// marking), as its deleted text does.
+TEST(WordModelRevisions, OpeningSetsWhetherTrackedChangesShow) {
+  for (const char* name : {"tracked.doc", "formats.doc"}) {
+    SCOPED_TRACE(name);
+    OpenedDocument doc(RevisionFixture(name));
+    DAppState state;
+    state.showTrackChanges = std::string(name) != "tracked.doc";
+    doc.extender.SetAppState(&state);
+    ASSERT_EQ(doc.Open(), NO_ERROR);
+    EXPECT_EQ(state.showTrackChanges, std::string(name) == "tracked.doc");
+    if (std::string(name) == "tracked.doc") {
+      unsigned first = 0, last = 0, reasons = 0;
+      bool shown = false;
+      ASSERT_EQ(doc.model.GetDisplayableRange(kDomainMain, 20, &first, &last, &shown, &reasons), NO_ERROR);
+      EXPECT_TRUE(shown) << "deleted text shows while revisions are marked";
+    }
+  }
+}
+
+TEST(WordModelRevisions, ADocumentWithoutRevisionsHasNoneToWalk) {
+  RevisedDocument doc("formats.doc");
+  ASSERT_EQ(doc.opened, NO_ERROR);
+  bool has = true;
+  EXPECT_EQ(doc.model.HasTrackedChange(&has), NO_ERROR);
+  EXPECT_FALSE(has);
+  ASSERT_EQ(doc.Caret(0, 0), NO_ERROR);
+  Revision revision;
+  revision.kind = Revision::kInsertion;
+  EXPECT_EQ(doc.model.GetNextRevision(&revision), wdmErrErrNoRevision);
+  EXPECT_EQ(revision.kind, Revision::kNone);
+  revision.kind = Revision::kInsertion;
+  EXPECT_EQ(doc.model.GetPreviousRevision(&revision), wdmErrErrNoRevision);
+  EXPECT_EQ(revision.kind, Revision::kNone);
+  EXPECT_EQ(doc.model.GetRevision(kDomainMain, 3, &revision), NO_ERROR);
+  EXPECT_EQ(revision.kind, Revision::kNone);
+}
+
+}  // namespace
+}  // namespace lettrino::test
