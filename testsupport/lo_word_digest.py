@@ -23,7 +23,9 @@ comments are the office:annotation bodies in anchor order; text boxes are the dr
 (and text of custom shapes) in anchor order. Nested notes or boxes inside those stories are not taken.
 
 Normalisations (the comparing side applies the same to its own text):
-  - tabs, line breaks, non-breaking spaces and runs of spaces become one space; the ends are trimmed;
+  - tabs, line breaks, carriage returns, non-breaking spaces and runs of spaces become one space; the
+    ends are trimmed;
+  - a character beyond the 16-bit range becomes "_", as the engine's text model stores it;
   - soft hyphens are dropped, non-breaking hyphens (U+2011) become "-";
   - text in spans whose style hides it (text:display="none") is left out;
   - a field result LibreOffice recomputes on loading (page number and count, date, time, file name,
@@ -163,7 +165,8 @@ class Digest:
 
 def normalise(text):
     text = text.replace("\u00ad", "").replace("\u2011", "-")
-    words = "".join(" " if c in "\t\n\u00a0\u2007\u202f" else c for c in text).split(" ")
+    words = "".join(" " if c in "\t\n\r\u00a0\u2007\u202f" else "_" if ord(c) > 0xffff else c
+                    for c in text).split(" ")
     joined = " ".join(w for w in words if w)
     return "*".join(urllib.parse.quote(part, safe="") for part in joined.split("\0"))
 
