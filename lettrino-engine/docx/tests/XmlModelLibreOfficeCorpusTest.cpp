@@ -4,6 +4,7 @@
 // under the digest's normalisations. Packages known to differ are listed with the reason.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <sstream>
@@ -30,10 +31,14 @@ const KnownDifference kLibreOfficeDigestDifferences[] = {
     {"Bug60341.docx", "the body holds only section properties: no paragraph here, one empty paragraph in LibreOffice"},
     {"Headers.docx", "LibreOffice drops empty paragraphs that only carry a section's properties"},
     {"MultipleBodyBug.docx", "three w:body elements: the model reads the first, LibreOffice all three"},
-    {"WordWithAttachments.docx", "LibreOffice reads three more text box paragraphs (shape text besides the text box)"},
-    {"bug57031.docx", "in a table of cells with hidden marks (w:hideMark) this reads an empty paragraph LibreOffice lacks"},
-    {"checkboxes.docx", "framed paragraphs (w:framePr) are main text here, text frames outside the body in LibreOffice"},
-    {"delins.docx", "revisions are tracked, so deleted text is displayed; LibreOffice leaves deletions out of the body"},
+    {"WordWithAttachments.docx",
+     "LibreOffice reads the strings of WordArt shapes (v:textpath) as shape text; here they are no text box"},
+    {"bug57031.docx",
+     "in a table of cells with hidden marks (w:hideMark) this reads an empty paragraph LibreOffice lacks"},
+    {"checkboxes.docx",
+     "framed paragraphs (w:framePr) are main text here, text frames outside the body in LibreOffice"},
+    {"delins.docx",
+     "revisions are tracked, so deleted text is displayed; LibreOffice leaves deletions out of the body"},
     {"drawing.docx", "a hidden paragraph mark joins its empty paragraph to the next; LibreOffice keeps the paragraph"},
     {"table_footnotes.docx", "the body opens with a table; LibreOffice puts an empty paragraph before it"},
 };
@@ -190,7 +195,8 @@ TEST(XmlModelCorpus, StoriesBesideLibreOffice) {
     while (std::getline(lines, line) && line.rfind("F ", 0) != 0) {
       if (line.rfind("S ", 0) == 0) story = &digest.stories[story_test::Words(line)[1]];
       if (line.rfind("P ", 0) == 0 && story != nullptr) story->push_back(story_test::Rest(line));
-      if (line.rfind("W ", 0) == 0) digest.recomputed += (digest.recomputed.empty() ? "" : " ") + story_test::Rest(line);
+      if (line.rfind("W ", 0) == 0)
+        digest.recomputed += (digest.recomputed.empty() ? "" : " ") + story_test::Rest(line);
     }
     VFile probe;
     probe.Init(path.c_str());
