@@ -34,7 +34,7 @@ const KnownDifference kLibreOfficeDigestDifferences[] = {
     {"WordWithAttachments.docx",
      "LibreOffice reads the strings of WordArt shapes (v:textpath) as shape text; here they are no text box"},
     {"bug57031.docx",
-     "in a table of cells with hidden marks (w:hideMark) this reads an empty paragraph LibreOffice lacks"},
+     "cells continuing a vertical merge hold an empty paragraph; LibreOffice writes them as covered cells"},
     {"checkboxes.docx",
      "framed paragraphs (w:framePr) are main text here, text frames outside the body in LibreOffice"},
     {"delins.docx",
