@@ -14,25 +14,10 @@ namespace format_ranges {
 
 constexpr uint32_t kParagraphMarkType = 3;
 
-// The paragraph-level entry of the paragraph holding cp follows a list or style the format set: a
-// style drops the paragraph's own list, a list id and a level replace the entry's.
-BrmResult FollowListChange(DLvc* lvc, uint32_t cp, const DParaFormat& format) {
-  const bool styled = format.GetAttributeChange(DParaFormat::kStyleIndex) || format.GetAttributeChange(DParaFormat::kIstd);
-  const bool list = format.GetAttributeChange(DParaFormat::kList);
-  const bool level = format.GetAttributeChange(DParaFormat::kListLevel);
-  if (!styled && !list && !level) return NO_ERROR;
-  LvcEntry entry;
-  BrmResult result = lvc->GetRangeByOffset(cp, nullptr, nullptr, &entry);
-  if (result != NO_ERROR) return result;
-  LvcEntry updated = entry;
-  if (styled) {
-    updated.lfo = 0;
-    updated.SetLevel(0);
-  }
-  if (list) updated.lfo = format.list;
-  if (level) updated.SetLevel(static_cast<uint8_t>(std::min<int>(std::max<int>(format.listLevel - 1, 0), LvcEntry::kMaxLevel)));
-  if (updated.lfo == 0) updated.SetLevel(0);
-  return updated == entry ? NO_ERROR : lvc->EditRangeData(DRangePlex::kAnyRange, cp, &updated, false);
+// A format that sets a style, a list or a level changes the list data of the paragraph's entry.
+bool TouchesListEntry(const DParaFormat& format) {
+  return format.GetAttributeChange(DParaFormat::kStyleIndex) || format.GetAttributeChange(DParaFormat::kIstd) ||
+         format.GetAttributeChange(DParaFormat::kList) || format.GetAttributeChange(DParaFormat::kListLevel);
 }
 
 }  // namespace format_ranges
@@ -94,7 +79,8 @@ BrmResult DXmlDomainPart::SetParagraphFormat(uint32_t first, uint32_t end, const
         result = EnsureParagraphTagIsSplit(rangeEnd - 1);
         if (result == NO_ERROR) result = FindPpr(rangeEnd - 1, &offset, &has);
         if (result == NO_ERROR && offset != 0) result = UpdatePpr(offset, format, has);
-        if (result == NO_ERROR && offset != 0) result = format_ranges::FollowListChange(lvc, rangeEnd - 1, *format);
+        if (result == NO_ERROR && offset != 0 && format_ranges::TouchesListEntry(*format))
+          result = RegenerateListEntry(rangeEnd - 1, false, nullptr);
       }
     }
     cp = rangeEnd;
