@@ -39,8 +39,11 @@ BrmResult EndChange(StoryPart* story) {
 namespace {
 
 // The first count paragraphs of the edited caches against the scanned ones.
+// listData false: a bare scan's entries against a model's, whose list pass at open decides each
+// paragraph's list with the numbering part (a list the part lacks is none) and adds its list id and
+// list-start flag; the list tests check those against a fresh open.
 std::string CompareParagraphs(lettrino::DLvc* lvc, lettrino::DXmlByteCache* byteCache, StoryPart* fresh,
-                              uint32_t count) {
+                              uint32_t count, bool listData = true) {
   for (uint32_t i = 0; i < count; ++i) {
     uint32_t first[2] = {}, end[2] = {};
     lettrino::LvcEntry entry[2];
@@ -50,7 +53,21 @@ std::string CompareParagraphs(lettrino::DLvc* lvc, lettrino::DXmlByteCache* byte
     if (first[0] != first[1] || end[0] != end[1])
       return at + ": [" + std::to_string(first[0]) + ", " + std::to_string(end[0]) + ") edited, [" +
              std::to_string(first[1]) + ", " + std::to_string(end[1]) + ") scanned";
-    if (std::memcmp(&entry[0], &entry[1], sizeof entry[0]) != 0) return at + ": entries differ";
+    if (!listData) {
+      for (lettrino::LvcEntry& e : entry) {
+        e.lfo = 0;
+        e.lsid = 0;
+        e.SetLevel(0);
+        e.Set(lettrino::LvcEntry::kListStart, false);
+      }
+    }
+    if (std::memcmp(&entry[0], &entry[1], sizeof entry[0]) != 0) {
+      auto text = [](const lettrino::LvcEntry& e) {
+        return "{depth " + std::to_string(e.depth) + ", flags " + std::to_string(e.flags) + ", lfo " +
+               std::to_string(e.lfo) + ", lsid " + std::to_string(e.lsid) + "}";
+      };
+      return at + ": entries differ: " + text(entry[0]) + " edited, " + text(entry[1]) + " scanned";
+    }
     uint32_t offset[2] = {};
     if (byteCache->GetEntry(i, &offset[0]) != NO_ERROR || fresh->byteCache.GetEntry(i, &offset[1]) != NO_ERROR)
       return at + ": byte cache entry unreadable";
@@ -68,7 +85,7 @@ std::string CompareMainStoryWithFreshScan(lettrino::DLvc* lvc, lettrino::DXmlByt
   if (fresh.scanned != NO_ERROR) return "the fresh scan failed with " + std::to_string(fresh.scanned);
   const uint32_t count = fresh.lvc.GetCount();
   if (lvc->GetCount() < count) return "paragraphs: fewer than the scan's " + std::to_string(count);
-  const std::string problem = CompareParagraphs(lvc, byteCache, &fresh, count);
+  const std::string problem = CompareParagraphs(lvc, byteCache, &fresh, count, false);
   if (!problem.empty()) return problem;
   const std::u16string scanned = fresh.Text();
   if (text != scanned)
