@@ -7,21 +7,14 @@
 #include "lettrino-engine/docx-story/DXmlDomainPart.h"
 #include "lettrino-engine/docx/DXmlWordModel.h"
 #include "lettrino-engine/store/DWordState.h"
+#include "lettrino-engine/store/tests/support/StreamBufferBytes.h"
 #include "package/stream/DStreamBuffer.h"
 
 namespace xml_model_test {
 
 inline std::string StoryPartBytes(lettrino::DXmlDomainPart* part) {
-  DStreamBuffer* buffer = part != nullptr ? part->GetStreamBuffer() : nullptr;
-  if (buffer == nullptr || buffer->SetPosition(0, 0) != NO_ERROR) return "(no part)";
-  std::string out;
-  char piece[4096];
-  for (;;) {
-    unsigned count = sizeof piece;
-    if (buffer->ReadData(piece, &count) != NO_ERROR || count == 0) break;
-    out.append(piece, count);
-  }
-  return out;
+  if (part == nullptr) return "(no part)";
+  return lettrino::test::StreamBufferBytes(part->GetStreamBuffer());
 }
 
 inline BrmResult UndoAll(lettrino::DXmlWordModel* model) {
