@@ -365,6 +365,8 @@ class DXmlWordModel : public DWordModelBase {
   // table follows.
   BrmResult AddText(unsigned documentStart, unsigned documentEnd, unsigned storyStart, int textboxId,
                     const std::u16string& text, DDataChangeMessage* message);
+  BrmResult ShiftFieldsAfterTyping(const DXmlDomainPart* part, unsigned documentStart, unsigned storyStart,
+                                   int32_t added);
   // [start, end) of the text-box story whose XML went with the box's anchor.
   BrmResult ForgetRemovedTextbox(unsigned documentStart, unsigned documentEnd);
   BrmResult UpdateObjectsAfterTextRemoval(DomainType story, int textboxId, unsigned documentStart,
