@@ -554,9 +554,10 @@ BrmResult DXmlDomainPart::AddText(uint32_t cp, const uint16_t* text, uint32_t co
       const size_t earlier = movedFieldEnds.size();
       const BrmResult result = InsertParagraph(at, &movedFieldEnds);
       if (result != NO_ERROR) return result;
-      // The field ends lay after the text typed so far: their CPs before the whole typing.
-      for (size_t k = earlier; k < movedFieldEnds.size(); ++k) movedFieldEnds[k].from -= at - cp;
-      ++at;
+      // The field ends lay after the i characters typed so far: their CPs before the whole typing.
+      for (size_t k = earlier; k < movedFieldEnds.size(); ++k) movedFieldEnds[k].from -= i;
+      // The text after the mark follows it, past the moved field ends before it.
+      at += 1 + static_cast<uint32_t>(movedFieldEnds.size() - earlier);
     }
     stretch = i + 1;
   }
