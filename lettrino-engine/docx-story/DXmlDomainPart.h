@@ -310,9 +310,9 @@ class DXmlDomainPart : public DXmlDataObject {
   BrmResult EnsureParagraphTagIsSplit(uint32_t cp);
   // Marks the text element holding cp xml:space="preserve".
   BrmResult SetPreserveSpaceAttr(uint32_t cp, bool preserve = true);
-  // Closes and reopens the markup around cp; *offset (may be null) is the place between the halves.
-  // withinRun: only the run and what it holds split; the elements around the run (hyperlinks, fields,
-  // content controls) keep their extent.
+  // Closes and reopens the run around cp and the tracked change around the run; *offset (may be null)
+  // is the place between the halves. The elements around them (hyperlinks, fields, content controls)
+  // keep their extent. withinRun: only the run and what it holds split.
   BrmResult SplitRun(uint32_t cp, uint32_t* offset, bool withinRun = false);
   // UTF-16 text with paragraph marks (13; 7 is taken as one) at cp.
   BrmResult AddText(uint32_t cp, const uint16_t* text, uint32_t count);

@@ -528,6 +528,7 @@ BrmResult DXmlDomainPart::SplitRun(uint32_t cp, uint32_t* offset, bool withinRun
   XmlFragment runProperties, none;
   if (result == NO_ERROR) result = GetElementStack(cp - 1, &stack);
   if (result == NO_ERROR && withinRun) stack.KeepParagraphAndRun();
+  else if (result == NO_ERROR) stack.KeepParagraphAndRevision();
   if (result == NO_ERROR) result = GetRpr(cp, &runProperties.data, &runProperties.length, 0, false, false);
   uint32_t split = 0, slot = 0;
   if (result == NO_ERROR) result = SplitAt(stack, cp, false, runProperties, none, &split, &slot, nullptr);

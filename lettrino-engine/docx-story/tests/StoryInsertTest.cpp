@@ -86,6 +86,11 @@ TEST(StoryInsert, EditsWriteTheExpectedBytes) {
        "<w:p><w:fldSimple w:instr=\" PAGE \"><w:r><w:t>12</w:t></w:r></w:fldSimple></w:p>", Edit::kText, 3, u"m\rn",
        "<w:p><w:fldSimple w:instr=\" PAGE \"><w:r><w:t>1m</w:t></w:r></w:fldSimple></w:p><w:p><w:pPr></w:pPr>"
        "<w:r><w:t xml:space=\"preserve\">n</w:t></w:r><w:r><w:t xml:space=\"preserve\">2</w:t></w:r></w:p>"},
+      {"typing inside a tracked insertion inside a hyperlink keeps the hyperlink whole",
+       "<w:p><w:hyperlink w:anchor=\"x\">" + ins + WRun(WT("abcd")) + "</w:ins></w:hyperlink></w:p>", Edit::kText, 4,
+       u"X",
+       "<w:p><w:hyperlink w:anchor=\"x\">" + ins + "<w:r><w:t>ab</w:t></w:r></w:ins><w:r><w:t xml:space=\"preserve\">X</w:t>"
+       "</w:r>" + ins + "<w:r><w:t xml:space=\"preserve\">cd</w:t></w:r></w:ins></w:hyperlink></w:p>"},
       {"split inside a tracked insertion", "<w:p>" + ins + WRun(WT("abcd")) + "</w:ins></w:p>", Edit::kParagraph, 2,
        u"",
        "<w:p>" + ins + "<w:r><w:t>ab</w:t></w:r></w:ins></w:p><w:p>" + ins +
