@@ -18,6 +18,7 @@
 #include "lettrino-engine/docx-story/DXmlElementStack.h"
 #include "lettrino-engine/docx-story/XmlEditBuffer.h"
 #include "lettrino-engine/store/fields/DFieldInfo.h"
+#include "lettrino-engine/store/fields/DFld.h"
 #include "lettrino-engine/store/DomainType.h"
 #include "lettrino-engine/store/sprm/SprmRecords.h"
 #include "package/DVector.h"
@@ -350,15 +351,19 @@ class DXmlDomainPart : public DXmlDataObject {
   BrmResult EnsureParagraphTagIsSplit(uint32_t cp);
   // Marks the text element holding cp xml:space="preserve".
   BrmResult SetPreserveSpaceAttr(uint32_t cp, bool preserve = true);
-  // Closes and reopens the markup around cp; *offset (may be null) is the place between the halves.
-  // withinRun: only the run and what it holds split; the elements around the run (hyperlinks, fields,
-  // content controls) keep their extent.
+  // Closes and reopens the run around cp and the tracked change around the run; *offset (may be null)
+  // is the place between the halves. The elements around them (hyperlinks, fields, content controls)
+  // keep their extent. withinRun: only the run and what it holds split.
   BrmResult SplitRun(uint32_t cp, uint32_t* offset, bool withinRun = false);
   // UTF-16 text with paragraph marks (13; 7 is taken as one) at cp.
   BrmResult AddText(uint32_t cp, const uint16_t* text, uint32_t count);
+  // The field end characters that the last AddText moved (a paragraph mark typed inside a hyperlink or
+  // a simple field closes it before the mark), from their CPs before it to their CPs after it.
+  const std::vector<FieldMarkMove>& MovedFieldEnds() const { return movedFieldEnds; }
   // Text without paragraph marks at cp.
   BrmResult InsertText(uint32_t cp, const uint16_t* text, uint32_t count);
-  BrmResult InsertParagraph(uint32_t cp);
+  // moves (may be null) gets the field end characters the split moved before the new mark.
+  BrmResult InsertParagraph(uint32_t cp, std::vector<FieldMarkMove>* moves = nullptr);
   // After count characters were inserted at cp: the text window and the format caches follow.
   void AddCharsToCache(uint32_t cp, const uint16_t* text, uint32_t count);
 
@@ -558,7 +563,7 @@ class DXmlDomainPart : public DXmlDataObject {
   BrmResult FindContainerRpr(uint32_t container, uint32_t* offset, bool* has);
   BrmResult SplitAt(const DXmlElementStack& stack, uint32_t cp, bool paragraphToo, const XmlFragment& runProperties,
                     const XmlFragment& paragraphProperties, uint32_t* splitPoint, uint32_t* slot,
-                    uint32_t* movedCharacters);
+                    std::vector<uint32_t>* movedEnds);
   BrmResult ReopenTextTag(const DXmlElement& element, bool beforeSpace, XmlFragment* tag);
   BrmResult InsertTextAt(uint32_t cp, const uint16_t* text, uint32_t count, bool* keepCaches);
   // The element holding the stack's character as text (w:t, w:instrText, w:delText...), null for none.
@@ -587,6 +592,7 @@ class DXmlDomainPart : public DXmlDataObject {
   uint32_t resumeOffset = 0;
   uint32_t storyProgress = 0;
   uint16_t* textCache = nullptr;
+  std::vector<FieldMarkMove> movedFieldEnds;
   uint32_t cacheFirst = 0;
   uint32_t cacheEnd = 0;
 };

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <vector>
 
 #include "lettrino-engine/docx-parts/WordPropertyReaders.h"
 #include "lettrino-engine/docx-story/DXmlDomainPart.h"
@@ -428,13 +430,14 @@ BrmResult DXmlDomainPart::ReopenTextTag(const DXmlElement& element, bool beforeS
 // run with the given run properties, a text element preserved, a tracked change as it was, the
 // paragraph (when asked) with the given paragraph properties; any other element's end tag moves to the
 // split point. *splitPoint and *slot give where the fragment went and the place between the halves;
-// *movedCharacters counts the field end characters (of hyperlinks and simple fields) whose end tags
-// moved to the split point, which now come before the place.
+// *movedEnds gets the CPs of the field end characters (of hyperlinks and simple fields, innermost
+// first) whose end tags moved to the split point, which now come before the place.
 BrmResult DXmlDomainPart::SplitAt(const DXmlElementStack& stack, uint32_t cp, bool paragraphToo,
                                   const XmlFragment& runProperties, const XmlFragment& paragraphProperties,
-                                  uint32_t* splitPoint, uint32_t* slot, uint32_t* movedCharacters) {
+                                  uint32_t* splitPoint, uint32_t* slot, std::vector<uint32_t>* movedEnds) {
   uint32_t split = stack.ByteOffset() + stack.ByteLength();
-  uint32_t at = 0, removed = 0, moved = 0;
+  uint32_t at = 0, removed = 0;
+  std::vector<uint32_t> moved;
   XmlFragment fragment;
   uint32_t curType = 0, breakClass = 0;
   BrmResult result = GetCharType(cp, &curType, &breakClass);
@@ -490,7 +493,14 @@ BrmResult DXmlDomainPart::SplitAt(const DXmlElementStack& stack, uint32_t cp, bo
           at += deleted ? 17 : 14;
           break;
         }
-        if (XmlItemIs(item, "w:hyperlink") || XmlItemIs(item, "w:fldSimple")) ++moved;
+        // The element's end tag is its end character: endCp is the CP after it.
+        if (XmlItemIs(item, "w:hyperlink") || XmlItemIs(item, "w:fldSimple")) {
+          try {
+            moved.push_back(element.endCp - 1);
+          } catch (const std::bad_alloc&) {
+            return wdmErrMemoryError;
+          }
+        }
         const uint32_t endLength = element.endEnd - element.end;
         result = AppendPartBytes(element.end - removed, endLength, &fragment, at);
         if (result == NO_ERROR) result = RemoveAndTrack(kAnyParagraph, element.end - removed, endLength);
@@ -503,7 +513,7 @@ BrmResult DXmlDomainPart::SplitAt(const DXmlElementStack& stack, uint32_t cp, bo
   if (result == NO_ERROR && fragment.length > 0) result = InsertAndTrack(kAnyParagraph, split, fragment.data, fragment.length);
   if (splitPoint != nullptr) *splitPoint = split;
   if (slot != nullptr) *slot = at;
-  if (movedCharacters != nullptr) *movedCharacters = moved;
+  if (movedEnds != nullptr) movedEnds->swap(moved);
   return result;
 }
 
@@ -518,6 +528,7 @@ BrmResult DXmlDomainPart::SplitRun(uint32_t cp, uint32_t* offset, bool withinRun
   XmlFragment runProperties, none;
   if (result == NO_ERROR) result = GetElementStack(cp - 1, &stack);
   if (result == NO_ERROR && withinRun) stack.KeepParagraphAndRun();
+  else if (result == NO_ERROR) stack.KeepParagraphAndRevision();
   if (result == NO_ERROR) result = GetRpr(cp, &runProperties.data, &runProperties.length, 0, false, false);
   uint32_t split = 0, slot = 0;
   if (result == NO_ERROR) result = SplitAt(stack, cp, false, runProperties, none, &split, &slot, nullptr);
@@ -529,6 +540,7 @@ BrmResult DXmlDomainPart::SplitRun(uint32_t cp, uint32_t* offset, bool withinRun
 // --- text ------------------------------------------------------------------------------------------
 
 BrmResult DXmlDomainPart::AddText(uint32_t cp, const uint16_t* text, uint32_t count) {
+  movedFieldEnds.clear();
   if (text == nullptr && count > 0) return generalErrInvalidParameter;
   uint32_t at = cp, stretch = 0;
   for (uint32_t i = 0; i <= count; ++i) {
@@ -540,9 +552,13 @@ BrmResult DXmlDomainPart::AddText(uint32_t cp, const uint16_t* text, uint32_t co
       at += i - stretch;
     }
     if (mark) {
-      const BrmResult result = InsertParagraph(at);
+      const size_t earlier = movedFieldEnds.size();
+      const BrmResult result = InsertParagraph(at, &movedFieldEnds);
       if (result != NO_ERROR) return result;
-      ++at;
+      // The field ends lay after the i characters typed so far: their CPs before the whole typing.
+      for (size_t k = earlier; k < movedFieldEnds.size(); ++k) movedFieldEnds[k].from -= i;
+      // The text after the mark follows it, past the moved field ends before it.
+      at += 1 + static_cast<uint32_t>(movedFieldEnds.size() - earlier);
     }
     stretch = i + 1;
   }
@@ -747,7 +763,7 @@ void DXmlDomainPart::AddCharsToCache(uint32_t cp, const uint16_t* text, uint32_t
   tableCount = 0;
 }
 
-BrmResult DXmlDomainPart::InsertParagraph(uint32_t cp) {
+BrmResult DXmlDomainPart::InsertParagraph(uint32_t cp, std::vector<FieldMarkMove>* moves) {
   if (lvc == nullptr || byteCache == nullptr) return generalErrInvalidParameter;
   uint32_t type = 0, breakClass = 0;
   BrmResult result = GetCharType(cp, &type, &breakClass);
@@ -765,7 +781,7 @@ BrmResult DXmlDomainPart::InsertParagraph(uint32_t cp) {
   const bool split = !atStart && prevType != 3 && prevType != 5;
   uint32_t newOffset = 0;
   // Field ends whose end tags the split moved: the first half ends with them before its new mark.
-  uint32_t moved = 0;
+  std::vector<uint32_t> movedEnds;
   if (split) {
     if (prevType == 2) result = SetPreserveSpaceAttr(cp - 1);
     DXmlElementStack stack;
@@ -778,7 +794,7 @@ BrmResult DXmlDomainPart::InsertParagraph(uint32_t cp) {
     if (result == NO_ERROR) result = GetRpr(cp, &runProperties.data, &runProperties.length, 0, false, false);
     uint32_t point = 0, slot = 0;
     if (result == NO_ERROR)
-      result = SplitAt(stack, cp, true, runProperties, paragraphProperties, &point, &slot, &moved);
+      result = SplitAt(stack, cp, true, runProperties, paragraphProperties, &point, &slot, &movedEnds);
     newOffset = point + slot;
   } else {
     uint32_t p = 0;
@@ -788,6 +804,14 @@ BrmResult DXmlDomainPart::InsertParagraph(uint32_t cp) {
     if (result == NO_ERROR) result = PrependAndAppendToBuffer("<w:p>", 5, "</w:p>", 6, &fragment.data, &fragment.length);
     if (result == NO_ERROR) result = InsertAndTrack(kAnyParagraph, p, fragment.data, fragment.length);
     newOffset = p;
+  }
+  const auto moved = static_cast<uint32_t>(movedEnds.size());
+  if (result == NO_ERROR && moves != nullptr) {
+    try {
+      for (uint32_t k = 0; k < moved; ++k) moves->push_back({movedEnds[k], cp + k});
+    } catch (const std::bad_alloc&) {
+      result = wdmErrMemoryError;
+    }
   }
   if (result == NO_ERROR) result = lvc->AddText(cp, 1);
   if (result == NO_ERROR) result = lvc->CreateNewRange(cp + 1 + moved);

@@ -142,4 +142,13 @@ void DXmlElementStack::KeepParagraphAndRun() {
   }
 }
 
+void DXmlElementStack::KeepParagraphAndRevision() {
+  for (size_t i = elements.size(); i-- > 1;) {
+    if (elements[i].kind != DXmlElement::kInsertion && elements[i].kind != DXmlElement::kDeletion) continue;
+    elements.erase(elements.begin() + 1, elements.begin() + static_cast<std::ptrdiff_t>(i));
+    return;
+  }
+  KeepParagraphAndRun();
+}
+
 }  // namespace lettrino

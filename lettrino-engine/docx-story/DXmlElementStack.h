@@ -51,6 +51,9 @@ class DXmlElementStack {
   void GetCharInfo(CharInfoCacheItem* item) const;
   // Leaves out the elements between the paragraph and the innermost run (none without a run).
   void KeepParagraphAndRun();
+  // Leaves out the elements between the paragraph and the innermost tracked insertion or deletion (as
+  // KeepParagraphAndRun without one).
+  void KeepParagraphAndRevision();
 
   bool Found() const { return found; }
   uint16_t Character() const { return character; }

@@ -383,6 +383,8 @@ class DXmlWordModel : public DWordModelBase {
   BrmResult AddText(unsigned documentStart, unsigned documentEnd, unsigned storyStart, int textboxId,
                     const std::u16string& text, DDataChangeMessage* message);
   BrmResult FormatTypedText(DXmlDomainPart* part, uint32_t documentStart, const std::u16string& text);
+  BrmResult ShiftFieldsAfterTyping(const DXmlDomainPart* part, unsigned documentStart, unsigned storyStart,
+                                   int32_t added);
   // [start, end) of the text-box story whose XML went with the box's anchor.
   BrmResult ForgetRemovedTextbox(unsigned documentStart, unsigned documentEnd);
   BrmResult UpdateObjectsAfterTextRemoval(DomainType story, int textboxId, unsigned documentStart,

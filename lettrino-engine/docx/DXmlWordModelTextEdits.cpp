@@ -2,7 +2,9 @@
 // XML in place (removal, paragraph joins, insertion); every position table of the document follows
 // the edit (note, comment and text-box references and texts, bookmarks, fields, non-editable ranges,
 // sections), and the change log records it so that one undo takes the whole edit back.
+#include <new>
 #include <string>
+#include <vector>
 
 #include "lettrino-engine/docx-parts/DXmlEditablePlex.h"
 #include "lettrino-engine/docx-story/DXmlDomainPart.h"
@@ -106,6 +108,22 @@ BrmResult DXmlWordModel::RemoveText(unsigned documentStart, unsigned documentEnd
   return rc;
 }
 
+// The field marks after the typing shift by its length; the end characters that the typing moved
+// (given in document CPs by the part) go to their new places.
+BrmResult DXmlWordModel::ShiftFieldsAfterTyping(const DXmlDomainPart* part, unsigned documentStart,
+                                                unsigned storyStart, int32_t added) {
+  const std::vector<FieldMarkMove>& moved = part->MovedFieldEnds();
+  if (moved.empty()) return currentField->AddText(storyStart, added);
+  const uint32_t storyFirst = documentStart - storyStart;
+  std::vector<FieldMarkMove> moves;
+  try {
+    for (const FieldMarkMove& move : moved) moves.push_back({move.from - storyFirst, move.to - storyFirst});
+  } catch (const std::bad_alloc&) {
+    return wdmErrMemoryError;
+  }
+  return currentField->AddTextMovingEnds(storyStart, added, moves);
+}
+
 BrmResult DXmlWordModel::AddText(unsigned documentStart, unsigned documentEnd, unsigned storyStart, int textboxId,
                                  const std::u16string& text, DDataChangeMessage* message) {
   const auto count = static_cast<uint32_t>(text.size());
@@ -113,7 +131,12 @@ BrmResult DXmlWordModel::AddText(unsigned documentStart, unsigned documentEnd, u
   const DomainType story = GetDomainManager()->GetCurrentDomain();
   DXmlDomainPart* part = GetDomainPart(story);
   if (part == nullptr) return generalErrNotInitialized;
-  BrmResult rc = CheckChangeState(documentEnd, false);
+  // A paragraph mark typed inside a hyperlink or a simple field moves its end character before the
+  // mark; the field plex logs that move at the CPs from before the edit, so the edit opens a change
+  // of its own.
+  const bool mayMoveFieldEnds = currentField != nullptr && currentField->GetCount() > 0 &&
+                                text.find_first_of(u"\r\a") != std::u16string::npos;
+  BrmResult rc = CheckChangeState(documentEnd, mayMoveFieldEnds);
   if (rc == NO_ERROR)
     rc = part->AddText(documentStart, reinterpret_cast<const uint16_t*>(text.data()), count);
   if (rc == NO_ERROR) rc = FormatTypedText(part, documentStart, text);
@@ -123,7 +146,7 @@ BrmResult DXmlWordModel::AddText(unsigned documentStart, unsigned documentEnd, u
                            static_cast<DPointPlex*>(endnoteReferences), static_cast<DPointPlex*>(textboxAnchors)})
     if (rc == NO_ERROR && plex != nullptr) rc = plex->AddText(documentStart, added);
   if (rc == NO_ERROR && bookmarks != nullptr) rc = bookmarks->AddText(documentStart, added);
-  if (rc == NO_ERROR && currentField != nullptr) rc = currentField->AddText(storyStart, added);
+  if (rc == NO_ERROR && currentField != nullptr) rc = ShiftFieldsAfterTyping(part, documentStart, storyStart, added);
   if (rc == NO_ERROR && editableRanges != nullptr) rc = editableRanges->AddText(documentStart, added);
   if (rc == NO_ERROR && story == kDomainMain && sections != nullptr) rc = sections->AddText(documentStart, added);
   DTrackChangePlex* const revisions[] = {trackInsertions, trackDeletions};

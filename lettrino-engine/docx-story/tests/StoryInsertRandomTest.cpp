@@ -22,16 +22,16 @@ const std::vector<std::u16string> kPieces = {u"a",  u"Z",      u" ",     u"\t", 
                                              u"x ", u"\u00e9", u"\u20ac", u"\U0001F600", u"q\tr", u"<&>",  u"m\rn"};
 
 // Types steps pieces at random positions; "" when every step kept the part consistent. Without marks
-// the pieces holding a paragraph mark are passed over and the field plex is compared as well.
+// the pieces holding a paragraph mark are passed over.
 std::string TypeAtRandom(const std::string& xml, uint32_t seed, int steps, int* typed, bool marks = true) {
   StoryPart story(xml, false);
   StoryMarkers markers;
   if (markers.Scan(&story) != NO_ERROR) return "scan failed";
-  // The plexes follow the typing as the model moves them, so that the check compares them too. Not the
-  // field plex: a paragraph mark typed inside a hyperlink moves the hyperlink's end character before the
-  // mark, which a shift by the typed count does not follow.
+  // The plexes follow the typing as the model moves them, so that the check compares them too: the
+  // field plex takes the end characters that a paragraph mark moved (closing a hyperlink or a simple
+  // field before the mark) from the part.
   story.plexesInStep = true;
-  story.fieldsInStep = !marks;
+  story.fieldsInStep = true;
   const std::string original = StoryBytes(&story);
   std::mt19937 random(seed);
   std::vector<std::string> history;
@@ -54,9 +54,12 @@ std::string TypeAtRandom(const std::string& xml, uint32_t seed, int steps, int* 
       continue;
     }
     if (result != NO_ERROR) return what + ": result " + std::to_string(result);
-    for (lettrino::DPlex* plex : std::initializer_list<lettrino::DPlex*>{&story.fields, &story.footnotes, &story.endnotes,
+    const auto added = static_cast<int32_t>(units.size());
+    if (story.fields.AddTextMovingEnds(cp, added, story.part.MovedFieldEnds()) != NO_ERROR)
+      return what + ": field marks not moved";
+    for (lettrino::DPlex* plex : std::initializer_list<lettrino::DPlex*>{&story.footnotes, &story.endnotes,
                                                                          &story.textboxes, &story.sections})
-      plex->AddText(cp, static_cast<int32_t>(units.size()));
+      plex->AddText(cp, added);
     if (markers.AddText(cp, static_cast<int32_t>(units.size())) != NO_ERROR) return what + ": markers not moved";
     // One xmllint run per document (below) keeps the walk fast.
     const std::string problem = CheckStoryConsistency(&story, before, false);
@@ -91,7 +94,7 @@ TEST(StoryInsertRandom, ScriptedParagraphs) {
     EXPECT_EQ(TypeAtRandom(xml, seed, 20, &typed), "") << "seed " << seed;
     EXPECT_GT(typed, 5) << "seed " << seed;
   }
-  // Typing without paragraph marks keeps every field character where the shifted field plex puts it.
+  // Typing without paragraph marks.
   for (uint32_t seed = 5; seed <= 6; ++seed) {
     int typed = 0;
     EXPECT_EQ(TypeAtRandom(xml, seed, 20, &typed, false), "") << "seed " << seed;

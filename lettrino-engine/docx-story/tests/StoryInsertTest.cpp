@@ -78,6 +78,19 @@ TEST(StoryInsert, EditsWriteTheExpectedBytes) {
        Edit::kParagraph, 4, u"",
        "<w:p><w:hyperlink w:anchor=\"x\"><w:r><w:t>ab</w:t></w:r></w:hyperlink></w:p>"
        "<w:p><w:r><w:t xml:space=\"preserve\">cd</w:t></w:r></w:p>"},
+      {"text after a paragraph mark inside a hyperlink follows the mark",
+       "<w:p><w:hyperlink w:anchor=\"x\"><w:r><w:t>abcd</w:t></w:r></w:hyperlink></w:p>", Edit::kText, 4, u"m\rn",
+       "<w:p><w:hyperlink w:anchor=\"x\"><w:r><w:t>abm</w:t></w:r></w:hyperlink></w:p><w:p><w:pPr></w:pPr>"
+       "<w:r><w:t xml:space=\"preserve\">n</w:t></w:r><w:r><w:t xml:space=\"preserve\">cd</w:t></w:r></w:p>"},
+      {"text after a paragraph mark inside a simple field follows the mark",
+       "<w:p><w:fldSimple w:instr=\" PAGE \"><w:r><w:t>12</w:t></w:r></w:fldSimple></w:p>", Edit::kText, 3, u"m\rn",
+       "<w:p><w:fldSimple w:instr=\" PAGE \"><w:r><w:t>1m</w:t></w:r></w:fldSimple></w:p><w:p><w:pPr></w:pPr>"
+       "<w:r><w:t xml:space=\"preserve\">n</w:t></w:r><w:r><w:t xml:space=\"preserve\">2</w:t></w:r></w:p>"},
+      {"typing inside a tracked insertion inside a hyperlink keeps the hyperlink whole",
+       "<w:p><w:hyperlink w:anchor=\"x\">" + ins + WRun(WT("abcd")) + "</w:ins></w:hyperlink></w:p>", Edit::kText, 4,
+       u"X",
+       "<w:p><w:hyperlink w:anchor=\"x\">" + ins + "<w:r><w:t>ab</w:t></w:r></w:ins><w:r><w:t xml:space=\"preserve\">X</w:t>"
+       "</w:r>" + ins + "<w:r><w:t xml:space=\"preserve\">cd</w:t></w:r></w:ins></w:hyperlink></w:p>"},
       {"split inside a tracked insertion", "<w:p>" + ins + WRun(WT("abcd")) + "</w:ins></w:p>", Edit::kParagraph, 2,
        u"",
        "<w:p>" + ins + "<w:r><w:t>ab</w:t></w:r></w:ins></w:p><w:p>" + ins +
@@ -104,6 +117,31 @@ TEST(StoryInsert, EditsWriteTheExpectedBytes) {
     EXPECT_EQ(StoryBytes(&story), Body(edit.expected));
     EXPECT_EQ(CheckStoryConsistency(&story, before), "");
   }
+}
+
+// A paragraph mark typed inside a hyperlink inside a simple field closes both before it: the part
+// reports both end characters, innermost first, from their CPs before the typing to those after it.
+TEST(StoryInsert, MovedFieldEndsAreReported) {
+  StoryPart story(Body("<w:p><w:fldSimple w:instr=\" PAGE \"><w:hyperlink w:anchor=\"x\"><w:r><w:t>abcd</w:t></w:r>"
+                       "</w:hyperlink></w:fldSimple></w:p>"));
+  ASSERT_EQ(story.scanned, NO_ERROR);
+  ASSERT_EQ(story.Text(), u"\x13\x14\x13\x14" u"abcd\x15\x15\r");
+  const std::vector<uint16_t> units = Units(u"m\rn");
+  ASSERT_EQ(StartChange(&story), NO_ERROR);
+  ASSERT_EQ(story.part.AddText(6, units.data(), static_cast<uint32_t>(units.size())), NO_ERROR);
+  ASSERT_EQ(EndChange(&story), NO_ERROR);
+  EXPECT_EQ(story.Text(), u"\x13\x14\x13\x14" u"abm\x15\x15\rncd\r");
+  const std::vector<lettrino::FieldMarkMove>& moved = story.part.MovedFieldEnds();
+  ASSERT_EQ(moved.size(), 2u);
+  EXPECT_EQ(moved[0].from, 8u);
+  EXPECT_EQ(moved[0].to, 7u);
+  EXPECT_EQ(moved[1].from, 9u);
+  EXPECT_EQ(moved[1].to, 8u);
+  // Typing without a paragraph mark moves none.
+  ASSERT_EQ(StartChange(&story), NO_ERROR);
+  ASSERT_EQ(story.part.AddText(5, units.data(), 1), NO_ERROR);
+  ASSERT_EQ(EndChange(&story), NO_ERROR);
+  EXPECT_TRUE(story.part.MovedFieldEnds().empty());
 }
 
 TEST(StoryInsert, TypingOneCharacterKeepsTheCaches) {

@@ -251,6 +251,110 @@ namespace xml_model_test {
 
 namespace {
 
+// The main story's field marks as the field plex records them: "cp:mark" for each.
+std::string PlexFieldMarks(lettrino::DXmlWordModel& model) {
+  lettrino::DPointPlex* plex = nullptr;
+  if (model.GetFieldPlex(kDomainMain, &plex) != NO_ERROR || plex == nullptr) return "(no plex)";
+  std::string out;
+  for (uint32_t i = 0; i < plex->GetCount(); ++i) {
+    uint32_t cp = 0;
+    uint8_t record[2] = {};
+    if (plex->GetPointByIndex(i, &cp, record) != NO_ERROR) return "(unreadable)";
+    out += std::to_string(cp) + ":" + std::to_string(record[0] & 0x1F) + " ";
+  }
+  return out;
+}
+
+// The same read from the story's characters.
+std::string TextFieldMarks(const std::u16string& text) {
+  std::string out;
+  for (size_t cp = 0; cp < text.size(); ++cp)
+    if (text[cp] >= 19 && text[cp] <= 21) out += std::to_string(cp) + ":" + std::to_string(text[cp]) + " ";
+  return out;
+}
+
+}  // namespace
+
+// A paragraph mark typed inside a hyperlink or a simple field closes the field before the mark: its end
+// character and the field plex's end mark move there together, the fields after it shift by the typed
+// count, and undo and redo give both the plex and the text back.
+TEST(XmlModelTextEdits, ParagraphMarkInsideFields) {
+  const std::string later = P(R("Then ") + "<w:fldSimple w:instr=\" NUMPAGES \">" + R("9") + "</w:fldSimple>");
+  const std::string link = P(R("Go ") + "<w:hyperlink w:anchor=\"a\">" + R("linktext") + "</w:hyperlink>" + R(" end")) + later;
+  const std::string simple = P(R("Page ") + "<w:fldSimple w:instr=\" PAGE \">" + R("12") + "</w:fldSimple>" + R(" of")) + later;
+  const std::string nested = P(R("A ") + "<w:fldSimple w:instr=\" PAGE \"><w:hyperlink w:anchor=\"a\">" + R("link") +
+                                "</w:hyperlink></w:fldSimple>" + R(" z")) + later;
+  struct Case {
+    const char* name;
+    const std::string& body;
+    unsigned beforeEnd;  // the typing goes this many characters before the first field's end
+  };
+  const std::vector<Case> cases = {
+      {"before a hyperlink's end", link, 0},
+      {"inside a hyperlink's text", link, 4},
+      {"before a simple field's end", simple, 0},
+      {"inside a simple field's result", simple, 1},
+      {"inside a hyperlink inside a simple field", nested, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = officina::test::MakeTempDir() + "/fields.docx";
+    WritePackage(path, EditPackage(c.body + "<w:sectPr/>", ""));
+    EditedPackage opened(path);
+    ASSERT_EQ(NO_ERROR, opened.Open());
+    const std::u16string text = opened.Text(kDomainMain);
+    const std::string marks = PlexFieldMarks(opened.model);
+    ASSERT_EQ(TextFieldMarks(text), marks);
+    const size_t end = text.find(u'\x15');
+    ASSERT_NE(std::u16string::npos, end);
+    ASSERT_EQ(NO_ERROR, opened.Edit(kDomainMain, static_cast<unsigned>(end - c.beforeEnd), 0, u"m\rn"));
+    const std::u16string typed = opened.Text(kDomainMain);
+    // The fields end before the new mark, after the typed "m".
+    EXPECT_EQ(end - c.beforeEnd, typed.find(u"m\x15")) << officina::test::Utf8(typed);
+    const std::string moved = PlexFieldMarks(opened.model);
+    EXPECT_EQ(TextFieldMarks(typed), moved);
+    ASSERT_EQ(NO_ERROR, opened.model.Undo());
+    EXPECT_EQ(text, opened.Text(kDomainMain));
+    EXPECT_EQ(marks, PlexFieldMarks(opened.model));
+    ASSERT_EQ(NO_ERROR, opened.model.Redo());
+    EXPECT_EQ(typed, opened.Text(kDomainMain));
+    EXPECT_EQ(moved, PlexFieldMarks(opened.model));
+  }
+}
+
+// The same typed key by key through the text entry, the mark in the middle of the typing: the field
+// plex follows every key, and undoing all and redoing all give the plex back with the text.
+TEST(XmlModelTextEdits, ParagraphMarkTypedKeyByKeyInsideAHyperlink) {
+  const std::string body = P(R("Go ") + "<w:hyperlink w:anchor=\"a\">" + R("linktext") + "</w:hyperlink>" + R(" end")) +
+                           P(R("Then ") + "<w:fldSimple w:instr=\" NUMPAGES \">" + R("9") + "</w:fldSimple>") + "<w:sectPr/>";
+  const std::string path = officina::test::MakeTempDir() + "/keys.docx";
+  WritePackage(path, EditPackage(body, ""));
+  EditedPackage opened(path);
+  ASSERT_EQ(NO_ERROR, opened.Open());
+  const std::u16string text = opened.Text(kDomainMain);
+  const std::string marks = PlexFieldMarks(opened.model);
+  const auto caret = static_cast<unsigned>(text.find(u"text"));
+  unsigned at = caret;
+  for (const char16_t* key : {u"x", u"\r", u"y", u"\r", u"z"}) {
+    SCOPED_TRACE(officina::test::Utf8(key));
+    ASSERT_EQ(NO_ERROR, opened.Type(kDomainMain, at, key));
+    // A mark that closes the hyperlink goes after its end character.
+    at = static_cast<unsigned>(opened.Text(kDomainMain).find(key, at)) + 1;
+    EXPECT_EQ(TextFieldMarks(opened.Text(kDomainMain)), PlexFieldMarks(opened.model));
+  }
+  const std::u16string typed = opened.Text(kDomainMain);
+  const std::string moved = PlexFieldMarks(opened.model);
+  EXPECT_NE(std::u16string::npos, typed.find(u"linkx\x15\ry\rz")) << officina::test::Utf8(typed);
+  ASSERT_EQ(NO_ERROR, opened.UndoAll());
+  EXPECT_EQ(text, opened.Text(kDomainMain));
+  EXPECT_EQ(marks, PlexFieldMarks(opened.model));
+  ASSERT_EQ(NO_ERROR, opened.RedoAll());
+  EXPECT_EQ(typed, opened.Text(kDomainMain));
+  EXPECT_EQ(moved, PlexFieldMarks(opened.model));
+}
+
+namespace {
+
 // Text quoted as the oracle quotes it (Python's urllib quote: letters, digits, "_.-~/" kept).
 std::string Quoted(const std::u16string& text) {
   const std::string bytes = officina::test::Utf8(text);

@@ -1,5 +1,7 @@
 #include "lettrino-engine/store/fields/DFld.h"
 
+#include <utility>
+
 #include "lettrino-engine/store/IFib.h"
 
 namespace lettrino {
@@ -45,6 +47,34 @@ BrmResult DFld::InsertAt(uint32_t index, uint32_t cp, const void* entry) {
 BrmResult DFld::DeleteAt(uint32_t index) {
   BrmResult result = DPointPlex::DeleteAt(index);
   if (result == NO_ERROR) DropControlTable();
+  return result;
+}
+
+BrmResult DFld::AddTextMovingEnds(uint32_t cp, int32_t added, const std::vector<FieldMarkMove>& moves) {
+  // The marks taken out, with their new CPs; a move without an end mark at its old CP is left out.
+  std::vector<std::pair<uint32_t, wdFLD>> taken;
+  BrmResult result = NO_ERROR;
+  for (const FieldMarkMove& move : moves) {
+    bool found = false;
+    uint32_t index = 0;
+    wdFLD mark;
+    if (GetCount() == 0 || GetPointIndex(move.from, &found, &index) != NO_ERROR || !found) continue;
+    result = GetPointByIndex(index, nullptr, &mark);
+    if (result != NO_ERROR) return result;
+    if ((mark.ch & kMarkBits) != kEndMark) continue;
+    result = DeleteAt(index);
+    if (result == NO_ERROR) result = AddDeleteChange(index, move.from, &mark);
+    if (result != NO_ERROR) return result;
+    taken.emplace_back(move.to, mark);
+  }
+  result = AddText(cp, added);
+  for (const auto& [to, mark] : taken) {
+    uint32_t index = 0;
+    result = GetInsertionIndex(to, &index);
+    if (result == NO_ERROR) result = InsertAt(index, to, &mark);
+    if (result == NO_ERROR) result = AddInsertChange(index, to, &mark);
+    if (result != NO_ERROR) return result;
+  }
   return result;
 }
 

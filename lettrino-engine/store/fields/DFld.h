@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "lettrino-engine/store/DPointPlex.h"
 
@@ -13,6 +14,13 @@ namespace lettrino {
 struct wdFLD {
   uint8_t ch = 0;
   uint8_t flags = 0;
+};
+
+// An end mark that a paragraph mark typed inside its field moved: from its CP before the typing to
+// its CP after it (the field closes before the new mark).
+struct FieldMarkMove {
+  uint32_t from = 0;
+  uint32_t to = 0;
 };
 
 class DFld : public DPointPlex {
@@ -32,6 +40,12 @@ class DFld : public DPointPlex {
   // separator (unless kNoSeparator) and the end at end; a mark already at a position stays. The end
   // mark carries 0xC0 when the field lies inside another, else 0x80.
   BrmResult AddField(uint8_t fieldType, uint32_t begin, uint32_t separator, uint32_t end);
+
+  // added characters typed at cp that moved the end marks of moves: the other marks after cp shift by
+  // added, the moved ones go to their new CPs. Each move is logged as a deletion at its old CP
+  // before the shift and an insertion at its new CP after it, so that undo and redo restore both;
+  // the old CPs are those of the change's start, so the change must not hold earlier typing.
+  BrmResult AddTextMovingEnds(uint32_t cp, int32_t added, const std::vector<FieldMarkMove>& moves);
 
   // A mark inserted or deleted makes the document's control table recorded as empty.
   BrmResult InsertAt(uint32_t index, uint32_t cp, const void* entry) override;
