@@ -775,6 +775,8 @@ BrmResult DXmlDomainPart::InsertParagraph(uint32_t cp, std::vector<FieldMarkMove
     result = GetCharType(cp - 1, &prevType, &breakClass);
     if (result != NO_ERROR) return result;
   }
+  // As for text: a mark directly after a field's begin character has no place in the XML.
+  if (prevType == 21) return kNoPlaceForText;
   // A space that begins the new paragraph must be kept (other text keeps its element's own setting).
   if (type == 2) result = SetPreserveSpaceAttr(cp);
   if (result != NO_ERROR) return result;

@@ -322,6 +322,34 @@ TEST(XmlModelTextEdits, ParagraphMarkInsideFields) {
   }
 }
 
+// A paragraph mark or a letter typed at every place of a paragraph with a simple field and a hyperlink:
+// the typing is taken or refused, and either way the text reads on, its field marks agree with the plex, and
+// undo gives back what was there.
+TEST(XmlModelTextEdits, ParagraphMarkAtEveryPlaceOfFields) {
+  const std::string body = P(R("x") + "<w:fldSimple w:instr=\" PAGE \">" + R("0a") + "</w:fldSimple>" + R("y") +
+                             "<w:hyperlink w:anchor=\"a\">" + R("li") + "</w:hyperlink>" + R("z")) +
+                           "<w:sectPr/>";
+  const std::string path = officina::test::MakeTempDir() + "/places.docx";
+  WritePackage(path, EditPackage(body, ""));
+  EditedPackage opened(path);
+  ASSERT_EQ(NO_ERROR, opened.Open());
+  const std::u16string text = opened.Text(kDomainMain);
+  const std::string marks = PlexFieldMarks(opened.model);
+  for (const char16_t* key : {u"\r", u"q"}) {
+    for (unsigned at = 0; at + 1 < text.size(); ++at) {
+      SCOPED_TRACE(officina::test::Utf8(key) + " at " + std::to_string(at));
+      const BrmResult typed = opened.Edit(kDomainMain, at, 0, key);
+      const std::u16string after = opened.Text(kDomainMain);
+      ASSERT_EQ(typed == NO_ERROR ? text.size() + 1 : text.size(), after.size()) << officina::test::Utf8(after);
+      EXPECT_EQ(TextFieldMarks(after), PlexFieldMarks(opened.model));
+      if (typed != NO_ERROR) continue;
+      ASSERT_EQ(NO_ERROR, opened.model.Undo());
+      EXPECT_EQ(text, opened.Text(kDomainMain));
+      EXPECT_EQ(marks, PlexFieldMarks(opened.model));
+    }
+  }
+}
+
 // The same typed key by key through the text entry, the mark in the middle of the typing: the field
 // plex follows every key, and undoing all and redoing all give the plex back with the text.
 TEST(XmlModelTextEdits, ParagraphMarkTypedKeyByKeyInsideAHyperlink) {
