@@ -17,7 +17,7 @@ BrmResult DActionManager::CreateFile(VFile* file, ltn_file_format_type format) {
     std::unique_ptr<DXmlWordFileCreator> creator(new (std::nothrow) DXmlWordFileCreator());
     result = creator != nullptr ? creator->CreateFile(file, nullptr) : wpActionErrMemoryError;
   } else if (format == LTN_FORMAT_WORD_97) {
-    std::unique_ptr<DWordFileCreator> creator(new (std::nothrow) DWordFileCreator());
+    std::unique_ptr<DWordFileCreator> creator(new (std::nothrow) DWordFileCreator(extender));
     result = creator != nullptr ? creator->CreateFile(file) : wpActionErrMemoryError;
   }
   if (result != NO_ERROR && extender != nullptr && extender->IsDiskOverflowError(result))

@@ -9,6 +9,7 @@
 #include "lettrino-engine/store/strings/DSttbfffn.h"
 #include "lettrino-engine/store/style/DStsh.h"
 #include "package/filereplace/FileReplace.h"
+#include "package/host/IPlatformExtender.h"
 #include "platform/core/DByteView.h"
 #include "platform/core/ole/OleCompoundFile.h"
 
@@ -56,10 +57,18 @@ DWordFileCreator::~DWordFileCreator() {
   table.Destroy();
 }
 
+// A stream's working file, made afresh: one left by an earlier creation that was cut short goes.
+BrmResult DWordFileCreator::OpenStream(VFile* stream, const char* name) {
+  BrmResult rc = extender->InitWorkingFile(stream, name);
+  if (rc == NO_ERROR) rc = stream->Create();
+  if (rc == NO_ERROR) rc = stream->Open(VFile::kReadWrite);
+  return rc;
+}
+
 BrmResult DWordFileCreator::CreateFile(VFile* target) {
-  if (target == nullptr) return generalErrInvalidParameter;
-  BrmResult rc = main.OpenTemp();
-  if (rc == NO_ERROR) rc = table.OpenTemp();
+  if (target == nullptr || extender == nullptr) return generalErrInvalidParameter;
+  BrmResult rc = OpenStream(&main, "NewWordDocument.brm");
+  if (rc == NO_ERROR) rc = OpenStream(&table, "NewWordTable.brm");
   if (rc != NO_ERROR) return rc;
   WriteDefaultFIB();
   rc = WriteFIB();

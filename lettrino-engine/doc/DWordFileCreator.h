@@ -1,7 +1,7 @@
 // A new, empty Word 97-2003 document: a compound file with its "WordDocument" and "1Table" streams,
 // holding one paragraph mark under the default paragraph and character properties, one section and
-// one piece, the default style sheet and font table. The streams are built in temporary files; the
-// document is written into a new file beside the target, which takes the target's place only once it
+// one piece, the default style sheet and font table. The streams are built in working files of the
+// engine's private folder, removed when the creator goes; the document is written into a new file beside the target, which takes the target's place only once it
 // is complete, so a failure leaves the target as it was and nothing beside it.
 #pragma once
 
@@ -11,6 +11,8 @@
 #include "lettrino-engine/store/wdFIB.h"
 #include "platform/core/ResultCodes.h"
 #include "platform/core/VFile.h"
+
+class IPlatformExtender;
 
 namespace lettrino {
 
@@ -24,7 +26,8 @@ class DWordFileCreator {
   // Both streams are at least this long.
   static constexpr uint32_t kLeastStreamSize = 4096;
 
-  DWordFileCreator() = default;
+  // The extender names the working files the streams are built in; it must outlive the creator.
+  explicit DWordFileCreator(IPlatformExtender* extender) : extender(extender) {}
   DWordFileCreator(const DWordFileCreator&) = delete;
   DWordFileCreator& operator=(const DWordFileCreator&) = delete;
   ~DWordFileCreator();
@@ -47,7 +50,9 @@ class DWordFileCreator {
   BrmResult AppendToTable(uint32_t pair, const std::vector<uint8_t>& bytes);
   BrmResult ExtendTo(VFile* file, uint32_t size);
   BrmResult WriteCompoundFile(VFile* target);
+  BrmResult OpenStream(VFile* stream, const char* name);
 
+  IPlatformExtender* extender;
   VFile main;
   VFile table;
   wdFIB fib;

@@ -20,11 +20,20 @@ namespace word_file_creator_test {
 
 using namespace lettrino;
 
+// Creates the document at path; the streams are built in a working folder of their own, which must be
+// empty again afterwards, whether the creation succeeded or not.
 BrmResult Create(const std::string& path) {
+  const std::string working = officina::test::MakeTempDir();
+  lettrino::test::FakeExtender extender(working);
   VFile target;
   target.Init(path.c_str());
-  DWordFileCreator creator;
-  return creator.CreateFile(&target);
+  BrmResult rc = NO_ERROR;
+  {
+    DWordFileCreator creator(&extender);
+    rc = creator.CreateFile(&target);
+  }
+  EXPECT_EQ(std::vector<std::string>{}, officina::test::FilesIn(working));
+  return rc;
 }
 
 }  // namespace word_file_creator_test
