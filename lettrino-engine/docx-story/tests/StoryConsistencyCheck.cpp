@@ -257,8 +257,8 @@ std::string CompareWithFreshScan(StoryPart* story, const std::string& bytes) {
   if (fresh.lvc.GetCount() != story->lvc.GetCount())
     return "paragraphs: " + std::to_string(story->lvc.GetCount()) + " edited, " + std::to_string(fresh.lvc.GetCount()) +
            " scanned";
-  const std::string problem = CompareParagraphs(&story->lvc, &story->byteCache, &fresh, fresh.lvc.GetCount());
-  if (!problem.empty()) return problem;
+  const std::string paragraphs = CompareParagraphs(&story->lvc, &story->byteCache, &fresh, fresh.lvc.GetCount());
+  if (!paragraphs.empty()) return paragraphs;
   if (story->byteCache.GetCount() != fresh.byteCache.GetCount()) return "byte cache sizes differ";
   // The formats first: looked up through the caches the edit kept.
   std::string problem = CompareFormats(story, &fresh);
