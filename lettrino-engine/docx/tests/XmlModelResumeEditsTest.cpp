@@ -28,13 +28,17 @@ using lettrino::test::Utf16;
 constexpr const char* kW = "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"";
 
 // "Alpha", a footnote reference, "Beta": the main story reads "Alpha?|Beta|".
-// More paragraphs after them when asked.
-Members ResumePackage(unsigned more = 0) {
+// More paragraphs after them when asked; the elements of the body on lines of their own when asked.
+Members ResumePackage(unsigned more = 0, bool indented = false) {
+  const std::string gap = indented ? "\n  " : "";
   std::string tail;
-  for (unsigned i = 0; i < more; ++i) tail += "<w:p><w:r><w:t>Paragraph " + std::to_string(i) + "</w:t></w:r></w:p>";
-  const std::string document = std::string("<?xml version=\"1.0\"?><w:document ") + kW + "><w:body>" +
-                               "<w:p><w:r><w:t>Alpha</w:t></w:r><w:r><w:footnoteReference w:id=\"1\"/></w:r></w:p>"
-                               "<w:p><w:r><w:t>Beta</w:t></w:r></w:p>" + tail + "<w:sectPr/></w:body></w:document>";
+  for (unsigned i = 0; i < more; ++i)
+    tail += "<w:p><w:r><w:t>Paragraph " + std::to_string(i) + "</w:t></w:r></w:p>" + gap;
+  const std::string document = std::string("<?xml version=\"1.0\"?>\n<w:document ") + kW + ">" + gap + "<w:body>" +
+                               gap + "<w:p>" + gap + "<w:r><w:t>Alpha</w:t></w:r>" + gap +
+                               "<w:r><w:footnoteReference w:id=\"1\"/></w:r>" + gap + "</w:p>" + gap +
+                               "<w:p>" + gap + "<w:r><w:t>Beta</w:t></w:r><w:bookmarkStart w:id=\"0\" w:name=\"_GoBack\"/><w:bookmarkEnd w:id=\"0\"/>" + gap + "</w:p>" + gap + tail +
+                               "<w:sectPr/>" + gap + "</w:body>" + gap + "</w:document>";
   const std::string rels = RootRels(Rel("rId1", "styles", "styles.xml") + Rel("rId2", "settings", "settings.xml") +
                                     Rel("rId3", "footnotes", "footnotes.xml"));
   return {
@@ -129,10 +133,10 @@ const EditCase kEditCases[] = {
 
 // The package in a folder of its own and the working folder its model uses.
 struct ResumedPackage {
-  explicit ResumedPackage(unsigned more = 0, bool reuse = false)
+  explicit ResumedPackage(unsigned more = 0, bool reuse = false, bool indented = false)
       : work(officina::test::MakeTempDir()), path(officina::test::MakeTempDir() + "/resume.docx"),
         extender(reuse ? new lettrino::test::ReusingExtender(work) : new lettrino::test::FakeExtender(work)) {
-    WritePackage(path, ResumePackage(more));
+    WritePackage(path, ResumePackage(more, indented));
     file.Init(path.c_str());
   }
   // Opens the package, types "Z" at its start when asked, suspends it and resumes it in model.
@@ -170,10 +174,12 @@ TEST(XmlModelResumeEdits, EditsAfterAResumeKeepTheEarlierOnesAndSave) {
   std::vector<std::string> saved;
   std::string expected;
   unsigned index = 0;
-  for (bool editFirst : {false, true}) {
+  for (int variant = 0; variant < 3; ++variant) {
+    const bool editFirst = variant == 1, indented = variant == 2;
     for (const EditCase& row : kEditCases) {
-      SCOPED_TRACE(std::string(row.what) + (editFirst ? " after an edit before the suspension" : ""));
-      ResumedPackage p;
+      SCOPED_TRACE(std::string(row.what) + (editFirst ? " after an edit before the suspension" : "") +
+                   (indented ? " in an indented part" : ""));
+      ResumedPackage p(0, false, indented);
       ASSERT_EQ(NO_ERROR, p.OpenSuspendResume(editFirst));
       const std::string before = std::string(editFirst ? "Z" : "") + "Alpha?|Beta|";
       const std::string after = std::string(editFirst ? "Z" : "") + row.text;
