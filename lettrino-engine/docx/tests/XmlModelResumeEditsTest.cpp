@@ -29,7 +29,7 @@ constexpr const char* kW = "xmlns:w=\"http://schemas.openxmlformats.org/wordproc
 
 // "Alpha", a footnote reference, "Beta": the main story reads "Alpha?|Beta|".
 // More paragraphs after them when asked; the elements of the body on lines of their own when asked.
-Members ResumePackage(unsigned more = 0, bool indented = false) {
+Members ResumePackage(unsigned more = 0, bool indented = false, bool comment = false) {
   const std::string gap = indented ? "\n  " : "";
   std::string tail;
   for (unsigned i = 0; i < more; ++i)
@@ -37,10 +37,12 @@ Members ResumePackage(unsigned more = 0, bool indented = false) {
   const std::string document = std::string("<?xml version=\"1.0\"?>\n<w:document ") + kW + ">" + gap + "<w:body>" +
                                gap + "<w:p>" + gap + "<w:r><w:t>Alpha</w:t></w:r>" + gap +
                                "<w:r><w:footnoteReference w:id=\"1\"/></w:r>" + gap + "</w:p>" + gap +
-                               "<w:p>" + gap + "<w:r><w:t>Beta</w:t></w:r><w:bookmarkStart w:id=\"0\" w:name=\"_GoBack\"/><w:bookmarkEnd w:id=\"0\"/>" + gap + "</w:p>" + gap + tail +
+                               "<w:p>" + gap + (comment ? "<w:commentRangeStart w:id=\"0\"/>" : "") + "<w:r><w:t>Beta</w:t></w:r>" +
+                               (comment ? "<w:commentRangeEnd w:id=\"0\"/><w:r><w:commentReference w:id=\"0\"/></w:r>" : "") + "<w:bookmarkStart w:id=\"0\" w:name=\"_GoBack\"/><w:bookmarkEnd w:id=\"0\"/>" + gap + "</w:p>" + gap + tail +
                                "<w:sectPr/>" + gap + "</w:body>" + gap + "</w:document>";
   const std::string rels = RootRels(Rel("rId1", "styles", "styles.xml") + Rel("rId2", "settings", "settings.xml") +
-                                    Rel("rId3", "footnotes", "footnotes.xml"));
+                                    Rel("rId3", "footnotes", "footnotes.xml") +
+                                    (comment ? Rel("rId4", "comments", "comments.xml") : ""));
   return {
       {"[Content_Types].xml", ContentTypes("<Default Extension=\"rels\" ContentType=\"application/"
                                            "vnd.openxmlformats-package.relationships+xml\"/>"
@@ -55,6 +57,8 @@ Members ResumePackage(unsigned more = 0, bool indented = false) {
       {"word/settings.xml", std::string("<w:settings ") + kW + "/>"},
       {"word/footnotes.xml", std::string("<w:footnotes ") + kW +
                                  "><w:footnote w:id=\"1\"><w:p><w:r><w:t>Note</w:t></w:r></w:p></w:footnote></w:footnotes>"},
+      {"word/comments.xml", std::string("<w:comments ") + kW + "><w:comment w:id=\"0\" w:author=\"A\" w:initials=\"A\">"
+                                "<w:p><w:r><w:t>Remark</w:t></w:r></w:p></w:comment></w:comments>"},
   };
 }
 
@@ -133,10 +137,10 @@ const EditCase kEditCases[] = {
 
 // The package in a folder of its own and the working folder its model uses.
 struct ResumedPackage {
-  explicit ResumedPackage(unsigned more = 0, bool reuse = false, bool indented = false)
+  explicit ResumedPackage(unsigned more = 0, bool reuse = false, bool indented = false, bool comment = false)
       : work(officina::test::MakeTempDir()), path(officina::test::MakeTempDir() + "/resume.docx"),
         extender(reuse ? new lettrino::test::ReusingExtender(work) : new lettrino::test::FakeExtender(work)) {
-    WritePackage(path, ResumePackage(more, indented));
+    WritePackage(path, ResumePackage(more, indented, comment));
     file.Init(path.c_str());
   }
   // Opens the package, types "Z" at its start when asked, suspends it and resumes it in model.
@@ -225,4 +229,15 @@ TEST(XmlModelResumeEdits, EditsFarIntoALongDocument) {
     EXPECT_EQ("Paragraph 14xy99|", text.substr(text.size() - 17));
     EXPECT_EQ(editFirst ? "ZAlpha?|" : "Alpha?|", text.substr(0, editFirst ? 8 : 7));
   }
+}
+
+// A comment over a range of the main text: the range's ends are kept with the package's other data.
+TEST(XmlModelResumeEdits, ACommentRangeSurvivesTheResume) {
+  ResumedPackage p(0, false, false, true);
+  ASSERT_EQ(NO_ERROR, p.OpenSuspendResume(true));
+  EXPECT_EQ("ZAlpha?|Beta?|", StoryText(p.model, kDomainMain));
+  ASSERT_EQ(NO_ERROR, Bold(&p.model, 8, 9));
+  ASSERT_EQ(NO_ERROR, Type(&p.model, 10, "xy"));
+  EXPECT_EQ("ZAlpha?|Bexyta?|", StoryText(p.model, kDomainMain));
+  EXPECT_EQ("Remark|", StoryText(p.model, kDomainComment));
 }
