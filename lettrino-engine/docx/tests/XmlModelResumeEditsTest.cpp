@@ -197,7 +197,10 @@ TEST(XmlModelResumeEdits, EditsAfterAResumeKeepTheEarlierOnesAndSave) {
       EXPECT_EQ(after, StoryText(p.model, kDomainMain));
       ASSERT_EQ(NO_ERROR, p.model.SaveFile());
       const std::string document = xml_save_test::ZipText(p.path, "word/document.xml");
-      EXPECT_EQ(std::string(row.what) == "bookmark", document.find("w:name=\"Mark\"") != std::string::npos);
+      // The new bookmark takes the identifier after the package's own, found again after the resume.
+      EXPECT_EQ(std::string(row.what) == "bookmark",
+                document.find("<w:bookmarkStart w:id=\"1\" w:name=\"Mark\"/>") != std::string::npos);
+      EXPECT_NE(std::string::npos, document.find("<w:bookmarkStart w:id=\"0\" w:name=\"_GoBack\"/>"));
       const std::string copy = officina::test::MakeTempDir() + "/saved.docx";
       officina::test::WriteFileBytes(copy, xml_save_test::Bytes(p.path));
       saved.push_back(copy);
