@@ -79,6 +79,8 @@ const FallbackPart kNumberingFallback = {DXmlWordModel::kNumberingPart, DXmlWord
 constexpr uint32_t kFieldKinds[DXmlWordModel::kFieldStoryCount] = {114, 115, 116, 117, 118};
 // The comment references' own kind.
 constexpr uint32_t kKindCommentReferences = 104;
+// The bookmarks' starts, ends and names: kinds of the table stream, which keeps no others.
+constexpr DBkmkMgr::Kinds kBookmarkKinds = {110, 111, 113};
 
 template <typename T>
 T* Make(DDataObject** slot) {
@@ -274,7 +276,7 @@ BrmResult DXmlWordModel::LoadPlexes() {
   DataLoadParams* params = &loadParams;
   BrmResult rc = paragraphCache->Load(params, kKindParagraphCache);
   if (rc == NO_ERROR) rc = byteCache->Load(params, kKindByteCache);
-  if (rc == NO_ERROR) rc = bookmarks->Load(params, nullptr);
+  if (rc == NO_ERROR) rc = bookmarks->Load(params, nullptr, kBookmarkKinds);
   if (rc == NO_ERROR) rc = footnoteTexts->Load(params, kKindFootnoteTexts);
   if (rc == NO_ERROR) rc = footnoteReferences->Load(params, kKindFootnoteReferences);
   if (rc == NO_ERROR) rc = endnoteTexts->Load(params, kKindEndnoteTexts);

@@ -18,13 +18,13 @@ BrmResult DBkmkMgr::ForEach(Operation operation) {
   return result;
 }
 
-BrmResult DBkmkMgr::Load(const DataLoadParams* params, ITextBoxBoundsHelper* helper) {
+BrmResult DBkmkMgr::Load(const DataLoadParams* params, ITextBoxBoundsHelper* helper, const Kinds& kinds) {
   if (params == nullptr) return generalErrNULLPointer;
   domains = params->domainManager;
   textBoxes = helper;
-  BrmResult result = first.Load(params, kFirstKind);
-  if (result == NO_ERROR) result = last.Load(params, kLastKind);
-  if (result == NO_ERROR) result = names.Load(params, kNameKind);
+  BrmResult result = first.Load(params, kinds.first);
+  if (result == NO_ERROR) result = last.Load(params, kinds.last);
+  if (result == NO_ERROR) result = names.Load(params, kinds.names);
   return result;
 }
 

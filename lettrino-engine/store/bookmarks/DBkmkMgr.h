@@ -24,8 +24,17 @@ class DBkmkMgr : public DDataObject {
   static constexpr uint32_t kLastKind = 23;
   static constexpr uint32_t kNameKind = 21;
 
+  // The data kinds the three structures are kept under: a word document's by default; a word package
+  // keeps them under kinds of its own table stream.
+  struct Kinds {
+    uint32_t first;
+    uint32_t last;
+    uint32_t names;
+  };
+  static constexpr Kinds kDocumentKinds = {kFirstKind, kLastKind, kNameKind};
+
   // Loads the three structures; the helper (which may be null) finds text boxes' ranges.
-  BrmResult Load(const DataLoadParams* params, ITextBoxBoundsHelper* helper);
+  BrmResult Load(const DataLoadParams* params, ITextBoxBoundsHelper* helper, const Kinds& kinds = kDocumentKinds);
 
   uint32_t GetCount() const { return first.GetCount(); }
   // A bookmark whose link leads outside the last positions reads as empty at its first CP.

@@ -19,8 +19,11 @@ constexpr uint32_t kLargestLoggedEntry = UINT16_MAX - 4;
 
 DSttbf::~DSttbf() { delete buffer; }
 
-// Bookmark names, comment initials, revision authors (also 120 of a word package) and list names.
-bool DSttbf::Creatable(uint32_t kind) { return kind == 21 || kind == 37 || kind == 51 || kind == 91 || kind == 120; }
+// Bookmark names, comment initials, revision authors and list names (112, 113 and 120: a word
+// package's comment bookmarks, bookmark names and revision authors).
+bool DSttbf::Creatable(uint32_t kind) {
+  return kind == 21 || kind == 37 || kind == 51 || kind == 91 || kind == 112 || kind == 113 || kind == 120;
+}
 
 BrmResult DSttbf::OpenBuffer(uint32_t position, uint32_t length) {
   if (buffer == nullptr) buffer = new (std::nothrow) DStreamBuffer;
