@@ -111,9 +111,12 @@ bool TagsNest(const std::string& xml) {
     const std::string tag = xml.substr(at + 1, end - at - 1);
     at = end + 1;
     if (tag.empty()) return false;
-    if (tag[0] == '?' || tag[0] == '!' || tag.back() == '/') continue;
+    if (tag[0] == '?' || tag[0] == '!') continue;
     const bool closing = tag[0] == '/';
-    const std::string name = tag.substr(closing ? 1 : 0, tag.find_first_of(" \t\r\n/") - (closing ? 1 : 0));
+    if (!closing && tag.back() == '/') continue;
+    const std::string name = tag.substr(closing ? 1 : 0, tag.find_first_of(" \t\r\n/", 1) - (closing ? 1 : 0));
+    // An end tag without a name ("</>") is not markup that nests.
+    if (name.empty()) return false;
     if (!closing) {
       open.push_back(name);
     } else {

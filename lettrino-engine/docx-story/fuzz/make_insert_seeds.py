@@ -1,6 +1,8 @@
 #!/usr/bin/python3
 """Writes the seeds of the docx_insert fuzz target: a small main document part, a NUL byte and an edit
-script (kind, two-byte position, then for text a count and the characters). Run from this folder."""
+script (kind, two-byte position, then for text a count and the characters). Run from this folder.
+unnamed-end-tag.bin beside them is an input the fuzzer found (a "</>" the nesting check took for an
+empty element), kept as it was found."""
 import os
 import struct
 
