@@ -81,6 +81,8 @@ constexpr uint32_t kFieldKinds[DXmlWordModel::kFieldStoryCount] = {114, 115, 116
 constexpr uint32_t kKindCommentReferences = 104;
 // The bookmarks' starts, ends and names: kinds of the table stream, which keeps no others.
 constexpr DBkmkMgr::Kinds kBookmarkKinds = {110, 111, 113};
+// The comment ranges' starts, ends and table, likewise.
+constexpr DAndRef::RangeKinds kCommentRangeKinds = {106, 107, 112};
 
 template <typename T>
 T* Make(DDataObject** slot) {
@@ -282,7 +284,7 @@ BrmResult DXmlWordModel::LoadPlexes() {
   if (rc == NO_ERROR) rc = endnoteTexts->Load(params, kKindEndnoteTexts);
   if (rc == NO_ERROR) rc = endnoteReferences->Load(params, kKindEndnoteReferences);
   if (rc == NO_ERROR) rc = commentTexts->Load(params, kKindCommentTexts);
-  if (rc == NO_ERROR) rc = commentReferences->Load(params, kKindCommentReferences);
+  if (rc == NO_ERROR) rc = commentReferences->Load(params, kKindCommentReferences, kCommentRangeKinds);
   if (rc == NO_ERROR) rc = textboxTexts->Load(params, kKindTextboxTexts);
   if (rc == NO_ERROR) rc = textboxAnchors->Load(params, kKindTextboxAnchors);
   if (rc == NO_ERROR) rc = editableRanges->Load(params, kKindEditableRanges);

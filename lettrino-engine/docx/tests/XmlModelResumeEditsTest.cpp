@@ -14,6 +14,8 @@
 #include "lettrino-engine/docx/tests/XmlModelSaveFixture.h"
 #include "lettrino-engine/docx/tests/XmlModelUndo.h"
 #include "lettrino-engine/model/ISelectionChanger.h"
+#include "lettrino-engine/store/DLvc.h"
+#include "lettrino-engine/store/IFib.h"
 #include "lettrino-engine/store/format/DCharFormat.h"
 #include "lettrino-engine/store/format/DParaFormat.h"
 #include "testsupport/TestSupport.h"
@@ -243,4 +245,59 @@ TEST(XmlModelResumeEdits, ACommentRangeSurvivesTheResume) {
   ASSERT_EQ(NO_ERROR, Type(&p.model, 10, "xy"));
   EXPECT_EQ("ZAlpha?|Bexyta?|", StoryText(p.model, kDomainMain));
   EXPECT_EQ("Remark|", StoryText(p.model, kDomainComment));
+}
+
+namespace xml_resume_edits_test {
+
+// The paragraph-level cache's ranges, "first-end" each.
+std::vector<std::string> ParagraphRanges(DXmlWordModel* model) {
+  std::vector<std::string> ranges;
+  DLvc* cache = nullptr;
+  if (model->GetLvcPointer(&cache) != NO_ERROR || cache == nullptr) return ranges;
+  for (uint32_t i = 0; i < cache->GetCount(); ++i) {
+    uint32_t first = 0, end = 0;
+    if (cache->GetRangeByIndex(i, &first, &end, nullptr) != NO_ERROR) break;
+    ranges.push_back(std::to_string(first) + "-" + std::to_string(end));
+  }
+  return ranges;
+}
+
+}  // namespace xml_resume_edits_test
+
+// The comment ranges' starts, ends and table are flushed under the table stream's own kinds: the
+// paragraph-level cache reads after the resume as it did when opened, and the comment goes through an
+// edit, its undo and redo and a save.
+TEST(XmlModelResumeEdits, CommentRangesLeaveTheParagraphCacheIntact) {
+  ResumedPackage opened(0, false, false, true);
+  unsigned flags = 0;
+  ASSERT_EQ(NO_ERROR, opened.model.OpenFile(&opened.file, opened.extender.get(), nullptr, nullptr, nullptr, &flags));
+  const std::vector<std::string> expected = ParagraphRanges(&opened.model);
+  ASSERT_FALSE(expected.empty());
+
+  ResumedPackage p(0, false, false, true);
+  ASSERT_EQ(NO_ERROR, p.OpenSuspendResume(false));
+  EXPECT_EQ(expected, ParagraphRanges(&p.model));
+  IFib* fib = nullptr;
+  ASSERT_EQ(NO_ERROR, p.model.GetFibPointer(&fib));
+  for (uint32_t kind : {106u, 107u, 112u}) EXPECT_LT(0u, fib->GetDataLength(kind)) << "kind " << kind;
+  EXPECT_EQ("Alpha?|Beta?|", StoryText(p.model, kDomainMain));
+  ASSERT_EQ(NO_ERROR, Type(&p.model, 9, "xy"));
+  EXPECT_EQ("Alpha?|Bexyta?|", StoryText(p.model, kDomainMain));
+  ASSERT_EQ(NO_ERROR, xml_model_test::UndoAll(&p.model));
+  EXPECT_EQ("Alpha?|Beta?|", StoryText(p.model, kDomainMain));
+  ASSERT_EQ(NO_ERROR, xml_model_test::RedoAll(&p.model));
+  EXPECT_EQ("Alpha?|Bexyta?|", StoryText(p.model, kDomainMain));
+  EXPECT_EQ("Remark|", StoryText(p.model, kDomainComment));
+  ASSERT_EQ(NO_ERROR, p.model.SaveFile());
+  const std::string document = xml_save_test::ZipText(p.path, "word/document.xml");
+  const size_t start = document.find("<w:commentRangeStart w:id=\"0\"/>");
+  const size_t text = document.find("Bexyta");
+  const size_t end = document.find("<w:commentRangeEnd w:id=\"0\"/>");
+  ASSERT_NE(std::string::npos, start);
+  ASSERT_NE(std::string::npos, text);
+  ASSERT_NE(std::string::npos, end);
+  EXPECT_LT(start, text);
+  EXPECT_LT(text, end);
+  EXPECT_NE(std::string::npos, document.find("<w:commentReference w:id=\"0\"/>"));
+  EXPECT_NE(std::string::npos, xml_save_test::ZipText(p.path, "word/comments.xml").find("Remark"));
 }

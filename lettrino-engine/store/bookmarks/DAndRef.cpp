@@ -22,13 +22,13 @@ BrmResult DAndRef::WithRanges(BrmResult own, Operation operation) {
   return result;
 }
 
-BrmResult DAndRef::Load(const DataLoadParams* params, uint32_t kind) {
+BrmResult DAndRef::Load(const DataLoadParams* params, uint32_t kind, const RangeKinds& kinds) {
   BrmResult result = DPointPlex::Load(params, kind);
   if (result != NO_ERROR) return result;
   listeners = params->listenerManager;
-  result = rangeFirst.Load(params, kFirstKind);
-  if (result == NO_ERROR) result = rangeLast.Load(params, kLastKind);
-  if (result == NO_ERROR) result = table.Load(params, kTableKind);
+  result = rangeFirst.Load(params, kinds.first);
+  if (result == NO_ERROR) result = rangeLast.Load(params, kinds.last);
+  if (result == NO_ERROR) result = table.Load(params, kinds.table);
   rangesLoaded = result == NO_ERROR;
   return result;
 }

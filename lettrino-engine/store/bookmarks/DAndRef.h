@@ -35,10 +35,22 @@ class DAndRef : public DPointPlex {
   static constexpr uint32_t kLastKind = 43;
   static constexpr uint32_t kTableKind = 37;
 
+  // The data kinds the two range plexes and the table are kept under: a word document's by default; a
+  // word package keeps them under kinds of its own table stream.
+  struct RangeKinds {
+    uint32_t first;
+    uint32_t last;
+    uint32_t table;
+  };
+  static constexpr RangeKinds kDocumentRangeKinds = {kFirstKind, kLastKind, kTableKind};
+
   DAndRef();
 
   // Loads the references, the two range plexes and the table (kind is the references').
-  BrmResult Load(const DataLoadParams* params, uint32_t kind) override;
+  BrmResult Load(const DataLoadParams* params, uint32_t kind) override {
+    return Load(params, kind, kDocumentRangeKinds);
+  }
+  BrmResult Load(const DataLoadParams* params, uint32_t kind, const RangeKinds& kinds);
   // The comment story's text plex, set once loaded; not owned.
   void SetTextPlex(DRangePlex* plex) { textPlex = plex; }
 
