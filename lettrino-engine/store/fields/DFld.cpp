@@ -68,6 +68,7 @@ BrmResult DFld::AddTextMovingEnds(uint32_t cp, int32_t added, const std::vector<
     taken.emplace_back(move.to, mark);
   }
   result = AddText(cp, added);
+  if (result != NO_ERROR) return result;
   for (const auto& [to, mark] : taken) {
     uint32_t index = 0;
     result = GetInsertionIndex(to, &index);
