@@ -40,8 +40,11 @@ fi
 echo "fuzzing $(basename "$fuzzer") for ${seconds}s from $n inputs and $(find "$new" -type f | wc -l) kept ones"
 cd "$work"
 status=0
+# libFuzzer stops once the whole seconds since its start exceed its limit, a second after the limit
+# given: one less ends it on the time given. A limit of 0 being none, one second stays one (two long).
+limit=$((seconds > 1 ? seconds - 1 : 1))
 # An input running longer than a minute counts as a hang: on a loaded two-core machine the sanitized
 # engines take several times their quiet time over the largest sampled documents.
-"$fuzzer" -max_total_time="$seconds" -timeout=60 -rss_limit_mb=4096 -max_len=1048576 \
+"$fuzzer" -max_total_time="$limit" -timeout=60 -rss_limit_mb=4096 -max_len=1048576 \
      -print_final_stats=1 -artifact_prefix="$artifacts/$(basename "$fuzzer")-" "$new" "$work/in" || status=$?
 exit $status
