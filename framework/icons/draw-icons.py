@@ -33,6 +33,8 @@ def write_png(path, width, height, pixels):
 
 def render(width, height, shapes):
     """shapes: list of (inside(x, y) -> bool, (r, g, b, a)), later shapes drawn over earlier ones."""
+    # A sample takes the colour of the last shape it lies in: looked for from the top down.
+    topmost_first = list(reversed(shapes))
     rows = []
     for py in range(height):
         row = []
@@ -43,9 +45,10 @@ def render(width, height, shapes):
                     x = px + (sx + 0.5) / SAMPLES
                     y = py + (sy + 0.5) / SAMPLES
                     colour = (0, 0, 0, 0)
-                    for inside, fill in shapes:
+                    for inside, fill in topmost_first:
                         if inside(x, y):
                             colour = fill
+                            break
                     alpha = colour[3] / 255.0
                     for i in range(3):
                         acc[i] += colour[i] * alpha
