@@ -54,10 +54,15 @@ bool ReadFileBytes(const std::string& path, std::vector<uint8_t>* out) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
   out->clear();
-  // In blocks: byte by byte, reading the corpus costs seconds in a sanitized build.
-  std::vector<char> block(1 << 16);
-  while (in.read(block.data(), static_cast<std::streamsize>(block.size())) || in.gcount() > 0) {
-    out->insert(out->end(), block.data(), block.data() + in.gcount());
+  // In blocks, straight into the vector: byte by byte (or copied from char to uint8_t, which is
+  // byte by byte too), reading the corpus costs seconds in a sanitized build.
+  constexpr size_t kBlock = 1 << 16;
+  for (;;) {
+    const size_t held = out->size();
+    out->resize(held + kBlock);
+    in.read(reinterpret_cast<char*>(out->data() + held), static_cast<std::streamsize>(kBlock));
+    out->resize(held + static_cast<size_t>(in.gcount()));
+    if (!in) break;
   }
   return !in.bad();
 }
