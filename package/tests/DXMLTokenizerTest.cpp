@@ -487,7 +487,8 @@ size_t CompareWithExpat(const std::string& dir, const std::vector<std::string>& 
     EXPECT_TRUE(officina::test::ReadFileBytes(dir + "/" + n + ".xml", &bytes));
     StreamBufferSource* through = line.find(".docx ") != std::string::npos ? &buffered : nullptr;
     std::string difference =
-        ComparePart(std::string(bytes.begin(), bytes.end()), ReadEvents(dir + "/" + n + ".events"), through);
+        ComparePart(std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                    ReadEvents(dir + "/" + n + ".events"), through);
     EXPECT_EQ(difference, "") << line;
     ++parts;
   }
