@@ -9,8 +9,16 @@ that copying is over half of a load's time. A workbook loaded through here has t
 values, formulas, number formats, comments and merged ranges (the covered cells are empty MergedCells
 as before); only the borders and protection of merged cells are left as the file states them. An oracle
 that reads a cell's border or protection loads with openpyxl itself.
+
+Imported before openpyxl, it also keeps openpyxl from importing numpy: openpyxl takes numpy's number
+types only as values written into cells, which these oracles never do, and the import was some 0.25 s
+of CPU, over a third of an oracle's start.
 """
-import openpyxl
+import sys
+
+sys.modules.setdefault("numpy", None)  # an import of numpy now fails, as where numpy is not installed
+
+import openpyxl  # noqa: E402
 from openpyxl.cell.cell import MergedCell
 from openpyxl.worksheet.merge import MergedCellRange
 
