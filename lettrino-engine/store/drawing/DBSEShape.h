@@ -1,5 +1,5 @@
-// A blip store entry: 36 bytes describing a picture, followed (inside the record) by the picture's
-// own record when the picture is stored with its entry.
+// A blip store entry: 36 bytes describing a picture, followed by the picture's own record when the
+// picture is stored with its entry (inside the entry's record, or by some writers right behind it).
 #pragma once
 
 #include "lettrino-engine/store/drawing/DShape.h"
@@ -10,8 +10,8 @@ namespace lettrino {
 class DBSEShape : public DShape {
  public:
   BrmResult ReadBSEData(wdFBSE* entry);
-  // The first word (version, instance, type) of the picture record that follows the entry inside the
-  // record: wdmErrCantParseEscherData when the record holds none.
+  // The first word (version, instance, type) of the picture record that follows the entry's 36 bytes:
+  // wdmErrCantParseEscherData when the entry is shorter or the buffer ends first.
   BrmResult GetBlipHeader(uint32_t* word);
   // The region offset of that picture record.
   uint32_t GetBlipPosition() const { return GetOffset() + wdFBSE::kSize; }

@@ -12,10 +12,10 @@ namespace {
 
 // Inside a container the container's own end bounds its records: the buffer's end was checked when
 // the container was taken.
-constexpr uint64_t kContainerNoBufferLimit = UINT64_MAX;
+constexpr uint64_t kDContainerNoBufferLimit = UINT64_MAX;
 
 // The containers a search for a shape id walks through.
-bool IsSearchedContainer(uint16_t type) {
+bool DContainerIsSearched(uint16_t type) {
   return type == escher::kDgContainer || type == escher::kSpgrContainer || type == escher::kSpContainer;
 }
 
@@ -31,7 +31,7 @@ void DContainer::DeleteChildren() {
 BrmResult DContainer::Init(DStreamBuffer* stream, uint32_t position, uint32_t depth, const wdMSOFBH& recordHeader) {
   BrmResult result = DShape::Init(stream, position, depth, recordHeader);
   if (result != NO_ERROR) return result;
-  return Populate(depth + 1, kContainerNoBufferLimit);
+  return Populate(depth + 1, kDContainerNoBufferLimit);
 }
 
 DShape* DContainer::GetChild(uint32_t index) const {
@@ -83,6 +83,11 @@ BrmResult DContainer::Populate(uint32_t childDepth, uint64_t bufferEnd) {
       continue;
     }
     result = TakeRecord(static_cast<uint32_t>(dataAt), childDepth, child);
+    if (result == wdmErrCantParseEscherData) {
+      // A record that cannot be read is passed over as bytes, as one that does not fit.
+      ++at;
+      continue;
+    }
     if (result != NO_ERROR) return result;
     at = recordEnd;
   }
@@ -107,7 +112,7 @@ BrmResult DContainer::SearchChildren(uint32_t spid, DContainer* reportFirst, DCo
   *container = nullptr;
   for (uint32_t i = 0; i < children.GetCount(); ++i) {
     DShape* child = GetChild(i);
-    if (child == nullptr || !IsSearchedContainer(child->GetShapeType())) continue;
+    if (child == nullptr || !DContainerIsSearched(child->GetShapeType())) continue;
     // Every child is made by MakeDrawingRecord, whose class follows the record type.
     auto* inner = static_cast<DContainer*>(child);
     if (child->GetShapeType() == escher::kSpContainer) {

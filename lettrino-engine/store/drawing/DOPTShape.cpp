@@ -8,11 +8,11 @@
 namespace lettrino {
 
 namespace {
-constexpr uint32_t kOptEntrySize = 6;
-constexpr uint16_t kOptIdMask = 0x3FFF;
+constexpr uint32_t kDOPTShapeEntrySize = 6;
+constexpr uint16_t kDOPTShapeIdMask = 0x3FFF;
 }  // namespace
 
-uint32_t DOPTShape::GetPropertyCount() const { return std::min<uint32_t>(GetInstance(), GetLength() / kOptEntrySize); }
+uint32_t DOPTShape::GetPropertyCount() const { return std::min<uint32_t>(GetInstance(), GetLength() / kDOPTShapeEntrySize); }
 
 BrmResult DOPTShape::IsAPOGraphic(bool* isGraphic, uint32_t* blipIndex) {
   if (isGraphic == nullptr || blipIndex == nullptr) return generalErrNULLPointer;
@@ -22,11 +22,11 @@ BrmResult DOPTShape::IsAPOGraphic(bool* isGraphic, uint32_t* blipIndex) {
   if (count == 0) return NO_ERROR;
   BrmResult result = Reset();
   for (uint32_t i = 0; result == NO_ERROR && i < count; ++i) {
-    uint8_t entry[kOptEntrySize] = {};
+    uint8_t entry[kDOPTShapeEntrySize] = {};
     result = lists::ReadExact(buffer, entry, sizeof entry, wdmErrCantParseEscherData);
     if (result != NO_ERROR) break;
     const DByteView view(entry, sizeof entry);
-    if ((view.U16(0) & kOptIdMask) == escher::kPropertyBlipIndex) {
+    if ((view.U16(0) & kDOPTShapeIdMask) == escher::kPropertyBlipIndex) {
       *isGraphic = true;
       *blipIndex = view.U32(2);
       return NO_ERROR;

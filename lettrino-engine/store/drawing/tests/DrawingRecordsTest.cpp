@@ -216,6 +216,7 @@ TEST(DrawingRecords, InlinePictureBlipHeader) {
        24 + 44 + 8 + 36},
       {"no picture shape", Join({Sp({Fsp(1)}), Fbse(0, blip)}), 0, escher::kUnset},
       {"no entry after the picture", Join({Fbse(0, blip), Sp({Fsp(1), Picture(1)})}), 0, escher::kUnset},
+      {"a picture right behind its entry", Join({Sp({Fsp(1), Picture(1)}), Fbse(0), blip}), 0xF01E6E00, 44 + 8 + 36},
       {"an entry without its picture", Join({Sp({Fsp(1), Picture(1)}), Fbse(0)}), 0, escher::kUnset},
   };
   for (const BlipCase& c : cases) {
