@@ -5,7 +5,6 @@
 
 #include <cstdio>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -73,19 +72,11 @@ void DescribeAnchors(StoreDocument* doc, DEscherLayer* layer, bool drawing, uint
 TEST(DrawingRecordsCorpus, PicturesOfTheAnchorsEqualOlefile) {
   const std::vector<CorpusDoc> docs = LoadCorpusDocs();
   if (docs.empty()) GTEST_SKIP() << "the shared corpus (../shared/corpus) is absent";
-  std::vector<std::string> files;
-  for (const CorpusDoc& d : docs)
-    if (d.answer.compare(0, 3, "fib") == 0) files.push_back(d.loaded);
+  const std::vector<std::string> files = OpenedCorpusFiles(docs);
   std::string out;
   const std::string script = officina::test::SourceDir() + "/lettrino-engine/store/drawing/tests/drawing_oracle.py";
   ASSERT_EQ(officina::test::RunPythonCached(script, files, &out), 0);
-  std::map<std::string, std::vector<std::string>> answers;
-  std::string current;
-  std::istringstream lines(out);
-  for (std::string line; std::getline(lines, line);) {
-    if (line.compare(0, 2, "F\t") == 0) current = line.substr(2);
-    else answers[current].push_back(line);
-  }
+  const std::map<std::string, std::vector<std::string>> answers = AnswersPerFile(out);
   size_t documents = 0, drawings = 0;
   DrawingCorpusCount count;
   std::vector<std::string> differing;

@@ -7,25 +7,16 @@ one-byte label; 0 when there is none; "D bad" when a record runs past its contai
 shape shows ("-" when none, then "-" for the rest), the picture's offset in the main stream and the
 record type found there (hex; "-" when the offset lies outside the main stream). "R failed" when
 olefile cannot read the file."""
+import os
 import struct
 import sys
 
 import olefile
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests"))
+from sections_oracle import pair, stream  # noqa: E402  the store's streams and file information pairs
+
 CONTAINERS = {0xF000, 0xF001, 0xF002, 0xF003, 0xF004}
-
-
-def stream(ole, name):
-    for entry in ole.listdir():
-        if len(entry) == 1 and entry[0].lower() == name.lower():
-            return ole.openstream(entry).read()
-    return None
-
-
-def pair(word, kind):
-    if kind >= struct.unpack_from("<H", word, 152)[0] or 154 + 8 * kind + 8 > len(word):
-        return 0, 0
-    return struct.unpack_from("<II", word, 154 + 8 * kind)
 
 
 class Record:
