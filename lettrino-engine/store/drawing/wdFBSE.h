@@ -13,16 +13,8 @@ struct wdFBSE {
 
   uint8_t bytes[kSize] = {};
 
-  uint8_t BlipTypeWin32() const { return View().U8(0); }
-  uint8_t BlipTypeMacOS() const { return View().U8(1); }
-  uint32_t Size() const { return View().U32(20); }
-  uint32_t RefCount() const { return View().U32(24); }
   // The picture record's offset in the document's main stream.
-  uint32_t FoDelay() const { return View().U32(28); }
-  uint8_t NameLength() const { return View().U8(33); }
-
- private:
-  DByteView View() const { return DByteView(bytes, kSize); }
+  uint32_t FoDelay() const { return DByteView(bytes, kSize).U32(28); }
 };
 
 }  // namespace lettrino

@@ -14,7 +14,6 @@ struct wdMSOFBH {
 
   uint16_t Type() const { return static_cast<uint16_t>(verInstanceType >> 16); }
   uint16_t Instance() const { return static_cast<uint16_t>((verInstanceType >> 4) & 0xFFF); }
-  uint16_t Version() const { return static_cast<uint16_t>(verInstanceType & 0xF); }
 };
 
 // The record types the drawing tree knows.

@@ -21,15 +21,13 @@
 namespace lettrino::test {
 namespace {
 
-// The record type at offset of the main stream, "-" when no record header fits there.
-std::string RecordTypeAt(DStreamBuffer* word, uint32_t offset) {
+// The record type at offset of the main stream, 0 when no record header fits there.
+uint16_t RecordTypeAt(DStreamBuffer* word, uint32_t offset) {
   uint8_t header[8] = {};
   if (word->SetPosition(0, offset) != NO_ERROR ||
       lists::ReadExact(word, header, sizeof header, wdmErrCantParseEscherData) != NO_ERROR)
-    return "-";
-  char text[8];
-  std::snprintf(text, sizeof text, "%04X", DByteView(header, sizeof header).U16(2));
-  return text;
+    return 0;
+  return DByteView(header, sizeof header).U16(2);
 }
 
 struct DrawingCorpusCount {
@@ -59,10 +57,12 @@ void DescribeAnchors(StoreDocument* doc, DEscherLayer* layer, bool drawing, uint
     } else if (offset == escher::kUnset) {
       line += std::to_string(blipIndex) + "\t-\t-";
     } else {
-      const std::string type = RecordTypeAt(word, offset);
+      const uint16_t type = RecordTypeAt(word, offset);
       ++count->pictures;
-      if (type != "-" && type >= "F018" && type <= "F117") ++count->atBlips;
-      line += std::to_string(blipIndex) + "\t" + std::to_string(offset) + "\t" + type;
+      if (type >= escher::kFirstBlip && type <= escher::kLastBlip) ++count->atBlips;
+      char typeText[8] = "-";
+      if (type != 0) std::snprintf(typeText, sizeof typeText, "%04X", type);
+      line += std::to_string(blipIndex) + "\t" + std::to_string(offset) + "\t" + typeText;
     }
     lines->push_back(line);
   }
