@@ -76,7 +76,8 @@ BrmResult DContainer::Populate(uint32_t childDepth, uint64_t bufferEnd) {
     if (result != NO_ERROR) return result;
     const uint64_t dataAt = at + wdMSOFBH::kSize;
     const uint64_t recordEnd = dataAt + child.length;
-    if (recordEnd > bufferEnd) return wdmErrCantParseEscherData;
+    // A container reaching the buffer's end claims bytes the buffer lacks when a record runs past it.
+    if (recordEnd > bufferEnd && end >= bufferEnd) return wdmErrCantParseEscherData;
     if (recordEnd > end) {
       // A record that does not fit its container is bytes like any other.
       ++at;

@@ -30,7 +30,8 @@ class DContainer : public DShape {
 
  protected:
   // Reads the children between the data position and the container's end at childDepth. bufferEnd
-  // is where the buffer's bytes end: a record running past it gives wdmErrCantParseEscherData.
+  // is where the buffer's bytes end: when the container reaches it, a record running past it gives
+  // wdmErrCantParseEscherData.
   BrmResult Populate(uint32_t childDepth, uint64_t bufferEnd);
   // Destroys the children and empties the list.
   void DeleteChildren();

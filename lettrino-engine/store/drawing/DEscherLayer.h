@@ -4,9 +4,10 @@
 // the questions the store asks about a shape: its container by shape id, the picture it shows, where
 // that picture lies in the file, its rectangle.
 //
-// The buffer's end is measured once: a top-level record running past it makes the block unreadable
-// (wdmErrCantParseEscherData); inside the block every record is bounded by its container, and one
-// that does not fit is passed over as bytes that form no record.
+// The buffer's end is measured once (the region's, or the stream's where it ends first): when the
+// block reaches it, a top-level record running past it makes the block unreadable
+// (wdmErrCantParseEscherData). Otherwise every record is bounded by its container (the block for the
+// top level), and one that does not fit is passed over as bytes that form no record.
 #pragma once
 
 #include "lettrino-engine/store/drawing/DContainer.h"

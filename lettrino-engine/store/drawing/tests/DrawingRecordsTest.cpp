@@ -251,11 +251,14 @@ TEST(DrawingRecords, BufferEndWhereTheStreamEnds) {
     EXPECT_EQ(DescribeDrawingTree(block.layer), "");
   }
   {
-    // The block ends before the buffer: a record past the block's end is bytes like any other.
-    DrawingBlock block(Join({bytes, Record(escher::kSpContainer, Fsp(3), 0, 0xF), Bytes(16, 0)}), -1,
-                       static_cast<int64_t>(bytes.size()) + 16);
-    EXPECT_EQ(block.initResult, NO_ERROR);
-    EXPECT_EQ(DescribeDrawingTree(block.layer), "F004(F00A),F004(F00A)");
+    // The block ends before the buffer: a record past the block's end is bytes like any other, also
+    // when it runs past the buffer.
+    for (int64_t length : {16, 100000}) {
+      DrawingBlock block(Join({bytes, Record(escher::kSpContainer, Fsp(3), 0, 0xF, length), Bytes(16, 0)}), -1,
+                         static_cast<int64_t>(bytes.size()) + 16);
+      EXPECT_EQ(block.initResult, NO_ERROR);
+      EXPECT_EQ(DescribeDrawingTree(block.layer), "F004(F00A),F004(F00A)");
+    }
   }
 }
 
