@@ -1,14 +1,17 @@
 // The drawing data of every corpus document the store opens: the record tree reads it without error,
 // and the picture each shape anchor shows (its blip index, the picture's offset in "WordDocument" and
-// the record found there) equals what an independent olefile walk of the same records finds.
+// the record found there) equals what an independent olefile walk of the same records finds; so does
+// the picture record the tree finds behind each inline picture's header in "Data".
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "lettrino-engine/store/DPointPlex.h"
+#include "lettrino-engine/store/DStream.h"
 #include "lettrino-engine/store/drawing/DEscherLayer.h"
 #include "lettrino-engine/store/lists/ListBufferIO.h"
 #include "lettrino-engine/store/tests/CorpusDocs.h"
@@ -34,7 +37,34 @@ struct DrawingCorpusCount {
   size_t anchors = 0;
   size_t pictures = 0;
   size_t atBlips = 0;
+  size_t inlineBlocks = 0;
+  size_t inlineBlips = 0;
 };
+
+// The line of an inline picture the oracle names ("P <offset> <lcb> ..."): the tree read over the
+// records behind its 68-byte header gives the picture record's type.
+std::string DescribeInlinePicture(DStream* data, const std::string& oracleLine, DrawingCorpusCount* count) {
+  std::istringstream fields(oracleLine.substr(2));
+  uint32_t offset = 0, lcb = 0;
+  fields >> offset >> lcb;
+  const std::string line = "P\t" + std::to_string(offset) + "\t" + std::to_string(lcb) + "\t";
+  constexpr uint32_t kPictureHeader = 68;
+  DStreamBuffer buffer;
+  DEscherLayer layer;
+  wdMSOFBH block;
+  block.length = lcb - kPictureHeader;
+  uint32_t word = 0;
+  ++count->inlineBlocks;
+  if (data == nullptr ||
+      buffer.Load(data, nullptr, 93, offset + kPictureHeader, block.length, DStreamBuffer::kDefaultBufferSize, 100) !=
+          NO_ERROR ||
+      layer.Init(&buffer, 0, 0, block) != NO_ERROR || layer.GetBlipHeader(&word) != NO_ERROR || word == 0)
+    return line + "-";
+  char type[8];
+  std::snprintf(type, sizeof type, "%04X", word >> 16);
+  ++count->inlineBlips;
+  return line + type;
+}
 
 // One line per anchor of the plex of that kind, as the oracle prints them.
 void DescribeAnchors(StoreDocument* doc, DEscherLayer* layer, bool drawing, uint32_t kind, DStreamBuffer* word,
@@ -107,6 +137,8 @@ TEST(DrawingRecordsCorpus, PicturesOfTheAnchorsEqualOlefile) {
     DescribeAnchors(&doc, &layer, length > 0, 40, &word, &got, &count);
     DescribeAnchors(&doc, &layer, length > 0, 41, &word, &got, &count);
     std::vector<std::string> expected(answer->second.begin() + 1, answer->second.end());
+    for (const std::string& line : expected)
+      if (line.compare(0, 2, "P\t") == 0) got.push_back(DescribeInlinePicture(doc.DataStream(), line, &count));
     if (answer->second[0] == "D\tbad") {
       differing.push_back(file + " (olefile's walk meets a record past its container)");
       continue;
@@ -115,12 +147,15 @@ TEST(DrawingRecordsCorpus, PicturesOfTheAnchorsEqualOlefile) {
     EXPECT_EQ(got, expected);
   }
   std::printf("drawing records: %zu documents, %zu with drawing data read without error; %zu anchors, %zu pictures, "
-              "%zu at a picture record of the main stream, equal olefile's walk; %zu files differ\n",
-              documents, drawings, count.anchors, count.pictures, count.atBlips, differing.size());
+              "%zu at a picture record of the main stream; %zu inline picture blocks, %zu with a picture record; "
+              "equal olefile's walk; %zu files differ\n",
+              documents, drawings, count.anchors, count.pictures, count.atBlips, count.inlineBlocks, count.inlineBlips,
+              differing.size());
   for (const std::string& file : differing) std::printf("  differs: %s\n", file.c_str());
   EXPECT_EQ(count.atBlips, count.pictures);
   EXPECT_GT(drawings, 40u);
   EXPECT_GT(count.pictures, 30u);
+  EXPECT_GT(count.inlineBlips, 70u);
 }
 
 }  // namespace

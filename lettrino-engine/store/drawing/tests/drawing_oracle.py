@@ -6,7 +6,10 @@ one-byte label; 0 when there is none; "D bad" when a record runs past its contai
 "A <kind> <index> <spid> <blip index> <foDelay> <record type>": the blip index of the picture the
 shape shows ("-" when none, then "-" for the rest), the picture's offset in the main stream and the
 record type found there (hex; "-" when the offset lies outside the main stream). "R failed" when
-olefile cannot read the file."""
+olefile cannot read the file. Then for each inline picture of the "Data" stream (a picture header of
+68 bytes whose records start with a shape container) "P <offset> <lcb> <record type>": the type of the
+picture record behind the first blip store entry that follows the first top-level shape showing a
+picture ("-" when there is none or the records do not parse)."""
 import os
 import struct
 import sys
@@ -91,6 +94,40 @@ def find_pib(children, spid):
     return False, None, False
 
 
+def inline_blip_type(data, start, end):
+    try:
+        top = records(data, start, end, [0])
+    except (ValueError, struct.error):
+        return "-"
+    at = start
+    offsets = []
+    for record in top:
+        offsets.append(at)
+        at += 8 + len(record.data)
+    for i, record in enumerate(top):
+        if record.kind != 0xF004 or pib_of(record) is None:
+            continue
+        for j in range(i + 1, len(top)):
+            if top[j].kind == 0xF007:
+                word_at = offsets[j] + 8 + 36
+                if word_at + 4 > end:
+                    return "-"
+                return "%04X" % (struct.unpack_from("<I", data, word_at)[0] >> 16)
+        return "-"
+    return "-"
+
+
+def inline_pictures(data):
+    """Picture headers (lcb, cbHeader 68) whose records start with a shape container."""
+    at = data.find(b"\x0f\x00\x04\xf0", 68)
+    while at >= 0:
+        start = at - 68
+        lcb, cb = struct.unpack_from("<iH", data, start)
+        if cb == 68 and lcb >= 76 and start + lcb <= len(data):
+            print("P\t%d\t%d\t%s" % (start, lcb, inline_blip_type(data, at, start + lcb)))
+        at = data.find(b"\x0f\x00\x04\xf0", at + 1)
+
+
 def main():
     for path in sys.argv[1:]:
         print("F\t%s" % path)
@@ -146,6 +183,7 @@ def main():
                 if delay + 8 <= len(word):
                     kind_there = "%04X" % (struct.unpack_from("<I", word, delay)[0] >> 16)
                 print("A\t%d\t%d\t%d\t%d\t%d\t%s" % (kind, i, spid, pib, delay, kind_there))
+        inline_pictures(stream(ole, "Data") or b"")
 
 
 if __name__ == "__main__":
