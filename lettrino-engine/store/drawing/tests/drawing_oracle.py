@@ -14,10 +14,8 @@ import os
 import struct
 import sys
 
-import olefile
-
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests"))
-from sections_oracle import pair, stream  # noqa: E402  the store's streams and file information pairs
+from sections_oracle import open_document, pair, stream  # noqa: E402  streams and file information pairs
 
 CONTAINERS = {0xF000, 0xF001, 0xF002, 0xF003, 0xF004}
 
@@ -131,14 +129,11 @@ def inline_pictures(data):
 def main():
     for path in sys.argv[1:]:
         print("F\t%s" % path)
-        try:
-            ole = olefile.OleFileIO(path)
-            word = stream(ole, "WordDocument")
-            flags = struct.unpack_from("<H", word, 10)[0]
-            table = stream(ole, "1Table" if flags & 0x0200 else "0Table") or b""
-        except Exception:
+        opened = open_document(path)
+        if opened is None:
             print("R\tfailed")
             continue
+        ole, word, table = opened
         fc, lcb = pair(word, 50)
         tree = []
         if lcb == 0 or fc + lcb > len(table):
