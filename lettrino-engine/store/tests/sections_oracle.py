@@ -34,17 +34,25 @@ def sepx(word, fc):
     return word[fc + 2:fc + 2 + cb].hex() or "="
 
 
+def open_document(path):
+    """The compound file, its "WordDocument" stream and its table stream; None when olefile cannot read them."""
+    try:
+        ole = olefile.OleFileIO(path)
+        word = stream(ole, "WordDocument")
+        flags = struct.unpack_from("<H", word, 10)[0]
+        return ole, word, stream(ole, "1Table" if flags & 0x0200 else "0Table") or b""
+    except Exception:
+        return None
+
+
 def main():
     for path in sys.argv[1:]:
         print("F\t%s" % path)
-        try:
-            ole = olefile.OleFileIO(path)
-            word = stream(ole, "WordDocument")
-            flags = struct.unpack_from("<H", word, 10)[0]
-            table = stream(ole, "1Table" if flags & 0x0200 else "0Table") or b""
-        except Exception:
+        opened = open_document(path)
+        if opened is None:
             print("R\tfailed")
             continue
+        _, word, table = opened
         fc, lcb = pair(word, 6)
         if lcb >= 4 and fc + lcb <= len(table):
             n = (lcb - 4) // 16
