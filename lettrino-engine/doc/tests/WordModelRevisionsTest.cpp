@@ -53,8 +53,8 @@ std::vector<std::string> WalkBackwards(DWordModelBase& model, unsigned end, BrmR
   return lines;
 }
 
-// tracked.doc and authors.doc (three authors, insertions and deletions side by side, an author on
-// two dates): both walks meet LibreOffice's redlines in order.
+// tracked.doc and authors.doc (fixtures/make_authors_doc.py: three authors, insertions and deletions
+// side by side, an author on two dates): both walks meet LibreOffice's redlines in order.
 TEST(WordModelRevisions, WalksMeetWhatLibreOfficeReads) {
   const std::map<std::string, size_t> files = {{"authors.doc", 6}, {"tracked.doc", 3}};
   std::map<std::string, std::vector<std::string>> ours;
@@ -114,6 +114,37 @@ TEST(WordModelRevisions, ACorpusDocumentWalksAsLibreOfficeConvertsIt) {
     if (line.rfind("V ", 0) == 0) theirs.push_back(line);
   EXPECT_GE(theirs.size(), 10u) << out;
   EXPECT_EQ(forwards, theirs);
+}
+
+// authors_stacked.doc: "one " is both inserted (Ann) and deleted (Cid). Walking forwards meets the
+// deletion first and then the insertion at the same position; walking backwards meets the insertion
+// first, so that both walks list the same revisions (LibreOffice shows only the deletion).
+TEST(WordModelRevisions, AnInsertionAndADeletionAtOnePosition) {
+  RevisedDocument doc("authors_stacked.doc");
+  ASSERT_EQ(doc.opened, NO_ERROR);
+  BrmResult last = NO_ERROR;
+  const std::vector<std::string> forwards = WalkRevisions(doc.model, &last);
+  EXPECT_EQ(last, wdmErrErrNoRevision);
+  const std::vector<std::string> expected = {
+      "V main deletion Cid 2022-05-06 12:47 one%20",  "V main insertion Ann 2020-01-02 10:00 one%20",
+      "V main deletion Bob 2021-03-04 11:30 two%20",  "V main insertion Cid 2022-05-06 12:45 three%20",
+      "V main insertion Ann 2023-07-08 13:15 four%20", "V main deletion Cid 2022-05-06 12:46 five%20",
+      "V main insertion Bob 2021-03-04 11:31 six"};
+  EXPECT_EQ(forwards, expected);
+  unsigned end = 0;
+  ASSERT_EQ(doc.model.GetDomainRange(kDomainMain, nullptr, &end), NO_ERROR);
+  EXPECT_EQ(WalkBackwards(doc.model, end, &last), expected);
+  EXPECT_EQ(last, wdmErrErrNoRevision);
+  // From a caret at the shared start the deletion comes first; back from the next one the insertion.
+  Revision revision;
+  ASSERT_EQ(doc.Caret(6, 6), NO_ERROR);
+  ASSERT_EQ(doc.model.GetNextRevision(&revision), NO_ERROR);
+  EXPECT_EQ(revision.kind, Revision::kDeletion);
+  EXPECT_EQ(revision.start, 6u);
+  ASSERT_EQ(doc.Caret(10, 10), NO_ERROR);
+  ASSERT_EQ(doc.model.GetPreviousRevision(&revision), NO_ERROR);
+  EXPECT_EQ(revision.kind, Revision::kInsertion);
+  EXPECT_EQ(revision.start, 6u);
 }
 
 TEST(WordModelRevisions, QueriesAtAPosition) {
