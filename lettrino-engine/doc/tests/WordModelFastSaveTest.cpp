@@ -164,6 +164,42 @@ TEST(WordModelFastSave, MergeIsNotUndoableAndDropsTheModifierEntries) {
   EXPECT_EQ(fib->GetDataLength(33), 5u + 4u * 4u + 8u * 3u);
 }
 
+// Suspended and resumed, the merged copies read as merged: the merge does not run twice over them.
+TEST(WordModelFastSave, AResumedDocumentReadsAsMerged) {
+  for (const char* name : {"fast_complex.doc", "fast_shared.doc"}) {
+    SCOPED_TRACE(name);
+    FastDocument first(FastFixture(name));
+    ASSERT_EQ(first.opened, NO_ERROR);
+    const std::string alpha = first.Formats(0, 5), second = first.Formats(20, 25);
+    ltn_file_signature signature{};
+    first.model.GetFileSignature(&signature);
+    ASSERT_EQ(first.model.SuspendFile(nullptr), NO_ERROR);
+    DWordModel resumed;
+    bool fresh = true, recovered = true;
+    ASSERT_EQ(resumed.UnsuspendFile(&first.file, &first.extender, signature, nullptr, LTN_RECOVERY_UNSUSPEND, nullptr,
+                                    &fresh, &recovered),
+              NO_ERROR);
+    EXPECT_FALSE(fresh);
+    VString text;
+    ASSERT_EQ(resumed.GetText(kDomainMain, 0, 40, &text), NO_ERROR);
+    EXPECT_EQ(officina::test::Utf8(std::u16string(reinterpret_cast<const char16_t*>(text.GetWideStringPointer()),
+                                                  text.GetNumChars())),
+              officina::test::Utf8(first.text.substr(0, 40)));
+    for (const auto& [cp, expected] : {std::make_pair(0u, alpha), std::make_pair(20u, second)}) {
+      const DSelection range{cp, cp + 5};
+      DCharFormat chars;
+      DParaFormat paras;
+      ASSERT_EQ(resumed.SetSelection(kDomainMain, 1, &range, static_cast<SelectionSourceType>(1), kNoLimit, kNoLimit),
+                NO_ERROR);
+      ASSERT_EQ(resumed.GetCharacterFormat(kDomainMain, &chars), NO_ERROR);
+      ASSERT_EQ(resumed.GetParagraphFormat(kDomainMain, &paras), NO_ERROR);
+      EXPECT_EQ(int{chars.bold}, expected[0] - '0') << cp;
+      EXPECT_EQ(int{chars.italic}, expected[2] - '0') << cp;
+    }
+    EXPECT_EQ(resumed.CloseFile(), NO_ERROR);
+  }
+}
+
 TEST(WordModelFastSave, APrmPastTheClxRefusesTheDocument) {
   FastDocument doc(FastFixture("fast_past.doc"));
   EXPECT_EQ(doc.opened, wdmErrCantFindGrpprlInClx);
