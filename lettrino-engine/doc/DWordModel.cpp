@@ -390,7 +390,7 @@ BrmResult DWordModel::LoadFields(DataLoadParams* params) {
 BrmResult DWordModel::ConcludeModelSpecificFileOpening(unsigned resumeChange, bool fresh) {
   BrmResult rc = ValidateFile();
   if (rc == NO_ERROR) rc = CheckFileIntegrity();
-  // Fast-saved formatting is not merged yet: such documents read with their text only.
+  if (rc == NO_ERROR) rc = MergeFastSavedFormatting();
   if (rc == NO_ERROR) rc = LoadParagraphCharacterBounds(resumeChange, fresh);
   if (rc == NO_ERROR) rc = LoadTrackChangePlexes();
   if (rc == NO_ERROR) {

@@ -147,6 +147,14 @@ class DWordModel : public DWordModelBase, private IDocWorkingFileSteps {
   // The paragraph-level cache: loaded when the document or its working copy brings a usable one,
   // otherwise built.
   BrmResult LoadParagraphCharacterBounds(unsigned resumeChange, bool fresh);
+  // Fast-saved documents: the pieces' property modifiers folded into the pages at open.
+  BrmResult MergeFastSavedFormatting();
+  BrmResult CheckDuplicateFcSpace(uint32_t index, uint32_t fc, bool* shared);
+  BrmResult FixDuplicateFcSpace(uint32_t index, const wdPCD& pcd, uint32_t firstCp, uint32_t endCp, uint32_t* fcStart,
+                                uint32_t* fcEnd);
+  BrmResult ApplyFastSavePapx(uint32_t firstCp, uint32_t endCp, const std::vector<uint8_t>& sprms);
+  BrmResult ApplyFastSaveChpx(uint32_t firstCp, uint32_t endCp, const std::vector<uint8_t>& sprms);
+  BrmResult DestroyFastSavedFormatting();
   // A paragraph's cache entry from its properties; starts holds the lists met so far (sorted by list
   // id): the first paragraph of a list gets the list-start flag. A depth above 255 gives
   // wdmErrMaxTableEmbeddingExceeded.

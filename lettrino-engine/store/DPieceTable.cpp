@@ -1,5 +1,7 @@
 #include "lettrino-engine/store/DPieceTable.h"
 
+#include <algorithm>
+
 #include "lettrino-engine/model/DGenericChange.h"
 #include "lettrino-engine/model/DataChangeType.h"
 #include "lettrino-engine/store/DFib.h"
@@ -387,6 +389,12 @@ BrmResult DPieceTable::UpdatePiece(uint32_t index, uint32_t bytePosition) {
   if (index >= pieceCount) return wdmErrPieceIndexOutOfRange;
   pcds[index].fc = pcds[index].PositionFor(bytePosition);
   return NO_ERROR;
+}
+
+void DPieceTable::DropPropertyModifiers() {
+  clxLength -= std::min(clxLength, propertyModifierSize);
+  propertyModifiers.clear();
+  propertyModifierSize = 0;
 }
 
 BrmResult DPieceTable::RemovePieceFormatting(uint32_t index) {

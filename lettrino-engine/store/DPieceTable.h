@@ -81,6 +81,11 @@ class DPieceTable : public DDataObject {
   uint32_t GetPieceArrayLength() const { return 12 * pieceCount + 4; }
   uint32_t GetLowestTextPosition() const { return lowestTextPosition; }
   uint32_t GetPropertyModifierSize() const { return propertyModifierSize; }
+  // The CLX's property-modifier entries as loaded.
+  const std::vector<uint8_t>& GetPropertyModifiers() const { return propertyModifiers; }
+  uint32_t GetClxPosition() const { return clxPosition; }
+  // After the entries' bytes left the table stream: the CLX starts with the piece table.
+  void DropPropertyModifiers();
   VFile* GetChangeFile() { return changeFile; }
 
   // Mapping; a CP, FC or index that no piece covers gives wdmErrPieceIndexOutOfRange.

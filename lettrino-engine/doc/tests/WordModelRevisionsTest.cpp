@@ -1,10 +1,13 @@
-// The revision queries of the binary model on tracked.doc (fixtures/make_track_doc.py, change
-// recording on): walking forwards and backwards meets the insertions and deletions LibreOffice reads
-// in the document, with their authors, dates and texts; the queries at a position, the current
+// The revision queries of the binary model on tracked.doc and authors.doc (fixtures/make_track_doc.py,
+// make_authors_doc.py, change recording on) and the corpus's MarkAuthorsTable.doc: walking forwards
+// and backwards meets the insertions and deletions LibreOffice reads in the document, with their
+// authors, dates and texts; the queries at a position, the current
 // revision and the hiding of deleted text; a document without revisions has none to walk.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -50,26 +53,98 @@ std::vector<std::string> WalkBackwards(DWordModelBase& model, unsigned end, BrmR
   return lines;
 }
 
+// tracked.doc and authors.doc (fixtures/make_authors_doc.py: three authors, insertions and deletions
+// side by side, an author on two dates): both walks meet LibreOffice's redlines in order.
 TEST(WordModelRevisions, WalksMeetWhatLibreOfficeReads) {
-  RevisedDocument doc;
-  ASSERT_EQ(doc.opened, NO_ERROR);
+  const std::map<std::string, size_t> files = {{"authors.doc", 6}, {"tracked.doc", 3}};
+  std::map<std::string, std::vector<std::string>> ours;
+  for (const auto& [name, count] : files) {
+    SCOPED_TRACE(name);
+    RevisedDocument doc(name.c_str());
+    ASSERT_EQ(doc.opened, NO_ERROR);
+    BrmResult last = NO_ERROR;
+    ours[name] = WalkRevisions(doc.model, &last);
+    EXPECT_EQ(last, wdmErrErrNoRevision);
+    unsigned end = 0;
+    ASSERT_EQ(doc.model.GetDomainRange(kDomainMain, nullptr, &end), NO_ERROR);
+    EXPECT_EQ(WalkBackwards(doc.model, end, &last), ours[name]);
+    EXPECT_EQ(last, wdmErrErrNoRevision);
+  }
+  if (!officina::test::LibreOfficeAvailable()) GTEST_SKIP() << officina::test::kLibreOfficeAbsent;
+  std::vector<std::string> paths;
+  for (const auto& entry : files) paths.push_back(RevisionFixture(entry.first.c_str()));
+  std::string out;
+  ASSERT_EQ(0, officina::test::RunPythonCached(
+                   officina::test::SourceDir() + "/lettrino-engine/doc/tests/lo_redlines.py", paths, &out));
+  std::map<std::string, std::vector<std::string>> theirs;
+  std::istringstream lines(out);
+  std::string file;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("F ", 0) == 0) file = line.substr(line.find_last_of('/') + 1);
+    if (line.rfind("V ", 0) == 0) theirs[file].push_back(line);
+  }
+  for (const auto& [name, count] : files) {
+    EXPECT_EQ(theirs[name].size(), count) << out;
+    EXPECT_EQ(ours[name], theirs[name]) << name;
+  }
+}
+
+// MarkAuthorsTable.doc of the corpus (three authors, one of them a space; insertions next to
+// deletions, same authors on other dates): the bridge's office fails on it, so the oracle is its
+// OpenDocument conversion (lo_redline_regions.py).
+TEST(WordModelRevisions, ACorpusDocumentWalksAsLibreOfficeConvertsIt) {
+  const std::string path = officina::test::CorpusDir() + "/document/MarkAuthorsTable.doc";
+  if (::access(path.c_str(), R_OK) != 0) GTEST_SKIP() << "the shared corpus is absent";
+  OpenedDocument doc(path);
+  ASSERT_EQ(doc.Open(), NO_ERROR);
   BrmResult last = NO_ERROR;
   const std::vector<std::string> forwards = WalkRevisions(doc.model, &last);
   EXPECT_EQ(last, wdmErrErrNoRevision);
-  const std::vector<std::string> backwards = WalkBackwards(doc.model, 45, &last);
+  unsigned end = 0;
+  ASSERT_EQ(doc.model.GetDomainRange(kDomainMain, nullptr, &end), NO_ERROR);
+  EXPECT_EQ(WalkBackwards(doc.model, end, &last), forwards);
   EXPECT_EQ(last, wdmErrErrNoRevision);
-  EXPECT_EQ(backwards, forwards);
   if (!officina::test::LibreOfficeAvailable()) GTEST_SKIP() << officina::test::kLibreOfficeAbsent;
   std::string out;
-  ASSERT_EQ(0,
-            officina::test::RunPythonCached(officina::test::SourceDir() + "/lettrino-engine/doc/tests/lo_redlines.py",
-                                            {RevisionFixture("tracked.doc")}, &out));
+  ASSERT_EQ(0, officina::test::RunPythonCached(
+                   officina::test::SourceDir() + "/lettrino-engine/doc/tests/lo_redline_regions.py", {path}, &out));
   std::vector<std::string> theirs;
   std::istringstream lines(out);
   for (std::string line; std::getline(lines, line);)
     if (line.rfind("V ", 0) == 0) theirs.push_back(line);
-  ASSERT_EQ(theirs.size(), 3u) << out;
+  EXPECT_GE(theirs.size(), 10u) << out;
   EXPECT_EQ(forwards, theirs);
+}
+
+// authors_stacked.doc: "one " is both inserted (Ann) and deleted (Cid). Walking forwards meets the
+// deletion first and then the insertion at the same position; walking backwards meets the insertion
+// first, so that both walks list the same revisions (LibreOffice shows only the deletion).
+TEST(WordModelRevisions, AnInsertionAndADeletionAtOnePosition) {
+  RevisedDocument doc("authors_stacked.doc");
+  ASSERT_EQ(doc.opened, NO_ERROR);
+  BrmResult last = NO_ERROR;
+  const std::vector<std::string> forwards = WalkRevisions(doc.model, &last);
+  EXPECT_EQ(last, wdmErrErrNoRevision);
+  const std::vector<std::string> expected = {
+      "V main deletion Cid 2022-05-06 12:47 one%20",  "V main insertion Ann 2020-01-02 10:00 one%20",
+      "V main deletion Bob 2021-03-04 11:30 two%20",  "V main insertion Cid 2022-05-06 12:45 three%20",
+      "V main insertion Ann 2023-07-08 13:15 four%20", "V main deletion Cid 2022-05-06 12:46 five%20",
+      "V main insertion Bob 2021-03-04 11:31 six"};
+  EXPECT_EQ(forwards, expected);
+  unsigned end = 0;
+  ASSERT_EQ(doc.model.GetDomainRange(kDomainMain, nullptr, &end), NO_ERROR);
+  EXPECT_EQ(WalkBackwards(doc.model, end, &last), expected);
+  EXPECT_EQ(last, wdmErrErrNoRevision);
+  // From a caret at the shared start the deletion comes first; back from the next one the insertion.
+  Revision revision;
+  ASSERT_EQ(doc.Caret(6, 6), NO_ERROR);
+  ASSERT_EQ(doc.model.GetNextRevision(&revision), NO_ERROR);
+  EXPECT_EQ(revision.kind, Revision::kDeletion);
+  EXPECT_EQ(revision.start, 6u);
+  ASSERT_EQ(doc.Caret(10, 10), NO_ERROR);
+  ASSERT_EQ(doc.model.GetPreviousRevision(&revision), NO_ERROR);
+  EXPECT_EQ(revision.kind, Revision::kInsertion);
+  EXPECT_EQ(revision.start, 6u);
 }
 
 TEST(WordModelRevisions, QueriesAtAPosition) {

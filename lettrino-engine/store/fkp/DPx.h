@@ -80,6 +80,8 @@ class DPx : public DDataObject {
   void ClearBteCache();
   uint32_t GetDescriptorSize() const { return descriptorSize; }
   uint32_t GetDataKind() const { return kind; }
+  // Whether edits are written to the change file (on unless a caller edits what cannot be undone).
+  void SetLogging(bool on) { logging = on; }
 
   // Editing. A run's stored grpprl offsets are in bytes; kNewGrpprl asks for a new stored grpprl.
   enum ChangeType : int8_t {
