@@ -244,6 +244,7 @@ class DWordModel : public DWordModelBase, private IDocWorkingFileSteps {
   // Ends the change log's record and opens a linked one when the coming edit cannot continue it.
   BrmResult CheckChangeState(unsigned documentStart, unsigned documentEnd, const std::u16string* text, bool force);
   BrmResult ForceChangeState(unsigned documentStart, unsigned documentEnd) override;
+  BrmResult RemoveSectionHeaders(uint32_t block, uint32_t count, uint32_t removed) override;
   // Carries out the deletions of dependent story text the last edit queued; or drops them.
   BrmResult PropogateEdits();
   BrmResult ClearPropogatedEdits() override;

@@ -265,6 +265,9 @@ class DWordModelBase : public IModel {
   static constexpr unsigned kEditTableOverride = 0x4;  // table flags 3, plain mode, depth lowered by one
   static constexpr unsigned kEditInternal = 0x8;       // no propagation of dependent deletions afterwards
   static constexpr unsigned kEditKeepSelection = 0x10;
+  // The removal takes whole header blocks of sections that went: the header descriptors are removed
+  // after it by the blocks (RemoveSectionHeaders), not moved with the text.
+  static constexpr unsigned kEditHeaderBlocks = 0x20;
   // How a range over tables is deleted, and what GetTableSelectionInformation found about it.
   static constexpr unsigned kDeletePlain = 0;
   static constexpr unsigned kDeleteParagraphs = 1;
@@ -369,8 +372,11 @@ class DWordModelBase : public IModel {
   BrmResult PropagateDeletions(DDeleteQueue* queue);
   BrmResult DropDeletions(DDeleteQueue* queue);
   // A story range (story positions of the current story) removed as an internal edit.
-  BrmResult RemoveStoryRange(uint32_t start, uint32_t end);
+  BrmResult RemoveStoryRange(uint32_t start, uint32_t end, unsigned flags = kEditInternal);
   BrmResult PropogateOne(IMessage* message);
+  // After the header text of count sections' blocks from block on (removed characters) went: their
+  // descriptors go too. Models without header descriptors have nothing to do.
+  virtual BrmResult RemoveSectionHeaders(uint32_t block, uint32_t count, uint32_t removed);
   // Closes the change log's record before an edit of another place, opening a linked one.
   virtual BrmResult ForceChangeState(unsigned documentStart, unsigned documentEnd) = 0;
 

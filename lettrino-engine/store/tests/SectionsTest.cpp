@@ -90,6 +90,50 @@ TEST(HeaderStories, RangesLeaveOutTheClosingMarkAndBlocksSpanSixEntries) {
             wdmErrEntryIndexOutOfRange);
 }
 
+// Removing section blocks: the six ranges of each block go and the later ranges move back by the
+// removed length; a request reaching past the plex, or taking the separators' block, removes nothing.
+TEST(HeaderStories, SectionBlocksAreRemovedWholeOrNotAtAll) {
+  // 19 ranges (two sections), each range 2 long.
+  std::vector<uint32_t> cps;
+  for (uint32_t i = 0; i <= 19; ++i) cps.push_back(i * 2);
+  const std::vector<uint8_t> bytes = StoredCps(cps);
+  struct Case {
+    const char* what;
+    uint32_t block, count;
+    BrmResult result;
+    std::vector<uint32_t> after;  // the CPs left; empty: as loaded
+  };
+  std::vector<uint32_t> withoutFirst(cps.begin(), cps.begin() + 6), withoutBoth = withoutFirst, withoutSecond;
+  for (uint32_t i = 12; i <= 19; ++i) withoutFirst.push_back(cps[i] - 12);
+  for (uint32_t i = 18; i <= 19; ++i) withoutBoth.push_back(cps[i] - 24);
+  withoutSecond.assign(cps.begin(), cps.begin() + 12);
+  for (uint32_t i = 18; i <= 19; ++i) withoutSecond.push_back(cps[i] - 12);
+  const Case cases[] = {
+      {"the first section", 1, 1, NO_ERROR, withoutFirst},
+      {"the second section", 2, 1, NO_ERROR, withoutSecond},
+      {"both sections", 1, 2, NO_ERROR, withoutBoth},
+      {"no section", 1, 0, NO_ERROR, {}},
+      {"the separators", 0, 1, wdmErrEntryIndexOutOfRange, {}},
+      {"a section past the plex", 3, 1, wdmErrEntryIndexOutOfRange, {}},
+      {"two sections from the last one", 2, 2, wdmErrEntryIndexOutOfRange, {}},
+      {"a count that wraps", 1, 0x2AAAAAABu, wdmErrEntryIndexOutOfRange, {}},
+      {"a block that wraps", 0x2AAAAAABu, 1, wdmErrEntryIndexOutOfRange, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DHdd hdd;
+    ASSERT_EQ(hdd.LoadStored(DHdd::kDataKind, bytes.data(), bytes.size()), NO_ERROR);
+    ASSERT_EQ(hdd.ComputeNumSections(), 2u);
+    const uint32_t removed = 12 * c.count;
+    EXPECT_EQ(hdd.RemoveSectionHeaders(c.block, c.count, removed), c.result);
+    const std::vector<uint32_t>& expected = c.after.empty() ? cps : c.after;
+    std::vector<uint32_t> got;
+    for (uint32_t i = 0; i <= hdd.GetCount(); ++i) got.push_back(hdd.Cp(i));
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(hdd.GetNumSections(), (expected.size() - 8) / 6);
+  }
+}
+
 // Property exceptions are read only when their size word and bytes lie in the main stream and fit the
 // caller's buffer and the 704-byte limit; otherwise nothing is copied.
 TEST(Sections, PropertyExceptionsAreBoundedByStreamBufferAndLimit) {
