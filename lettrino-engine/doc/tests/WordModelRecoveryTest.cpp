@@ -20,6 +20,7 @@
 #include "lettrino-engine/doc/tests/StoryText.h"
 #include "lettrino-engine/model/ISelectionChanger.h"
 #include "lettrino-engine/model/DGenericChange.h"
+#include "lettrino-engine/store/DRangePlex.h"
 #include "lettrino-engine/store/DWordState.h"
 #include "lettrino-engine/store/tests/support/FakeExtender.h"
 #include "lettrino-engine/tests/support/AntiwordText.h"
@@ -191,6 +192,46 @@ TEST(WordModelRecovery, AKillAnywhereInAChangeOrItsFlushLosesNoReportedChange) {
     EXPECT_EQ(recovered.MainText().compare(0, words.size(), words), 0);
     EXPECT_EQ(recovered.model.VerifyData(), NO_ERROR);
   }
+}
+
+// The first change deletes the first section break of edit_sections.doc (the section's header and
+// footer go with it); the later ones type words.
+BrmResult BreakThenWords(DWordModelBase* model, uint32_t k, bool end) {
+  if (k > 1) return TypeWord(model, k, end);
+  DSelection document{10, 11}, story{10, 11};
+  BrmResult rc = model->SetDataDomain(kDomainMain);
+  if (rc == NO_ERROR) rc = model->StartLinkedChange(kChangeText, true);
+  if (rc == NO_ERROR) rc = model->EditText(&document, &story, nullptr, model->GetDataChangeMessage(), 0);
+  if (rc == NO_ERROR) rc = model->BroadcastDataChange();
+  if (rc == NO_ERROR && end) rc = model->EndLinkedChange();
+  return rc;
+}
+
+TEST(WordModelRecovery, ASectionBreakDeletedBeforeTheKillStaysDeletedWithItsHeaders) {
+  KilledSession session(2, "edit_sections.doc", BreakThenWords);
+  ASSERT_EQ(session.reported, 2u);
+  // The same break deletion without a kill.
+  const std::string copy = officina::test::MakeTempDir() + "/doc.doc";
+  ASSERT_TRUE(officina::test::WriteFileBytes(copy, doc_test::FileBytes(Fixture("edit_sections.doc"))));
+  Reopened reference(copy, officina::test::MakeTempDir());
+  ASSERT_EQ(reference.Open(), NO_ERROR);
+  const uint32_t headerRanges = reference.model.GetEntryRanges(kDomainHeader)->GetCount();
+  ASSERT_EQ(BreakThenWords(&reference.model, 1, true), NO_ERROR);
+  Reopened recovered(session);
+  ASSERT_EQ(recovered.Unsuspend(session.signature, LTN_RECOVERY_RECOVER_EDITS), NO_ERROR);
+  EXPECT_EQ(StoryText(recovered.model, kDomainHeader), StoryText(reference.model, kDomainHeader));
+  EXPECT_EQ(recovered.model.GetEntryRanges(kDomainMain)->GetCount(), 2u);
+  EXPECT_EQ(recovered.model.GetEntryRanges(kDomainHeader)->GetCount(), headerRanges - 6);
+  // The reported word, and at most the one in progress before it.
+  const std::u16string text = recovered.MainText();
+  EXPECT_TRUE(text == u"Word2 " + reference.MainText() || text == u"Word3 Word2 " + reference.MainText())
+      << officina::test::Utf8(text.substr(0, 40));
+  EXPECT_EQ(recovered.model.VerifyData(), NO_ERROR);
+  // Undone to the start, the three sections and their headers are back.
+  for (unsigned n = recovered.ChangeNumber(); n > 0; --n) ASSERT_EQ(recovered.model.Undo(), NO_ERROR);
+  EXPECT_EQ(recovered.model.GetEntryRanges(kDomainMain)->GetCount(), 3u);
+  EXPECT_EQ(recovered.model.GetEntryRanges(kDomainHeader)->GetCount(), headerRanges);
+  EXPECT_EQ(recovered.model.VerifyData(), NO_ERROR);
 }
 
 TEST(WordModelRecovery, AbandonedEditsLeaveAFreshDocument) {
