@@ -1,6 +1,6 @@
-// Section breaks deleted in the binary word model on edit_sections.doc (made by
-// fixtures/make_section_doc.py: three sections, each with a header and a footer of its own): a table
-// of cases, each checked after the edit, after undo and after redo (the main and header texts, the
+// Section breaks deleted and headers and footers edited in the binary word model on edit_sections.doc
+// (made by fixtures/make_section_doc.py: three sections, each with a header and a footer of its own):
+// a table of cases, each checked after the edit, after undo and after redo (the main and header texts, the
 // section boundaries, the header plex's CPs, the story counts), then saved: python3-olefile counts the
 // sections and header ranges of each copy, antiword reads its main text, the model reopens it, and
 // LibreOffice reads its headers and footers.
@@ -68,11 +68,14 @@ struct SectionDocument : OpenedDocument {
             Cps(model.GetEntryRanges(kDomainHeader))};
   }
 
-  // Replaces [start, start + removed) of the main text by text in a change of its own.
-  BrmResult Edit(unsigned start, unsigned removed, const std::string& text) {
-    BrmResult rc = model.SetDataDomain(kDomainMain);
+  // Replaces [start, start + removed) of the story by text (| a paragraph mark) in a change of its own.
+  BrmResult Edit(DomainType where, unsigned start, unsigned removed, std::string text) {
+    BrmResult rc = model.SetDataDomain(where);
     DSelection story{start, start + removed};
-    DSelection document = story;
+    const uint32_t base = model.GetDomainManager()->StoryStart(where);
+    DSelection document{base + start, base + start + removed};
+    for (char& c : text)
+      if (c == '|') c = '\r';
     const Utf16 string(text);
     if (rc == NO_ERROR) rc = model.StartLinkedChange(kChangeText, true);
     if (rc == NO_ERROR) rc = model.EditText(&document, &story, &string, model.GetDataChangeMessage(), 0);
@@ -98,22 +101,29 @@ struct SectionDocument : OpenedDocument {
 
 struct SectionCase {
   const char* name;
-  const char* near;  // the main text the edit is placed by
+  DomainType story;  // main text or headers
+  const char* near;  // the text the edit is placed by
   int offset;        // from the start of near
   unsigned removed;
   const char* text;
   std::vector<int> gone;  // the sections whose breaks go (0-based, as the original counts them)
-  std::vector<std::string> headers;  // LibreOffice's header and footer lines of the edited copy
+  std::vector<std::string> headers;  // the sections LibreOffice reads a header and footer of
+  const char* shows;                  // LibreOffice's line for the edited header or footer
 };
 
 const std::vector<SectionCase>& SectionCases() {
   static const std::vector<SectionCase> cases = {
-      {"the first break", "Beta", -1, 1, "", {0}, {"two", "three"}},
-      {"the second break", "Gamma", -1, 1, "", {1}, {"one", "three"}},
-      {"both breaks at once", "Beta", -1, 11, "", {0, 1}, {"three"}},
-      {"text across the first break", "part", 0, 9, "", {0}, {"two", "three"}},
-      {"the first break replaced by typing", "Beta", -1, 1, "and ", {0}, {"two", "three"}},
-      {"text inside a section", "Alpha", 0, 6, "Al", {}, {"one", "two", "three"}},
+      {"the first break", kDomainMain, "Beta", -1, 1, "", {0}, {"two", "three"}, nullptr},
+      {"the second break", kDomainMain, "Gamma", -1, 1, "", {1}, {"one", "three"}, nullptr},
+      {"both breaks at once", kDomainMain, "Beta", -1, 11, "", {0, 1}, {"three"}, nullptr},
+      {"text across the first break", kDomainMain, "part", 0, 9, "", {0}, {"two", "three"}, nullptr},
+      {"the first break replaced by typing", kDomainMain, "Beta", -1, 1, "and ", {0}, {"two", "three"}, nullptr},
+      {"text inside a section", kDomainMain, "Alpha", 0, 6, "Al", {}, {"one", "two", "three"}, nullptr},
+      {"typing in the second header", kDomainHeader, "Head two", 5, 0, "new ", {}, {"one", "two", "three"},
+       "H Head new two"},
+      {"deleting in the first footer", kDomainHeader, "Foot one", 0, 5, "", {}, {"one", "two", "three"}, "H one"},
+      {"a paragraph mark in the last header", kDomainHeader, "Head three", 4, 0, "|", {}, {"one", "two", "three"},
+       "H Head| three"},
   };
   return cases;
 }
@@ -123,11 +133,20 @@ const std::vector<SectionCase>& SectionCases() {
 // out of the header text and the header plex.
 SectionState Expect(const SectionCase& c, const SectionState& original, unsigned* start) {
   SectionState e = original;
-  const size_t near = original.main.find(c.near);
+  const bool header = c.story == kDomainHeader;
+  std::string& story = header ? e.header : e.main;
+  const size_t near = story.find(c.near);
   EXPECT_NE(near, std::string::npos) << c.near;
   *start = static_cast<unsigned>(static_cast<int>(near) + c.offset);
-  e.main.replace(*start, c.removed, c.text);
+  story.replace(*start, c.removed, c.text);
   const auto delta = static_cast<int32_t>(std::string(c.text).size()) - static_cast<int32_t>(c.removed);
+  if (header) {
+    // The header ranges after the edit move; the sections only at their end, after every story.
+    for (uint32_t& cp : e.headers)
+      if (cp > *start + (c.removed > 0 ? c.removed - 1 : 0)) cp += static_cast<uint32_t>(delta);
+    e.sections.back() += static_cast<uint32_t>(delta);
+    return e;
+  }
   std::vector<uint32_t> sections;
   for (size_t i = 0; i < original.sections.size(); ++i) {
     const uint32_t cp = original.sections[i];
@@ -161,7 +180,7 @@ TEST(WordModelSectionEdit, DeletedBreaksTakeTheirHeadersAndUndoAndRedoExactly) {
     ASSERT_EQ(doc.opened, NO_ERROR);
     unsigned start = 0;
     const SectionState e = Expect(c, state, &start);
-    ASSERT_EQ(doc.Edit(start, c.removed, c.text), NO_ERROR);
+    ASSERT_EQ(doc.Edit(c.story, start, c.removed, c.text), NO_ERROR);
     EXPECT_EQ(doc.State(), e);
     doc.Check("edited");
     for (int round = 0; round < 2; ++round) {
@@ -203,7 +222,7 @@ TEST(WordModelSectionEdit, SavedCopiesKeepTheRemainingSectionsHeaders) {
       ASSERT_EQ(doc.model.CopyFileAs(&copy), NO_ERROR);
       saved.push_back({path, expected, &c, edited});
     };
-    ASSERT_EQ(doc.Edit(start, c.removed, c.text), NO_ERROR);
+    ASSERT_EQ(doc.Edit(c.story, start, c.removed, c.text), NO_ERROR);
     save(e, true);
     ASSERT_EQ(doc.model.Undo(), NO_ERROR);
     save(state, false);
@@ -265,6 +284,9 @@ TEST(WordModelSectionEdit, SavedCopiesKeepTheRemainingSectionsHeaders) {
     std::vector<std::string> expected;
     for (const char* kind : {"H Head ", "H Foot "})
       for (const std::string& name : c.headers) expected.push_back(kind + name);
+    if (c.shows != nullptr)
+      for (std::string& entry : expected)
+        if (entry == std::string("H ") + c.near) entry = c.shows;
     EXPECT_EQ(lines[saved[i].path], expected);
   }
 }
