@@ -418,6 +418,9 @@ class DWordModel : public DWordModelBase, private IDocWorkingFileSteps {
   BrmResult InsertTableMark(unsigned* cp, const VString& mark, unsigned flags);
   BrmResult FinishTableEdit(BrmResult rc);
   BrmResult ReadRowSprms(const RowGrpprls& row, std::vector<uint8_t>* work, unsigned* length);
+  // Every paragraph's references into the data stream name whole records there; else
+  // wdmErrMissingHugePapx (or the stream's error).
+  BrmResult VerifyDataStreamReferences();
   BrmResult WriteRowGrpprl(const RowGrpprls& row, const uint8_t* old, unsigned oldLength, const uint8_t* grpprl,
                            unsigned length);
   BrmResult FormatCharacterRuns(const DSelection& ordered, uint8_t* old, uint8_t* merged,

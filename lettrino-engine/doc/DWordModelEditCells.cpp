@@ -40,8 +40,8 @@ BrmResult DWordModel::IsEditTypePossible(ltn_conditional_edit_type type, bool* p
   return EditTypePossible(type, possible);
 }
 
-// Besides each object's own check: the pieces cover every story and the paragraph-level cache ends
-// with the last story.
+// Besides each object's own check: the pieces cover every story, the paragraph-level cache ends
+// with the last story, and the paragraphs' references into the data stream find their records.
 BrmResult DWordModel::VerifyData() {
   if (messenger == nullptr || pieceTable == nullptr || fib == nullptr) return generalErrNotInitialized;
   messenger->SendVerifyNotification();
@@ -55,7 +55,7 @@ BrmResult DWordModel::VerifyData() {
   uint32_t end = 0;
   rc = paragraphCache->GetRangeByIndex(paragraphs - 1, nullptr, &end, nullptr);
   if (rc == NO_ERROR && end != static_cast<uint32_t>(total)) rc = wdmErrUnknown;
-  return rc;
+  return rc == NO_ERROR ? VerifyDataStreamReferences() : rc;
 }
 
 }  // namespace lettrino

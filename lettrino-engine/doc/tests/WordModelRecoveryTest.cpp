@@ -7,7 +7,9 @@
 // files that ends it), and a killed session whose one change was a row too long for a property page in a document that had
 // no "Data" stream: the row's definition went to a data copy made in that session.
 #include <gtest/gtest.h>
+#include <dirent.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <map>
@@ -192,6 +194,27 @@ TEST(WordModelRecovery, AKillAnywhereInAChangeOrItsFlushLosesNoReportedChange) {
     EXPECT_EQ(recovered.MainText().compare(0, words.size(), words), 0);
     EXPECT_EQ(recovered.model.VerifyData(), NO_ERROR);
   }
+}
+
+// The model's own check finds a row whose definition the data stream lost: the killed session's data
+// working file emptied before recovery (what recovery once did to it) leaves the 63-cell row naming a
+// record past the stream's end.
+TEST(WordModelRecovery, ARowDefinitionLostFromTheDataStreamFailsTheCheck) {
+  KilledSession session(1, "edits.doc", WideRowThenWords);
+  ASSERT_EQ(session.reported, 1u);
+  std::string data;
+  DIR* folder = ::opendir(session.work.c_str());
+  ASSERT_NE(folder, nullptr);
+  for (dirent* entry = ::readdir(folder); entry != nullptr; entry = ::readdir(folder)) {
+    const std::string name = entry->d_name;
+    if (name.size() >= 8 && name.compare(name.size() - 8, 8, "Data.brm") == 0) data = session.work + "/" + name;
+  }
+  ::closedir(folder);
+  ASSERT_FALSE(data.empty());
+  ASSERT_EQ(::truncate(data.c_str(), 0), 0);
+  Reopened recovered(session);
+  ASSERT_EQ(recovered.Unsuspend(session.signature, LTN_RECOVERY_RECOVER_EDITS), NO_ERROR);
+  EXPECT_EQ(recovered.model.VerifyData(), wdmErrMissingHugePapx);
 }
 
 // The first change deletes the first section break of edit_sections.doc (the section's header and
