@@ -5,9 +5,13 @@
 // first (0x0737032E, nothing lost for a second call), 1 replays the complete changes, 2 abandons them.
 // Also workers killed by a timer at seeded moments (anywhere in a change or in the flush of the change
 // files that ends it), and a killed session whose one change was a row too long for a property page in a document that had
-// no "Data" stream: the row's definition went to a data copy made in that session.
+// no "Data" stream: the row's definition went to a data copy made in that session. A kill forced between
+// the files of one flush (the change log's flushed alone, or every other one), a section break deleted
+// with its headers before the kill, and a row definition lost from the data stream, which the model's
+// own check reports.
 #include <gtest/gtest.h>
 #include <dirent.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,7 +25,12 @@
 #include "lettrino-engine/doc/tests/DocTestFiles.h"
 #include "lettrino-engine/doc/tests/StoryText.h"
 #include "lettrino-engine/model/ISelectionChanger.h"
+#include "lettrino-engine/model/ChangeNotifyMessages.h"
+#include "lettrino-engine/model/DDataMessenger.h"
 #include "lettrino-engine/model/DGenericChange.h"
+#include "package/messages/DListenerManager.h"
+#include "package/messages/MessageTypes.h"
+#include "package/host/IPlatformExtender.h"
 #include "lettrino-engine/store/DRangePlex.h"
 #include "lettrino-engine/store/DWordState.h"
 #include "lettrino-engine/store/tests/support/FakeExtender.h"
@@ -193,6 +202,62 @@ TEST(WordModelRecovery, AKillAnywhereInAChangeOrItsFlushLosesNoReportedChange) {
     const std::u16string words = Words(reached);
     EXPECT_EQ(recovered.MainText().compare(0, words.size(), words), 0);
     EXPECT_EQ(recovered.model.VerifyData(), NO_ERROR);
+  }
+}
+
+// A killed change whose end was written everywhere but flushed only in part: the change log's file
+// alone, or every data object's file but the change log's. The changes before it end normally.
+WorkerChange FlushedInPartThenKilled(bool changeLogOnly) {
+  return [changeLogOnly](DWordModelBase* model, uint32_t k, bool end) {
+    BrmResult rc = TypeWord(model, k, end);
+    if (rc != NO_ERROR || end) return rc;
+    DGenericChange* log = model->GetChangeLog();
+    rc = log->EndChangeRun();
+    DMessage* notice = new DEndChangeNotifyMessage();
+    if (rc == NO_ERROR)
+      rc = model->GetPlatformExtender()->GetListenerManager()->BroadcastMessage(kChannelChange, notice);
+    notice->Release();
+    DDataMessenger* messenger = nullptr;
+    if (rc == NO_ERROR && changeLogOnly) rc = log->FlushChangeFile();
+    if (rc == NO_ERROR && !changeLogOnly) rc = model->GetDataMessengerPointer(&messenger);
+    if (rc == NO_ERROR && !changeLogOnly) rc = messenger->SendFlushChangeFileNotification();
+    if (rc == NO_ERROR) raise(SIGKILL);
+    _exit(7);
+  };
+}
+
+TEST(WordModelRecovery, AKillBetweenTheFilesOfOneFlushLosesNoReportedChange) {
+  std::vector<std::string> saved;
+  std::vector<std::string> expected;
+  for (bool changeLogOnly : {true, false}) {
+    for (unsigned killAfter : {1u, 3u}) {
+      SCOPED_TRACE(std::string(changeLogOnly ? "change log flushed" : "data objects flushed") + " after " +
+                   std::to_string(killAfter));
+      KilledSession session(killAfter, "plain.doc", FlushedInPartThenKilled(changeLogOnly));
+      ASSERT_EQ(session.reported, killAfter);
+      Reopened recovered(session);
+      ASSERT_EQ(recovered.Unsuspend(session.signature, LTN_RECOVERY_RECOVER_EDITS), NO_ERROR);
+      // Half a flush is no ended change: the files that hold it do not all hold it.
+      const unsigned reached = recovered.ChangeNumber();
+      EXPECT_EQ(reached, session.reported);
+      const std::u16string text = recovered.MainText(), words = Words(reached);
+      EXPECT_EQ(text.compare(0, words.size(), words), 0) << officina::test::Utf8(text.substr(0, 40));
+      EXPECT_EQ(text.compare(0, 4, u"Word"), 0);
+      EXPECT_EQ(recovered.model.VerifyData(), NO_ERROR);
+      EXPECT_EQ(recovered.model.Undo(), NO_ERROR);
+      EXPECT_EQ(recovered.model.Redo(), NO_ERROR);
+      EXPECT_EQ(recovered.MainText(), text);
+      ASSERT_EQ(recovered.model.SaveFile(), NO_ERROR);
+      saved.push_back(officina::test::MakeTempDir() + "/recovered.doc");
+      ASSERT_TRUE(officina::test::WriteFileBytes(saved.back(), doc_test::FileBytes(session.path)));
+      expected.push_back(LettersOutsideFieldCodes(text));
+    }
+  }
+  // antiword reads the recovered words in the saved files.
+  const std::map<std::string, std::string> letters = AntiwordLetters(saved);
+  for (size_t k = 0; k < saved.size(); ++k) {
+    ASSERT_EQ(letters.count(saved[k]), 1u) << saved[k];
+    EXPECT_EQ(letters.at(saved[k]), expected[k]);
   }
 }
 
