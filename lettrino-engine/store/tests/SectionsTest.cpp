@@ -134,6 +134,45 @@ TEST(HeaderStories, SectionBlocksAreRemovedWholeOrNotAtAll) {
   }
 }
 
+// A section deleted with its break: one whose header block lies past the header plex's data goes
+// alone; one whose block the plex cannot give whole stays, with the lookup's error.
+TEST(HeaderStories, SectionsGoWithTheirBreaksUnlessTheirHeaderBlockCannotBeRead) {
+  struct Case {
+    const char* what;
+    uint32_t headerRanges;  // 0: no header plex
+    uint32_t index;         // the CP index deleted (section index − 1 goes)
+    BrmResult result;
+  };
+  const Case cases[] = {
+      {"no header plex", 0, 1, NO_ERROR},
+      {"a block past the header data", 13, 2, NO_ERROR},
+      {"the last section's block past the header data", 13, 3, NO_ERROR},
+      {"a block the plex holds whole", 13, 1, NO_ERROR},
+      {"a block the plex holds only in part", 10, 1, wdmErrEntryIndexOutOfRange},
+      {"CP index 0", 13, 0, wdmErrEntryIndexOutOfRange},
+      {"past the sections", 13, 4, wdmErrEntryIndexOutOfRange},
+  };
+  // Three sections of 10 CPs, their descriptors zero.
+  std::vector<uint8_t> sections = StoredCps({0, 10, 20, 30});
+  sections.resize(sections.size() + 3 * 12, 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DSed sed;
+    ASSERT_EQ(sed.LoadStored(DSed::kDataKind, sections.data(), sections.size()), NO_ERROR);
+    ASSERT_EQ(sed.GetCount(), 3u);
+    DHdd hdd;
+    std::vector<uint32_t> cps;
+    for (uint32_t i = 0; c.headerRanges != 0 && i <= c.headerRanges; ++i) cps.push_back(i);
+    const std::vector<uint8_t> bytes = StoredCps(cps);
+    if (c.headerRanges != 0) {
+      ASSERT_EQ(hdd.LoadStored(DHdd::kDataKind, bytes.data(), bytes.size()), NO_ERROR);
+      sed.SetHeaderStories(&hdd);
+    }
+    EXPECT_EQ(sed.DeleteAt(c.index), c.result);
+    EXPECT_EQ(sed.GetCount(), c.result == NO_ERROR ? 2u : 3u);
+  }
+}
+
 // Property exceptions are read only when their size word and bytes lie in the main stream and fit the
 // caller's buffer and the 704-byte limit; otherwise nothing is copied.
 TEST(Sections, PropertyExceptionsAreBoundedByStreamBufferAndLimit) {
