@@ -288,6 +288,15 @@ class DWordModelBase : public IModel {
                                 DDataChangeMessage* message, unsigned flags);
   // The cell's left and right boundaries in twips.
   BrmResult GetCellWidth(unsigned cp, unsigned depth, int* left, int* right);
+  // Before a deletion of range (document positions) with its table flags and depth: vertical merges
+  // that the deletion cuts are mended in the rows beside it, so that no merge starts in the row before
+  // it and no row after it continues a merge without a start.
+  BrmResult CheckVerticallyMergedCells(const DSelection& range, unsigned flags, unsigned depth);
+  // The row at cp: its cells that start a merge lose both merge flags.
+  BrmResult CheckVerticallyMergedCellsPrevious(unsigned cp, unsigned depth);
+  // The row at cp: its cells that continue a merge start it when the cell below (left boundary within
+  // 3 twips) continues it, else lose both merge flags.
+  BrmResult CheckVerticallyMergedCellsNext(unsigned cp, unsigned depth);
 
   // The plain-text clipboard. The filter makes a text fit the clipboard: table, line, page and
   // column marks become paragraph marks, other control characters underscores; at a known story

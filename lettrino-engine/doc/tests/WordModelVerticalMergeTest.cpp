@@ -1,0 +1,169 @@
+// Rows deleted across vertical merges in edit_merged.doc and edit_merged_long.doc (made by
+// fixtures/make_edit_doc.py: the second column's first two, or first three, cells merged): a table of
+// cases, each checked after the deletion, after undo and after redo (the text and every row's merge
+// flags), then saved: the model reopens each copy with the same flags, and LibreOffice reads the
+// table's rows, cells and texts of the edited copies.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "lettrino-engine/doc/DWordModel.h"
+#include "lettrino-engine/doc/tests/StoryText.h"
+#include "lettrino-engine/host/DAppState.h"
+#include "lettrino-engine/model/ISelectionChanger.h"
+#include "lettrino-engine/store/sprm/SprmRecords.h"
+#include "lettrino-engine/store/tests/support/FakeExtender.h"
+#include "lettrino-engine/store/tests/support/RecordingResourceManager.h"
+#include "platform/core/VFile.h"
+#include "testsupport/LibreOffice.h"
+#include "testsupport/OracleCache.h"
+#include "testsupport/TestSupport.h"
+
+namespace lettrino::test {
+namespace vertical_merge_tests {
+
+std::string Fixture(const std::string& name) {
+  return officina::test::SourceDir() + "/lettrino-engine/doc/tests/fixtures/" + name;
+}
+
+// Each row's cells' merge flags (0, 0x20 continuing, 0x60 starting), rows joined by "/".
+using Merges = std::string;
+
+struct MergeDocument {
+  explicit MergeDocument(const std::string& path) : folder(officina::test::MakeTempDir()), extender(folder) {
+    extender.SetAppState(&state);
+    extender.SetResourceManager(&resources);
+    file.Init(path.c_str());
+    unsigned flags = 0;
+    opened = model.OpenFile(&file, &extender, nullptr, nullptr, nullptr, &flags);
+  }
+  ~MergeDocument() { model.CloseFile(); }
+
+  std::string Text() { return StoryText(model, kDomainMain); }
+  // The merge flags of the rows of the table after "Before|".
+  Merges Rows() {
+    Merges out;
+    unsigned cp = 7, end = 0;
+    EXPECT_EQ(model.GetDomainRange(kDomainMain, nullptr, &end), NO_ERROR);
+    while (cp < end) {
+      wdSmallPAP pap;
+      EXPECT_EQ(model.GetParagraphFormat(kDomainMain, cp, nullptr, nullptr, &pap), NO_ERROR);
+      if (pap.fInTable == 0) break;
+      wdSmallTAP tap;
+      unsigned rowStart = 0, rowEnd = 0;
+      EXPECT_EQ(model.GetRowFormat(kDomainMain, cp, 1, &rowStart, &rowEnd, &tap), NO_ERROR) << cp;
+      if (!out.empty()) out += "/";
+      for (int i = 0; i < tap.itcMac && i < int(kMaxTableCells); ++i) {
+        const unsigned merge = tap.rgtc[i].rgf() & (kTcVertMerge | kTcVertRestart);
+        out += (i > 0 ? "," : "") + std::string(merge == 0x60 ? "S" : merge == 0x20 ? "C" : "-");
+      }
+      if (rowEnd <= cp) break;
+      cp = rowEnd;
+    }
+    return out;
+  }
+  BrmResult DeleteRowsAt(unsigned start, unsigned end) {
+    const DSelection selection{start, end};
+    BrmResult rc = model.GetSelectionChanger()->SetSelection(kDomainMain, 1, &selection, kSelectionSourceModel,
+                                                            kNoLimit, kNoLimit);
+    return rc == NO_ERROR ? model.DeleteRows() : rc;
+  }
+
+  std::string folder;
+  FakeExtender extender;
+  DAppState state;
+  RecordingResourceManager resources;
+  VFile file;
+  DWordModel model;
+  BrmResult opened = NO_ERROR;
+};
+
+struct MergeCase {
+  const char* name;
+  const char* fixture;
+  unsigned start, end;  // the selection whose rows go
+  const char* text;     // the main text after
+  Merges rows;          // merge flags after: S starts, C continues, - none
+  const char* table;    // LibreOffice's line of the table after
+};
+
+// edit_merged.doc: Before|M1#N1##M2###M3#N3##After| (rows at 7, 14, 19);
+// edit_merged_long.doc: Before|L1#K1##L2###L3###L4#K4##After| (rows at 7, 14, 19, 24).
+const std::vector<MergeCase>& Cases() {
+  static const std::vector<MergeCase> cases = {
+      {"the first row of a two-row merge", "edit_merged.doc", 8, 8, "Before|M2###M3#N3##After|", "-,-/-,-",
+       "W 1 2,2 M2;/M3;N3"},
+      {"the row continuing a two-row merge", "edit_merged.doc", 14, 14, "Before|M1#N1##M3#N3##After|", "-,-/-,-",
+       "W 1 2,2 M1;N1/M3;N3"},
+      {"the row after a merge", "edit_merged.doc", 20, 20, "Before|M1#N1##M2###After|", "-,S/-,C",
+       "W 1 2,1 M1;N1/M2"},
+      {"both rows of a merge", "edit_merged.doc", 8, 15, "Before|M3#N3##After|", "-,-", "W 1 2 M3;N3"},
+      {"the first row of a three-row merge", "edit_merged_long.doc", 7, 7, "Before|L2###L3###L4#K4##After|",
+       "-,S/-,C/-,-", "W 1 2,1,2 L2;/L3/L4;K4"},
+      {"the middle row of a three-row merge", "edit_merged_long.doc", 15, 15, "Before|L1#K1##L3###L4#K4##After|",
+       "-,-/-,-/-,-", "W 1 2,2,2 L1;K1/L3;/L4;K4"},
+      {"the last row of a three-row merge", "edit_merged_long.doc", 19, 19, "Before|L1#K1##L2###L4#K4##After|",
+       "-,S/-,C/-,-", "W 1 2,1,2 L1;K1/L2/L4;K4"},
+  };
+  return cases;
+}
+
+TEST(WordModelVerticalMerge, RowsDeletedAcrossMergesLeaveWholeMergesAndUndoAndRedo) {
+  const std::string out = std::string(OFFICINA_BINARY_DIR) + "/test-tmp/vertical-merges";
+  ::mkdir((std::string(OFFICINA_BINARY_DIR) + "/test-tmp").c_str(), 0700);
+  ::mkdir(out.c_str(), 0700);
+  std::vector<std::string> saved;
+  for (const MergeCase& c : Cases()) {
+    SCOPED_TRACE(c.name);
+    MergeDocument doc(Fixture(c.fixture));
+    ASSERT_EQ(doc.opened, NO_ERROR);
+    const std::string text = doc.Text();
+    const Merges rows = doc.Rows();
+    ASSERT_EQ(doc.DeleteRowsAt(c.start, c.end), NO_ERROR);
+    EXPECT_EQ(doc.Text(), c.text);
+    EXPECT_EQ(doc.Rows(), c.rows);
+    EXPECT_EQ(doc.model.VerifyData(), NO_ERROR);
+    ASSERT_EQ(doc.model.Undo(), NO_ERROR);
+    EXPECT_EQ(doc.Text(), text);
+    EXPECT_EQ(doc.Rows(), rows);
+    ASSERT_EQ(doc.model.Redo(), NO_ERROR);
+    EXPECT_EQ(doc.Text(), c.text);
+    EXPECT_EQ(doc.Rows(), c.rows);
+    EXPECT_EQ(doc.model.VerifyData(), NO_ERROR);
+    saved.push_back(out + "/merge" + std::to_string(saved.size()) + ".doc");
+    VFile copy;
+    ASSERT_EQ(copy.Init(saved.back().c_str()), NO_ERROR);
+    ASSERT_EQ(doc.model.CopyFileAs(&copy), NO_ERROR);
+    MergeDocument reopened(saved.back());
+    ASSERT_EQ(reopened.opened, NO_ERROR);
+    EXPECT_EQ(reopened.Text(), c.text);
+    EXPECT_EQ(reopened.Rows(), c.rows);
+  }
+  if (!officina::test::LibreOfficeAvailable()) GTEST_SKIP() << officina::test::kLibreOfficeAbsent;
+  std::vector<std::string> args = {"--tables"};
+  args.insert(args.end(), saved.begin(), saved.end());
+  std::string answer;
+  ASSERT_EQ(officina::test::RunPythonCached(
+                officina::test::SourceDir() + "/lettrino-engine/doc/tests/lo_story_texts.py", args, &answer),
+            0)
+      << answer;
+  std::map<std::string, std::vector<std::string>> lines;
+  std::istringstream in(answer);
+  std::string line, current;
+  while (std::getline(in, line)) {
+    if (line.rfind("F ", 0) == 0) current = line.substr(2);
+    else lines[current].push_back(line);
+  }
+  for (size_t i = 0; i < saved.size(); ++i) {
+    SCOPED_TRACE(Cases()[i].name);
+    EXPECT_EQ(lines[saved[i]], std::vector<std::string>{Cases()[i].table});
+  }
+}
+
+}  // namespace vertical_merge_tests
+}  // namespace lettrino::test
