@@ -1,4 +1,4 @@
-// Rows deleted across vertical merges in edit_merged.doc and edit_merged_long.doc (made by
+// Rows deleted, cells emptied and typed over across vertical merges in edit_merged.doc and edit_merged_long.doc (made by
 // fixtures/make_edit_doc.py: the second column's first two, or first three, cells merged): a table of
 // cases, each checked after the deletion, after undo and after redo (the text and every row's merge
 // flags), then saved: the model reopens each copy with the same flags, and LibreOffice reads the
@@ -67,11 +67,19 @@ struct MergeDocument {
     }
     return out;
   }
-  BrmResult DeleteRowsAt(unsigned start, unsigned end) {
-    const DSelection selection{start, end};
+  // The rows of the selection deleted, or with typed given the selection replaced by it.
+  BrmResult Edit(unsigned start, unsigned end, const char* typed) {
+    DSelection selection{start, end};
     BrmResult rc = model.GetSelectionChanger()->SetSelection(kDomainMain, 1, &selection, kSelectionSourceModel,
                                                             kNoLimit, kNoLimit);
-    return rc == NO_ERROR ? model.DeleteRows() : rc;
+    if (rc != NO_ERROR || typed == nullptr) return rc == NO_ERROR ? model.DeleteRows() : rc;
+    DSelection document = selection;
+    const Utf16 text(typed);
+    rc = model.StartLinkedChange(kChangeText, true);
+    if (rc == NO_ERROR) rc = model.EditText(&document, &selection, &text, model.GetDataChangeMessage(), 0);
+    if (rc == NO_ERROR) rc = model.BroadcastDataChange();
+    BrmResult ended = model.EndLinkedChange();
+    return rc != NO_ERROR ? rc : ended;
   }
 
   std::string folder;
@@ -87,6 +95,7 @@ struct MergeCase {
   const char* name;
   const char* fixture;
   unsigned start, end;  // the selection whose rows go
+  const char* typed;    // null: its rows deleted; else the text that replaces it
   const char* text;     // the main text after
   Merges rows;          // merge flags after: S starts, C continues, - none
   const char* table;    // LibreOffice's line of the table after
@@ -96,19 +105,25 @@ struct MergeCase {
 // edit_merged_long.doc: Before|L1#K1##L2###L3###L4#K4##After| (rows at 7, 14, 19, 24).
 const std::vector<MergeCase>& Cases() {
   static const std::vector<MergeCase> cases = {
-      {"the first row of a two-row merge", "edit_merged.doc", 8, 8, "Before|M2###M3#N3##After|", "-,-/-,-",
+      {"the first row of a two-row merge", "edit_merged.doc", 8, 8, nullptr, "Before|M2###M3#N3##After|", "-,-/-,-",
        "W 1 2,2 M2;/M3;N3"},
-      {"the row continuing a two-row merge", "edit_merged.doc", 14, 14, "Before|M1#N1##M3#N3##After|", "-,-/-,-",
+      {"the row continuing a two-row merge", "edit_merged.doc", 14, 14, nullptr, "Before|M1#N1##M3#N3##After|", "-,-/-,-",
        "W 1 2,2 M1;N1/M3;N3"},
-      {"the row after a merge", "edit_merged.doc", 20, 20, "Before|M1#N1##M2###After|", "-,S/-,C",
+      {"the row after a merge", "edit_merged.doc", 20, 20, nullptr, "Before|M1#N1##M2###After|", "-,S/-,C",
        "W 1 2,1 M1;N1/M2"},
-      {"both rows of a merge", "edit_merged.doc", 8, 15, "Before|M3#N3##After|", "-,-", "W 1 2 M3;N3"},
-      {"the first row of a three-row merge", "edit_merged_long.doc", 7, 7, "Before|L2###L3###L4#K4##After|",
+      {"both rows of a merge", "edit_merged.doc", 8, 15, nullptr, "Before|M3#N3##After|", "-,-", "W 1 2 M3;N3"},
+      {"the first row of a three-row merge", "edit_merged_long.doc", 7, 7, nullptr, "Before|L2###L3###L4#K4##After|",
        "-,S/-,C/-,-", "W 1 2,1,2 L2;/L3/L4;K4"},
-      {"the middle row of a three-row merge", "edit_merged_long.doc", 15, 15, "Before|L1#K1##L3###L4#K4##After|",
+      {"the middle row of a three-row merge", "edit_merged_long.doc", 15, 15, nullptr, "Before|L1#K1##L3###L4#K4##After|",
        "-,-/-,-/-,-", "W 1 2,2,2 L1;K1/L3;/L4;K4"},
-      {"the last row of a three-row merge", "edit_merged_long.doc", 19, 19, "Before|L1#K1##L2###L4#K4##After|",
+      {"the last row of a three-row merge", "edit_merged_long.doc", 19, 19, nullptr, "Before|L1#K1##L2###L4#K4##After|",
        "-,S/-,C/-,-", "W 1 2,1,2 L1;K1/L2/L4;K4"},
+      // Cells emptied from the last one back (the merge's cells among them), or the first one's text
+      // replaced: the rows and their merges stay.
+      {"cells deleted across a merge", "edit_merged.doc", 7, 20, "", "Before|######3#N3##After|", "-,S/-,C/-,-",
+       "W 1 2,1,2 ;//3;N3"},
+      {"typing over cells across a merge", "edit_merged.doc", 8, 15, "Z", "Before|MZ#N1##M2###M3#N3##After|",
+       "-,S/-,C/-,-", "W 1 2,1,2 MZ;N1/M2/M3;N3"},
   };
   return cases;
 }
@@ -124,7 +139,7 @@ TEST(WordModelVerticalMerge, RowsDeletedAcrossMergesLeaveWholeMergesAndUndoAndRe
     ASSERT_EQ(doc.opened, NO_ERROR);
     const std::string text = doc.Text();
     const Merges rows = doc.Rows();
-    ASSERT_EQ(doc.DeleteRowsAt(c.start, c.end), NO_ERROR);
+    ASSERT_EQ(doc.Edit(c.start, c.end, c.typed), NO_ERROR);
     EXPECT_EQ(doc.Text(), c.text);
     EXPECT_EQ(doc.Rows(), c.rows);
     EXPECT_EQ(doc.model.VerifyData(), NO_ERROR);
