@@ -124,6 +124,16 @@ struct Reopened {
   DWordModel model;
 };
 
+// antiword reads the recovered words in the saved files: each file's letters, starting with a word.
+void ExpectAntiwordReads(const std::vector<std::string>& saved, const std::vector<std::string>& expected) {
+  const std::map<std::string, std::string> letters = AntiwordLetters(saved);
+  for (size_t k = 0; k < saved.size(); ++k) {
+    ASSERT_EQ(letters.count(saved[k]), 1u) << saved[k];
+    EXPECT_EQ(letters.at(saved[k]), expected[k]);
+    EXPECT_EQ(letters.at(saved[k]).substr(0, 4), "Word");
+  }
+}
+
 TEST(WordModelRecovery, AskedFirstTheFilesWaitForTheAnswer) {
   KilledSession session(2);
   for (int ask = 0; ask < 2; ++ask) {
@@ -177,13 +187,7 @@ TEST(WordModelRecovery, AKilledSessionIsRecoveredAskedAboutOrAbandoned) {
     ASSERT_TRUE(officina::test::WriteFileBytes(saved.back(), doc_test::FileBytes(session.path)));
     expected.push_back(LettersOutsideFieldCodes(text));
   }
-  // antiword reads the recovered words in the saved files.
-  const std::map<std::string, std::string> letters = AntiwordLetters(saved);
-  for (size_t k = 0; k < saved.size(); ++k) {
-    ASSERT_EQ(letters.count(saved[k]), 1u) << saved[k];
-    EXPECT_EQ(letters.at(saved[k]), expected[k]);
-    EXPECT_EQ(letters.at(saved[k]).substr(0, 4), "Word");
-  }
+  ExpectAntiwordReads(saved, expected);
 }
 
 TEST(WordModelRecovery, AKillAnywhereInAChangeOrItsFlushLosesNoReportedChange) {
@@ -253,12 +257,7 @@ TEST(WordModelRecovery, AKillBetweenTheFilesOfOneFlushLosesNoReportedChange) {
       expected.push_back(LettersOutsideFieldCodes(text));
     }
   }
-  // antiword reads the recovered words in the saved files.
-  const std::map<std::string, std::string> letters = AntiwordLetters(saved);
-  for (size_t k = 0; k < saved.size(); ++k) {
-    ASSERT_EQ(letters.count(saved[k]), 1u) << saved[k];
-    EXPECT_EQ(letters.at(saved[k]), expected[k]);
-  }
+  ExpectAntiwordReads(saved, expected);
 }
 
 // The model's own check finds a row whose definition the data stream lost: the killed session's data

@@ -10,12 +10,12 @@
 
 #include <cctype>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "lettrino-engine/doc/DWordModel.h"
 #include "lettrino-engine/doc/tests/OpenedDocument.h"
+#include "lettrino-engine/doc/tests/OracleLines.h"
 #include "lettrino-engine/model/DSelection.h"
 #include "lettrino-engine/store/DDomainManager.h"
 #include "lettrino-engine/store/DRangePlex.h"
@@ -168,37 +168,14 @@ SectionState Expect(const SectionCase& c, const SectionState& original, unsigned
   return e;
 }
 
-TEST(WordModelSectionEdit, DeletedBreaksTakeTheirHeadersAndUndoAndRedoExactly) {
+// Each case edited, undone and redone twice, checked at every step; the first edited, undone and
+// redone documents saved as copies and read by the oracles.
+TEST(WordModelSectionEdit, EditsUndoRedoAndSaveWithTheRemainingSectionsHeaders) {
   SectionDocument original;
   ASSERT_EQ(original.opened, NO_ERROR);
   const SectionState state = original.State();
   ASSERT_EQ(state.sections.size(), 4u);
   ASSERT_EQ(state.headers.size(), 7u + 3 * kBlock + 1);
-  for (const SectionCase& c : SectionCases()) {
-    SCOPED_TRACE(c.name);
-    SectionDocument doc;
-    ASSERT_EQ(doc.opened, NO_ERROR);
-    unsigned start = 0;
-    const SectionState e = Expect(c, state, &start);
-    ASSERT_EQ(doc.Edit(c.story, start, c.removed, c.text), NO_ERROR);
-    EXPECT_EQ(doc.State(), e);
-    doc.Check("edited");
-    for (int round = 0; round < 2; ++round) {
-      ASSERT_EQ(doc.model.Undo(), NO_ERROR);
-      EXPECT_EQ(doc.State(), state);
-      doc.Check("undone");
-      ASSERT_EQ(doc.model.Redo(), NO_ERROR);
-      EXPECT_EQ(doc.State(), e);
-      doc.Check("redone");
-    }
-  }
-}
-
-// Each case's edited, undone and redone document saved as a copy and read by the oracles.
-TEST(WordModelSectionEdit, SavedCopiesKeepTheRemainingSectionsHeaders) {
-  SectionDocument original;
-  ASSERT_EQ(original.opened, NO_ERROR);
-  const SectionState state = original.State();
   const std::string out = std::string(OFFICINA_BINARY_DIR) + "/test-tmp/section-edits";
   ::mkdir((std::string(OFFICINA_BINARY_DIR) + "/test-tmp").c_str(), 0700);
   ::mkdir(out.c_str(), 0700);
@@ -222,12 +199,21 @@ TEST(WordModelSectionEdit, SavedCopiesKeepTheRemainingSectionsHeaders) {
       ASSERT_EQ(doc.model.CopyFileAs(&copy), NO_ERROR);
       saved.push_back({path, expected, &c, edited});
     };
+    auto check = [&](const SectionState& expected, const char* when) {
+      EXPECT_EQ(doc.State(), expected) << when;
+      doc.Check(when);
+    };
     ASSERT_EQ(doc.Edit(c.story, start, c.removed, c.text), NO_ERROR);
+    check(e, "edited");
     save(e, true);
-    ASSERT_EQ(doc.model.Undo(), NO_ERROR);
-    save(state, false);
-    ASSERT_EQ(doc.model.Redo(), NO_ERROR);
-    save(e, true);
+    for (int round = 0; round < 2; ++round) {
+      ASSERT_EQ(doc.model.Undo(), NO_ERROR);
+      check(state, "undone");
+      if (round == 0) save(state, false);
+      ASSERT_EQ(doc.model.Redo(), NO_ERROR);
+      check(e, "redone");
+      if (round == 0) save(e, true);
+    }
   }
   std::vector<std::string> files;
   for (const Saved& s : saved) files.push_back(s.path);
@@ -239,13 +225,10 @@ TEST(WordModelSectionEdit, SavedCopiesKeepTheRemainingSectionsHeaders) {
             0)
       << dump;
   std::map<std::string, std::pair<size_t, std::string>> plexes;
-  {
-    std::istringstream in(dump);
-    std::string line, current;
-    while (std::getline(in, line)) {
-      if (line.rfind("F\t", 0) == 0) current = line.substr(2);
-      else if (line.rfind("S\t", 0) == 0) ++plexes[current].first;
-      else if (line.rfind("H\t", 0) == 0) plexes[current].second = line.substr(2);
+  for (const auto& file : LinesByFile(dump, "F\t")) {
+    for (const std::string& line : file.second) {
+      if (line.rfind("S\t", 0) == 0) ++plexes[file.first].first;
+      else if (line.rfind("H\t", 0) == 0) plexes[file.first].second = line.substr(2);
     }
   }
   for (const Saved& s : saved) {
@@ -271,13 +254,7 @@ TEST(WordModelSectionEdit, SavedCopiesKeepTheRemainingSectionsHeaders) {
                 officina::test::SourceDir() + "/lettrino-engine/doc/tests/lo_story_texts.py", edited, &answer),
             0)
       << answer;
-  std::map<std::string, std::vector<std::string>> lines;
-  std::istringstream in(answer);
-  std::string line, current;
-  while (std::getline(in, line)) {
-    if (line.rfind("F ", 0) == 0) current = line.substr(2);
-    else lines[current].push_back(line);
-  }
+  std::map<std::string, std::vector<std::string>> lines = LinesByFile(answer);
   for (size_t i = 0; i < saved.size(); i += 3) {
     const SectionCase& c = *saved[i].c;
     SCOPED_TRACE(c.name);

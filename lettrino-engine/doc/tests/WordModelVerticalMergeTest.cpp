@@ -8,11 +8,11 @@
 #include <sys/stat.h>
 
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "lettrino-engine/doc/DWordModel.h"
+#include "lettrino-engine/doc/tests/OracleLines.h"
 #include "lettrino-engine/doc/tests/StoryText.h"
 #include "lettrino-engine/host/DAppState.h"
 #include "lettrino-engine/model/ISelectionChanger.h"
@@ -167,13 +167,7 @@ TEST(WordModelVerticalMerge, RowsDeletedAcrossMergesLeaveWholeMergesAndUndoAndRe
                 officina::test::SourceDir() + "/lettrino-engine/doc/tests/lo_story_texts.py", args, &answer),
             0)
       << answer;
-  std::map<std::string, std::vector<std::string>> lines;
-  std::istringstream in(answer);
-  std::string line, current;
-  while (std::getline(in, line)) {
-    if (line.rfind("F ", 0) == 0) current = line.substr(2);
-    else lines[current].push_back(line);
-  }
+  std::map<std::string, std::vector<std::string>> lines = LinesByFile(answer);
   for (size_t i = 0; i < saved.size(); ++i) {
     SCOPED_TRACE(Cases()[i].name);
     EXPECT_EQ(lines[saved[i]], std::vector<std::string>{Cases()[i].table});

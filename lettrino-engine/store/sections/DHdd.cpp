@@ -73,21 +73,17 @@ BrmResult DHdd::RemoveSectionHeaders(uint32_t block, uint32_t count, uint32_t re
   return NO_ERROR;
 }
 
-BrmResult DHdd::Undo() {
+BrmResult DHdd::Replay(bool undo) {
   replayedBlockStart = kNotSet;
-  const BrmResult result = DRangePlex::Undo();
+  const BrmResult result = undo ? DRangePlex::Undo() : DRangePlex::Redo();
   replayedBlockStart = kNotSet;
   ComputeNumSections();
   return result;
 }
 
-BrmResult DHdd::Redo() {
-  replayedBlockStart = kNotSet;
-  const BrmResult result = DRangePlex::Redo();
-  replayedBlockStart = kNotSet;
-  ComputeNumSections();
-  return result;
-}
+BrmResult DHdd::Undo() { return Replay(true); }
+
+BrmResult DHdd::Redo() { return Replay(false); }
 
 // The plex's only data changes are the frames of a block removal.
 BrmResult DHdd::UndoData(uint32_t index, const void* entry) {

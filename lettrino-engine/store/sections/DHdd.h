@@ -48,6 +48,9 @@ class DHdd : public DRangePlex {
   BrmResult UndoShift(uint32_t cp, int32_t amount) override;
 
  private:
+  // The range plex's undo or redo, block removals replayed with their own shift.
+  BrmResult Replay(bool undo);
+
   uint32_t sections = 0;
   // While a block removal is undone or redone: the first removed entry, from which the text's shift
   // applies (kNotSet otherwise).

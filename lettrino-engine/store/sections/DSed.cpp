@@ -43,19 +43,16 @@ BrmResult DSed::EnqueueSubdocDelete(uint32_t index) {
   return result;
 }
 
-BrmResult DSed::Undo() {
+BrmResult DSed::Replay(bool undo) {
   replaying = true;
-  const BrmResult result = DRangePlex::Undo();
+  const BrmResult result = undo ? DRangePlex::Undo() : DRangePlex::Redo();
   replaying = false;
   return result;
 }
 
-BrmResult DSed::Redo() {
-  replaying = true;
-  const BrmResult result = DRangePlex::Redo();
-  replaying = false;
-  return result;
-}
+BrmResult DSed::Undo() { return Replay(true); }
+
+BrmResult DSed::Redo() { return Replay(false); }
 
 BrmResult DSed::GetSection(uint32_t index, uint32_t* first, uint32_t* end, wdSED* sed) const {
   return GetRangeByIndex(index, first, end, sed);

@@ -57,6 +57,9 @@ class DSed : public DRangePlex {
 
  private:
   using DRangePlex::Load;
+  // The range plex's undo or redo, without announcements.
+  BrmResult Replay(bool undo);
+
   DStream* main = nullptr;
   DHdd* headers = nullptr;
   DListenerManager* listeners = nullptr;
