@@ -84,18 +84,6 @@ struct SectionDocument : OpenedDocument {
     return rc != NO_ERROR ? rc : ended;
   }
 
-  void Check(const std::string& when) {
-    EXPECT_EQ(model.VerifyData(), NO_ERROR) << when;
-    unsigned total = 0, sum = 0;
-    EXPECT_EQ(model.GetTotalNumChars(&total), NO_ERROR);
-    for (DomainType story = kDomainMain; story <= kDomainHeaderTextbox; story = static_cast<DomainType>(story + 1)) {
-      unsigned end = 0;
-      EXPECT_EQ(model.GetDomainRange(story, nullptr, &end), NO_ERROR);
-      sum += end;
-    }
-    EXPECT_EQ(sum, total) << when;
-  }
-
   BrmResult opened = NO_ERROR;
 };
 

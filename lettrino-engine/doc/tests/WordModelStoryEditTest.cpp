@@ -124,18 +124,6 @@ struct StoryDocument : OpenedDocument {
     return rc;
   }
 
-  void Check(const std::string& when) {
-    EXPECT_EQ(model.VerifyData(), NO_ERROR) << when;
-    unsigned total = 0, sum = 0;
-    EXPECT_EQ(model.GetTotalNumChars(&total), NO_ERROR);
-    for (DomainType story : kStories) {
-      unsigned end = 0;
-      EXPECT_EQ(model.GetDomainRange(story, nullptr, &end), NO_ERROR);
-      sum += end;
-    }
-    EXPECT_EQ(sum, total) << when;
-  }
-
   BrmResult opened = NO_ERROR;
 };
 

@@ -12,13 +12,11 @@
 #include <vector>
 
 #include "lettrino-engine/doc/DWordModel.h"
+#include "lettrino-engine/doc/tests/OpenedDocument.h"
 #include "lettrino-engine/doc/tests/OracleLines.h"
 #include "lettrino-engine/doc/tests/StoryText.h"
-#include "lettrino-engine/host/DAppState.h"
 #include "lettrino-engine/model/ISelectionChanger.h"
 #include "lettrino-engine/store/sprm/SprmRecords.h"
-#include "lettrino-engine/store/tests/support/FakeExtender.h"
-#include "lettrino-engine/store/tests/support/RecordingResourceManager.h"
 #include "platform/core/VFile.h"
 #include "testsupport/LibreOffice.h"
 #include "testsupport/OracleCache.h"
@@ -34,17 +32,10 @@ std::string Fixture(const std::string& name) {
 // Each row's cells' merge flags (0, 0x20 continuing, 0x60 starting), rows joined by "/".
 using Merges = std::string;
 
-struct MergeDocument {
-  explicit MergeDocument(const std::string& path) : folder(officina::test::MakeTempDir()), extender(folder) {
-    extender.SetAppState(&state);
-    extender.SetResourceManager(&resources);
-    file.Init(path.c_str());
-    unsigned flags = 0;
-    opened = model.OpenFile(&file, &extender, nullptr, nullptr, nullptr, &flags);
-  }
-  ~MergeDocument() { model.CloseFile(); }
+struct MergeDocument : OpenedDocument {
+  explicit MergeDocument(const std::string& path) : OpenedDocument(path) { opened = Open(); }
 
-  std::string Text() { return StoryText(model, kDomainMain); }
+  std::string Text() { return MainText(); }
   // The merge flags of the rows of the table after "Before|".
   Merges Rows() {
     Merges out;
@@ -82,12 +73,6 @@ struct MergeDocument {
     return rc != NO_ERROR ? rc : ended;
   }
 
-  std::string folder;
-  FakeExtender extender;
-  DAppState state;
-  RecordingResourceManager resources;
-  VFile file;
-  DWordModel model;
   BrmResult opened = NO_ERROR;
 };
 
