@@ -256,5 +256,30 @@ TEST(WordModelSectionEdit, EditsUndoRedoAndSaveWithTheRemainingSectionsHeaders) 
   }
 }
 
+// A document without header stories (Bug53453Section.doc of the corpus: "Section1", a section break,
+// "Section2"): its break goes alone, no header text or descriptor touched.
+TEST(WordModelSectionEdit, ABreakOfSectionsWithoutHeadersGoesAlone) {
+  const std::string corpus = officina::test::CorpusDir();
+  if (corpus.empty()) GTEST_SKIP() << "the shared corpus is absent";
+  SectionDocument doc(corpus + "/document/Bug53453Section.doc");
+  ASSERT_EQ(doc.opened, NO_ERROR);
+  const SectionState state = doc.State();
+  ASSERT_EQ(state.sections.size(), 3u);
+  ASSERT_TRUE(state.headers.empty());
+  const size_t at = state.main.find("Section2");
+  ASSERT_NE(at, std::string::npos);
+  ASSERT_EQ(doc.Edit(kDomainMain, static_cast<unsigned>(at) - 1, 1, ""), NO_ERROR);
+  SectionState e = state;
+  e.main.erase(at - 1, 1);
+  e.sections = {state.sections[0], state.sections[2] - 1};
+  EXPECT_EQ(doc.State(), e);
+  doc.Check("edited");
+  ASSERT_EQ(doc.model.Undo(), NO_ERROR);
+  EXPECT_EQ(doc.State(), state);
+  ASSERT_EQ(doc.model.Redo(), NO_ERROR);
+  EXPECT_EQ(doc.State(), e);
+  doc.Check("redone");
+}
+
 }  // namespace
 }  // namespace lettrino::test
