@@ -7,12 +7,16 @@
 #include <sstream>
 #include <vector>
 
+#include "lettrino-engine/model/DeleteMessages.h"
+#include "lettrino-engine/store/DomainType.h"
 #include "lettrino-engine/store/sections/DHdd.h"
 #include "lettrino-engine/store/sections/DSed.h"
 #include "lettrino-engine/store/tests/CorpusDocs.h"
 #include "lettrino-engine/store/tests/support/StoreDocument.h"
-#include "testsupport/OracleCache.h"
+#include "package/messages/IListener.h"
+#include "package/messages/MessageTypes.h"
 #include "platform/core/VFile.h"
+#include "testsupport/OracleCache.h"
 #include "testsupport/TestSupport.h"
 
 namespace lettrino::test {
@@ -170,6 +174,57 @@ TEST(HeaderStories, SectionsGoWithTheirBreaksUnlessTheirHeaderBlockCannotBeRead)
     }
     EXPECT_EQ(sed.DeleteAt(c.index), c.result);
     EXPECT_EQ(sed.GetCount(), c.result == NO_ERROR ? 2u : 3u);
+  }
+}
+
+// What the deletion channel carries: story, first and end CP, block and block count of each header
+// deletion.
+struct HeaderDeletions : IListener {
+  BrmResult HandleMessage(uint32_t channel, IMessage* message) override {
+    if (channel != kChannelDeletion || message->GetType() != kMessageDeleteHeader) return wdmErrBadDataListenerType;
+    const auto* deletion = static_cast<DDeleteHeaderMessage*>(message);
+    seen.push_back({deletion->GetStory(), deletion->GetStart(), deletion->GetEnd(), deletion->GetSection(),
+                    deletion->GetSectionCount()});
+    return NO_ERROR;
+  }
+  std::vector<std::vector<uint32_t>> seen;
+};
+
+// The first section of a two-section corpus document deleted with its break, beside header plexes of
+// the separators alone (its block lies past the header data: no announcement) and of one section
+// block (announced: story 2, the block's CPs, block 1, one block).
+TEST(SectionsCorpus, ADeletedSectionAnnouncesItsHeaderBlockOnlyWhenTheBlockHoldsData) {
+  const std::string corpus = officina::test::CorpusDir();
+  if (corpus.empty()) GTEST_SKIP() << "the shared corpus (../shared/corpus) is absent";
+  struct Case {
+    const char* what;
+    uint32_t headerRanges;
+    std::vector<std::vector<uint32_t>> announced;
+  };
+  const Case cases[] = {
+      {"separators only", 7, {}},
+      {"one section block", 13, {{kDomainHeader, 12, 24, 1, 1}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StoreDocument doc;
+    ASSERT_EQ(doc.Open(corpus + "/document/Bug53453Section.doc", officina::test::MakeTempDir()), NO_ERROR);
+    DSed sed;
+    ASSERT_EQ(sed.Load(doc.Params(), doc.WordStream()), NO_ERROR);
+    ASSERT_EQ(sed.GetCount(), 2u);
+    std::vector<uint32_t> cps;
+    for (uint32_t i = 0; i <= c.headerRanges; ++i) cps.push_back(2 * i);
+    const std::vector<uint8_t> bytes = StoredCps(cps);
+    DHdd hdd;
+    ASSERT_EQ(hdd.LoadStored(DHdd::kDataKind, bytes.data(), bytes.size()), NO_ERROR);
+    sed.SetHeaderStories(&hdd);
+    HeaderDeletions deletions;
+    ASSERT_EQ(doc.Listeners()->RegisterListener(kChannelDeletion, &deletions), NO_ERROR);
+    EXPECT_EQ(sed.DeleteAt(1), NO_ERROR);
+    EXPECT_EQ(sed.GetCount(), 1u);
+    EXPECT_EQ(deletions.seen, c.announced);
+    doc.Listeners()->UnregisterListener(kChannelDeletion, &deletions);
+    sed.UnLoad(false);
   }
 }
 
