@@ -372,6 +372,7 @@ BrmResult DWordModel::LoadSections(DataLoadParams* params) {
   if (sections == nullptr || headerStories == nullptr) return wdmErrMemoryError;
   BrmResult rc = sections->Load(params, copies.main);
   if (rc == NO_ERROR) rc = headerStories->Load(params);
+  sections->SetHeaderStories(headerStories);
   return rc;
 }
 

@@ -252,6 +252,7 @@ class DWordModel : public DWordModelBase, private IDocWorkingFileSteps {
   // Ends the change log's record and opens a linked one when the coming edit cannot continue it.
   BrmResult CheckChangeState(unsigned documentStart, unsigned documentEnd, const std::u16string* text, bool force);
   BrmResult ForceChangeState(unsigned documentStart, unsigned documentEnd) override;
+  BrmResult RemoveSectionHeaders(uint32_t block, uint32_t count, uint32_t removed) override;
   // Carries out the deletions of dependent story text the last edit queued; or drops them.
   BrmResult PropogateEdits();
   BrmResult ClearPropogatedEdits() override;
@@ -425,6 +426,9 @@ class DWordModel : public DWordModelBase, private IDocWorkingFileSteps {
   BrmResult InsertTableMark(unsigned* cp, const VString& mark, unsigned flags);
   BrmResult FinishTableEdit(BrmResult rc);
   BrmResult ReadRowSprms(const RowGrpprls& row, std::vector<uint8_t>* work, unsigned* length);
+  // Every paragraph's references into the data stream name whole records there; else
+  // wdmErrMissingHugePapx (or the stream's error).
+  BrmResult VerifyDataStreamReferences();
   BrmResult WriteRowGrpprl(const RowGrpprls& row, const uint8_t* old, unsigned oldLength, const uint8_t* grpprl,
                            unsigned length);
   BrmResult FormatCharacterRuns(const DSelection& ordered, uint8_t* old, uint8_t* merged,

@@ -1,6 +1,6 @@
 // Removal of a selection over tables in the binary model: plain text and text across paragraphs go
-// at once, a selection reaching past a cell's mark empties its cells one by one from the last, the
-// marks staying. Also which edits are possible now, and the data check of every loaded object.
+// at once (whole rows after the vertical merges they cut are mended beside them), a selection reaching
+// past a cell's mark empties its cells one by one from the last, the marks staying. Also which edits are possible now, and the data check of every loaded object.
 #include "lettrino-engine/doc/DWordModel.h"
 #include "lettrino-engine/model/DDataMessenger.h"
 #include "lettrino-engine/model/DGenericChange.h"
@@ -24,6 +24,7 @@ BrmResult DWordModel::RemoveSelection(const DSelection& document, const DSelecti
     mode = kDeletePlain;
     if (depth != 0) --depth;
   }
+  if (tableFlags != 0 && (rc = CheckVerticallyMergedCells(document, tableFlags, depth)) != NO_ERROR) return rc;
   if (mode != kDeleteCells) {
     if (mode == kDeleteParagraphs && (rc = CheckParaMerge(document, message)) != NO_ERROR) return rc;
     return RemoveText(document.start, document.end, story.start, story.end, textboxId, message, flags);
@@ -40,8 +41,8 @@ BrmResult DWordModel::IsEditTypePossible(ltn_conditional_edit_type type, bool* p
   return EditTypePossible(type, possible);
 }
 
-// Besides each object's own check: the pieces cover every story and the paragraph-level cache ends
-// with the last story.
+// Besides each object's own check: the pieces cover every story, the paragraph-level cache ends
+// with the last story, and the paragraphs' references into the data stream find their records.
 BrmResult DWordModel::VerifyData() {
   if (messenger == nullptr || pieceTable == nullptr || fib == nullptr) return generalErrNotInitialized;
   messenger->SendVerifyNotification();
@@ -55,7 +56,7 @@ BrmResult DWordModel::VerifyData() {
   uint32_t end = 0;
   rc = paragraphCache->GetRangeByIndex(paragraphs - 1, nullptr, &end, nullptr);
   if (rc == NO_ERROR && end != static_cast<uint32_t>(total)) rc = wdmErrUnknown;
-  return rc;
+  return rc == NO_ERROR ? VerifyDataStreamReferences() : rc;
 }
 
 }  // namespace lettrino

@@ -158,7 +158,6 @@ BrmResult DWordModel::AddText(unsigned documentCp, unsigned documentEnd, unsigne
 
 BrmResult DWordModel::RemoveText(unsigned documentStart, unsigned documentEnd, unsigned storyStart, unsigned storyEnd,
                                  int textboxId, DDataChangeMessage* message, unsigned flags) {
-  (void)flags;
   if (pieceTable == nullptr || paragraphCache == nullptr) return generalErrNotInitialized;
   if (documentEnd < documentStart || storyEnd < storyStart || documentEnd - documentStart != storyEnd - storyStart)
     return generalErrInvalidParameter;
@@ -187,9 +186,9 @@ BrmResult DWordModel::RemoveText(unsigned documentStart, unsigned documentEnd, u
   if (rc == NO_ERROR && story != kDomainMain && fields[kDomainMain] != nullptr)
     rc = fields[kDomainMain]->RemoveText(documentStart, documentEnd);
   if (rc == NO_ERROR && bookmarks != nullptr) rc = bookmarks->RemoveText(documentStart, documentEnd);
-  // Sections never take their headers with them here (no section deletion drops header descriptors),
-  // so every header removal, internal ones too, moves the descriptors.
-  if (rc == NO_ERROR && story == kDomainHeader && headerStories != nullptr)
+  // The header blocks of sections that went are removed whole after their text; every other header
+  // removal, internal ones too (field codes), moves the descriptors.
+  if (rc == NO_ERROR && story == kDomainHeader && headerStories != nullptr && (flags & kEditHeaderBlocks) == 0)
     rc = headerStories->RemoveText(storyStart, storyEnd);
   DRangePlex* texts = NoteTextsOf(story);
   if (rc == NO_ERROR && texts != nullptr) rc = texts->RemoveText(storyStart, storyEnd);

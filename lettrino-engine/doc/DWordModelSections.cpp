@@ -1,6 +1,8 @@
 // The section properties of the binary model: the section holding a main-document position, its
-// range, and its properties expanded from the section's property exceptions.
+// range, and its properties expanded from the section's property exceptions; the header descriptors
+// of sections that went with their breaks.
 #include "lettrino-engine/doc/DWordModel.h"
+#include "lettrino-engine/store/sections/DHdd.h"
 #include "lettrino-engine/store/sections/DSed.h"
 #include "lettrino-engine/store/sprm/ApplySprm.h"
 
@@ -23,6 +25,11 @@ BrmResult DWordModel::GetSectionProperties(unsigned cp, unsigned* start, unsigne
   rc = sections->GetGrpprlByOffset(sed.fcSepx, &size, grpprl, sizeof grpprl);
   if (rc == NO_ERROR && size > 1) rc = ApplyGrpprl(&sprmInfo, grpprl, size, nullptr, nullptr, nullptr, sep);
   return rc;
+}
+
+BrmResult DWordModel::RemoveSectionHeaders(uint32_t block, uint32_t count, uint32_t removed) {
+  if (headerStories == nullptr) return generalErrNotInitialized;
+  return headerStories->RemoveSectionHeaders(block, count, removed);
 }
 
 }  // namespace lettrino

@@ -265,6 +265,9 @@ class DWordModelBase : public IModel {
   static constexpr unsigned kEditTableOverride = 0x4;  // table flags 3, plain mode, depth lowered by one
   static constexpr unsigned kEditInternal = 0x8;       // no propagation of dependent deletions afterwards
   static constexpr unsigned kEditKeepSelection = 0x10;
+  // The removal takes whole header blocks of sections that went: the header descriptors are removed
+  // after it by the blocks (RemoveSectionHeaders), not moved with the text.
+  static constexpr unsigned kEditHeaderBlocks = 0x20;
   // How a range over tables is deleted, and what GetTableSelectionInformation found about it.
   static constexpr unsigned kDeletePlain = 0;
   static constexpr unsigned kDeleteParagraphs = 1;
@@ -285,6 +288,15 @@ class DWordModelBase : public IModel {
                                 DDataChangeMessage* message, unsigned flags);
   // The cell's left and right boundaries in twips.
   BrmResult GetCellWidth(unsigned cp, unsigned depth, int* left, int* right);
+  // Before a deletion of range (document positions) with its table flags and depth: vertical merges
+  // that the deletion cuts are mended in the rows beside it, so that no merge starts in the row before
+  // it and no row after it continues a merge without a start.
+  BrmResult CheckVerticallyMergedCells(const DSelection& range, unsigned flags, unsigned depth);
+  // The row at cp: its cells that start a merge lose both merge flags.
+  BrmResult CheckVerticallyMergedCellsPrevious(unsigned cp, unsigned depth);
+  // The row at cp: its cells that continue a merge start it when the cell below (left boundary within
+  // 3 twips) continues it, else lose both merge flags.
+  BrmResult CheckVerticallyMergedCellsNext(unsigned cp, unsigned depth);
 
   // The plain-text clipboard. The filter makes a text fit the clipboard: table, line, page and
   // column marks become paragraph marks, other control characters underscores; at a known story
@@ -369,8 +381,11 @@ class DWordModelBase : public IModel {
   BrmResult PropagateDeletions(DDeleteQueue* queue);
   BrmResult DropDeletions(DDeleteQueue* queue);
   // A story range (story positions of the current story) removed as an internal edit.
-  BrmResult RemoveStoryRange(uint32_t start, uint32_t end);
+  BrmResult RemoveStoryRange(uint32_t start, uint32_t end, unsigned flags = kEditInternal);
   BrmResult PropogateOne(IMessage* message);
+  // After the header text of count sections' blocks from block on (removed characters) went: their
+  // descriptors go too. Models without header descriptors have nothing to do.
+  virtual BrmResult RemoveSectionHeaders(uint32_t block, uint32_t count, uint32_t removed);
   // Closes the change log's record before an edit of another place, opening a linked one.
   virtual BrmResult ForceChangeState(unsigned documentStart, unsigned documentEnd) = 0;
 

@@ -24,7 +24,7 @@ struct TakenMessage {
 }  // namespace edit_stories
 
 // Removes a story range given in story positions of the current story, as an internal edit.
-BrmResult DWordModelBase::RemoveStoryRange(uint32_t start, uint32_t end) {
+BrmResult DWordModelBase::RemoveStoryRange(uint32_t start, uint32_t end, unsigned flags) {
   const uint32_t size = domainManager->GetDomainSize();
   if (start > end || end > size) return generalErrInvalidParameter;
   DSelection story{start, end};
@@ -32,8 +32,13 @@ BrmResult DWordModelBase::RemoveStoryRange(uint32_t start, uint32_t end) {
   domainManager->DomainCP2DocumentCP(start, &document.start);
   domainManager->DomainCP2DocumentCP(end, &document.end);
   BrmResult rc = ForceChangeState(document.start, document.end);
-  if (rc == NO_ERROR) rc = EditText(&document, &story, nullptr, dataChangeMessage, kEditInternal);
+  if (rc == NO_ERROR) rc = EditText(&document, &story, nullptr, dataChangeMessage, flags | kEditInternal);
   return rc;
+}
+
+BrmResult DWordModelBase::RemoveSectionHeaders(uint32_t block, uint32_t count, uint32_t removed) {
+  (void)block, (void)count, (void)removed;
+  return NO_ERROR;
 }
 
 BrmResult DWordModelBase::PropogateOne(IMessage* message) {
@@ -57,8 +62,16 @@ BrmResult DWordModelBase::PropogateOne(IMessage* message) {
     return rc;
   }
   auto* deletion = static_cast<DDeleteMessage*>(message);
+  if (type == kMessageDeleteHeader) {
+    auto* headers = static_cast<DDeleteHeaderMessage*>(message);
+    if (deletion->GetEnd() < deletion->GetStart()) return generalErrInvalidParameter;
+    rc = RemoveStoryRange(deletion->GetStart(), deletion->GetEnd(), kEditInternal | kEditHeaderBlocks);
+    if (rc == NO_ERROR)
+      rc = RemoveSectionHeaders(headers->GetSection(), headers->GetSectionCount(),
+                                deletion->GetEnd() - deletion->GetStart());
+    return rc;
+  }
   rc = RemoveStoryRange(deletion->GetStart(), deletion->GetEnd());
-  // Header descriptors are not loaded by the models: the header text alone goes.
   if (rc == NO_ERROR && story == kDomainFootnote)
     rc = dataChangeMessage->AddFlagForDomain(story, DataChange::kFootnoteReference);
   if (rc == NO_ERROR && story == kDomainEndnote)

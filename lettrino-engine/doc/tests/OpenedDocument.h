@@ -27,6 +27,19 @@ struct OpenedDocument {
   std::string StoryText(DomainType story) { return lettrino::test::StoryText(model, story); }
   ~OpenedDocument() { model.CloseFile(); }
 
+  // The model's own check passes and the stories' lengths add up to the document's.
+  void Check(const std::string& when) {
+    EXPECT_EQ(model.VerifyData(), NO_ERROR) << when;
+    unsigned total = 0, sum = 0;
+    EXPECT_EQ(model.GetTotalNumChars(&total), NO_ERROR);
+    for (int story = kDomainMain; story <= kDomainHeaderTextbox; ++story) {
+      unsigned end = 0;
+      EXPECT_EQ(model.GetDomainRange(static_cast<DomainType>(story), nullptr, &end), NO_ERROR);
+      sum += end;
+    }
+    EXPECT_EQ(sum, total) << when;
+  }
+
   std::string folder;
   FakeExtender extender;
   VFile file;

@@ -5,9 +5,15 @@
 // first (0x0737032E, nothing lost for a second call), 1 replays the complete changes, 2 abandons them.
 // Also workers killed by a timer at seeded moments (anywhere in a change or in the flush of the change
 // files that ends it), and a killed session whose one change was a row too long for a property page in a document that had
-// no "Data" stream: the row's definition went to a data copy made in that session.
+// no "Data" stream: the row's definition went to a data copy made in that session. A kill forced between
+// the files of one flush (the change log's flushed alone, or every other one), a section break deleted
+// with its headers before the kill, and a row definition lost from the data stream, which the model's
+// own check reports.
 #include <gtest/gtest.h>
+#include <dirent.h>
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <map>
@@ -19,7 +25,13 @@
 #include "lettrino-engine/doc/tests/DocTestFiles.h"
 #include "lettrino-engine/doc/tests/StoryText.h"
 #include "lettrino-engine/model/ISelectionChanger.h"
+#include "lettrino-engine/model/ChangeNotifyMessages.h"
+#include "lettrino-engine/model/DDataMessenger.h"
 #include "lettrino-engine/model/DGenericChange.h"
+#include "package/messages/DListenerManager.h"
+#include "package/messages/MessageTypes.h"
+#include "package/host/IPlatformExtender.h"
+#include "lettrino-engine/store/DRangePlex.h"
 #include "lettrino-engine/store/DWordState.h"
 #include "lettrino-engine/store/tests/support/FakeExtender.h"
 #include "lettrino-engine/tests/support/AntiwordText.h"
@@ -112,6 +124,16 @@ struct Reopened {
   DWordModel model;
 };
 
+// antiword reads the recovered words in the saved files: each file's letters, starting with a word.
+void ExpectAntiwordReads(const std::vector<std::string>& saved, const std::vector<std::string>& expected) {
+  const std::map<std::string, std::string> letters = AntiwordLetters(saved);
+  for (size_t k = 0; k < saved.size(); ++k) {
+    ASSERT_EQ(letters.count(saved[k]), 1u) << saved[k];
+    EXPECT_EQ(letters.at(saved[k]), expected[k]);
+    EXPECT_EQ(letters.at(saved[k]).substr(0, 4), "Word");
+  }
+}
+
 TEST(WordModelRecovery, AskedFirstTheFilesWaitForTheAnswer) {
   KilledSession session(2);
   for (int ask = 0; ask < 2; ++ask) {
@@ -165,13 +187,7 @@ TEST(WordModelRecovery, AKilledSessionIsRecoveredAskedAboutOrAbandoned) {
     ASSERT_TRUE(officina::test::WriteFileBytes(saved.back(), doc_test::FileBytes(session.path)));
     expected.push_back(LettersOutsideFieldCodes(text));
   }
-  // antiword reads the recovered words in the saved files.
-  const std::map<std::string, std::string> letters = AntiwordLetters(saved);
-  for (size_t k = 0; k < saved.size(); ++k) {
-    ASSERT_EQ(letters.count(saved[k]), 1u) << saved[k];
-    EXPECT_EQ(letters.at(saved[k]), expected[k]);
-    EXPECT_EQ(letters.at(saved[k]).substr(0, 4), "Word");
-  }
+  ExpectAntiwordReads(saved, expected);
 }
 
 TEST(WordModelRecovery, AKillAnywhereInAChangeOrItsFlushLosesNoReportedChange) {
@@ -191,6 +207,118 @@ TEST(WordModelRecovery, AKillAnywhereInAChangeOrItsFlushLosesNoReportedChange) {
     EXPECT_EQ(recovered.MainText().compare(0, words.size(), words), 0);
     EXPECT_EQ(recovered.model.VerifyData(), NO_ERROR);
   }
+}
+
+// A killed change whose end was written everywhere but flushed only in part: the change log's file
+// alone, or every data object's file but the change log's. The changes before it end normally.
+WorkerChange FlushedInPartThenKilled(bool changeLogOnly) {
+  return [changeLogOnly](DWordModelBase* model, uint32_t k, bool end) {
+    BrmResult rc = TypeWord(model, k, end);
+    if (rc != NO_ERROR || end) return rc;
+    DGenericChange* log = model->GetChangeLog();
+    rc = log->EndChangeRun();
+    DMessage* notice = new DEndChangeNotifyMessage();
+    if (rc == NO_ERROR)
+      rc = model->GetPlatformExtender()->GetListenerManager()->BroadcastMessage(kChannelChange, notice);
+    notice->Release();
+    DDataMessenger* messenger = nullptr;
+    if (rc == NO_ERROR && changeLogOnly) rc = log->FlushChangeFile();
+    if (rc == NO_ERROR && !changeLogOnly) rc = model->GetDataMessengerPointer(&messenger);
+    if (rc == NO_ERROR && !changeLogOnly) rc = messenger->SendFlushChangeFileNotification();
+    if (rc == NO_ERROR) raise(SIGKILL);
+    _exit(7);
+  };
+}
+
+TEST(WordModelRecovery, AKillBetweenTheFilesOfOneFlushLosesNoReportedChange) {
+  std::vector<std::string> saved;
+  std::vector<std::string> expected;
+  for (bool changeLogOnly : {true, false}) {
+    for (unsigned killAfter : {1u, 3u}) {
+      SCOPED_TRACE(std::string(changeLogOnly ? "change log flushed" : "data objects flushed") + " after " +
+                   std::to_string(killAfter));
+      KilledSession session(killAfter, "plain.doc", FlushedInPartThenKilled(changeLogOnly));
+      ASSERT_EQ(session.reported, killAfter);
+      Reopened recovered(session);
+      ASSERT_EQ(recovered.Unsuspend(session.signature, LTN_RECOVERY_RECOVER_EDITS), NO_ERROR);
+      // Half a flush is no ended change: the files that hold it do not all hold it.
+      const unsigned reached = recovered.ChangeNumber();
+      EXPECT_EQ(reached, session.reported);
+      const std::u16string text = recovered.MainText(), words = Words(reached);
+      EXPECT_EQ(text.compare(0, words.size(), words), 0) << officina::test::Utf8(text.substr(0, 40));
+      EXPECT_EQ(text.compare(0, 4, u"Word"), 0);
+      EXPECT_EQ(recovered.model.VerifyData(), NO_ERROR);
+      EXPECT_EQ(recovered.model.Undo(), NO_ERROR);
+      EXPECT_EQ(recovered.model.Redo(), NO_ERROR);
+      EXPECT_EQ(recovered.MainText(), text);
+      ASSERT_EQ(recovered.model.SaveFile(), NO_ERROR);
+      saved.push_back(officina::test::MakeTempDir() + "/recovered.doc");
+      ASSERT_TRUE(officina::test::WriteFileBytes(saved.back(), doc_test::FileBytes(session.path)));
+      expected.push_back(LettersOutsideFieldCodes(text));
+    }
+  }
+  ExpectAntiwordReads(saved, expected);
+}
+
+// The model's own check finds a row whose definition the data stream lost: the killed session's data
+// working file emptied before recovery (what recovery once did to it) leaves the 63-cell row naming a
+// record past the stream's end.
+TEST(WordModelRecovery, ARowDefinitionLostFromTheDataStreamFailsTheCheck) {
+  KilledSession session(1, "edits.doc", WideRowThenWords);
+  ASSERT_EQ(session.reported, 1u);
+  std::string data;
+  DIR* folder = ::opendir(session.work.c_str());
+  ASSERT_NE(folder, nullptr);
+  for (dirent* entry = ::readdir(folder); entry != nullptr; entry = ::readdir(folder)) {
+    const std::string name = entry->d_name;
+    if (name.size() >= 8 && name.compare(name.size() - 8, 8, "Data.brm") == 0) data = session.work + "/" + name;
+  }
+  ::closedir(folder);
+  ASSERT_FALSE(data.empty());
+  ASSERT_EQ(::truncate(data.c_str(), 0), 0);
+  Reopened recovered(session);
+  ASSERT_EQ(recovered.Unsuspend(session.signature, LTN_RECOVERY_RECOVER_EDITS), NO_ERROR);
+  EXPECT_EQ(recovered.model.VerifyData(), wdmErrMissingHugePapx);
+}
+
+// The first change deletes the first section break of edit_sections.doc (the section's header and
+// footer go with it); the later ones type words.
+BrmResult BreakThenWords(DWordModelBase* model, uint32_t k, bool end) {
+  if (k > 1) return TypeWord(model, k, end);
+  DSelection document{10, 11}, story{10, 11};
+  BrmResult rc = model->SetDataDomain(kDomainMain);
+  if (rc == NO_ERROR) rc = model->StartLinkedChange(kChangeText, true);
+  if (rc == NO_ERROR) rc = model->EditText(&document, &story, nullptr, model->GetDataChangeMessage(), 0);
+  if (rc == NO_ERROR) rc = model->BroadcastDataChange();
+  if (rc == NO_ERROR && end) rc = model->EndLinkedChange();
+  return rc;
+}
+
+TEST(WordModelRecovery, ASectionBreakDeletedBeforeTheKillStaysDeletedWithItsHeaders) {
+  KilledSession session(2, "edit_sections.doc", BreakThenWords);
+  ASSERT_EQ(session.reported, 2u);
+  // The same break deletion without a kill.
+  const std::string copy = officina::test::MakeTempDir() + "/doc.doc";
+  ASSERT_TRUE(officina::test::WriteFileBytes(copy, doc_test::FileBytes(Fixture("edit_sections.doc"))));
+  Reopened reference(copy, officina::test::MakeTempDir());
+  ASSERT_EQ(reference.Open(), NO_ERROR);
+  const uint32_t headerRanges = reference.model.GetEntryRanges(kDomainHeader)->GetCount();
+  ASSERT_EQ(BreakThenWords(&reference.model, 1, true), NO_ERROR);
+  Reopened recovered(session);
+  ASSERT_EQ(recovered.Unsuspend(session.signature, LTN_RECOVERY_RECOVER_EDITS), NO_ERROR);
+  EXPECT_EQ(StoryText(recovered.model, kDomainHeader), StoryText(reference.model, kDomainHeader));
+  EXPECT_EQ(recovered.model.GetEntryRanges(kDomainMain)->GetCount(), 2u);
+  EXPECT_EQ(recovered.model.GetEntryRanges(kDomainHeader)->GetCount(), headerRanges - 6);
+  // The reported word, and at most the one in progress before it.
+  const std::u16string text = recovered.MainText();
+  EXPECT_TRUE(text == u"Word2 " + reference.MainText() || text == u"Word3 Word2 " + reference.MainText())
+      << officina::test::Utf8(text.substr(0, 40));
+  EXPECT_EQ(recovered.model.VerifyData(), NO_ERROR);
+  // Undone to the start, the three sections and their headers are back.
+  for (unsigned n = recovered.ChangeNumber(); n > 0; --n) ASSERT_EQ(recovered.model.Undo(), NO_ERROR);
+  EXPECT_EQ(recovered.model.GetEntryRanges(kDomainMain)->GetCount(), 3u);
+  EXPECT_EQ(recovered.model.GetEntryRanges(kDomainHeader)->GetCount(), headerRanges);
+  EXPECT_EQ(recovered.model.VerifyData(), NO_ERROR);
 }
 
 TEST(WordModelRecovery, AbandonedEditsLeaveAFreshDocument) {

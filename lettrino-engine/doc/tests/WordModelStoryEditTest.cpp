@@ -10,13 +10,13 @@
 
 #include <cctype>
 #include <map>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "lettrino-engine/doc/DWordModel.h"
 #include "lettrino-engine/doc/tests/OpenedDocument.h"
+#include "lettrino-engine/doc/tests/OracleLines.h"
 #include "lettrino-engine/model/DSelection.h"
 #include "lettrino-engine/model/ISelectionChanger.h"
 #include "lettrino-engine/store/DDomainManager.h"
@@ -122,18 +122,6 @@ struct StoryDocument : OpenedDocument {
     if (rc == NO_ERROR) rc = model.BroadcastDataChange();
     if (rc == NO_ERROR) rc = model.EndLinkedChange();
     return rc;
-  }
-
-  void Check(const std::string& when) {
-    EXPECT_EQ(model.VerifyData(), NO_ERROR) << when;
-    unsigned total = 0, sum = 0;
-    EXPECT_EQ(model.GetTotalNumChars(&total), NO_ERROR);
-    for (DomainType story : kStories) {
-      unsigned end = 0;
-      EXPECT_EQ(model.GetDomainRange(story, nullptr, &end), NO_ERROR);
-      sum += end;
-    }
-    EXPECT_EQ(sum, total) << when;
   }
 
   BrmResult opened = NO_ERROR;
@@ -257,13 +245,7 @@ TEST(WordModelStoryEdit, SavedCopiesReadAsEditedUndoneAndRedone) {
                 officina::test::SourceDir() + "/lettrino-engine/doc/tests/lo_story_texts.py", edited, &answer),
             0)
       << answer;
-  std::map<std::string, std::vector<std::string>> lines;
-  std::istringstream in(answer);
-  std::string line, current;
-  while (std::getline(in, line)) {
-    if (line.rfind("F ", 0) == 0) current = line.substr(2);
-    else lines[current].push_back(line);
-  }
+  std::map<std::string, std::vector<std::string>> lines = LinesByFile(answer);
   const std::vector<std::string> asStored = {"H Head line", "H Foot line", "C Remark here", "T Boxed words"};
   for (size_t i = 0; i < saved.size(); i += 3) {
     const StoryCase& c = *saved[i].c;

@@ -47,6 +47,61 @@ BrmResult DHdd::GetRangeByIndex(uint32_t index, uint32_t* first, uint32_t* end, 
   return NO_ERROR;
 }
 
+// The batch is framed by two data changes of the first removed entry (the plex has no data, so they
+// change nothing): one before the deletions, which redo meets before it applies the text's shift, and
+// one after them, which undo meets first. Either tells the replay where the shift applies: the CPs
+// from the first removed entry on, wherever a CP search would place the text's position among the
+// empty ranges there.
+BrmResult DHdd::RemoveSectionHeaders(uint32_t block, uint32_t count, uint32_t removed) {
+  if (count == 0) return NO_ERROR;
+  const uint64_t first = uint64_t{kStoriesPerSection} * block;
+  const uint64_t last = first + uint64_t{kStoriesPerSection} * count - 1;
+  if (block == 0 || last >= GetCount()) return wdmErrEntryIndexOutOfRange;
+  ShiftOffsets();
+  const auto start = static_cast<uint32_t>(first);
+  BrmResult result = AddDataChange(start, nullptr, nullptr, false);
+  for (auto index = static_cast<uint32_t>(last); result == NO_ERROR && index >= start; --index) {
+    const uint32_t cp = Cp(index);
+    result = DeleteAt(index);
+    if (result == NO_ERROR) result = AddDeleteChange(index, cp, nullptr);
+  }
+  if (result == NO_ERROR) result = AddDataChange(start, nullptr, nullptr, true);
+  if (result != NO_ERROR) return result;
+  ComputeNumSections();
+  StoreCpShift(start, -static_cast<int32_t>(removed));
+  ShiftOffsets();
+  return NO_ERROR;
+}
+
+BrmResult DHdd::Replay(bool undo) {
+  replayedBlockStart = kNotSet;
+  const BrmResult result = undo ? DRangePlex::Undo() : DRangePlex::Redo();
+  replayedBlockStart = kNotSet;
+  ComputeNumSections();
+  return result;
+}
+
+BrmResult DHdd::Undo() { return Replay(true); }
+
+BrmResult DHdd::Redo() { return Replay(false); }
+
+// The plex's only data changes are the frames of a block removal.
+BrmResult DHdd::UndoData(uint32_t index, const void* entry) {
+  (void)entry;
+  if (index > GetCount()) return wdmErrEntryIndexOutOfRange;
+  replayedBlockStart = index;
+  return NO_ERROR;
+}
+
+BrmResult DHdd::UndoShift(uint32_t cp, int32_t amount) {
+  if (replayedBlockStart == kNotSet) return DRangePlex::UndoShift(cp, amount);
+  if (replayedBlockStart > GetCount()) return wdmErrEntryIndexOutOfRange;
+  ShiftOffsets();
+  StoreCpShift(replayedBlockStart, amount);
+  ShiftOffsets();
+  return NO_ERROR;
+}
+
 BrmResult DHdd::GetUnmodifiedRangeByIndex(uint32_t index, uint32_t* first, uint32_t* end) const {
   return DRangePlex::GetRangeByIndex(index, first, end, nullptr);
 }

@@ -1,5 +1,6 @@
 // The header story's ranges, six stories per section block: block s holds entries 6s to 6s + 5.
-// A range as reported leaves out its closing mark.
+// A range as reported leaves out its closing mark. When sections go, their blocks are removed whole
+// (RemoveSectionHeaders) in one logged batch that undo and redo replay around the text's own shift.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +15,9 @@ class DHdd : public DRangePlex {
  public:
   static constexpr uint32_t kDataKind = 11;
   static constexpr uint32_t kStoriesPerSection = 6;
+
+  // Removed entries are logged with their index: empty ranges share their CPs.
+  DHdd() { indexLogged = true; }
 
   BrmResult Load(const DataLoadParams* params) { return Load(params, kDataKind); }
   BrmResult Load(const DataLoadParams* params, uint32_t kind) override;
@@ -32,8 +36,25 @@ class DHdd : public DRangePlex {
   // The range as stored.
   BrmResult GetUnmodifiedRangeByIndex(uint32_t index, uint32_t* first, uint32_t* end) const;
 
+  // Removes the entries of count blocks from block on, whose header text (removed characters long)
+  // the model has just taken out of the story: the later ranges move back by removed. Every block
+  // must lie inside the plex, and block 0 (the separators) never goes: otherwise
+  // wdmErrEntryIndexOutOfRange and nothing is removed.
+  BrmResult RemoveSectionHeaders(uint32_t block, uint32_t count, uint32_t removed);
+
+  BrmResult Undo() override;
+  BrmResult Redo() override;
+  BrmResult UndoData(uint32_t index, const void* entry) override;
+  BrmResult UndoShift(uint32_t cp, int32_t amount) override;
+
  private:
+  // The range plex's undo or redo, block removals replayed with their own shift.
+  BrmResult Replay(bool undo);
+
   uint32_t sections = 0;
+  // While a block removal is undone or redone: the first removed entry, from which the text's shift
+  // applies (kNotSet otherwise).
+  uint32_t replayedBlockStart = kNotSet;
 };
 
 }  // namespace lettrino

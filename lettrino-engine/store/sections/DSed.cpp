@@ -1,6 +1,14 @@
 #include "lettrino-engine/store/sections/DSed.h"
 
+#include <new>
+
+#include "lettrino-engine/model/DeleteMessages.h"
 #include "lettrino-engine/store/DStream.h"
+#include "lettrino-engine/store/DataLoadParams.h"
+#include "lettrino-engine/store/DomainType.h"
+#include "lettrino-engine/store/sections/DHdd.h"
+#include "package/messages/DListenerManager.h"
+#include "package/messages/MessageTypes.h"
 #include "platform/core/ResultCodes.h"
 
 namespace lettrino {
@@ -8,8 +16,43 @@ namespace lettrino {
 BrmResult DSed::Load(const DataLoadParams* params, DStream* mainStream) {
   if (mainStream == nullptr) return generalErrInvalidParameter;
   main = mainStream;
-  return DRangePlex::Load(params, kDataKind);
+  const BrmResult result = DRangePlex::Load(params, kDataKind);
+  if (result == NO_ERROR) listeners = params->listenerManager;
+  return result;
 }
+
+BrmResult DSed::DeleteAt(uint32_t index) {
+  if (index == 0 || index > GetCount()) return wdmErrEntryIndexOutOfRange;
+  if (!replaying && headers != nullptr && headers->CheckSectionForData(index)) {
+    const BrmResult result = EnqueueSubdocDelete(index);
+    if (result != NO_ERROR) return result;
+  }
+  return DRangePlex::DeleteAt(index);
+}
+
+BrmResult DSed::EnqueueSubdocDelete(uint32_t index) {
+  if (headers == nullptr) return generalErrNotInitialized;
+  uint32_t first = 0, end = 0;
+  BrmResult result = headers->GetRangeForSection(index, nullptr, nullptr, &first, &end);
+  if (result != NO_ERROR) return result;
+  if (end < first) return wdmErrUnknown;
+  auto* message = new (std::nothrow) DDeleteHeaderMessage(kDomainHeader, first, end, index);
+  if (message == nullptr) return wdmErrMemoryError;
+  result = listeners != nullptr ? listeners->BroadcastMessage(kChannelDeletion, message) : NO_ERROR;
+  message->Release();
+  return result;
+}
+
+BrmResult DSed::Replay(bool undo) {
+  replaying = true;
+  const BrmResult result = undo ? DRangePlex::Undo() : DRangePlex::Redo();
+  replaying = false;
+  return result;
+}
+
+BrmResult DSed::Undo() { return Replay(true); }
+
+BrmResult DSed::Redo() { return Replay(false); }
 
 BrmResult DSed::GetSection(uint32_t index, uint32_t* first, uint32_t* end, wdSED* sed) const {
   return GetRangeByIndex(index, first, end, sed);

@@ -6,12 +6,16 @@
 #include <map>
 #include <vector>
 
+#include "lettrino-engine/model/DeleteMessages.h"
+#include "lettrino-engine/store/DomainType.h"
 #include "lettrino-engine/store/sections/DHdd.h"
 #include "lettrino-engine/store/sections/DSed.h"
 #include "lettrino-engine/store/tests/CorpusDocs.h"
 #include "lettrino-engine/store/tests/support/StoreDocument.h"
-#include "testsupport/OracleCache.h"
+#include "package/messages/IListener.h"
+#include "package/messages/MessageTypes.h"
 #include "platform/core/VFile.h"
+#include "testsupport/OracleCache.h"
 #include "testsupport/TestSupport.h"
 
 namespace lettrino::test {
@@ -87,6 +91,140 @@ TEST(HeaderStories, RangesLeaveOutTheClosingMarkAndBlocksSpanSixEntries) {
   EXPECT_EQ(hdd.GetRangeForSection(2, &firstIndex, &lastIndex, &firstCp, &lastCp), wdmErrEntryIndexOutOfRange);
   EXPECT_EQ(hdd.GetRangeForSection(0x30000000, &firstIndex, &lastIndex, &firstCp, &lastCp),
             wdmErrEntryIndexOutOfRange);
+}
+
+// Removing section blocks: the six ranges of each block go and the later ranges move back by the
+// removed length; a request reaching past the plex, or taking the separators' block, removes nothing.
+TEST(HeaderStories, SectionBlocksAreRemovedWholeOrNotAtAll) {
+  // 19 ranges (two sections), each range 2 long.
+  std::vector<uint32_t> cps;
+  for (uint32_t i = 0; i <= 19; ++i) cps.push_back(i * 2);
+  const std::vector<uint8_t> bytes = StoredCps(cps);
+  struct Case {
+    const char* what;
+    uint32_t block, count;
+    BrmResult result;
+    std::vector<uint32_t> after;  // the CPs left; empty: as loaded
+  };
+  std::vector<uint32_t> withoutFirst(cps.begin(), cps.begin() + 6), withoutBoth = withoutFirst, withoutSecond;
+  for (uint32_t i = 12; i <= 19; ++i) withoutFirst.push_back(cps[i] - 12);
+  for (uint32_t i = 18; i <= 19; ++i) withoutBoth.push_back(cps[i] - 24);
+  withoutSecond.assign(cps.begin(), cps.begin() + 12);
+  for (uint32_t i = 18; i <= 19; ++i) withoutSecond.push_back(cps[i] - 12);
+  const Case cases[] = {
+      {"the first section", 1, 1, NO_ERROR, withoutFirst},
+      {"the second section", 2, 1, NO_ERROR, withoutSecond},
+      {"both sections", 1, 2, NO_ERROR, withoutBoth},
+      {"no section", 1, 0, NO_ERROR, {}},
+      {"the separators", 0, 1, wdmErrEntryIndexOutOfRange, {}},
+      {"a section past the plex", 3, 1, wdmErrEntryIndexOutOfRange, {}},
+      {"two sections from the last one", 2, 2, wdmErrEntryIndexOutOfRange, {}},
+      {"a count that wraps", 1, 0x2AAAAAABu, wdmErrEntryIndexOutOfRange, {}},
+      {"a block that wraps", 0x2AAAAAABu, 1, wdmErrEntryIndexOutOfRange, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DHdd hdd;
+    ASSERT_EQ(hdd.LoadStored(DHdd::kDataKind, bytes.data(), bytes.size()), NO_ERROR);
+    ASSERT_EQ(hdd.ComputeNumSections(), 2u);
+    const uint32_t removed = 12 * c.count;
+    EXPECT_EQ(hdd.RemoveSectionHeaders(c.block, c.count, removed), c.result);
+    const std::vector<uint32_t>& expected = c.after.empty() ? cps : c.after;
+    std::vector<uint32_t> got;
+    for (uint32_t i = 0; i <= hdd.GetCount(); ++i) got.push_back(hdd.Cp(i));
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(hdd.GetNumSections(), (expected.size() - 8) / 6);
+  }
+}
+
+// A section deleted with its break: one whose header block lies past the header plex's data goes
+// alone; one whose block the plex cannot give whole stays, with the lookup's error.
+TEST(HeaderStories, SectionsGoWithTheirBreaksUnlessTheirHeaderBlockCannotBeRead) {
+  struct Case {
+    const char* what;
+    uint32_t headerRanges;  // 0: no header plex
+    uint32_t index;         // the CP index deleted (section index − 1 goes)
+    BrmResult result;
+  };
+  const Case cases[] = {
+      {"no header plex", 0, 1, NO_ERROR},
+      {"a block past the header data", 13, 2, NO_ERROR},
+      {"the last section's block past the header data", 13, 3, NO_ERROR},
+      {"a block the plex holds whole", 13, 1, NO_ERROR},
+      {"a block the plex holds only in part", 10, 1, wdmErrEntryIndexOutOfRange},
+      {"CP index 0", 13, 0, wdmErrEntryIndexOutOfRange},
+      {"past the sections", 13, 4, wdmErrEntryIndexOutOfRange},
+  };
+  // Three sections of 10 CPs, their descriptors zero.
+  std::vector<uint8_t> sections = StoredCps({0, 10, 20, 30});
+  sections.resize(sections.size() + 3 * 12, 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DSed sed;
+    ASSERT_EQ(sed.LoadStored(DSed::kDataKind, sections.data(), sections.size()), NO_ERROR);
+    ASSERT_EQ(sed.GetCount(), 3u);
+    DHdd hdd;
+    std::vector<uint32_t> cps;
+    for (uint32_t i = 0; c.headerRanges != 0 && i <= c.headerRanges; ++i) cps.push_back(i);
+    const std::vector<uint8_t> bytes = StoredCps(cps);
+    if (c.headerRanges != 0) {
+      ASSERT_EQ(hdd.LoadStored(DHdd::kDataKind, bytes.data(), bytes.size()), NO_ERROR);
+      sed.SetHeaderStories(&hdd);
+    }
+    EXPECT_EQ(sed.DeleteAt(c.index), c.result);
+    EXPECT_EQ(sed.GetCount(), c.result == NO_ERROR ? 2u : 3u);
+  }
+}
+
+// What the deletion channel carries: story, first and end CP, block and block count of each header
+// deletion.
+struct HeaderDeletions : IListener {
+  BrmResult HandleMessage(uint32_t channel, IMessage* message) override {
+    if (channel != kChannelDeletion || message->GetType() != kMessageDeleteHeader) return wdmErrBadDataListenerType;
+    const auto* deletion = static_cast<DDeleteHeaderMessage*>(message);
+    seen.push_back({deletion->GetStory(), deletion->GetStart(), deletion->GetEnd(), deletion->GetSection(),
+                    deletion->GetSectionCount()});
+    return NO_ERROR;
+  }
+  std::vector<std::vector<uint32_t>> seen;
+};
+
+// The first section of a two-section corpus document deleted with its break, beside header plexes of
+// the separators alone (its block lies past the header data: no announcement) and of one section
+// block (announced: story 2, the block's CPs, block 1, one block).
+TEST(SectionsCorpus, ADeletedSectionAnnouncesItsHeaderBlockOnlyWhenTheBlockHoldsData) {
+  const std::string corpus = officina::test::CorpusDir();
+  if (corpus.empty()) GTEST_SKIP() << "the shared corpus (../shared/corpus) is absent";
+  struct Case {
+    const char* what;
+    uint32_t headerRanges;
+    std::vector<std::vector<uint32_t>> announced;
+  };
+  const Case cases[] = {
+      {"separators only", 7, {}},
+      {"one section block", 13, {{kDomainHeader, 12, 24, 1, 1}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StoreDocument doc;
+    ASSERT_EQ(doc.Open(corpus + "/document/Bug53453Section.doc", officina::test::MakeTempDir()), NO_ERROR);
+    DSed sed;
+    ASSERT_EQ(sed.Load(doc.Params(), doc.WordStream()), NO_ERROR);
+    ASSERT_EQ(sed.GetCount(), 2u);
+    std::vector<uint32_t> cps;
+    for (uint32_t i = 0; i <= c.headerRanges; ++i) cps.push_back(2 * i);
+    const std::vector<uint8_t> bytes = StoredCps(cps);
+    DHdd hdd;
+    ASSERT_EQ(hdd.LoadStored(DHdd::kDataKind, bytes.data(), bytes.size()), NO_ERROR);
+    sed.SetHeaderStories(&hdd);
+    HeaderDeletions deletions;
+    ASSERT_EQ(doc.Listeners()->RegisterListener(kChannelDeletion, &deletions), NO_ERROR);
+    EXPECT_EQ(sed.DeleteAt(1), NO_ERROR);
+    EXPECT_EQ(sed.GetCount(), 1u);
+    EXPECT_EQ(deletions.seen, c.announced);
+    doc.Listeners()->UnregisterListener(kChannelDeletion, &deletions);
+    sed.UnLoad(false);
+  }
 }
 
 // Property exceptions are read only when their size word and bytes lie in the main stream and fit the
