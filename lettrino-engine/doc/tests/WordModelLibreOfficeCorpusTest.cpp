@@ -67,9 +67,11 @@ const std::map<std::string, const char*> kDigestDifferences = {
     {"document/clusterfuzz-testcase-minimized-POIHWPFFuzzer-6610789829836800.doc",
      "a damaged file: its field plex lies beyond the text, so field marks and codes differ"},
     {"document/endingnote.doc",
-     "not explained yet: the endnote story ends with one more empty paragraph here"},
+     "the endnote story ends with its closing paragraph mark, which follows the last note and belongs to none; "
+     "LibreOffice has no such paragraph"},
     {"document/footnote.doc",
-     "not explained yet: the footnote, endnote and comment stories end with one more empty paragraph here"},
+     "the note stories end with their closing paragraph mark, which follows the last note and belongs to none; "
+     "LibreOffice has no such paragraph"},
     {"document/ob_is.doc",
      "text boxes: the model reads 35 paragraphs of text-box text, LibreOffice 31 (boxes inside groups)"},
     {"document/parentinvguid.doc",
@@ -101,7 +103,7 @@ TEST(WordModelCorpus, StoriesBesideLibreOffice) {
   std::vector<DocumentDigest> digests = SplitDigest(output);
   ASSERT_EQ(digests.size(), read.size());
   std::map<std::string, const char*> known = kDigestDifferences;
-  long compared = 0, same = 0, paragraphs = 0;
+  long compared = 0, same = 0, paragraphs = 0, commentParagraphs = 0;
   std::vector<std::string> notCompared, recomputing;
   std::string failures;
   for (size_t i = 0; i < read.size(); ++i) {
@@ -130,9 +132,17 @@ TEST(WordModelCorpus, StoriesBesideLibreOffice) {
       known.erase(listed);
     }
     if (difference.empty()) ++same;
+    // The comments are compared in every document, also where an earlier story differs; the story's
+    // closing paragraph mark, which follows the last comment and belongs to none, is left out.
+    std::vector<std::string> ours = DisplayedParagraphs(&doc.model, kDomainComment, &problem);
+    if (!ours.empty() && ours.back().empty()) ours.pop_back();
+    const std::string comments = StoryDifference("comments", ours, digests[i].stories["comments"]);
+    if (!comments.empty()) failures += "\n  " + name + ": " + comments;
+    commentParagraphs += static_cast<long>(ours.size());
   }
-  std::printf("stories beside LibreOffice: %ld documents compared, %ld the same, %ld paragraphs\n", compared, same,
-              paragraphs);
+  std::printf("stories beside LibreOffice: %ld documents compared, %ld the same, %ld paragraphs; comments: %ld "
+              "paragraphs, each the same\n",
+              compared, same, paragraphs, commentParagraphs);
   for (const std::string& r : recomputing) std::printf("  field results LibreOffice recomputes: %s\n", r.c_str());
   for (const std::string& n : notCompared) std::printf("  not compared: %s\n", n.c_str());
   for (const auto& k : kDigestDifferences) std::printf("  differs: %s (%s)\n", k.first.c_str(), k.second);

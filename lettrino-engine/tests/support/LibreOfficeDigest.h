@@ -151,6 +151,8 @@ struct DocumentDigest {
   std::string reason;  // why LibreOffice gave no document
   std::map<std::string, std::vector<std::string>> stories;
   std::string recomputed;
+  // Each comment's initials in anchor order, as the office keeps them (unquoted and normalised).
+  std::vector<std::string> commentInitials;
 };
 
 // The digest's output split per document, in the order the documents were given.
@@ -171,6 +173,9 @@ inline std::vector<DocumentDigest> SplitDigest(const std::string& output) {
       story = &digests.back().stories[rest.substr(0, rest.find(' '))];
     } else if (line.rfind("P ", 0) == 0 && story != nullptr) {
       story->push_back(rest);
+    } else if (line.rfind("A ", 0) == 0) {
+      const std::string initials = rest.substr(rest.find(' ') + 1);
+      digests.back().commentInitials.push_back(initials == "-" ? std::string() : Unquoted(initials));
     } else if (line.rfind("W ", 0) == 0) {
       std::string& recomputed = digests.back().recomputed;
       recomputed += (recomputed.empty() ? "" : " ") + rest;
