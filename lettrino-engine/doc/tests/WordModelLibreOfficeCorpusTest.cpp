@@ -33,11 +33,13 @@ const std::map<std::string, const char*> kDigestDifferences = {
     {"document/Bug47742.doc",
      "hidden text (translation-memory marks) is not displayed here; LibreOffice shows it"},
     {"document/Bug47958.doc",
-     "not explained yet: an empty paragraph inside the form's table here that LibreOffice does not have"},
+     "its tables have cells continuing a vertical merge: each holds an empty paragraph here, LibreOffice writes "
+     "them as covered cells"},
     {"document/Bug50936_1.doc",
      "not explained yet: paragraphs out of step from paragraph 83 on (an empty one in LibreOffice)"},
     {"document/Bug51834.doc",
-     "not explained yet: an empty paragraph inside the form's table here that LibreOffice does not have"},
+     "its tables have cells continuing a vertical merge: each holds an empty paragraph here, LibreOffice writes "
+     "them as covered cells"},
     {"document/Bug51890.doc",
      "text boxes: LibreOffice takes six paragraphs of shape text that are no text-box story here"},
     {"document/Bug52032_3.doc",
@@ -51,7 +53,8 @@ const std::map<std::string, const char*> kDigestDifferences = {
     {"document/MarkAuthorsTable.doc",
      "revisions are tracked, so deleted text is displayed; LibreOffice leaves deletions out of the body"},
     {"document/ProblemExtracting.doc",
-     "not explained yet: an empty paragraph here where LibreOffice has the next paragraph's text"},
+     "its tables have cells continuing a vertical merge: each holds an empty paragraph here, LibreOffice writes "
+     "them as covered cells"},
     {"document/WithArtShapes.doc",
      "text boxes: LibreOffice reads WordArt strings as shape text; here they are no text box"},
     {"document/au.edu.utas.www___data_assets_word_doc_0003_154335_International-Travel-Approval-Request-Form.doc",
@@ -59,7 +62,8 @@ const std::map<std::string, const char*> kDigestDifferences = {
     {"document/ca.kwsymphony.www_education_School_Concert_Seat_Booking_Form_2011-12.doc",
      "text boxes: LibreOffice takes WordArt-like shape text as the first box's text; that box is empty here"},
     {"document/cap.stanford.edu_profiles_viewbiosketch_facultyid=4009&name=m_maciver.doc",
-     "not explained yet: an empty paragraph here where LibreOffice has the next paragraph's text"},
+     "its tables have cells continuing a vertical merge: each holds an empty paragraph here, LibreOffice writes "
+     "them as covered cells"},
     {"document/clusterfuzz-testcase-minimized-POIHWPFFuzzer-4892412469968896.doc",
      "a damaged file (reduced by a fuzzer): LibreOffice shows a hyperlink field's code text that is hidden here"},
     {"document/clusterfuzz-testcase-minimized-POIHWPFFuzzer-4951943183990784.doc",
@@ -75,13 +79,15 @@ const std::map<std::string, const char*> kDigestDifferences = {
     {"document/ob_is.doc",
      "text boxes: the model reads 35 paragraphs of text-box text, LibreOffice 31 (boxes inside groups)"},
     {"document/parentinvguid.doc",
-     "not explained yet: an empty paragraph here where LibreOffice has \"TABLE OF CONTENTS\""},
+     "its tables have cells continuing a vertical merge: each holds an empty paragraph here, LibreOffice writes "
+     "them as covered cells"},
     {"document/test.doc",
      "not explained yet: a paragraph ends after \"a\" here; LibreOffice computes a sequence field inside it"},
     {"document/testPictures.doc",
      "text boxes: LibreOffice takes a shape's text that is no text-box story here"},
     {"hpsf/TestChineseProperties.doc",
-     "not explained yet: an empty paragraph here where LibreOffice has the next paragraph's text"},
+     "its tables have cells continuing a vertical merge: each holds an empty paragraph here, LibreOffice writes "
+     "them as covered cells"},
     {"poifs/20-Force-on-a-current-S00.doc",
      "not explained yet: an empty paragraph here where LibreOffice has the next paragraph's text"},
 };
