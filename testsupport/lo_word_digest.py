@@ -15,6 +15,8 @@ then for each story that has paragraphs, in this order:
   P <paragraph text>                  one line per paragraph, URL-quoted (UTF-8, nothing kept safe)
   W <kind> ...                        when a story holds field results LibreOffice computes itself
                                       (page numbers, dates, ...): the kinds, once each
+then, for each comment of the main story in anchor order:
+  A <author> <initials>               each URL-quoted and normalised as paragraphs are ("-" when empty)
 
 The main story is the body's paragraphs and headings in document order, table cells, lists, sections
 and indexes included; notes, comments, frames, shapes and tracked deletions are left out of it.
@@ -48,6 +50,7 @@ NS = {
     "draw": "urn:oasis:names:tc:opendocument:xmlns:drawing:1.0",
     "style": "urn:oasis:names:tc:opendocument:xmlns:style:1.0",
     "dc": "http://purl.org/dc/elements/1.1/",
+    "meta": "urn:oasis:names:tc:opendocument:xmlns:meta:1.0",
 }
 
 
@@ -105,6 +108,7 @@ class Digest:
         self.hidden = hidden
         self.stories = {k: Story() for k in ("main", "footnotes", "endnotes", "comments", "textboxes")}
         self.boxes = []  # text box contents met in anchor order, read after the main story
+        self.authors = []  # (author, initials) of each comment in anchor order
 
     def text(self, element, story, pieces):
         """Appends the displayed text of an element's content to pieces; other stories met are kept."""
@@ -132,7 +136,10 @@ class Digest:
             if body is not None:
                 self.block(body, self.stories["endnotes" if cls == "endnote" else "footnotes"])
         elif tag == q("office", "annotation") and story is self.stories["main"]:
-            self.block(child, self.stories["comments"], skip={q("dc", "creator"), q("dc", "date")})
+            self.authors.append((child.findtext(q("dc", "creator"), ""),
+                                 child.findtext(q("meta", "creator-initials"), "")))
+            self.block(child, self.stories["comments"],
+                       skip={q("dc", "creator"), q("dc", "date"), q("meta", "creator-initials")})
         elif tag in LEFT_OUT:
             if story is self.stories["main"]:
                 self.boxes.extend(child.iter(q("draw", "text-box")))
@@ -228,6 +235,8 @@ def main(inputs):
                 lines.extend("P " + normalise(p) for p in story.paragraphs)
                 if story.recomputed:
                     lines.append("W " + " ".join(story.recomputed))
+            for author, initials in result.authors:
+                lines.append("A %s %s" % (normalise(author) or "-", normalise(initials) or "-"))
         sys.stdout.write("\n".join(lines) + "\n")
     finally:
         shutil.rmtree(folder, ignore_errors=True)

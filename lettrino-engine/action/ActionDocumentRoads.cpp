@@ -93,7 +93,7 @@ BrmResult DActionManager::SuspendFile() {
   BrmResult result = NO_ERROR;
   if (model != nullptr) {
     model->EndFindReplace();  // nothing to end is no failure of the suspension
-    result = model->SuspendFile(nullptr);
+    result = model->SuspendFile(view);
   }
   DestroyMemberClasses();
   return result;
@@ -131,7 +131,7 @@ BrmResult DActionManager::UnsuspendFile(VFile* file, ltn_file_signature* signatu
     if (result == NO_ERROR) result = GiveModelLocale();
     if (result == NO_ERROR && action_roads::IsTextFormat(format)) result = generalErrNotImplemented;
     if (result == NO_ERROR)
-      result = model->UnsuspendFile(file, extender, *signature, nullptr, preference, password, filesMissing,
+      result = model->UnsuspendFile(file, extender, *signature, view, preference, password, filesMissing,
                                     recoveryOk);
     if (result == wdmErrWorkingFileIsTooNew) result = wpActionErrWorkingFilesTooNew;
     if (result == NO_ERROR) {
@@ -148,11 +148,7 @@ BrmResult DActionManager::UnsuspendFile(VFile* file, ltn_file_signature* signatu
   return result;
 }
 
-BrmResult DActionManager::GiveModelLocale() {
-  // A model that does not translate style names yet opens with its own names.
-  const BrmResult result = model->SetLTNLocale(locale);
-  return result == generalErrNotImplemented ? NO_ERROR : result;
-}
+BrmResult DActionManager::GiveModelLocale() { return model->SetLTNLocale(locale); }
 
 BrmResult DActionManager::CloseFile() {
   const BrmResult result = model != nullptr ? model->CloseFile() : NO_ERROR;

@@ -299,6 +299,7 @@ BrmResult DWordModel::LoadFileObjects(unsigned resumeChange, bool newFiles) {
   params.changeNumber = resumeChange;
   params.dataChangeMessage = GetDataChangeMessage();
   params.create = newFiles;
+  params.locale = GetLTNLocale();
 
   wordState = new (std::nothrow) DWordState();
   if (wordState == nullptr) return wdmErrMemoryError;

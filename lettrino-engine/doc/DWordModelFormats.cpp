@@ -115,14 +115,14 @@ BrmResult DWordModel::ComputeParagraphEndCP(unsigned cp, unsigned* end) {
     if (rc != NO_ERROR) return rc;
     const uint32_t size = pcd.BytesPerChar();
     const uint32_t pieceEndFc = DPieceTable::CP2FC(pieceEnd, pcd, pieceFirst);
-    // A run past the piece's end goes on in the next piece only when that piece continues the text
-    // in the file; an edited document's next piece holds other text (a typed paragraph mark), and
-    // the paragraph's mark is looked for there, as in a complex document.
+    // A run past the piece's end goes on in the next piece: where that piece continues the text in
+    // the file the run's end lies in it; an edited document's next piece holds other text (a typed
+    // paragraph mark), and the paragraph's mark is looked for there, as in a complex document. The
+    // last piece ends every run.
     uint32_t nextFirst = 0, nextEnd = 0, nextFc = 0;
     wdPCD nextPcd;
-    const bool continues = runEnd <= pieceEndFc || PieceOf(pieceEnd, &nextFirst, &nextEnd, &nextPcd, &nextFc) != NO_ERROR ||
-                           nextFc == pieceEndFc;
-    if ((!complex && continues) || runEnd <= pieceEndFc) {
+    const bool lastPiece = PieceOf(pieceEnd, &nextFirst, &nextEnd, &nextPcd, &nextFc) != NO_ERROR;
+    if (runEnd <= pieceEndFc || (!complex && lastPiece)) {
       const uint32_t found = pieceFirst + (std::min(runEnd, pieceEndFc) - DPieceTable::CP2FC(pieceFirst, pcd, pieceFirst)) / size;
       *end = std::max(found, cp + 1);
       return NO_ERROR;

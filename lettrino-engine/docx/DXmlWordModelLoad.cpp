@@ -184,6 +184,7 @@ BrmResult DXmlWordModel::LoadFileObjects(unsigned resumeChange, bool newFiles) {
     loadParams.changeNumber = resumeChange;
     loadParams.dataChangeMessage = GetDataChangeMessage();
     loadParams.create = newFiles;
+    loadParams.locale = GetLTNLocale();
     xmlParams = XmlDataLoadParams();
     xmlParams.dataLoadParams = &loadParams;
     xmlParams.lvc = paragraphCache;

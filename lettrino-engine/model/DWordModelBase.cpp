@@ -206,6 +206,12 @@ BrmResult DWordModelBase::SetPredictiveTextMode(bool on) {
   return NO_ERROR;
 }
 
+// Takes effect when the document's structures are loaded.
+BrmResult DWordModelBase::SetLTNLocale(LTNLocale* names) {
+  locale = names;
+  return NO_ERROR;
+}
+
 // ---- selections ---------------------------------------------------------------------------------
 
 BrmResult DWordModelBase::ReplaceSelectionSet(unsigned count, const DSelection* selections, bool userChange) {

@@ -441,6 +441,8 @@ class DWordModelBase : public IModel {
   DSelectionManager* GetSelectionManager() const { return selectionManager; }
   DDataChangeMessage* GetDataChangeMessage() const { return dataChangeMessage; }
   DDomainManager* GetDomainManager() const { return domainManager; }
+  // The built-in style names the style sheet is loaded with; null: English.
+  const LTNLocale* GetLTNLocale() const { return locale; }
   DSelectionChange* GetSelectionChangeFile(bool redoSide) const { return redoSide ? redoSelections : undoSelections; }
 
  protected:
@@ -628,6 +630,9 @@ class DWordModelBase : public IModel {
 
   BrmResult InitGeneral();
   BrmResult OpenSteps(VFile* file, VString* password, VString* password2, unsigned* openFlags);
+  // The view's state in the saved-state file, through the format model's save state.
+  BrmResult WriteViewState(const IViewSuspender* suspender);
+  BrmResult ReadViewState(IViewSuspender* suspender);
 
   IPlatformExtender* extender = nullptr;
   DDomainManager* domainManager = nullptr;
@@ -639,6 +644,7 @@ class DWordModelBase : public IModel {
   DSelectionChange* undoSelections = nullptr;
   DSelectionChange* redoSelections = nullptr;
   bool predictiveTextMode = false;
+  const LTNLocale* locale = nullptr;  // not owned
   SelectionChanger selectionChanger{this};
   AutoSaveCallback autoSaveCallback{this};
   unsigned autoSaveTimer = kNoTimer;

@@ -145,11 +145,12 @@ BrmResult DWordModelBase::UnloadFileObjects(bool remove) {
 
 // ---- suspending and reopening --------------------------------------------------------------------
 
-// The view's own state is not kept yet: a suspension keeps the document's working files only.
-BrmResult DWordModelBase::SuspendFile(const IViewSuspender*) {
+// The view, when there is one, writes its state after the document's into the saved-state file.
+BrmResult DWordModelBase::SuspendFile(const IViewSuspender* suspender) {
   BrmResult rc = changeLog != nullptr && changeLog->IsInChange() ? EndLinkedChange() : NO_ERROR;
   if (rc == NO_ERROR) rc = SetSavedState(DWordState::kStateSuspending);
   if (rc == NO_ERROR) rc = FlushObjects();
+  if (rc == NO_ERROR && suspender != nullptr) rc = WriteViewState(suspender);
   if (rc == NO_ERROR) rc = UnloadFileObjects(false);
   if (rc == NO_ERROR) {
     CloseWorkingFiles(false);
@@ -171,7 +172,7 @@ BrmResult DWordModelBase::SetDocumentId(const ltn_file_signature& signature) {
 }
 
 BrmResult DWordModelBase::UnsuspendFile(VFile* file, IPlatformExtender* platformExtender,
-                                        const ltn_file_signature& signature, IViewSuspender*,
+                                        const ltn_file_signature& signature, IViewSuspender* suspender,
                                         ltn_data_recovery_preference preference, VString* password,
                                         bool* reopenedFresh, bool* recovered) {
   if (file == nullptr || platformExtender == nullptr) return generalErrInvalidParameter;
@@ -213,7 +214,25 @@ BrmResult DWordModelBase::UnsuspendFile(VFile* file, IPlatformExtender* platform
   }
   if (rc == NO_ERROR && (openFlags & kDocOpenSaveAfterOpen) != 0) rc = SaveFile();
   if (recovered != nullptr) *recovered = rc == NO_ERROR && (openFlags & kOpenRecovered) != 0;
+  // The view takes its state back only from the same document's files, reopened as they were left.
+  if (rc == NO_ERROR && suspender != nullptr && std::strcmp(documentId, idText) == 0 &&
+      preference == LTN_RECOVERY_UNSUSPEND)
+    rc = ReadViewState(suspender);
   return rc;
+}
+
+BrmResult DWordModelBase::WriteViewState(const IViewSuspender* suspender) {
+  DWordState* state = nullptr;
+  const BrmResult rc = GetWordStatePointer(&state);
+  if (rc != NO_ERROR) return rc;
+  return state != nullptr ? state->WriteViewState(suspender) : generalErrNotInitialized;
+}
+
+BrmResult DWordModelBase::ReadViewState(IViewSuspender* suspender) {
+  DWordState* state = nullptr;
+  const BrmResult rc = GetWordStatePointer(&state);
+  if (rc != NO_ERROR) return rc;
+  return state != nullptr ? state->ReadViewState(suspender) : generalErrNotInitialized;
 }
 
 BrmResult DWordModelBase::CloseSuspendedFile(IPlatformExtender* platformExtender, const ltn_file_signature& signature,

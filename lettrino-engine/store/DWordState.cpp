@@ -3,6 +3,7 @@
 #include <new>
 
 #include "lettrino-engine/model/DSelectionManager.h"
+#include "lettrino-engine/model/IViewSuspender.h"
 #include "lettrino-engine/store/DDomainManager.h"
 #include "lettrino-engine/store/DataLoadParams.h"
 #include "lettrino-engine/store/INonWordFibInfoProvider.h"
@@ -128,6 +129,21 @@ BrmResult DWordState::GetDataLength(uint32_t* offset) const {
   if (offset == nullptr) return generalErrNULLPointer;
   *offset = viewStateOffset;
   return NO_ERROR;
+}
+
+BrmResult DWordState::WriteViewState(const IViewSuspender* view) {
+  if (view == nullptr) return generalErrNULLPointer;
+  if (file == nullptr) return generalErrNotInitialized;
+  return view->SerializeOut(file, viewStateOffset);
+}
+
+BrmResult DWordState::ReadViewState(IViewSuspender* view) {
+  if (view == nullptr) return generalErrNULLPointer;
+  if (file == nullptr) return generalErrNotInitialized;
+  unsigned size = 0;
+  const BrmResult result = file->GetFileSize(&size);
+  if (result != NO_ERROR) return result;
+  return size > viewStateOffset ? view->SerializeIn(file, viewStateOffset) : NO_ERROR;
 }
 
 BrmResult DWordState::Flush() {

@@ -17,6 +17,7 @@ namespace lettrino {
 class DDomainManager;
 class DSelectionManager;
 class INonWordFibInfoProvider;
+class IViewSuspender;
 struct DataLoadParams;
 
 class DWordState : public DDataObject {
@@ -52,6 +53,10 @@ class DWordState : public DDataObject {
   void SetChangeNumbers(uint32_t current, uint32_t count);
   // Where the view's state begins in the file.
   BrmResult GetDataLength(uint32_t* offset) const;
+  // Has the view write its state there, after the document's (a null view: generalErrNULLPointer).
+  BrmResult WriteViewState(const IViewSuspender* view);
+  // Has the view read it back; when the file holds no view state there the view is left as it is.
+  BrmResult ReadViewState(IViewSuspender* view);
   VFile* GetFile() { return file; }
 
   BrmResult UnLoad(bool remove) override;

@@ -8,6 +8,7 @@
 
 #include "lettrino-engine/interface/LtnInterface.h"
 #include "lettrino-engine/model/DSelection.h"
+#include "lettrino-engine/model/IViewSuspender.h"
 #include "lettrino-engine/store/DomainType.h"
 #include "lettrino-engine/view/EditableRangeCache.h"
 #include "package/DVector.h"
@@ -27,7 +28,7 @@ class DPagination;
 class IDataProvider;
 class ISelectionChanger;
 
-class DLTNView : public IListener {
+class DLTNView : public IListener, public IViewSuspender {
  public:
   using CommandList = DVector<ltn_update_command>;
   static constexpr uint32_t kUnset = 0x7fff7fff;
@@ -85,8 +86,8 @@ class DLTNView : public IListener {
   // The suspend record at offset: eight interaction words, the pagination count, each pagination's
   // own record. Reading refuses a layout kind other than word wrap and a count the rest of the file
   // cannot hold (0x07370902), and then releases the paginations it made.
-  BrmResult SerializeOut(VFile* file, uint32_t offset) const;
-  BrmResult SerializeIn(VFile* file, uint32_t offset);
+  BrmResult SerializeOut(VFile* file, uint32_t offset) const override;
+  BrmResult SerializeIn(VFile* file, uint32_t offset) override;
   // After an edit: callback 2 with each pagination's commands (also none), callback 1 with one
   // rectangle per view mode cut to the view's height; every list is emptied afterwards.
   BrmResult BroadcastDataChange();

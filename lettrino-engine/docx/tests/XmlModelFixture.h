@@ -16,6 +16,7 @@
 #include "lettrino-engine/store/sprm/SprmRecords.h"
 #include "lettrino-engine/store/strings/DSttbfffn.h"
 #include "lettrino-engine/store/tests/support/FakeExtender.h"
+#include "lettrino-engine/tests/support/LibreOfficeDigest.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VString.h"
 #include "testsupport/TestSupport.h"
@@ -48,19 +49,7 @@ inline std::string FontName(lettrino::DWordModelBase& model, unsigned index) {
   return name;
 }
 
-// An oracle's URL quoting undone; "-" stays "-".
-inline std::string Unquoted(const std::string& text) {
-  std::string out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size()) {
-      out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
-      i += 2;
-    } else {
-      out += text[i];
-    }
-  }
-  return out;
-}
+using lettrino::test::Unquoted;
 
 struct OpenedPackage {
   explicit OpenedPackage(const std::string& path) : folder(officina::test::MakeTempDir()), extender(folder) {

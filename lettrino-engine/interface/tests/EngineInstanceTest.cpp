@@ -2,11 +2,13 @@
 #include <libintl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
 #include <string>
+#include <vector>
 
 #include "lettrino-engine/action/DActionManager.h"
 #include "lettrino-engine/host/DAppState.h"
@@ -15,6 +17,7 @@
 #include "lettrino-engine/interface/DLTNEngine.h"
 #include "lettrino-engine/interface/LTNLocale.h"
 #include "lettrino-engine/interface/LtnInstance.h"
+#include "lettrino-engine/interface/LtnInterface.h"
 #include "platform/core/VString.h"
 #include "testsupport/GermanLocale.h"
 #include "testsupport/TestSupport.h"
@@ -202,13 +205,24 @@ TEST_F(EngineInstance, StyleNamesInEnglish) {
   ltn_release_file_instance(&file);
 }
 
+// The test catalogue (German) as the program's text domain while it lives.
+class TestCatalogue {
+ public:
+  TestCatalogue() {
+    unsetenv("LANGUAGE");
+    bindtextdomain("LettrinoTest", LTN_TEST_LOCALE_DIR);
+    bind_textdomain_codeset("LettrinoTest", "UTF-8");
+    textdomain("LettrinoTest");
+  }
+  ~TestCatalogue() { textdomain("messages"); }
+  TestCatalogue(const TestCatalogue&) = delete;
+  TestCatalogue& operator=(const TestCatalogue&) = delete;
+};
+
 TEST_F(EngineInstance, StyleNamesFromTheProgramsCatalogue) {
   officina::test::GermanNumericLocale german;
   if (!german.active()) GTEST_SKIP() << "no German locale: " << german.why();
-  unsetenv("LANGUAGE");
-  bindtextdomain("LettrinoTest", LTN_TEST_LOCALE_DIR);
-  bind_textdomain_codeset("LettrinoTest", "UTF-8");
-  textdomain("LettrinoTest");
+  TestCatalogue catalogue;
   ltn_file* file = nullptr;
   ASSERT_EQ(NO_ERROR, ltn_get_file_instance(nullptr, U16(Wide(base)), &file));
   const LTNLocale* locale = static_cast<DLTNEngine*>(EngineOf(file))->GetLocale();
@@ -223,7 +237,41 @@ TEST_F(EngineInstance, StyleNamesFromTheProgramsCatalogue) {
                           lettrino::DResourceManager::kStringFootnotes, &footnotes));
   EXPECT_STREQ("Fu\xc3\x9fnoten", footnotes.GetNarrowStringPointer());
   ltn_release_file_instance(&file);
-  textdomain("messages");
+}
+
+// The names of a document's style list, through the interface.
+std::vector<std::string> StyleNames(ltn_file* file) {
+  std::vector<std::string> names;
+  uint32_t count = 0;
+  EXPECT_EQ(NO_ERROR, ltn_file_get_num_styles(file, &count));
+  for (uint32_t i = 0; i < count; ++i) {
+    std::vector<uint16_t> name(256);
+    ltn_style_type kind{};
+    EXPECT_EQ(NO_ERROR, ltn_file_get_style_information(file, i, &kind, name.data(), 256, nullptr));
+    names.push_back(Utf8(name.data()));
+  }
+  return names;
+}
+
+// The engine hands its translated names to the model of each document it opens: the built-in styles
+// of a Word 97-2003 document and of a word package are listed under the user's names.
+TEST_F(EngineInstance, OpenedDocumentsListBuiltInStylesUnderTheUsersNames) {
+  officina::test::GermanNumericLocale german;
+  if (!german.active()) GTEST_SKIP() << "no German locale: " << german.why();
+  TestCatalogue catalogue;
+  const std::string fixtures = officina::test::SourceDir() + "/lettrino-engine/";
+  const char* documents[] = {"doc/tests/fixtures/formats.doc", "docx/tests/fixtures/tracked.docx"};
+  for (const char* document : documents) {
+    SCOPED_TRACE(document);
+    ltn_file* file = nullptr;
+    ASSERT_EQ(NO_ERROR, ltn_get_file_instance(nullptr, U16(Wide(base)), &file));
+    ASSERT_EQ(NO_ERROR, ltn_file_open_file(file, U16(Wide(fixtures + document)), nullptr, nullptr, nullptr));
+    const std::vector<std::string> names = StyleNames(file);
+    EXPECT_NE(std::find(names.begin(), names.end(), "Standard"), names.end());
+    EXPECT_EQ(std::find(names.begin(), names.end(), "Normal"), names.end());
+    EXPECT_EQ(NO_ERROR, ltn_file_close_file(file));
+    ltn_release_file_instance(&file);
+  }
 }
 
 }  // namespace

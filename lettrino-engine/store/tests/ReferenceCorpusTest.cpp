@@ -6,6 +6,8 @@
 // document.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <iomanip>
 #include <iostream>
@@ -21,6 +23,7 @@
 #include "lettrino-engine/store/strings/StringTableText.h"
 #include "lettrino-engine/store/tests/CorpusDocs.h"
 #include "lettrino-engine/store/tests/support/StoreDocument.h"
+#include "lettrino-engine/tests/support/LibreOfficeDigest.h"
 #include "testsupport/LibreOffice.h"
 #include "testsupport/OracleCache.h"
 #include "testsupport/TestSupport.h"
@@ -233,6 +236,45 @@ TEST(ReferenceCorpus, PlexesAndBookmarksEqualTheOraclesReading) {
   std::cout << "Reference corpus: " << compared << " documents compared with olefile (" << withBookmarks
             << " with bookmarks); " << officeCompared << " with LibreOffice, " << lengthsCompared
             << " bookmark lengths; LibreOffice could not read:" << officeFailed.str() << std::endl;
+}
+
+// The initials each comment reference carries equal those LibreOffice keeps for the comment
+// (testsupport/lo_word_digest.py over every document the store loads, the run the model's corpus
+// test makes). LibreOffice keeps no comments of a document it cannot convert.
+TEST(ReferenceCorpus, CommentInitialsEqualLibreOfficesReading) {
+  const std::vector<test::CorpusDoc> docs = test::LoadCorpusDocs();
+  if (docs.empty()) GTEST_SKIP() << "the shared corpus (../shared/corpus) is absent";
+  if (!officina::test::LibreOfficeAvailable()) GTEST_SKIP() << officina::test::kLibreOfficeAbsent;
+  std::vector<std::string> files;
+  for (const test::CorpusDoc& doc : docs)
+    if (doc.answer.rfind("fib", 0) == 0) files.push_back(doc.loaded);
+  std::string output;
+  ASSERT_EQ(0, officina::test::RunPythonCached(officina::test::SourceDir() + "/testsupport/lo_word_digest.py", files,
+                                               &output));
+  const std::vector<test::DocumentDigest> digests = test::SplitDigest(output);
+  ASSERT_EQ(digests.size(), files.size());
+  int documents = 0, comments = 0;
+  for (size_t i = 0; i < files.size(); ++i) {
+    test::StoreDocument store;
+    if (!digests[i].converted || store.Open(files[i], officina::test::MakeTempDir()) != NO_ERROR) continue;
+    SCOPED_TRACE(files[i]);
+    DAndRef references;
+    ASSERT_EQ(references.Load(store.Params(), DAndRef::kReferenceKind), NO_ERROR);
+    std::vector<std::string> initials;
+    for (uint32_t r = 0; r < references.GetCount(); ++r) {
+      wdATRD atrd;
+      ASSERT_EQ(references.GetPointByIndex(r, nullptr, &atrd), NO_ERROR);
+      const uint16_t count = std::min<uint16_t>(atrd.initials[0], 9);
+      std::u16string units;
+      for (uint16_t c = 1; c <= count; ++c) test::DigestAppend(static_cast<char16_t>(atrd.initials[c]), &units);
+      initials.push_back(test::DigestText(units));
+    }
+    EXPECT_EQ(initials, digests[i].commentInitials);
+    documents += !initials.empty();
+    comments += static_cast<int>(initials.size());
+  }
+  std::printf("comment initials beside LibreOffice: %d comments in %d documents\n", comments, documents);
+  EXPECT_GT(comments, 0);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "lettrino-engine/store/DataLoadParams.h"
 #include "lettrino-engine/store/INonWordFibInfoProvider.h"
 #include "lettrino-engine/store/tests/support/FakeExtender.h"
+#include "lettrino-engine/store/tests/support/RecordingViewSuspender.h"
 #include "platform/core/DByteView.h"
 #include "testsupport/TestSupport.h"
 
@@ -112,6 +113,39 @@ TEST(SaveState, TheFileIsWrittenAndReadBack) {
   ASSERT_TRUE(officina::test::ReadFileBytes(f.extender.PathOf("43SavedState.brm"), &fresh));
   EXPECT_EQ(fresh, std::vector<uint8_t>({1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
                                          0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+}
+
+// The view writes its state after the document's and reads it back from there after a reload; a file
+// with nothing after the document's state leaves the view as it is; the view's failure is returned.
+TEST(SaveState, TheViewsStateFollowsTheDocumentsAndIsReadBack) {
+  StateFixture f;
+  test::RecordingViewSuspender view;
+  {
+    DWordState state;
+    EXPECT_EQ(state.WriteViewState(&view), generalErrNotInitialized);
+    ASSERT_EQ(state.Load(&f.params, nullptr, nullptr), NO_ERROR);
+    EXPECT_EQ(state.WriteViewState(nullptr), generalErrNULLPointer);
+    EXPECT_EQ(state.ReadViewState(&view), NO_ERROR);
+    EXPECT_TRUE(view.readAt.empty()) << "no view state stored yet";
+    state.EndChange();
+    ASSERT_EQ(state.Flush(), NO_ERROR);
+    ASSERT_EQ(state.WriteViewState(&view), NO_ERROR);
+    ASSERT_EQ(state.UnLoad(false), NO_ERROR);
+  }
+  EXPECT_EQ(view.writtenAt, std::vector<uint32_t>{34});
+  const std::vector<uint8_t> bytes = f.Bytes();
+  ASSERT_EQ(bytes.size(), 46u);
+  EXPECT_EQ(DByteView(bytes.data(), bytes.size()).U32(34), test::RecordingViewSuspender::kWords[0]);
+
+  f.params.create = false;
+  DWordState state;
+  ASSERT_EQ(state.Load(&f.params, nullptr, nullptr), NO_ERROR);
+  EXPECT_EQ(state.ReadViewState(nullptr), generalErrNULLPointer);
+  ASSERT_EQ(state.ReadViewState(&view), NO_ERROR);
+  EXPECT_EQ(view.readAt, std::vector<uint32_t>{34});
+  EXPECT_TRUE(view.ReadBackWhole());
+  view.readFailure = wpViewErrInvalidParam;
+  EXPECT_EQ(state.ReadViewState(&view), wpViewErrInvalidParam);
 }
 
 std::vector<uint8_t> StateFile(uint32_t version, uint16_t kind, uint32_t current, uint32_t count, uint32_t ranges,
