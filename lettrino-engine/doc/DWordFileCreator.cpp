@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "lettrino-engine/doc/TextDocumentDecoder.h"
+#include "lettrino-engine/interchange/TextDocumentDecoder.h"
 #include "lettrino-engine/model/FileBytesCopy.h"
 #include "lettrino-engine/store/DFib.h"
 #include "lettrino-engine/store/IFib.h"

@@ -1,4 +1,4 @@
-#include "lettrino-engine/doc/TextDocumentDecoder.h"
+#include "lettrino-engine/interchange/TextDocumentDecoder.h"
 
 #include <algorithm>
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "lettrino-engine/doc/TextDocumentDecoder.h"
+#include "lettrino-engine/interchange/TextDocumentDecoder.h"
 
 namespace lettrino {
 namespace text_document_decoder_test {
