@@ -1,10 +1,12 @@
 // The document roads of the action manager: open and close, and the model and view they make.
+#include <memory>
 #include <new>
 
 #include "lettrino-engine/action/DActionManager.h"
 #include "lettrino-engine/action/FileRecognition.h"
 #include "lettrino-engine/doc/DWordModel.h"
 #include "lettrino-engine/docx/DXmlWordModel.h"
+#include "lettrino-engine/interchange/DTextLiason.h"
 #include "lettrino-engine/view/DLTNView.h"
 #include "platform/core/VFile.h"
 
@@ -55,6 +57,8 @@ void DActionManager::DestroyMemberClasses() {
   view = nullptr;
   delete model;
   model = nullptr;
+  delete textLiaison;
+  textLiaison = nullptr;
 }
 
 BrmResult DActionManager::HandleError(BrmResult code) {
@@ -69,6 +73,7 @@ BrmResult DActionManager::HandleError(BrmResult code) {
 BrmResult DActionManager::OpenFile(VFile* file, const IOpenFileParams* params, ltn_file_signature* signature,
                                    VString* password) {
   openParams = params;
+  isTextFile = false;
   if (file == nullptr) return wpActionErrInvalidParam;
   ltn_file_format_type format = LTN_FORMAT_NOT_RECOGNIZED;
   LineEndingType lineEnding = static_cast<LineEndingType>(0);
@@ -78,14 +83,29 @@ BrmResult DActionManager::OpenFile(VFile* file, const IOpenFileParams* params, l
   if (result != NO_ERROR) return result;
   result = InitModel(format);
   if (result == NO_ERROR) result = GiveModelLocale();
-  // Plain text needs the text liaison, which turns it into a working binary document.
-  if (result == NO_ERROR && action_roads::IsTextFormat(format)) result = generalErrNotImplemented;
+  // Plain text opens as a working binary document that the liaison writes from it.
+  std::unique_ptr<VFile> workingFile;
+  if (result == NO_ERROR && action_roads::IsTextFormat(format)) {
+    VFile* made = nullptr;
+    result = CreateTextLiason();
+    if (result == NO_ERROR) result = textLiaison->TextToWord(file, format, lineEnding, &made);
+    workingFile.reset(made);
+    if (result == NO_ERROR) {
+      file = workingFile.get();
+      isTextFile = true;
+    }
+  }
   unsigned flags = 0;
   if (result == NO_ERROR) result = model->OpenFile(file, extender, password, nullptr, params, &flags);
+  if (result == NO_ERROR && isTextFile) result = textLiaison->ReopenFile(file);
   if (result == NO_ERROR) result = InitView();
   if (result == NO_ERROR) pointerDown = false;
   if (model != nullptr && signature != nullptr) model->GetFileSignature(signature);
-  if (result != NO_ERROR) CloseFile();
+  if (result != NO_ERROR) {
+    CloseFile();
+    // A working document the model never took is not left behind either.
+    if (workingFile != nullptr) workingFile->Destroy();
+  }
   return result;
 }
 
@@ -103,6 +123,7 @@ BrmResult DActionManager::UnsuspendFile(VFile* file, ltn_file_signature* signatu
                                         ltn_data_recovery_preference preference, VString* password,
                                         bool* filesMissing, bool* recoveryOk) {
   if (file == nullptr || signature == nullptr) return wpActionErrInvalidParam;
+  isTextFile = false;
   BrmResult result = NO_ERROR;
   if (model != nullptr) {
     ltn_file_signature open{};
@@ -129,11 +150,21 @@ BrmResult DActionManager::UnsuspendFile(VFile* file, ltn_file_signature* signatu
     }
     if (result == NO_ERROR) result = InitView();
     if (result == NO_ERROR) result = GiveModelLocale();
-    if (result == NO_ERROR && action_roads::IsTextFormat(format)) result = generalErrNotImplemented;
+    // A suspended text document lives on in the working document of its id.
+    VFile workingFile;
+    if (result == NO_ERROR && action_roads::IsTextFormat(format)) {
+      result = CreateTextLiason();
+      if (result == NO_ERROR) result = textLiaison->FindSuspendedWordFile(file, *signature, &workingFile);
+      if (result == NO_ERROR) {
+        file = &workingFile;
+        isTextFile = true;
+      }
+    }
     if (result == NO_ERROR)
       result = model->UnsuspendFile(file, extender, *signature, view, preference, password, filesMissing,
                                     recoveryOk);
     if (result == wdmErrWorkingFileIsTooNew) result = wpActionErrWorkingFilesTooNew;
+    if (result == NO_ERROR && isTextFile) result = textLiaison->ReopenFile(file);
     if (result == NO_ERROR) {
       view->SetSelectionChanger(model->GetSelectionChanger());
       pointerDown = false;
@@ -151,7 +182,13 @@ BrmResult DActionManager::UnsuspendFile(VFile* file, ltn_file_signature* signatu
 BrmResult DActionManager::GiveModelLocale() { return model->SetLTNLocale(locale); }
 
 BrmResult DActionManager::CloseFile() {
+  // A text document's working binary document goes with it.
+  VFile workingDocument;
+  const bool dropWorkingDocument = isTextFile && model != nullptr && model->GetFile() != nullptr &&
+                                   workingDocument.Init(model->GetFile()) == NO_ERROR;
   const BrmResult result = model != nullptr ? model->CloseFile() : NO_ERROR;
+  if (dropWorkingDocument) workingDocument.Destroy();
+  isTextFile = false;
   DestroyMemberClasses();
   return result;
 }

@@ -35,7 +35,13 @@ BrmResult DActionManager::SaveFile(ltn_file_signature* signature) {
   if (signature != nullptr) model->GetFileSignature(signature);
   if (result == vfileErrInvalidOpenMode) return wpActionErrReadOnlyFile;
   if (result == wdmErrLowStorageCannotSave || result == action_saves::kErrWriteReserved) return result;
-  return HandleError(result);
+  result = HandleError(result);
+  // A text document's working binary document is saved; the text file is written from it.
+  if (result != NO_ERROR || !isTextFile) return result;
+  result = CreateTextLiason();
+  if (result == NO_ERROR) result = textLiaison->WordToText(openFormat, openLineEnding);
+  if (result == vfileErrOutOfStorageSpace) result = wdmErrLowStorageCannotSave;
+  return result;
 }
 
 BrmResult DActionManager::SaveFileAs(VFile* file, ltn_file_signature* signature, bool deleteOld,
@@ -43,10 +49,17 @@ BrmResult DActionManager::SaveFileAs(VFile* file, ltn_file_signature* signature,
   BrmResult result = EnsureProperMouseEventSequence();
   if (result != NO_ERROR) return result;
   if (file == nullptr || model == nullptr) return wpActionErrInvalidParam;
-  // Writing plain text needs the text liaison, which is not built.
-  if (IsTextFormat(format)) return generalErrNotImplemented;
-  result = model->SaveFileAs(file, deleteOld);
-  if (signature != nullptr) model->GetFileSignature(signature);
+  if (IsTextFormat(format)) {
+    result = SaveTextFileAs(file, format);
+  } else {
+    // A text document saved in a document format: its working binary document becomes the document.
+    if (isTextFile) {
+      isTextFile = false;
+      deleteOld = true;
+    }
+    result = model->SaveFileAs(file, deleteOld);
+  }
+  if (signature != nullptr && model != nullptr) model->GetFileSignature(signature);
   if (result == NO_ERROR) {
     // Format 0 asks for the document's own format, which stays as it was.
     if (format != LTN_FORMAT_NOT_RECOGNIZED) openFormat = format;
@@ -55,6 +68,21 @@ BrmResult DActionManager::SaveFileAs(VFile* file, ltn_file_signature* signature,
   if (result == wdmErrLowStorageCannotSave || result == vfileErrCantCreateFile) return result;
   if (extender == nullptr || extender->IsDiskOverflowError(result)) return result;
   return HandleError(result);
+}
+
+// The text into file, which then opens as the document (a text document from now on).
+BrmResult DActionManager::SaveTextFileAs(VFile* file, ltn_file_format_type format) {
+  BrmResult result = CreateTextLiason();
+  if (result == NO_ERROR) result = textLiaison->WordToText(file, format, openLineEnding);
+  if (result == vfileErrOutOfStorageSpace) result = wdmErrLowStorageCannotSave;
+  if (result != NO_ERROR) return result;
+  // The file object may be the caller's own; the document is opened from a copy of its name.
+  VFile text;
+  result = text.Init(file);
+  if (result == NO_ERROR) result = CloseFile();
+  const IOpenFileParams* params = openParams;
+  if (result == NO_ERROR) result = OpenFile(&text, params, nullptr, nullptr);
+  return result;
 }
 
 BrmResult DActionManager::CreateTextLiason() {
@@ -67,10 +95,11 @@ BrmResult DActionManager::CopyFileAs(VFile* file, ltn_file_format_type format) {
   BrmResult result = EnsureProperMouseEventSequence();
   if (result != NO_ERROR) return result;
   if (file == nullptr || model == nullptr) return wpActionErrInvalidParam;
-  if (IsTextFormat(format)) {
+  if (IsTextFormat(format) || (isTextFile && format == LTN_FORMAT_NOT_RECOGNIZED)) {
     // The main text as plain text; the document stays as it is.
     result = CreateTextLiason();
-    if (result == NO_ERROR) result = textLiaison->WordToText(file, format, openLineEnding);
+    const ltn_file_format_type textFormat = format == LTN_FORMAT_NOT_RECOGNIZED ? openFormat : format;
+    if (result == NO_ERROR) result = textLiaison->WordToText(file, textFormat, openLineEnding);
     if (result == vfileErrOutOfStorageSpace) result = wdmErrLowStorageCannotSave;
   } else {
     result = model->CopyFileAs(file);

@@ -246,6 +246,8 @@ class DActionManager {
   IModel* GetModel() const { return model; }
   // Makes the plain-text liaison when there is none.
   BrmResult CreateTextLiason();
+  // Whether the open document is a plain-text file edited through a working binary document.
+  bool IsTextFile() const { return isTextFile; }
 
   IPlatformExtender* GetExtender() const { return extender; }
   DAppState* GetAppState() const { return appState; }
@@ -263,11 +265,13 @@ class DActionManager {
   ltn_file_format_type openFormat = LTN_FORMAT_NOT_RECOGNIZED;
   LineEndingType openLineEnding = static_cast<LineEndingType>(0);
   bool pointerDown = false;
+  bool isTextFile = false;
   // The edit mode a spell check began in.
   int32_t savedEditMode = 3;
   Callback callbacks[kCallbackCount] = {};
 
   BrmResult GiveModelLocale();
+  BrmResult SaveTextFileAs(VFile* file, ltn_file_format_type format);
   int32_t EditMode() const;
   // The model's SetText in the edit mode given (-1: any).
   BrmResult ReplaceSelection(const VString* text, unsigned flags, int32_t mode);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "lettrino-engine/interchange/TextDocumentDecoder.h"
 #include "lettrino-engine/model/FileBytesCopy.h"
 #include "lettrino-engine/store/DFib.h"
 #include "lettrino-engine/store/IFib.h"
@@ -22,6 +23,11 @@ constexpr uint32_t kPairLvcBinTable = 86;
 // Runs per paragraph property page.
 constexpr uint32_t kRunsPerPage = 25;
 constexpr uint32_t kDopSize = 500;
+// A text file is read in pieces of this many bytes.
+constexpr uint32_t kTextPiece = 10240;
+// The largest file position the FIB's signed 32-bit fields hold.
+constexpr uint64_t kLastPosition = 0x7FFFFFFF;
+constexpr BrmResult kErrTextTooLong = 0x073703FE;
 
 // The single character run's properties: two revision-save identifiers, size 24 half-points, two fonts
 // 0 and complex-script size 24, as one 28-byte grpprl, then the page's run count.
@@ -66,13 +72,25 @@ BrmResult DWordFileCreator::OpenStream(VFile* stream, const char* name) {
 }
 
 BrmResult DWordFileCreator::CreateFile(VFile* target) {
+  return CreateFile(target, nullptr, LTN_FORMAT_WORD_97, VString::kEncodingWindows1252);
+}
+
+BrmResult DWordFileCreator::CreateFile(VFile* target, VFile* textFile, ltn_file_format_type format,
+                                       VString::EncodeType narrow) {
   if (target == nullptr || extender == nullptr) return generalErrInvalidParameter;
+  if (textFile != nullptr) {
+    // Every character takes at least one byte of the file and two of the text.
+    unsigned size = 0;
+    const BrmResult sized = textFile->GetFileSize(&size);
+    if (sized != NO_ERROR) return sized;
+    if (kTextPosition + 2 * (static_cast<uint64_t>(size) + 1) > kLastPosition) return kErrTextTooLong;
+  }
   BrmResult rc = OpenStream(&main, "NewWordDocument.brm");
   if (rc == NO_ERROR) rc = OpenStream(&table, "NewWordTable.brm");
   if (rc != NO_ERROR) return rc;
   WriteDefaultFIB();
   rc = WriteFIB();
-  if (rc == NO_ERROR) rc = WriteDocumentText();
+  if (rc == NO_ERROR) rc = WriteDocumentText(textFile, format, narrow);
   if (rc == NO_ERROR) rc = DStsh::WriteDefaultStshfData(&table, nullptr, &fib);
   if (rc == NO_ERROR) rc = DSttbfffn::WriteDefaultSttbfffnData(&table, nullptr, &fib);
   if (rc == NO_ERROR) rc = WriteDefaultDop();
@@ -119,12 +137,62 @@ BrmResult DWordFileCreator::WriteFIB() {
   return WriteAllAt(&main, 0, bytes.data(), static_cast<uint32_t>(bytes.size()));
 }
 
-// An empty document's text: its final paragraph mark.
-BrmResult DWordFileCreator::WriteDocumentText() {
-  paragraphs = {kFirstTextPosition, kTextPosition + 2};
+// The text, if any, then the final paragraph mark; the position after every paragraph mark is kept for
+// the paragraph pages.
+BrmResult DWordFileCreator::WriteDocumentText(VFile* textFile, ltn_file_format_type format,
+                                              VString::EncodeType narrow) {
+  paragraphs = {kFirstTextPosition};
+  uint32_t count = 0;
+  BrmResult rc = textFile != nullptr ? WriteTextFile(textFile, format, narrow, &count) : NO_ERROR;
+  if (rc != NO_ERROR) return rc;
+  const uint32_t end = kTextPosition + 2 * count;
+  // The paragraph pages follow the text: one per 25 paragraphs.
+  const uint64_t pages = paragraphs.size() / kRunsPerPage + 1;
+  if (end + 2 + kPageSize * (pages + 4) > kLastPosition) return kErrTextTooLong;
+  paragraphs.push_back(end + 2);
+  fib.fcMac += static_cast<int32_t>(2 * count);
+  fib.longWords[3] += static_cast<int32_t>(count);
   const uint8_t mark[] = {0x0D, 0x00};
-  const BrmResult rc = WriteAllAt(&main, kTextPosition, mark, sizeof mark);
+  rc = WriteAllAt(&main, end, mark, sizeof mark);
   return rc == NO_ERROR ? WriteBtePap() : rc;
+}
+
+BrmResult DWordFileCreator::WriteTextFile(VFile* textFile, ltn_file_format_type format, VString::EncodeType narrow,
+                                          uint32_t* count) {
+  unsigned size = 0;
+  BrmResult rc = textFile->GetFileSize(&size);
+  if (rc == NO_ERROR) rc = textFile->Seek(0u);
+  if (rc == NO_ERROR) rc = main.Seek(kTextPosition);
+  TextDocumentDecoder decoder(format, narrow);
+  std::vector<uint8_t> bytes(kTextPiece);
+  std::u16string text;
+  std::vector<uint8_t> units;
+  for (uint64_t done = 0; rc == NO_ERROR && done < size;) {
+    unsigned got = 0;
+    rc = textFile->Read(static_cast<unsigned>(std::min<uint64_t>(kTextPiece, size - done)), bytes.data(), &got);
+    if (rc == NO_ERROR && got == 0) rc = vfileErrEOF;
+    if (rc != NO_ERROR) break;
+    done += got;
+    text.clear();
+    rc = decoder.Decode(bytes.data(), got, done >= size, &text);
+    if (rc == NO_ERROR && kTextPosition + 2 * (static_cast<uint64_t>(*count) + text.size() + 1) > kLastPosition)
+      rc = kErrTextTooLong;
+    units.clear();
+    for (size_t i = 0; rc == NO_ERROR && i < text.size(); ++i) {
+      units.push_back(static_cast<uint8_t>(text[i] & 0xFF));
+      units.push_back(static_cast<uint8_t>(text[i] >> 8));
+      ++*count;
+      if (text[i] == 0x0D) paragraphs.push_back(kTextPosition + 2 * *count);
+    }
+    if (rc == NO_ERROR && !units.empty()) rc = WriteExactly(&main, static_cast<unsigned>(units.size()), units.data());
+  }
+  // The line ending that ends the file is the document's own last paragraph mark: written back as a
+  // line ending, it would otherwise add an empty line at every save.
+  if (rc == NO_ERROR && *count > 0 && paragraphs.back() == kTextPosition + 2 * *count) {
+    --*count;
+    paragraphs.pop_back();
+  }
+  return rc;
 }
 
 BrmResult DWordFileCreator::GetNewFkp(uint32_t* page) {

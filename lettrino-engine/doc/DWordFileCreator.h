@@ -1,6 +1,6 @@
-// A new, empty Word 97-2003 document: a compound file with its "WordDocument" and "1Table" streams,
-// holding one paragraph mark under the default paragraph and character properties, one section and
-// one piece, the default style sheet and font table. The streams are built in working files of the
+// A new Word 97-2003 document, empty or holding the text of a plain-text file: a compound file with
+// its "WordDocument" and "1Table" streams, its text under the default paragraph and character
+// properties (every line a paragraph, the last paragraph mark its own), one section and one piece, the default style sheet and font table. The streams are built in working files of the
 // engine's private folder, removed when the creator goes; the document is written into a new file beside the target, which takes the target's place only once it
 // is complete, so a failure leaves the target as it was and nothing beside it.
 #pragma once
@@ -8,9 +8,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "lettrino-engine/interface/LtnInterface.h"
 #include "lettrino-engine/store/wdFIB.h"
 #include "platform/core/ResultCodes.h"
 #include "platform/core/VFile.h"
+#include "platform/core/VString.h"
 
 class IPlatformExtender;
 
@@ -32,12 +34,19 @@ class DWordFileCreator {
   DWordFileCreator& operator=(const DWordFileCreator&) = delete;
   ~DWordFileCreator();
 
-  // Writes the document at target.
+  // Writes an empty document at target.
   BrmResult CreateFile(VFile* target);
+  // Writes at target a document holding the text of textFile, read from its start in the text format
+  // given (7 in the narrow encoding, 8 UTF-8, 9 and 10 UTF-16; see TextDocumentDecoder). A text too
+  // long for the document's 32-bit positions gives 0x073703FE before anything is written.
+  BrmResult CreateFile(VFile* target, VFile* textFile, ltn_file_format_type format, VString::EncodeType narrow);
 
  private:
   void WriteDefaultFIB();
-  BrmResult WriteDocumentText();
+  BrmResult WriteDocumentText(VFile* textFile, ltn_file_format_type format, VString::EncodeType narrow);
+  // The text file's text from the text position on; count is the characters written.
+  BrmResult WriteTextFile(VFile* textFile, ltn_file_format_type format, VString::EncodeType narrow,
+                          uint32_t* count);
   BrmResult WriteBtePap();
   BrmResult WriteBte(uint32_t pair, const uint8_t* data, uint32_t length);
   BrmResult WriteDefaultDop();

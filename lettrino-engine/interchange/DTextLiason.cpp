@@ -1,9 +1,16 @@
 #include "lettrino-engine/interchange/DTextLiason.h"
 
+#include <sys/random.h>
+
 #include <cstdint>
+#include <memory>
+#include <new>
+#include <string>
 #include <vector>
 
 #include "lettrino-engine/action/DActionManager.h"
+#include "lettrino-engine/action/FileRecognition.h"
+#include "lettrino-engine/doc/DWordFileCreator.h"
 #include "lettrino-engine/model/DisplayedPieces.h"
 #include "lettrino-engine/model/FileBytesCopy.h"
 #include "lettrino-engine/model/IModel.h"
@@ -125,7 +132,67 @@ BrmResult WriteAll(VFile* file, const std::vector<uint8_t>& bytes) {
   return WriteExactly(file, static_cast<unsigned>(bytes.size()), bytes.data());
 }
 
+std::string WordDocumentName(uint32_t id) { return std::to_string(id) + "Txt.brm"; }
+
 }  // namespace text_liaison
+
+using text_liaison::WordDocumentName;
+
+// The working document of id: the name the liaison keeps and the file object naming it.
+BrmResult DTextLiason::BindWorkingDocument(VFile* file, uint32_t id) {
+  IPlatformExtender* extender = manager.GetExtender();
+  if (extender == nullptr) return generalErrInvalidParameter;
+  wordName = WordDocumentName(id);
+  return extender->InitWorkingFile(file, wordName.c_str());
+}
+
+BrmResult DTextLiason::TextToWord(VFile* file, ltn_file_format_type format, LineEndingType, VFile** wordFile) {
+  IPlatformExtender* extender = manager.GetExtender();
+  if (file == nullptr || wordFile == nullptr || extender == nullptr) return generalErrInvalidParameter;
+  *wordFile = nullptr;
+  std::unique_ptr<VFile> word(new (std::nothrow) VFile());
+  if (word == nullptr) return generalErrMemoryError;
+  // A name no working file has: a random number, drawn again while its file exists.
+  for (bool exists = true; exists;) {
+    uint32_t drawn = 0;
+    if (getrandom(&drawn, sizeof drawn, 0) != static_cast<ssize_t>(sizeof drawn)) return generalErrUnknownError;
+    BrmResult rc = BindWorkingDocument(word.get(), drawn);
+    if (rc == NO_ERROR) rc = word->Exists(&exists);
+    if (rc != NO_ERROR) return rc;
+  }
+  BrmResult rc = file->Open(VFile::kReadOnly);
+  if (rc != NO_ERROR) return rc;
+  DWordFileCreator creator(extender);
+  rc = creator.CreateFile(word.get(), file, format, extender->GetDefaultNarrowEncodingTypeForTextFile());
+  file->Close();
+  if (rc == NO_ERROR) rc = RepointTextFile(file);
+  if (rc != NO_ERROR) return rc;
+  textMode = true;
+  *wordFile = word.release();
+  return NO_ERROR;
+}
+
+BrmResult DTextLiason::FindSuspendedWordFile(VFile* file, const ltn_file_signature& signature, VFile* wordFile) {
+  if (file == nullptr || wordFile == nullptr) return generalErrInvalidParameter;
+  BrmResult rc = BindWorkingDocument(wordFile, signature.id);
+  if (rc == NO_ERROR) rc = RepointTextFile(file);
+  if (rc == NO_ERROR) textMode = true;
+  return rc;
+}
+
+BrmResult DTextLiason::ReopenFile(VFile* file) {
+  IModel* model = manager.GetModel();
+  IPlatformExtender* extender = manager.GetExtender();
+  if (file == nullptr || model == nullptr || extender == nullptr) return generalErrInvalidParameter;
+  ltn_file_signature signature{};
+  BrmResult rc = model->GetFileSignature(&signature);
+  if (rc != NO_ERROR) return rc;
+  const std::string renamed = WordDocumentName(signature.id);
+  if (renamed != wordName) rc = extender->RenameWorkingFile(wordName.c_str(), renamed.c_str());
+  if (rc == NO_ERROR) rc = BindWorkingDocument(file, signature.id);
+  return rc == NO_ERROR ? model->Repoint(file) : rc;
+}
+
 
 BrmResult DTextLiason::RepointTextFile(VFile* file) {
   if (file == nullptr) return generalErrInvalidParameter;
@@ -134,6 +201,15 @@ BrmResult DTextLiason::RepointTextFile(VFile* file) {
 }
 
 BrmResult DTextLiason::WordToText(ltn_file_format_type format, LineEndingType ending) {
+  if (textMode) {
+    // The text file keeps the format and line ending it has on disk.
+    ltn_file_format_type found = LTN_FORMAT_NOT_RECOGNIZED;
+    LineEndingType foundEnding = static_cast<LineEndingType>(0);
+    const BrmResult recognised = RecognizeFile(&textFile, &found, &foundEnding);
+    if (recognised != NO_ERROR) return recognised;
+    format = found;
+    ending = foundEnding;
+  }
   return WordToText(&textFile, format, ending);
 }
 

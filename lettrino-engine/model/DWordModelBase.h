@@ -306,9 +306,16 @@ class DWordModelBase : public IModel {
   // Writes the displayed text of every selection, in the traversal's direction, at the file's
   // position (UTF-16LE, no byte-order mark).
   BrmResult CopyPlainText(VFile* file, DSelectionManager::TraversalDirection direction);
+  // Writes every selection as rich text from the file's start: a group per displayed piece of equal
+  // paragraph and character format. Nothing displayed leaves the file empty.
+  BrmResult CopyRTF(VFile* file, DSelectionManager::TraversalDirection direction);
   // Pastes the open file's text in place of the earliest selection, in pieces of 511 units, as
   // one linked change; the caret ends after the text.
   BrmResult PastePlainText(VFile* file);
+  // Pastes the open file's rich text in place of the earliest selection as one linked change: its
+  // text with the formats of its runs and paragraphs; the caret ends after the text. A file with no
+  // text deletes a selected range. Cancelled from the progress, the paste is undone.
+  BrmResult PasteRTF(VFile* file);
   // Text entry: the two roads of SetText, the caret widened by the character a deletion removes,
   // and the rules of the return key (each check on the selection's document range, each rule
   // applied at a document position).

@@ -121,8 +121,8 @@ BrmResult DWordModelBase::Copy(DVector<CoreClipboard>* clipboard) {
     if (rc == NO_ERROR) rc = CreatePrivateFile(request.data);
     if (rc == NO_ERROR) rc = request.data->Open(VFile::kReadWrite);
     if (rc != NO_ERROR) break;
-    // Rich text is written by its own writer; other representations stay empty.
     if (request.format == CoreClipboard::kPlainText) rc = CopyPlainText(request.data, direction);
+    if (request.format == CoreClipboard::kRichText) rc = CopyRTF(request.data, direction);
     const BrmResult closed = request.data->Close();
     if (rc == NO_ERROR) rc = closed;
   }
@@ -227,9 +227,9 @@ BrmResult DWordModelBase::Paste(const CoreClipboard* clipboard) {
   if (rc != NO_ERROR) return rc;
   unsigned size = 0;
   rc = clipboard->data->GetFileSize(&size);
-  if (rc == NO_ERROR && size > 0 && selectionManager->GetCount() > 0 &&
-      clipboard->format == CoreClipboard::kPlainText)
-    rc = PastePlainText(clipboard->data);
+  const bool paste = rc == NO_ERROR && size > 0 && selectionManager->GetCount() > 0;
+  if (paste && clipboard->format == CoreClipboard::kPlainText) rc = PastePlainText(clipboard->data);
+  if (paste && clipboard->format == CoreClipboard::kRichText) rc = PasteRTF(clipboard->data);
   const BrmResult closed = clipboard->data->Close();
   return rc != NO_ERROR ? rc : closed;
 }

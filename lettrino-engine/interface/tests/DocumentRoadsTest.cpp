@@ -153,7 +153,6 @@ TEST_F(DocumentRoads, DamagedAndForeignFilesGiveResultCodes) {
       {"page.html", "<html><body>hello</body></html>"},
       {"r.rtf", "{\\rtf1 hello}"},
       {"z.docx", std::string("PK\x05\x06", 4) + std::string(18, '\0')},
-      {"plain.txt", "plain text is not opened yet\r\n"},
   };
   for (const DamagedCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -166,6 +165,37 @@ TEST_F(DocumentRoads, DamagedAndForeignFilesGiveResultCodes) {
     EXPECT_EQ(0x07370011u, ltn_file_initialize_word_wrap_pagination(file, &settings, 0, &pagination));
     std::remove(path.c_str());
   }
+}
+
+// A plain-text file opens as a text document, lays out and draws with ink; saving writes the text
+// back as it was, and closing leaves the working folder as it found it.
+TEST_F(DocumentRoads, APlainTextFileOpensLaysOutAndDraws) {
+  const std::string path = base + "/plain.txt";
+  const std::string text = "Plain text opens as a document.\r\nIts second line.\r\n";
+  ASSERT_TRUE(officina::test::WriteFileBytes(path, std::vector<uint8_t>(text.begin(), text.end())));
+  ltn_file_format_type format = LTN_FORMAT_NOT_RECOGNIZED;
+  ltn_file_signature signature{};
+  ASSERT_EQ(NO_ERROR, ltn_file_open_file(file, U16(Wide(path)), nullptr, &signature, &format));
+  EXPECT_EQ(LTN_FORMAT_TEXT, format);
+  ltn_pagination* pagination = nullptr;
+  const ltn_pagination_settings settings = Settings();
+  ASSERT_EQ(NO_ERROR, ltn_file_initialize_word_wrap_pagination(file, &settings, 0, &pagination));
+  int chunks = 0;
+  const ltn_result laidOut = LayOut(pagination, &chunks);
+  EXPECT_TRUE(laidOut == NO_ERROR || laidOut == kPaginationComplete) << std::hex << laidOut;
+  std::vector<uint32_t> pixels(static_cast<size_t>(kWidth) * kHeight, kUntouched);
+  ASSERT_EQ(NO_ERROR, ltn_pagination_render(pagination, LTN_VIEW_MODE_MAIN, 0, 0, pixels.data(), kWidth, kHeight,
+                                            nullptr));
+  EXPECT_GT(std::count_if(pixels.begin(), pixels.end(),
+                          [](uint32_t p) { return (p & 0xFFFFFFu) != (kBlank & 0xFFFFFFu); }),
+            0);
+  EXPECT_EQ(NO_ERROR, ltn_release_pagination(&pagination));
+  EXPECT_EQ(NO_ERROR, ltn_file_save_file(file, &signature));
+  std::vector<uint8_t> saved;
+  ASSERT_TRUE(officina::test::ReadFileBytes(path, &saved));
+  EXPECT_EQ(text, std::string(saved.begin(), saved.end()));
+  EXPECT_EQ(NO_ERROR, ltn_file_close_file(file));
+  EXPECT_TRUE(Entries(base + "/Lettrino").empty()) << "working files left after closing";
 }
 
 TEST_F(DocumentRoads, CorpusDocumentsOpenLayOutDrawAndClose) {

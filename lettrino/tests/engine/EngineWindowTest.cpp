@@ -34,7 +34,8 @@ TEST(EngineWindowTest, ADocumentTheEngineCannotOpenIsToldAndLeavesNothingBehind)
   const QString scratch = PrepareScratch("EngineWindowTest");
   QFile broken(scratch + "/Broken.doc");
   ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
-  broken.write("not a word document");
+  // A compound file's signature with nothing behind it (plain text would open, as a text document).
+  broken.write(QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(600, '\0'));
   broken.close();
 
   auto window = ShownWindow();
