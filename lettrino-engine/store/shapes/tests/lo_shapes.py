@@ -6,8 +6,8 @@ With one office (started again after a document it dies on), prints one line per
 tab, then the shapes of the draw page anchored in the body text (table cells included; shapes of
 headers and footers, and pictures in the line as characters, are left out) as <kind>:<width>:<height>
 separated by spaces, or "failed" when the office could not read the document. kind is "textbox" (a
-text frame, or a drawing shape carrying one), "picture" (a graphic object) or "other"; width and
-height are the shape's size in twips.
+text frame, or a drawing shape carrying one), "picture" (a graphic object), "object" (an embedded
+object) or "other"; width and height are the shape's size in twips.
 """
 import sys
 
@@ -19,6 +19,8 @@ BODY = ("SwXBodyText", "SwXCell")
 def kind_of(shape):
     if shape.getImplementationName() == "SwXTextFrame":
         return "textbox"
+    if shape.getImplementationName() == "SwXTextEmbeddedObject":
+        return "object"
     if shape.getImplementationName() == "SwXTextGraphicObject" or \
             shape.supportsService("com.sun.star.drawing.GraphicObjectShape"):
         return "picture"
