@@ -80,7 +80,8 @@ bool SameEntry(const wdFTXBXS& a, const wdFTXBXS& b) {
 
 // Main text 100, text boxes [0, 8) and [8, 20) in the text-box story and the header text-box story.
 struct BoxDocument {
-  BoxDocument() : doc(officina::test::MakeTempDir()) {
+  // drawing: the drawing data's bytes, none when empty.
+  explicit BoxDocument(const Bytes& drawing = {}) : doc(officina::test::MakeTempDir()) {
     doc.SetStory(DFib::kCcpText, 100);
     doc.SetStory(DFib::kCcpHdd, 30);
     doc.SetStory(DFib::kCcpTxbx, 20);
@@ -91,6 +92,7 @@ struct BoxDocument {
     doc.PutStructure(DShapeMgr::kHeaderBreakKind, BreakPlex({0, 8, 20}));
     wdSPA anchor{1025, 100, 200, 1540, 920, 0, 1};
     doc.PutStructure(DShapeMgr::kMainAnchorKind, AnchorPlex({10, 101}, {anchor}));
+    if (!drawing.empty()) doc.PutStructure(DShapeMgr::kDrawingKind, drawing);
     EXPECT_EQ(doc.Open(), NO_ERROR);
     EXPECT_EQ(shapes.Load(doc.Params()), NO_ERROR);
     doc.AddObject(&shapes);
@@ -211,28 +213,39 @@ TEST(ShapeManager, EditsMoveTheirStorySetAndFinishMarksItsBreaks) {
   }
 }
 
+// No drawing data, or drawing data whose first record runs past the block: the document loads
+// without drawings.
 TEST(ShapeManager, ShapesWithoutDrawingDataAreOtherAndSizedByTheirAnchor) {
-  BoxDocument box;
-  IDataProvider::DShapeType type = IDataProvider::kShapeTextbox;
-  int32_t spid = 0;
-  ASSERT_EQ(box.shapes.GetShapeType(kDomainMain, 10, &type, &spid), NO_ERROR);
-  EXPECT_EQ(type, IDataProvider::kShapeOther);
-  EXPECT_EQ(spid, 1025);
-  uint32_t width = 0, height = 0, offset = 0;
-  ASSERT_EQ(box.shapes.GetShapeDimensions(kDomainMain, 10, &width, &height), NO_ERROR);
-  EXPECT_EQ(width, 1440u);
-  EXPECT_EQ(height, 720u);
-  ASSERT_EQ(box.shapes.GetAPOGraphicOffset(kDomainMain, 10, &offset), NO_ERROR);
-  EXPECT_EQ(offset, DShapeMgr::kNoGraphic);
-  bool exists = false;
-  ASSERT_EQ(box.shapes.CheckForShape(kDomainMain, 10, &exists), NO_ERROR);
-  EXPECT_TRUE(exists);
-  ASSERT_EQ(box.shapes.CheckForShape(kDomainMain, 11, &exists), NO_ERROR);
-  EXPECT_FALSE(exists);
-  ASSERT_EQ(box.shapes.CheckForShape(kDomainHeader, 10, &exists), NO_ERROR);
-  EXPECT_FALSE(exists);
-  EXPECT_NE(box.shapes.GetShapeType(kDomainMain, 11, &type, nullptr), NO_ERROR);
-  EXPECT_FALSE(box.shapes.HasDrawing());
+  const Bytes damaged = test::Record(escher::kDgContainer, Bytes(20, 0), 0, 0xF, 5000);
+  for (const Bytes& drawing : {Bytes{}, damaged}) {
+    SCOPED_TRACE(drawing.size());
+    BoxDocument box(drawing);
+    IDataProvider::DShapeType type = IDataProvider::kShapeTextbox;
+    int32_t spid = 0;
+    ASSERT_EQ(box.shapes.GetShapeType(kDomainMain, 10, &type, &spid), NO_ERROR);
+    EXPECT_EQ(type, IDataProvider::kShapeOther);
+    EXPECT_EQ(spid, 1025);
+    uint32_t width = 0, height = 0, offset = 0;
+    ASSERT_EQ(box.shapes.GetShapeDimensions(kDomainMain, 10, &width, &height), NO_ERROR);
+    EXPECT_EQ(width, 1440u);
+    EXPECT_EQ(height, 720u);
+    ASSERT_EQ(box.shapes.GetAPOGraphicOffset(kDomainMain, 10, &offset), NO_ERROR);
+    EXPECT_EQ(offset, DShapeMgr::kNoGraphic);
+    bool exists = false;
+    ASSERT_EQ(box.shapes.CheckForShape(kDomainMain, 10, &exists), NO_ERROR);
+    EXPECT_TRUE(exists);
+    ASSERT_EQ(box.shapes.CheckForShape(kDomainMain, 11, &exists), NO_ERROR);
+    EXPECT_FALSE(exists);
+    ASSERT_EQ(box.shapes.CheckForShape(kDomainHeader, 10, &exists), NO_ERROR);
+    EXPECT_FALSE(exists);
+    EXPECT_NE(box.shapes.GetShapeType(kDomainMain, 11, &type, nullptr), NO_ERROR);
+    EXPECT_FALSE(box.shapes.HasDrawing());
+    // The text box is still found by its shape id.
+    uint32_t start = 9, end = 9;
+    ASSERT_EQ(box.shapes.GetTextboxRangeByMarker(kDomainMain, 10, &start, &end), NO_ERROR);
+    EXPECT_EQ(start, 0u);
+    EXPECT_EQ(end, 7u);
+  }
 }
 
 // A drawing: a text box (1025), a picture (1026, the blip store's first entry), a group holding one
