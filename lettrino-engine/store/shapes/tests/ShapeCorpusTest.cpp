@@ -1,7 +1,8 @@
 // The floating shapes of every corpus document the store loads, beside LibreOffice's reading
 // (lo_shapes.py, one office, cached): per anchor of the main story its kind (text box, picture or
 // other) and size against the office's frames, graphics and drawing shapes anchored in the body text.
-// The office leaves out or groups some shapes; those documents are listed with the reason.
+// The office leaves out or groups some shapes; those documents are listed with the reason. Every text
+// box anchored in a header leads to a range of the header text-box story.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -71,6 +72,26 @@ BrmResult OurShapes(const DShapeMgr& shapes, std::vector<Shape>* out) {
   return NO_ERROR;
 }
 
+// The header story's anchors and, of those that are text boxes, how many lead to a range of the
+// header text-box story that lies inside it (of count characters).
+BrmResult HeaderTextboxes(const DShapeMgr& shapes, uint32_t count, int* anchors, int* boxes, int* inside) {
+  const DSpa* plex = shapes.GetAnchorPlex(kDomainHeader);
+  for (uint32_t i = 0; i < plex->GetCount(); ++i) {
+    uint32_t cp = 0, start = 0, end = 0;
+    IDataProvider::DShapeType type = IDataProvider::kShapeOther;
+    BrmResult rc = plex->GetPointByIndex(i, &cp, nullptr);
+    if (rc == NO_ERROR) rc = shapes.GetShapeType(kDomainHeader, cp, &type, nullptr);
+    if (rc != NO_ERROR) return rc;
+    ++*anchors;
+    if (type != IDataProvider::kShapeTextbox && type != IDataProvider::kShapeGroupWithTextbox) continue;
+    ++*boxes;
+    rc = shapes.GetTextboxRangeByMarker(kDomainHeader, cp, &start, &end);
+    if (rc != NO_ERROR) return rc;
+    if (start < end && end <= count) ++*inside;
+  }
+  return NO_ERROR;
+}
+
 // Sizes within 2 twips (the office keeps hundredths of a millimetre); the office's text frames also
 // take their border's width (up to 30 twips) into their size.
 bool SameSize(const Shape& ours, const Shape& theirs) {
@@ -110,6 +131,7 @@ TEST(ShapeCorpus, KindsAndSizesBesideLibreOffice) {
     if (tab != std::string::npos) office[line.substr(0, tab)] = line.substr(tab + 1);
   }
   int loaded = 0, withShapes = 0, anchors = 0, same = 0, listed = 0, withDrawing = 0;
+  int headerAnchors = 0, headerBoxes = 0, headerInside = 0;
   std::string failures, linked, officeFailed;
   for (const std::string& path : files) {
     test::StoreDocument store;
@@ -125,6 +147,8 @@ TEST(ShapeCorpus, KindsAndSizesBesideLibreOffice) {
     if (links) linked += " " + name;
     std::vector<Shape> ours;
     ASSERT_EQ(OurShapes(shapes, &ours), NO_ERROR);
+    const auto headerCount = static_cast<uint32_t>(store.Fib()->GetFib()->longWords[DFib::kCcpHdrTxbx]);
+    ASSERT_EQ(HeaderTextboxes(shapes, headerCount, &headerAnchors, &headerBoxes, &headerInside), NO_ERROR);
     shapes.UnLoad(true);
     anchors += static_cast<int>(ours.size());
     withShapes += !ours.empty();
@@ -143,10 +167,11 @@ TEST(ShapeCorpus, KindsAndSizesBesideLibreOffice) {
     }
   }
   std::printf("shape corpus: %d documents loaded, %d with drawing data, %d with anchors (%d anchors); "
-              "%d read as LibreOffice reads them, %d listed otherwise; linked text boxes in:%s; "
-              "LibreOffice failed on:%s\n",
-              loaded, withDrawing, withShapes, anchors, same, listed, linked.empty() ? " none" : linked.c_str(),
-              officeFailed.empty() ? " none" : officeFailed.c_str());
+              "%d read as LibreOffice reads them, %d listed otherwise; header anchors %d, %d text boxes, %d with "
+              "their text; linked text boxes in:%s; LibreOffice failed on:%s\n",
+              loaded, withDrawing, withShapes, anchors, same, listed, headerAnchors, headerBoxes, headerInside,
+              linked.empty() ? " none" : linked.c_str(), officeFailed.empty() ? " none" : officeFailed.c_str());
+  EXPECT_EQ(headerInside, headerBoxes);
   EXPECT_TRUE(failures.empty()) << failures;
   EXPECT_GT(same, 0);
 }
