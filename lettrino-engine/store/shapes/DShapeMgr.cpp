@@ -62,6 +62,8 @@ BrmResult DShapeMgr::LoadDrawing(const DataLoadParams* params) {
   if (rc != NO_ERROR) {
     delete layer;
     layer = nullptr;
+    delete drawing;
+    drawing = nullptr;
   }
   return NO_ERROR;
 }

@@ -220,6 +220,7 @@ TEST(ShapeManager, ShapesWithoutDrawingDataAreOtherAndSizedByTheirAnchor) {
   for (const Bytes& drawing : {Bytes{}, damaged}) {
     SCOPED_TRACE(drawing.size());
     BoxDocument box(drawing);
+    EXPECT_EQ(box.shapes.Flush(), NO_ERROR);
     IDataProvider::DShapeType type = IDataProvider::kShapeTextbox;
     int32_t spid = 0;
     ASSERT_EQ(box.shapes.GetShapeType(kDomainMain, 10, &type, &spid), NO_ERROR);
