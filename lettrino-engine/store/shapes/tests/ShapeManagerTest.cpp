@@ -17,6 +17,7 @@
 #include "lettrino-engine/store/tests/support/HandDocument.h"
 #include "lettrino-engine/store/tests/support/StoredBytes.h"
 #include "package/messages/DListenerManager.h"
+#include "package/stream/DStreamBuffer.h"
 #include "package/messages/MessageTypes.h"
 #include "testsupport/TestSupport.h"
 
@@ -250,10 +251,11 @@ TEST(ShapeManager, ShapesWithoutDrawingDataAreOtherAndSizedByTheirAnchor) {
 }
 
 // A drawing: a text box (1025), a picture (1026, the blip store's first entry), a group holding one
-// text box (1027 with 1028), a group whose first picture has a child anchor (1029 with 1030).
+// text box (1027 with 1028), a group whose first picture has a child anchor (1029 with 1030). A
+// record the tree passes over makes the block longer than the manager's read window.
 Bytes Drawing() {
   using namespace test;
-  return Join({Dgg({Bstore({Fbse(0x500)})}),
+  return Join({Dgg({Bstore({Fbse(0x500)})}), Record(0xF011, Bytes(6000, 0)),
                Dg({Spgr({Sp({Fsp(1024)}), Sp({Fsp(1025), ClientTextbox(0x10000)}), Sp({Fsp(1026), Picture(1)}),
                          Spgr({Sp({Fsp(1027)}), Sp({Fsp(1028), ClientTextbox(0x20000)})}),
                          Spgr({Sp({Fsp(1029)}), Sp({Fsp(1030), Picture(1), ChildAnchor(10, 20, 2010, 1020)})})})})});
@@ -394,6 +396,38 @@ TEST(ShapeManager, DeletingATextBoxsAnchorAnnouncesItsStory) {
     EXPECT_EQ(drawn.Anchors(anchors), after);
     EXPECT_EQ(drawn.deletions.seen, c.announced);
   }
+}
+
+// Bytes inserted into the table stream before the drawing data (as list and string-table edits do)
+// move the drawing's buffer with them: the records still read as before.
+TEST(ShapeManager, DrawingFollowsBytesInsertedBeforeIt) {
+  DrawnDocument drawn;
+  auto describe = [&] {
+    std::vector<uint32_t> out;
+    for (uint32_t cp : {20u, 40u}) {
+      IDataProvider::DShapeType type = IDataProvider::kShapeOther;
+      uint32_t width = 0, height = 0, offset = 0;
+      EXPECT_EQ(drawn.shapes.GetShapeType(kDomainMain, cp, &type, nullptr), NO_ERROR);
+      EXPECT_EQ(drawn.shapes.GetShapeDimensions(kDomainMain, cp, &width, &height), NO_ERROR);
+      EXPECT_EQ(drawn.shapes.GetAPOGraphicOffset(kDomainMain, cp, &offset), NO_ERROR);
+      out.insert(out.end(), {static_cast<uint32_t>(type), width, height, offset});
+    }
+    return out;
+  };
+  const std::vector<uint32_t> before = describe();
+  EXPECT_EQ(before, (std::vector<uint32_t>{2, 1440, 720, 0x500, 2, 2000, 1000, 0x500}));
+  // The main anchors lie before the drawing data: 64 bytes go in at their start.
+  DStreamBuffer earlier;
+  const uint32_t at = drawn.doc.Fib()->GetDataPos(DShapeMgr::kMainAnchorKind);
+  const uint32_t drawingAt = drawn.doc.Fib()->GetDataPos(DShapeMgr::kDrawingKind);
+  ASSERT_LT(at, drawingAt);
+  ASSERT_EQ(earlier.Load(drawn.doc.Table(), drawn.doc.Extender()->GetListenerManager(), 93, at, 8, 512, 100),
+            NO_ERROR);
+  ASSERT_EQ(earlier.SetPosition(0, 0), NO_ERROR);
+  ASSERT_EQ(earlier.InsertData(64, std::vector<uint8_t>(64, 0xAB).data()), NO_ERROR);
+  ASSERT_EQ(earlier.Flush(), NO_ERROR);
+  EXPECT_EQ(drawn.doc.Fib()->GetDataPos(DShapeMgr::kDrawingKind), drawingAt + 64);
+  EXPECT_EQ(describe(), before);
 }
 
 }  // namespace
