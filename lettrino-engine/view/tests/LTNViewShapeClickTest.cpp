@@ -11,6 +11,7 @@
 #include "lettrino-engine/layout/DPagination.h"
 #include "lettrino-engine/store/tests/support/FakeExtender.h"
 #include "lettrino-engine/tests/support/LayoutHarness.h"
+#include "lettrino-engine/tests/support/ViewLayout.h"
 #include "lettrino-engine/view/DLTNView.h"
 #include "platform/core/VFile.h"
 #include "testsupport/TestSupport.h"
@@ -20,17 +21,6 @@ namespace viewshapeclicktest {
 
 using test::FakeExtender;
 using testing::LayoutHarness;
-
-ltn_pagination_settings Settings() {
-  ltn_pagination_settings s{};
-  s.width = 640;
-  s.viewModeMask = 1;
-  s.height = 800;
-  s.textWidth = 620;
-  s.margin = 10;
-  s.dpi = 72;
-  return s;
-}
 
 // The first anchor of each kind in the main story.
 struct Anchors {
@@ -75,10 +65,7 @@ TEST(ViewClickInfo, TextBoxAnchorAndDrawnObjectOfAWordDocument) {
     DLTNView view;
     ASSERT_EQ(NO_ERROR, view.Init(&model, model.GetSelectionChanger(), &extender));
     DPagination* pagination = nullptr;
-    ASSERT_EQ(NO_ERROR, view.CreateWordWrapPagination(harness.manager, Settings(), 0x7fff7fff, this, &pagination));
-    BrmResult result = NO_ERROR;
-    for (int i = 0; i < 400 && result == NO_ERROR; ++i) result = view.PaginateChunk(pagination, nullptr);
-    ASSERT_EQ(wpViewErrPaginationComplete, result);
+    ASSERT_EQ(NO_ERROR, testing::LayOutView(&view, harness.manager, 1, this, &pagination));
     // A tap in the middle of the anchor's character.
     auto tap = [&](unsigned cp) {
       CaretLocation here, next;
