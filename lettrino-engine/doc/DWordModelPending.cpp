@@ -3,7 +3,11 @@
 #include "lettrino-engine/doc/DWordModel.h"
 namespace lettrino {
 
-BrmResult DWordModel::GetShapeInformation(DomainType, unsigned, DShapeType*) { return generalErrNotImplemented; }
-BrmResult DWordModel::GetTextboxRange(DomainType, unsigned, unsigned*, unsigned*) { return generalErrNotImplemented; }
-BrmResult DWordModel::GetGraphic(DomainType, unsigned, bool, GraphicType*) { return generalErrNotImplemented; }
+// Until pictures are read none can be shown: the layout draws an empty picture where a floating one
+// is anchored.
+BrmResult DWordModel::GetGraphic(DomainType, unsigned, bool, GraphicType* graphic) {
+  if (graphic == nullptr) return generalErrInvalidParameter;
+  *graphic = GraphicType{};
+  return NO_ERROR;
+}
 }  // namespace lettrino

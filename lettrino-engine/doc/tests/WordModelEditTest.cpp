@@ -501,5 +501,57 @@ TEST(WordModelEdit, NoteTextFollowsItsReference) {
   reopened.Check("reopened");
 }
 
+// Deleting a text box's anchor takes the box's text with it, in the same undo step; the box, down to
+// its closing mark, is gone. A saved copy reopens so.
+TEST(WordModelEdit, TextBoxFollowsItsAnchor) {
+  NotesDocument doc("notes.doc");
+  ASSERT_EQ(doc.opened, NO_ERROR);
+  const std::string main = doc.StoryText(kDomainMain);
+  const std::string boxed = doc.StoryText(kDomainTextbox);
+  ASSERT_EQ(boxed, "Boxed|||");
+  const auto anchor = static_cast<unsigned>(main.find('?'));
+  ASSERT_NE(main.find('?'), std::string::npos);
+  IDataProvider::DShapeType shape = IDataProvider::kShapeOther;
+  ASSERT_EQ(doc.model.GetShapeInformation(kDomainMain, anchor, &shape), NO_ERROR);
+  EXPECT_TRUE(shape == IDataProvider::kShapeTextbox || shape == IDataProvider::kShapeGroupWithTextbox);
+  unsigned start = 9, end = 9;
+  ASSERT_EQ(doc.model.GetTextboxRange(kDomainMain, anchor, &start, &end), NO_ERROR);
+  EXPECT_EQ(start, 0u);
+  EXPECT_EQ(end, 6u);
+  int id = 0;
+  ASSERT_EQ(doc.model.GetTextboxIDByOffset(kDomainTextbox, 0, &id), NO_ERROR);
+  auto exists = [&] {
+    bool there = false;
+    EXPECT_EQ(doc.model.DoesTextboxExist(kDomainTextbox, id, &there), NO_ERROR);
+    return there;
+  };
+  EXPECT_TRUE(exists());
+  std::string without = main;
+  without.erase(anchor, 1);
+  ASSERT_EQ(doc.EditStory(kDomainMain, anchor, anchor + 1, ""), NO_ERROR);
+  EXPECT_EQ(doc.StoryText(kDomainMain), without);
+  EXPECT_EQ(doc.StoryText(kDomainTextbox), "||");
+  EXPECT_FALSE(exists());
+  doc.Check("anchor deleted");
+  ASSERT_EQ(doc.model.Undo(), NO_ERROR);
+  EXPECT_EQ(doc.StoryText(kDomainMain), main);
+  EXPECT_EQ(doc.StoryText(kDomainTextbox), boxed);
+  EXPECT_TRUE(exists());
+  doc.Check("anchor restored");
+  ASSERT_EQ(doc.model.Redo(), NO_ERROR);
+  EXPECT_EQ(doc.StoryText(kDomainMain), without);
+  EXPECT_EQ(doc.StoryText(kDomainTextbox), "||");
+  doc.Check("anchor deleted again");
+  const std::string path = officina::test::MakeTempDir() + "/boxless.doc";
+  VFile copy;
+  ASSERT_EQ(copy.Init(path.c_str()), NO_ERROR);
+  ASSERT_EQ(doc.model.CopyFileAs(&copy), NO_ERROR);
+  NotesDocument reopened(path.c_str());
+  ASSERT_EQ(reopened.opened, NO_ERROR);
+  EXPECT_EQ(reopened.StoryText(kDomainMain), without);
+  EXPECT_EQ(reopened.StoryText(kDomainTextbox), "||");
+  reopened.Check("reopened");
+}
+
 }  // namespace
 }  // namespace lettrino::test

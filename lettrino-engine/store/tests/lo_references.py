@@ -6,7 +6,7 @@ endnote count; or "failed" when the office could not read the document (it is th
 and the next document goes on)."""
 import sys
 
-from lo_session import LibreOffice
+from lo_session import answers_with_restarts
 
 
 def utf16(text):
@@ -25,36 +25,9 @@ def describe(doc):
     return " ".join(tokens)
 
 
-def read(inputs, start, answers):
-    """Reads inputs from start on; returns the index to go on from after a failed office, or None."""
-    with LibreOffice() as office:
-        for n in range(start, len(inputs)):
-            try:
-                doc = office.open(inputs[n], read_only=True)
-            except Exception:
-                answers[n] = "failed"
-                return n + 1
-            if doc is None:
-                answers[n] = "failed"
-                continue
-            try:
-                answers[n] = describe(doc)
-            except Exception:
-                answers[n] = "failed"
-            try:
-                doc.close(True)
-            except Exception:
-                return n + 1
-    return None
-
-
 def main():
     files = sys.argv[1:]
-    answers = ["failed"] * len(files)
-    position = 0
-    while position is not None and position < len(files):
-        position = read(files, position, answers)
-    for path, answer in zip(files, answers):
+    for path, answer in zip(files, answers_with_restarts(files, describe)):
         print("%s\t%s" % (path, answer))
 
 

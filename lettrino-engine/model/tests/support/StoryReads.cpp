@@ -9,7 +9,7 @@ namespace lettrino::test {
 
 namespace {
 
-// The note, comment, text-box and symbol queries of the character at cp, and its visible word, which
+// The note, comment, text-box, drawn-object and symbol queries of the character at cp, and its visible word, which
 // must hold cp.
 void ReadEntries(DWordModelBase* model, DomainType story, unsigned cp, IDataProvider::DCharType type) {
   VString text;
@@ -29,6 +29,11 @@ void ReadEntries(DWordModelBase* model, DomainType story, unsigned cp, IDataProv
   } else if (type == IDataProvider::kCharSymbol) {
     unsigned font = 0;
     model->GetSymbolInfo(story, cp, &text, &font);
+  } else if (type == IDataProvider::kCharDrawnObject) {
+    IDataProvider::DShapeType shape = IDataProvider::kShapeOther;
+    if (model->GetShapeInformation(story, cp, &shape) == NO_ERROR && shape <= IDataProvider::kShapeTextbox &&
+        model->GetTextboxRange(story, cp, &first, &last) == NO_ERROR && first > last)
+      std::abort();
   }
   if (story == kDomainTextbox || story == kDomainHeaderTextbox) {
     int id = 0;
