@@ -4,7 +4,6 @@
 
 #include <cstdio>
 #include <map>
-#include <sstream>
 #include <vector>
 
 #include "lettrino-engine/store/sections/DHdd.h"
@@ -163,19 +162,11 @@ TEST(Sections, PropertyExceptionsAreBoundedByStreamBufferAndLimit) {
 TEST(SectionsCorpus, SectionsAndTheirPropertiesEqualOlefile) {
   const std::vector<CorpusDoc> docs = LoadCorpusDocs();
   if (docs.empty()) GTEST_SKIP() << "the shared corpus (../shared/corpus) is absent";
-  std::vector<std::string> files;
-  for (const CorpusDoc& d : docs)
-    if (d.answer.compare(0, 3, "fib") == 0) files.push_back(d.loaded);
+  const std::vector<std::string> files = OpenedCorpusFiles(docs);
   std::string out;
   const std::string script = officina::test::SourceDir() + "/lettrino-engine/store/tests/sections_oracle.py";
   ASSERT_EQ(officina::test::RunPythonCached(script, files, &out), 0);
-  std::map<std::string, std::vector<std::string>> answers;
-  std::string current;
-  std::istringstream lines(out);
-  for (std::string line; std::getline(lines, line);) {
-    if (line.compare(0, 2, "F\t") == 0) current = line.substr(2);
-    else answers[current].push_back(line);
-  }
+  const std::map<std::string, std::vector<std::string>> answers = AnswersPerFile(out);
   size_t documents = 0, sections = 0, grpprls = 0, refusedSepx = 0, headerBlocks = 0;
   for (const std::string& file : files) {
     SCOPED_TRACE(file);

@@ -87,4 +87,22 @@ void ParseAnswer(const std::string& answer, std::vector<long long>* fields, std:
   }
 }
 
+std::vector<std::string> OpenedCorpusFiles(const std::vector<CorpusDoc>& docs) {
+  std::vector<std::string> files;
+  for (const CorpusDoc& d : docs)
+    if (d.answer.compare(0, 3, "fib") == 0) files.push_back(d.loaded);
+  return files;
+}
+
+std::map<std::string, std::vector<std::string>> AnswersPerFile(const std::string& output) {
+  std::map<std::string, std::vector<std::string>> answers;
+  std::string current;
+  std::istringstream lines(output);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.compare(0, 2, "F\t") == 0) current = line.substr(2);
+    else answers[current].push_back(line);
+  }
+  return answers;
+}
+
 }  // namespace lettrino::test

@@ -27,6 +27,12 @@ std::vector<long long> FibFields(const wdFIB& fib);
 // The oracle's fields and DOP words of an answer beginning "fib".
 void ParseAnswer(const std::string& answer, std::vector<long long>* fields, std::vector<long long>* dop);
 
+// The files the store opens (the oracle answered "fib"), as loaded.
+std::vector<std::string> OpenedCorpusFiles(const std::vector<CorpusDoc>& docs);
+
+// An oracle's output that starts each file's lines with "F\t<path>": the lines after it, by path.
+std::map<std::string, std::vector<std::string>> AnswersPerFile(const std::string& output);
+
 // Asks the oracle about files not in the corpus (written copies); path to answer.
 std::map<std::string, std::string> AskOracle(const std::vector<std::string>& files);
 
