@@ -350,6 +350,32 @@ def each_document(paths):
             sys.stdout.flush()
 
 
+def answers_with_restarts(paths, describe):
+    """One answer per path, in order: describe(doc) of each document, or "failed" when LibreOffice can
+    not open or read it. An office that dies on a document is started again for the next one."""
+    answers = ["failed"] * len(paths)
+    position = 0
+    while position < len(paths):
+        with LibreOffice() as office:
+            for n in range(position, len(paths)):
+                position = n + 1
+                try:
+                    doc = office.open(paths[n], read_only=True)
+                except Exception:
+                    break
+                if doc is None:
+                    continue
+                try:
+                    answers[n] = describe(doc)
+                except Exception:
+                    answers[n] = "failed"
+                try:
+                    doc.close(True)
+                except Exception:
+                    break
+    return answers
+
+
 def store_all(out_dir, filter_name, extension, inputs):
     with LibreOffice() as office:
         for src in inputs:

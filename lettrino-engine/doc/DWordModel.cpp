@@ -6,7 +6,6 @@
 #include "lettrino-engine/doc/DocLeakFile.h"
 #include "lettrino-engine/doc/DocStreamCopy.h"
 #include "lettrino-engine/doc/DocWorkingFileNames.h"
-#include "lettrino-engine/doc/TextboxStories.h"
 #include "lettrino-engine/host/DAppState.h"
 #include "lettrino-engine/model/DDataMessenger.h"
 #include "lettrino-engine/model/DDeleteQueue.h"
@@ -29,6 +28,7 @@
 #include "lettrino-engine/store/lists/DLfo.h"
 #include "lettrino-engine/store/lists/DLst.h"
 #include "lettrino-engine/store/lists/DLvl.h"
+#include "lettrino-engine/store/shapes/DShapeMgr.h"
 #include "lettrino-engine/store/strings/DSttbfRMark.h"
 #include "lettrino-engine/store/strings/DSttbfffn.h"
 #include "lettrino-engine/store/sections/DHdd.h"
@@ -343,16 +343,15 @@ BrmResult DWordModel::LoadFileObjects(unsigned resumeChange, bool newFiles) {
   if (rc == NO_ERROR) rc = fontTable->Load(&params);
   if (rc == NO_ERROR) rc = LoadNotes(&params);
   if (rc == NO_ERROR) {
-    objects[kSlotTextboxStories] = textboxes = new (std::nothrow) TextboxStories();
-    rc = textboxes != nullptr ? textboxes->Load(&params) : wdmErrMemoryError;
+    objects[kSlotShapes] = shapes = new (std::nothrow) DShapeMgr();
+    rc = shapes != nullptr ? shapes->Load(&params) : wdmErrMemoryError;
   }
   if (rc == NO_ERROR) rc = LoadSections(&params);
   if (rc == NO_ERROR) {
     objects[kSlotBookmarks] = bookmarks = new (std::nothrow) DBkmkMgr();
     rc = bookmarks != nullptr ? bookmarks->Load(&params, nullptr) : wdmErrMemoryError;
   }
-  // Not loaded yet: shape anchors and drawings and the plexes of kinds 55, 90 and 89 (their
-  // classes are still to come).
+  // Not loaded yet: the plexes of kinds 55, 90 and 89 (their classes are still to come).
   listLevels->SetSiblings(listDefinitions, listOverrides);
   if (rc == NO_ERROR) rc = listOverrides->Load(&params);
   if (rc == NO_ERROR) rc = listDefinitions->Load(&params);
@@ -439,7 +438,10 @@ BrmResult DWordModel::ValidateFile() {
   if (block->extendedCount > kExtendedVersionInfo && block->extended[kExtendedVersionInfo].lcb != 0)
     return wdmErrFileContainsVersionInfo;
   if (block->pnNext != 0) return wdmErrFileContainsSupplementalFiles;
-  return NO_ERROR;
+  bool linked = false;
+  const BrmResult rc = shapes != nullptr ? shapes->SearchForTextboxLinks(&linked) : NO_ERROR;
+  if (rc != NO_ERROR) return rc;
+  return linked ? wdmErrDocHasTextboxLinks : NO_ERROR;
 }
 
 // A document from a writer that left the main story's length short of its text: the missing
@@ -476,7 +478,7 @@ BrmResult DWordModel::UnloadFileObjects(bool remove) {
   footnoteReferences = endnoteReferences = nullptr;
   commentReferences = nullptr;
   footnoteTexts = endnoteTexts = commentTexts = nullptr;
-  textboxes = nullptr;
+  shapes = nullptr;
   sections = nullptr;
   headerStories = nullptr;
   listDefinitions = nullptr;

@@ -62,7 +62,7 @@ class DSttbfffn;
 class DPieceTable;
 class DStream;
 class DTextObject;
-class TextboxStories;
+class DShapeMgr;
 class DWordState;
 namespace word_model_track_changes {
 struct MarkedRun;
@@ -84,7 +84,7 @@ class DWordModel : public DWordModelBase, private IDocWorkingFileSteps {
     kSlotCommentReferences = 15,
     kSlotEndnoteReferences = 16,
     kSlotBookmarks = 17,
-    kSlotTextboxStories = 18,
+    kSlotShapes = 18,
     kSlotSections = 19,
     kSlotFontTable = 23,
     kSlotHeaderStories = 24,
@@ -470,6 +470,8 @@ class DWordModel : public DWordModelBase, private IDocWorkingFileSteps {
   };
   NoteObjects Notes(DomainType noteStory) const;
   bool HasReferenceAt(const DPointPlex* references, uint32_t documentCp) const;
+  // An anchor of a floating shape at documentCp of the main or header story.
+  bool HasShapeAt(DomainType story, uint32_t documentCp) const;
   // The index of the note or comment at cp of story: from its text in the note story, else from its
   // reference there.
   BrmResult NoteIndexAt(DomainType story, unsigned cp, DomainType noteStory, uint32_t* index);
@@ -535,7 +537,7 @@ class DWordModel : public DWordModelBase, private IDocWorkingFileSteps {
   DRangePlex* footnoteTexts = nullptr;
   DRangePlex* endnoteTexts = nullptr;
   DRangePlex* commentTexts = nullptr;
-  TextboxStories* textboxes = nullptr;
+  DShapeMgr* shapes = nullptr;
   DSed* sections = nullptr;
   DHdd* headerStories = nullptr;
   DLst* listDefinitions = nullptr;

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "lettrino-engine/doc/DWordModel.h"
-#include "lettrino-engine/doc/TextboxStories.h"
+#include "lettrino-engine/store/shapes/DShapeMgr.h"
 #include "lettrino-engine/model/DDataChangeMessage.h"
 #include "lettrino-engine/model/DGenericChange.h"
 #include "lettrino-engine/store/DDomainManager.h"
@@ -138,7 +138,7 @@ BrmResult DWordModel::AddText(unsigned documentCp, unsigned documentEnd, unsigne
   if (rc == NO_ERROR && story != kDomainMain && fields[kDomainMain] != nullptr)
     rc = fields[kDomainMain]->AddText(documentCp, count);
   if (rc == NO_ERROR && bookmarks != nullptr) rc = bookmarks->AddText(documentCp, count);
-  if (rc == NO_ERROR && textboxes != nullptr) rc = textboxes->AddText(story, storyCp, documentCp, count);
+  if (rc == NO_ERROR && shapes != nullptr) rc = shapes->AddText(storyCp, count);
   if (rc == NO_ERROR && story == kDomainHeader && headerStories != nullptr)
     rc = headerStories->AddText(storyCp, count);
   DRangePlex* texts = NoteTextsOf(story);
@@ -181,8 +181,7 @@ BrmResult DWordModel::RemoveText(unsigned documentStart, unsigned documentEnd, u
   for (DPointPlex* references : NoteReferencePlexes())
     if (rc == NO_ERROR && references != nullptr) rc = references->RemoveText(documentStart, documentEnd);
   const DomainType story = GetDomainManager()->GetCurrentDomain();
-  if (rc == NO_ERROR && textboxes != nullptr)
-    rc = textboxes->RemoveText(story, storyStart, storyEnd, documentStart, documentEnd);
+  if (rc == NO_ERROR && shapes != nullptr) rc = shapes->RemoveText(storyStart, storyEnd);
   if (rc == NO_ERROR && fields[story] != nullptr) rc = fields[story]->RemoveText(storyStart, storyEnd);
   if (rc == NO_ERROR && story != kDomainMain && fields[kDomainMain] != nullptr)
     rc = fields[kDomainMain]->RemoveText(documentStart, documentEnd);

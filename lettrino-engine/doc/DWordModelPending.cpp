@@ -3,7 +3,5 @@
 #include "lettrino-engine/doc/DWordModel.h"
 namespace lettrino {
 
-BrmResult DWordModel::GetShapeInformation(DomainType, unsigned, DShapeType*) { return generalErrNotImplemented; }
-BrmResult DWordModel::GetTextboxRange(DomainType, unsigned, unsigned*, unsigned*) { return generalErrNotImplemented; }
 BrmResult DWordModel::GetGraphic(DomainType, unsigned, bool, GraphicType*) { return generalErrNotImplemented; }
 }  // namespace lettrino

@@ -182,7 +182,7 @@ IDataProvider::DCharType DWordModel::SpecialCharType(DomainType story, uint32_t 
                                                                                         : kCharNothing;
     case 6: return static_cast<DCharType>(27);
     case 7: return static_cast<DCharType>(28);
-    case 8: return kCharNothing;  // shapes are not loaded yet
+    case 8: return HasShapeAt(story, documentCp) ? kCharDrawnObject : kCharNothing;
     case 10: case 11: case 12: return static_cast<DCharType>(29 + code - 10);
     case 14: case 15: case 16: return static_cast<DCharType>(32 + code - 14);
     case 19: return kCharFieldBegin;
