@@ -64,6 +64,7 @@ class DStream;
 class DTextObject;
 class DShapeMgr;
 class DWordState;
+struct wdPICF;
 namespace word_model_track_changes {
 struct MarkedRun;
 }
@@ -426,6 +427,20 @@ class DWordModel : public DWordModelBase, private IDocWorkingFileSteps {
  private:
   BrmResult CheckAutoNumberFormatInsertion(unsigned cp, unsigned count, DDataChangeMessage* message);
   BrmResult UpdateSubdocMarker();
+
+  // Pictures (DWordModelGraphic.cpp). The picture header at the "Data" copy's position, which is left
+  // after it. The header word of the blip that the records behind a header lead to, the copy left on
+  // the blip's length (0 when the records lead to none). The picture's format and the stream over its
+  // bytes from the blip at the position of the copy that holds it: the main copy for a floating
+  // picture (whose picf is null), the "Data" copy for an inline one.
+  BrmResult GetGraphicHeader(wdPICF* picf);
+  BrmResult SkipToInlineGraphic(uint32_t* headerWord, const wdPICF& picf);
+  BrmResult IdentifyGraphicData(bool floating, const wdPICF* picf, GraphicType* graphic);
+  BrmResult FindInlineGraphic(unsigned cp, GraphicType* graphic);
+  BrmResult FindFloatingGraphic(DomainType story, unsigned cp, GraphicType* graphic);
+  // The kind of a picture character (special character 1) at cp of story: a picture, a zero-width
+  // character when no picture can be found there, nothing for an uncompressed one.
+  DCharType CheckPictureMarker(DomainType story, unsigned cp);
 
   // The steps of the working-file decision.
   BrmResult FlattenStreams() override;
