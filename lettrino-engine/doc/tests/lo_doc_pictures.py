@@ -16,15 +16,15 @@ Frames inside headers, notes and text boxes are not the body's.
 """
 import os
 import re
-import shutil
 import struct
 import sys
-import tempfile
 import xml.etree.ElementTree as ET
 import zipfile
 
-from lo_word_digest import NS, convert, q
+from lo_word_digest import converted, q
 
+SVG = "urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0"
+XLINK = "http://www.w3.org/1999/xlink"
 TWIPS = {"in": 1440.0, "cm": 1440 / 2.54, "mm": 144 / 2.54, "pt": 20.0, "pc": 240.0}
 
 
@@ -74,37 +74,31 @@ def pictures(odt):
             image = frame.find(q("draw", "image"))
             if frame in inner or image is None:
                 continue
-            href = image.get("{http://www.w3.org/1999/xlink}href", "")
+            href = image.get("{%s}href" % XLINK, "")
             kind = os.path.splitext(href)[1].lstrip(".").lower() or "-"
             size = pixels(package.read(href)) if href in package.namelist() else None
             anchor = "inline" if frame.get(q("text", "anchor-type")) == "as-char" else "floating"
-            width = twips(frame.get("{%s}width" % NS["svg"]))
-            height = twips(frame.get("{%s}height" % NS["svg"]))
+            width = twips(frame.get("{%s}width" % SVG))
+            height = twips(frame.get("{%s}height" % SVG))
             lines.append("G %s %s %s %s %s %s" % (anchor, kind, width, height, size[0] if size else "-",
                                                   size[1] if size else "-"))
         return lines
 
 
 def main(inputs):
-    NS.setdefault("svg", "urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0")
-    folder = tempfile.mkdtemp(prefix="lo-doc-pictures-")
-    try:
-        os.chmod(folder, 0o700)
-        out = convert(inputs, folder)
-        lines = []
-        for i, path in enumerate(inputs):
-            name = os.path.basename(path)
-            odt = os.path.join(out, "%d.odt" % i)
-            try:
-                found = pictures(odt)
-            except (OSError, zipfile.BadZipFile, ET.ParseError, AttributeError, KeyError) as error:
-                lines.append("F - %s: %s" % (name, error))
-                continue
-            lines.append("F " + name)
-            lines.extend(found)
-        sys.stdout.write("\n".join(lines) + "\n")
-    finally:
-        shutil.rmtree(folder, ignore_errors=True)
+    lines = []
+    for name, odt in converted(inputs):
+        try:
+            found = pictures(odt) if odt is not None else None
+        except (OSError, zipfile.BadZipFile, ET.ParseError, AttributeError, KeyError) as error:
+            lines.append("F - %s: %s" % (name, error))
+            continue
+        if found is None:
+            lines.append("F - %s: LibreOffice gave no document" % name)
+            continue
+        lines.append("F " + name)
+        lines.extend(found)
+    sys.stdout.write("\n".join(lines) + "\n")
 
 
 if __name__ == "__main__":
