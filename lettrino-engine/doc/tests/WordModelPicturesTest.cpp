@@ -240,9 +240,15 @@ TEST(WordModelPictures, EdgeCasesOfDamagedCopies) {
     OpenedDocument doc(PicturesDoc());
     ASSERT_EQ(doc.Open(), NO_ERROR);
     const std::vector<Picture> pictures = MainPictures(doc.model);
-    ASSERT_GE(pictures.size(), 4u);
+    ASSERT_EQ(pictures.size(), 10u);
     firstCp = pictures[0].cp;
     wmfCp = pictures[3].cp;
+    // The first floating picture, the PNG again: its location is its blip's offset in the main stream
+    // with bit 31 set.
+    const Picture& floating = pictures[5];
+    EXPECT_TRUE(floating.floating);
+    EXPECT_EQ(floating.graphic.kind, GraphicType::kPng);
+    EXPECT_NE(floating.graphic.location & 0x80000000u, 0u);
   }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.variant == nullptr ? "pictures.doc" : c.variant);
