@@ -168,6 +168,9 @@ class DWordModel : public DWordModelBase, private IDocWorkingFileSteps {
   BrmResult GetFibTotalTextCount(unsigned* count) const override;
   BrmResult GetSubdocEntryRange(unsigned cp, unsigned* start, unsigned* end) override;
   BrmResult GetTextboxIDByOffset(DomainType story, unsigned cp, int* id) override;
+  // The picture at cp of story, inline or anchored there (DWordModelGraphic.cpp): kind 0 and no stream,
+  // with success, where none can be read; only a disk overflow is reported.
+  BrmResult GetGraphic(DomainType story, unsigned cp, bool floating, GraphicType* graphic) override;
   BrmResult SetSelectionInternal(unsigned count, const DSelection* selections, bool userChange) override;
   // Empties the caches: bit 1 text, 2 display, 4 character runs, 8 paragraphs.
   void ClearDataCaches(unsigned bits);
@@ -291,7 +294,6 @@ class DWordModel : public DWordModelBase, private IDocWorkingFileSteps {
   BrmResult GetAnnotationRange(DomainType, unsigned, unsigned*, unsigned*) override;
   BrmResult GetAnnotationReferenceOffset(DomainType, unsigned, unsigned*) override;
   BrmResult GetSymbolInfo(DomainType, unsigned, VString*, unsigned*) override;
-  BrmResult GetGraphic(DomainType, unsigned, bool, GraphicType*) override;
   BrmResult VerifyData() override;
   BrmResult GetSectionProperties(unsigned, unsigned*, unsigned*, wdSmallSEP*) override;
   BrmResult InsertHyperlinkInternal(unsigned, unsigned, const VString&, bool) override;
