@@ -211,6 +211,9 @@ class NoStreamsExtender : public FakeExtender {
   BrmResult CreateVZLibStream(VZlibStream**) override { return wpPlatformExtenderErrNotImplemented; }
 };
 
+// The first byte of the identifier of pictures.doc's PNG record.
+constexpr uint8_t kPicturesPngId = 0x79;
+
 // The first inline picture (a PNG of goal size 600 x 450 at 2400 per mille) and the WMF (the fourth)
 // of damaged copies: damage gives no picture and success, never an error or a stream.
 TEST(WordModelPictures, EdgeCasesOfDamagedCopies) {
@@ -223,17 +226,21 @@ TEST(WordModelPictures, EdgeCasesOfDamagedCopies) {
     uint32_t kind;
     int32_t width;
     int32_t height;
+    uint8_t firstByte;  // of the stream, when there is one
   } cases[] = {
-      {nullptr, 0, GraphicType::kPng, 1440, 1080},
-      {"scaled", 0, GraphicType::kPng, 1440, 1440},
-      {"past_data", 0, GraphicType::kNone, 0, 0},
-      {"tiff", 0, GraphicType::kNone, 1440, 1080},
-      {"tiff_uncompressed", 0, GraphicType::kUncompressed, 1440, 1080},
-      {"short_header", 0, GraphicType::kNone, 1440, 1080},
-      {"short_blip", 0, GraphicType::kNone, 1440, 1080},
-      {"long_blip", 0, GraphicType::kNone, 1440, 1080},
-      {nullptr, 3, GraphicType::kWmf, 1440, 720},
-      {"huge_metafile", 3, GraphicType::kNone, 1440, 720},
+      {nullptr, 0, GraphicType::kPng, 1440, 1080, 0x89},  // the PNG signature
+      {"scaled", 0, GraphicType::kPng, 1440, 1440, 0x89},
+      {"past_data", 0, GraphicType::kNone, 0, 0, 0},
+      {"tiff", 0, GraphicType::kNone, 1440, 1080, 0},
+      // The record's data from its identifier on.
+      {"tiff_uncompressed", 0, GraphicType::kUncompressed, 1440, 1080, kPicturesPngId},
+      {"short_header", 0, GraphicType::kNone, 1440, 1080, 0},
+      {"short_blip", 0, GraphicType::kNone, 1440, 1080, 0},
+      {"long_blip", 0, GraphicType::kNone, 1440, 1080, 0},
+      {nullptr, 3, GraphicType::kWmf, 1440, 720, 0x01},  // a WMF in memory (type 1)
+      {"huge_metafile", 3, GraphicType::kNone, 1440, 720, 0},
+      // Stored bytes are read as they are: here the zlib data, its header byte.
+      {"stored_metafile", 3, GraphicType::kWmf, 1440, 720, 0x78},
   };
   unsigned firstCp = 0, wmfCp = 0;
   {
@@ -261,7 +268,13 @@ TEST(WordModelPictures, EdgeCasesOfDamagedCopies) {
     EXPECT_EQ(graphic.height, c.height);
     EXPECT_EQ(graphic.stream != nullptr, c.kind != GraphicType::kNone);
     EXPECT_EQ(graphic.location & 0x80000000u, 0u);
-    if (graphic.stream != nullptr) graphic.stream->ReleaseStream();
+    if (graphic.stream == nullptr) continue;
+    uint8_t first = 0;
+    unsigned got = 0;
+    EXPECT_EQ(graphic.stream->Read(1, &first, &got), NO_ERROR);
+    EXPECT_EQ(got, 1u);
+    EXPECT_EQ(first, c.firstByte);
+    graphic.stream->ReleaseStream();
   }
 
   // A platform without streams: no picture, and success.

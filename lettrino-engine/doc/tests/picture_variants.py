@@ -14,6 +14,7 @@ written as OUT_DIR/<name>.doc:
   short_blip         the first picture's blip record shorter than its identifier and tag
   long_blip          the first picture's blip record longer than the Data stream
   huge_metafile      the WMF's metafile header says it inflates to 64 MiB and one byte
+  stored_metafile    the WMF's metafile header says its bytes are stored as they are (they stay zlib data)
 """
 import os
 import shutil
@@ -83,6 +84,7 @@ def main(out, document):
     variant("short_blip", "Data", lambda b: struct.pack_into("<I", b, png + 4, 16))
     variant("long_blip", "Data", lambda b: struct.pack_into("<I", b, png + 4, 0x7FFFFFF0))
     variant("huge_metafile", "Data", lambda b: struct.pack_into("<I", b, wmf_size, (64 << 20) + 1))
+    variant("stored_metafile", "Data", lambda b: struct.pack_into("<B", b, wmf_size + 32, 0xFE))
 
 
 if __name__ == "__main__":
