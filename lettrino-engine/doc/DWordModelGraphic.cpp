@@ -18,25 +18,11 @@
 #include "package/stream/DStreamBuffer.h"
 #include "package/host/IPlatformExtender.h"
 #include "platform/core/DByteView.h"
+#include "platform/metafiles/MetafileStream.h"
 
 namespace lettrino {
 
 namespace word_model_graphic {
-
-// Reads exactly n bytes at the stream's position; a short read is damage.
-BrmResult ReadExactly(IBrmStream* stream, unsigned n, uint8_t* into) {
-  unsigned got = 0;
-  const BrmResult result = stream->Read(n, into, &got);
-  if (result != NO_ERROR) return result;
-  return got == n ? NO_ERROR : streamErrBeyondData;
-}
-
-BrmResult ReadWord32(IBrmStream* stream, uint32_t* value) {
-  uint8_t bytes[4] = {};
-  const BrmResult result = ReadExactly(stream, sizeof bytes, bytes);
-  if (result == NO_ERROR) *value = DByteView(bytes, sizeof bytes).U32(0);
-  return result;
-}
 
 void ReleaseGraphicStream(GraphicType* graphic) {
   if (graphic->stream != nullptr) graphic->stream->ReleaseStream();
@@ -112,7 +98,7 @@ BrmResult DWordModel::GetGraphicHeader(wdPICF* picf) {
   if (picf == nullptr) return generalErrInvalidParameter;
   if (copies.data == nullptr) return generalErrNotInitialized;
   uint8_t bytes[wdPICF::kSize] = {};
-  const BrmResult result = word_model_graphic::ReadExactly(copies.data, wdPICF::kSize, bytes);
+  const BrmResult result = metafilestream::ReadExact(copies.data, wdPICF::kSize, bytes);
   if (result != NO_ERROR) return result;
   return ReadPicf(bytes, sizeof bytes, picf) ? NO_ERROR : streamErrBeyondData;
 }
@@ -147,22 +133,22 @@ BrmResult DWordModel::SkipToInlineGraphic(uint32_t* headerWord, const wdPICF& pi
 }
 
 BrmResult DWordModel::IdentifyGraphicData(bool floating, const wdPICF* picf, GraphicType* graphic) {
-  using word_model_graphic::ReadExactly;
-  using word_model_graphic::ReadWord32;
+  using metafilestream::ReadExact;
+  using metafilestream::ReadU32;
   if (graphic == nullptr || (!floating && picf == nullptr)) return generalErrInvalidParameter;
   DStream* stream = floating ? copies.main : copies.data;
   if (stream == nullptr) return generalErrNotInitialized;
   uint32_t headerWord = 0;
-  BrmResult result = floating ? ReadWord32(stream, &headerWord) : SkipToInlineGraphic(&headerWord, *picf);
+  BrmResult result = floating ? ReadU32(stream, &headerWord) : SkipToInlineGraphic(&headerWord, *picf);
   const BlipFormat format = ClassifyBlip(headerWord, floating ? nullptr : picf);
   uint32_t length = 0;
-  if (result == NO_ERROR && format.kind != GraphicType::kNone) result = ReadWord32(stream, &length);
+  if (result == NO_ERROR && format.kind != GraphicType::kNone) result = ReadU32(stream, &length);
   if (result != NO_ERROR || format.kind == GraphicType::kNone) return result;
   // The identifiers and the metafile header or the bitmap's tag: a record shorter than them is damage.
   if (length < format.prefix) return NO_ERROR;
   uint8_t prefix[66] = {};
   if (format.prefix > sizeof prefix) return NO_ERROR;
-  result = ReadExactly(stream, format.prefix, prefix);
+  result = ReadExact(stream, format.prefix, prefix);
   unsigned start = 0;
   if (result == NO_ERROR) result = stream->Tell(&start);
   if (result != NO_ERROR) return result;
