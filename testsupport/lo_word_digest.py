@@ -207,39 +207,45 @@ def convert(inputs, folder):
     return os.path.join(folder, "out")
 
 
-def main(inputs):
+def converted(inputs):
+    """Yields (input file name, its OpenDocument conversion or None) for every input, in order, from one
+    office run in a private scratch folder that goes once the walk ends."""
     folder = tempfile.mkdtemp(prefix="lo-word-digest-")
     try:
         os.chmod(folder, 0o700)
         out = convert(inputs, folder)
-        lines = []
         for i, path in enumerate(inputs):
-            name = os.path.basename(path)
             odt = os.path.join(out, "%d.odt" % i)
-            if not os.path.exists(odt):
-                lines.append("F - %s: LibreOffice gave no document" % name)
-                continue
-            try:
-                result = digest(odt)
-            except (zipfile.BadZipFile, ET.ParseError, KeyError) as error:
-                lines.append("F - %s: %s" % (name, error))
-                continue
-            if result is None:
-                lines.append("F - %s: not a text document" % name)
-                continue
-            lines.append("F " + name)
-            for kind, story in result.stories.items():
-                if not story.paragraphs:
-                    continue
-                lines.append("S %s %d" % (kind, len(story.paragraphs)))
-                lines.extend("P " + normalise(p) for p in story.paragraphs)
-                if story.recomputed:
-                    lines.append("W " + " ".join(story.recomputed))
-            for author, initials in result.authors:
-                lines.append("A %s %s" % (normalise(author) or "-", normalise(initials) or "-"))
-        sys.stdout.write("\n".join(lines) + "\n")
+            yield os.path.basename(path), odt if os.path.exists(odt) else None
     finally:
         shutil.rmtree(folder, ignore_errors=True)
+
+
+def main(inputs):
+    lines = []
+    for name, odt in converted(inputs):
+        if odt is None:
+            lines.append("F - %s: LibreOffice gave no document" % name)
+            continue
+        try:
+            result = digest(odt)
+        except (zipfile.BadZipFile, ET.ParseError, KeyError) as error:
+            lines.append("F - %s: %s" % (name, error))
+            continue
+        if result is None:
+            lines.append("F - %s: not a text document" % name)
+            continue
+        lines.append("F " + name)
+        for kind, story in result.stories.items():
+            if not story.paragraphs:
+                continue
+            lines.append("S %s %d" % (kind, len(story.paragraphs)))
+            lines.extend("P " + normalise(p) for p in story.paragraphs)
+            if story.recomputed:
+                lines.append("W " + " ".join(story.recomputed))
+        for author, initials in result.authors:
+            lines.append("A %s %s" % (normalise(author) or "-", normalise(initials) or "-"))
+    sys.stdout.write("\n".join(lines) + "\n")
 
 
 if __name__ == "__main__":

@@ -64,6 +64,7 @@ class DStream;
 class DTextObject;
 class DShapeMgr;
 class DWordState;
+struct wdPICF;
 namespace word_model_track_changes {
 struct MarkedRun;
 }
@@ -175,6 +176,9 @@ class DWordModel : public DWordModelBase, private IDocWorkingFileSteps {
   BrmResult GetFibTotalTextCount(unsigned* count) const override;
   BrmResult GetSubdocEntryRange(unsigned cp, unsigned* start, unsigned* end) override;
   BrmResult GetTextboxIDByOffset(DomainType story, unsigned cp, int* id) override;
+  // The picture at cp of story, inline or anchored there (DWordModelGraphic.cpp): kind 0 and no stream,
+  // with success, where none can be read; only a disk overflow is reported.
+  BrmResult GetGraphic(DomainType story, unsigned cp, bool floating, GraphicType* graphic) override;
   BrmResult SetSelectionInternal(unsigned count, const DSelection* selections, bool userChange) override;
   // Empties the caches: bit 1 text, 2 display, 4 character runs, 8 paragraphs.
   void ClearDataCaches(unsigned bits);
@@ -299,7 +303,6 @@ class DWordModel : public DWordModelBase, private IDocWorkingFileSteps {
   BrmResult GetAnnotationRange(DomainType, unsigned, unsigned*, unsigned*) override;
   BrmResult GetAnnotationReferenceOffset(DomainType, unsigned, unsigned*) override;
   BrmResult GetSymbolInfo(DomainType, unsigned, VString*, unsigned*) override;
-  BrmResult GetGraphic(DomainType, unsigned, bool, GraphicType*) override;
   BrmResult VerifyData() override;
   BrmResult GetSectionProperties(unsigned, unsigned*, unsigned*, wdSmallSEP*) override;
   BrmResult InsertHyperlinkInternal(unsigned, unsigned, const VString&, bool) override;
@@ -438,6 +441,20 @@ class DWordModel : public DWordModelBase, private IDocWorkingFileSteps {
  private:
   BrmResult CheckAutoNumberFormatInsertion(unsigned cp, unsigned count, DDataChangeMessage* message);
   BrmResult UpdateSubdocMarker();
+
+  // Pictures (DWordModelGraphic.cpp). The picture header at the "Data" copy's position, which is left
+  // after it. The header word of the blip that the records behind a header lead to, the copy left on
+  // the blip's length (0 when the records lead to none). The picture's format and the stream over its
+  // bytes from the blip at the position of the copy that holds it: the main copy for a floating
+  // picture (whose picf is null), the "Data" copy for an inline one.
+  BrmResult GetGraphicHeader(wdPICF* picf);
+  BrmResult SkipToInlineGraphic(uint32_t* headerWord, const wdPICF& picf);
+  BrmResult IdentifyGraphicData(bool floating, const wdPICF* picf, GraphicType* graphic);
+  BrmResult FindInlineGraphic(unsigned cp, GraphicType* graphic);
+  BrmResult FindFloatingGraphic(DomainType story, unsigned cp, GraphicType* graphic);
+  // The kind of a picture character (special character 1) at cp of story: a picture, a zero-width
+  // character when no picture can be found there, nothing for an uncompressed one.
+  DCharType CheckPictureMarker(DomainType story, unsigned cp);
 
   // The steps of the working-file decision.
   BrmResult FlattenStreams() override;

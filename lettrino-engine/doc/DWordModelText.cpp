@@ -169,7 +169,6 @@ IDataProvider::DCharType DWordModel::SpecialCharType(DomainType story, uint32_t 
                                                     const wdSmallCHP& chp) const {
   switch (code) {
     case 0: return static_cast<DCharType>(24);
-    case 1: return kCharZeroWidth;  // pictures are not identified yet
     case 2:
       if (story == kDomainFootnote) return kCharFootnoteReference;
       if (story == kDomainEndnote) return kCharEndnoteReference;
@@ -216,7 +215,7 @@ BrmResult DWordModel::GetCharType(DomainType story, unsigned cp, DCharType* type
       // A character whose format cannot be read is taken as an ordinary one.
       if (GetCharacterFormat(documentCp, nullptr, nullptr, &chp) == NO_ERROR && (chp.flags & kChpSpec) != 0) {
         special = true;
-        kind = SpecialCharType(story, documentCp, character, chp);
+        kind = character == 1 ? CheckPictureMarker(story, cp) : SpecialCharType(story, documentCp, character, chp);
       }
       GetDomainManager()->SetCurrentDomain(story, nullptr);
     }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <zlib.h>
+
 #include "package/zip/Unzip.h"
 #include "package/zip/VZlibStream.h"
 #include "platform/core/VFile.h"
@@ -294,6 +296,39 @@ TEST(ZlibStream, DamagedInputGivesAResultNeverAHang) {
   unsigned got = 0;
   uint8_t byte = 0;
   EXPECT_EQ(z.Read(1, &byte, &got), streamErrNotAllowed);
+}
+
+// An output limit stops data that inflates past it, however the reads are cut; data that ends at the
+// limit reads whole.
+TEST(ZlibStream, OutputLimitStopsLargerData) {
+  std::vector<uint8_t> plain(20000);
+  for (size_t i = 0; i < plain.size(); ++i) plain[i] = static_cast<uint8_t>(i * 7 % 251);
+  std::vector<uint8_t> packed(compressBound(static_cast<uLong>(plain.size())));
+  uLongf packedSize = static_cast<uLongf>(packed.size());
+  ASSERT_EQ(compress(packed.data(), &packedSize, plain.data(), static_cast<uLong>(plain.size())), Z_OK);
+  packed.resize(packedSize);
+  const struct {
+    unsigned limit;
+    unsigned readSize;
+    BrmResult result;
+  } cases[] = {{20000, 4096, NO_ERROR}, {20000, 1, NO_ERROR}, {19999, 4096, streamErrBeyondData},
+               {5000, 70000, streamErrBeyondData}, {0, 1, streamErrBeyondData}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.limit);
+    MemoryStream source(packed);
+    VZlibStream z;
+    ASSERT_EQ(z.Init(&source), NO_ERROR);
+    z.SetOutputLimit(c.limit);
+    std::vector<uint8_t> buffer(c.readSize), all;
+    BrmResult result = NO_ERROR;
+    for (unsigned got = c.readSize; result == NO_ERROR && got == c.readSize;) {
+      result = z.Read(c.readSize, buffer.data(), &got);
+      all.insert(all.end(), buffer.begin(), buffer.begin() + got);
+    }
+    EXPECT_EQ(result, c.result);
+    if (c.result == NO_ERROR) EXPECT_EQ(all, plain);
+    EXPECT_LE(all.size(), c.limit);
+  }
 }
 
 TEST(ZlibStream, RefusesWritingAndChecksArguments) {

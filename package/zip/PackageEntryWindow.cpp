@@ -48,6 +48,25 @@ bool FindWindow(VFile* package, const char* entryName, unsigned* start, unsigned
 
 }  // namespace entry_window
 
+BrmResult OpenFileWindow(VFile* file, unsigned start, unsigned end, IPlatformExtender* extender,
+                         IBrmStream** stream) {
+  if (stream == nullptr) return generalErrInvalidParameter;
+  *stream = nullptr;
+  if (file == nullptr || extender == nullptr || end < start) return generalErrInvalidParameter;
+  VFileStream* window = nullptr;
+  BrmResult result = extender->CreateVFileStream(&window);
+  if (result != NO_ERROR) return result;
+  result = window->InitReadOnly(file, start, end, true);
+  // Reads stop at the range's end: an inflater, or the reader of stored bytes, never goes on into
+  // the bytes that follow.
+  EntryDataStream* data = result == NO_ERROR ? new (std::nothrow) EntryDataStream(window, end - start) : nullptr;
+  if (result == NO_ERROR && data == nullptr) result = generalErrMemoryError;
+  // The bounded stream holds its own reference to the window.
+  window->ReleaseStream();
+  if (result == NO_ERROR) *stream = data;
+  return result;
+}
+
 BrmResult OpenPackageEntryWindow(VFile* package, const char* entryName, IPlatformExtender* extender,
                                  IBrmStream** stream, uint32_t* dataOffset) {
   if (stream == nullptr) return generalErrInvalidParameter;
@@ -63,16 +82,8 @@ BrmResult OpenPackageEntryWindow(VFile* package, const char* entryName, IPlatfor
   // A stored entry's two sizes are the same number: sizes that disagree are damage.
   if (info.compression_method == entry_window::kStored && info.compressed_size != info.uncompressed_size)
     return zipErrBadZipFile;
-  VFileStream* window = nullptr;
-  BrmResult result = extender->CreateVFileStream(&window);
-  if (result != NO_ERROR) return result;
-  result = window->InitReadOnly(package, start, end, true);
-  // Reads stop at the entry's end: the inflater, or the reader of a stored entry, never goes on into
-  // the next entry's bytes.
-  EntryDataStream* data = result == NO_ERROR ? new (std::nothrow) EntryDataStream(window, end - start) : nullptr;
-  if (result == NO_ERROR && data == nullptr) result = generalErrMemoryError;
-  // The entry's stream holds its own reference to the window.
-  window->ReleaseStream();
+  IBrmStream* data = nullptr;
+  BrmResult result = OpenFileWindow(package, start, end, extender, &data);
   if (result != NO_ERROR) return result;
   if (info.compression_method == entry_window::kStored) {
     if (dataOffset != nullptr) *dataOffset = start;

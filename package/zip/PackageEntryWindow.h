@@ -13,6 +13,12 @@ class VFile;
 
 namespace BrmZip {
 
+// A read-only stream over the bytes [start, end) of a file that stops its readers at end (a bare file
+// window reads on past it): the window the extender makes, bounded. Released by the caller with
+// ReleaseStream. generalErrInvalidParameter for a range that ends before it starts.
+BrmResult OpenFileWindow(VFile* file, unsigned start, unsigned end, IPlatformExtender* extender,
+                         IBrmStream** stream);
+
 // Opens a second unzip handle over the package file, finds the entry and hands out a stream of its
 // bytes (released by the caller with ReleaseStream): the file window itself for a stored entry, a
 // raw-deflate stream over it for a deflated one. *stream stays null, with NO_ERROR, when there is

@@ -138,6 +138,10 @@ BrmResult VZlibStream::InflateNext() {
   if (result != NO_ERROR) return result;
   const int rc = inflate(&state.z, Z_NO_FLUSH);
   windowLength = kWindowSize - state.z.avail_out;
+  if (windowStart + windowLength > outputLimit) {
+    windowLength = 0;
+    return streamErrBeyondData;
+  }
   const bool progress = windowLength > 0 || state.z.avail_in < state.inputLength;
   if (rc == Z_STREAM_END) {
     ended = true;

@@ -47,6 +47,9 @@ class VZlibStream : public IBrmStreamStream {
   BrmResult InitNoHeader(IBrmStream* source, unsigned size);
   // Starts inflating again from the beginning of the source.
   BrmResult Reset();
+  // Data that inflates to more than limit bytes stops with streamErrBeyondData once the inflater
+  // passes the limit (for sources whose inflated size is not to be trusted). No limit is set at first.
+  void SetOutputLimit(unsigned limit) { outputLimit = limit; }
 
  private:
   struct Inflater;
@@ -68,4 +71,5 @@ class VZlibStream : public IBrmStreamStream {
   unsigned long long windowStart = 0;
   unsigned windowLength = 0;
   unsigned long long inputBase = 0;
+  unsigned long long outputLimit = 0x100000000ull;
 };

@@ -1,8 +1,9 @@
 // Opens arbitrary bytes as a word document through the binary model, with the password "password"
 // when it asks for one, reads every story's displayable text, its runs' and paragraphs' formats, the
 // kind of each character and the editable ranges, the notes, comments, text boxes, symbols and words
-// at those characters, the fields around positions, and closes it. Every input must give result codes, never a crash or a hang, and
-// the working folder must be empty afterwards.
+// at those characters, the fields around positions, every picture's stream to its end, and closes it.
+// Every input must give result codes, never a crash or a hang, and the working folder must be empty
+// afterwards.
 
 #include <stdlib.h>
 
@@ -15,6 +16,7 @@
 #include "lettrino-engine/model/tests/support/StoryReads.h"
 #include "lettrino-engine/store/tests/support/FakeExtender.h"
 #include "lettrino-engine/store/tests/support/ScratchFolder.h"
+#include "platform/core/IBrmStream.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VString.h"
 
@@ -74,6 +76,37 @@ void SpellCheck(lettrino::DWordModel* model) {
   model->EndSpellCheck();
 }
 
+// Picture characters and drawn objects of a story asked for their picture, at most this many; each
+// picture's stream is read to its end (an inflating one stops at its limit).
+constexpr unsigned kPicturesPerStory = 64;
+constexpr unsigned kPictureChunk = 65536;
+
+void ReadPictures(lettrino::DWordModel* model, lettrino::DomainType story) {
+  unsigned start = 0, end = 0;
+  if (model->GetDomainRange(story, &start, &end) != NO_ERROR || end < start) return;
+  std::vector<uint8_t> chunk(kPictureChunk);
+  unsigned pictures = 0;
+  for (unsigned cp = start; cp < end && cp - start < lettrino::test::kKindsPerStory && pictures < kPicturesPerStory;
+       ++cp) {
+    lettrino::IDataProvider::DCharType type = lettrino::IDataProvider::kCharNothing;
+    if (model->GetCharType(story, cp, &type, nullptr) != NO_ERROR) continue;
+    if (type != lettrino::IDataProvider::kCharPicture && type != lettrino::IDataProvider::kCharDrawnObject) continue;
+    ++pictures;
+    lettrino::GraphicType graphic{};
+    const bool floating = type == lettrino::IDataProvider::kCharDrawnObject;
+    if (model->GetGraphic(story, cp, floating, &graphic) != NO_ERROR) abort();
+    if (graphic.stream == nullptr) {
+      if (graphic.kind != lettrino::GraphicType::kNone) abort();
+      continue;
+    }
+    unsigned got = kPictureChunk;
+    while (got == kPictureChunk && graphic.stream->Read(kPictureChunk, chunk.data(), &got) == NO_ERROR) {
+      if (got > kPictureChunk) abort();
+    }
+    graphic.stream->ReleaseStream();
+  }
+}
+
 void OpenAndRead(VFile* file) {
   lettrino::test::FakeExtender extender(Folder());
   lettrino::DWordModel model;
@@ -93,6 +126,8 @@ void OpenAndRead(VFile* file) {
   Search(&model);
   SpellCheck(&model);
   lettrino::test::ReadRevisions(&model, 64);
+  for (uint32_t story = lettrino::kDomainMain; story < lettrino::kDomainNone; ++story)
+    ReadPictures(&model, static_cast<lettrino::DomainType>(story));
   model.CloseFile();
 }
 

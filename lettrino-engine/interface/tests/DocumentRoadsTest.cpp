@@ -534,6 +534,27 @@ TEST_F(DocumentRoads, ClickInformationOfLinksAndPlainWords) {
   EXPECT_EQ(NO_ERROR, ltn_release_pagination(&pagination));
 }
 
+// The pictures of a binary document are drawn: pictures.doc's first line holds a PNG shading from red
+// to white; text alone (black on white) has no red, and no other picture is drawn that high.
+TEST_F(DocumentRoads, PicturesOfABinaryDocumentAreDrawn) {
+  ltn_pagination* pagination = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenAndLayOut("pictures.doc", &pagination));
+  std::vector<uint32_t> pixels(static_cast<size_t>(kWidth) * kHeight, kUntouched);
+  ASSERT_EQ(NO_ERROR,
+            ltn_pagination_render(pagination, LTN_VIEW_MODE_MAIN, 0, 0, pixels.data(), kWidth, kHeight, nullptr));
+  // The first line's rows (its picture is 72 pixels high at 96 dpi).
+  int red = 0;
+  for (int32_t y = 0; y < kHeight; ++y) {
+    for (int32_t x = 0; x < kWidth; ++x) {
+      const uint32_t p = pixels[static_cast<size_t>(y) * kWidth + x];
+      const uint32_t r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+      if (y < 80 && r >= 0xC0 && g < 0x60 && b < 0x60) ++red;
+    }
+  }
+  EXPECT_GT(red, 500);
+  EXPECT_EQ(NO_ERROR, ltn_release_pagination(&pagination));
+}
+
 // A note's reference mark leads to the note in its view mode; the same mark at the head of the
 // note leads back to the reference, one character.
 TEST_F(DocumentRoads, ClickInformationOfNoteReferencesBothWays) {
