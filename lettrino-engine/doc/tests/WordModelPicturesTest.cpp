@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "lettrino-engine/doc/tests/OpenedDocument.h"
+#include "platform/core/IBrmStream.h"
 #include "testsupport/LibreOffice.h"
 #include "testsupport/OracleCache.h"
 
