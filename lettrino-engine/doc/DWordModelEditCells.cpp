@@ -1,6 +1,6 @@
 // Removal of a selection over tables in the binary model: plain text and text across paragraphs go
 // at once, a selection reaching past a cell's mark empties its cells one by one from the last, the
-// marks staying. Also which edits are possible now, and the data check of every loaded object.
+// marks staying; vertical merges of the rows either side are mended first. Also which edits are possible now, and the data check of every loaded object.
 #include "lettrino-engine/doc/DWordModel.h"
 #include "lettrino-engine/model/DDataMessenger.h"
 #include "lettrino-engine/model/DGenericChange.h"
@@ -24,6 +24,7 @@ BrmResult DWordModel::RemoveSelection(const DSelection& document, const DSelecti
     mode = kDeletePlain;
     if (depth != 0) --depth;
   }
+  if (tableFlags != 0 && (rc = CheckVerticallyMergedCells(document, tableFlags, depth)) != NO_ERROR) return rc;
   if (mode != kDeleteCells) {
     if (mode == kDeleteParagraphs && (rc = CheckParaMerge(document, message)) != NO_ERROR) return rc;
     return RemoveText(document.start, document.end, story.start, story.end, textboxId, message, flags);

@@ -283,6 +283,12 @@ class DWordModelBase : public IModel {
   // Empties the cells of a selection over cells from the last one back, their marks kept.
   BrmResult RemoveCellsBackward(const DSelection& document, unsigned depth, int textboxId,
                                 DDataChangeMessage* message, unsigned flags);
+  // Before a deletion over tables (its table flags and depth): a row left before the range loses the
+  // vertical merges it starts; a row left after it turns the merges it continues into starts where
+  // the row below still continues them, and drops them elsewhere. Rows changed are written back.
+  BrmResult CheckVerticallyMergedCells(const DSelection& document, unsigned flags, unsigned depth);
+  BrmResult CheckVerticallyMergedCellsPrevious(unsigned cp, unsigned depth);
+  BrmResult CheckVerticallyMergedCellsNext(unsigned cp, unsigned depth);
   // The cell's left and right boundaries in twips.
   BrmResult GetCellWidth(unsigned cp, unsigned depth, int* left, int* right);
 
