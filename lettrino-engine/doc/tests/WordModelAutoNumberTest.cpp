@@ -19,6 +19,7 @@
 #include "lettrino-engine/model/DSelection.h"
 #include "lettrino-engine/store/DWordState.h"
 #include "lettrino-engine/store/format/DCharFormat.h"
+#include "lettrino-engine/store/format/DParaFormat.h"
 #include "lettrino-engine/store/lists/DListManagerBase.h"
 #include "lettrino-engine/store/sprm/SprmRecords.h"
 #include "lettrino-engine/store/tests/support/FakeExtender.h"
@@ -560,6 +561,152 @@ TEST(WordModelListEdit, RandomListHistoriesUndoRedoAndSave) {
   }
   ASSERT_EQ(perFile.size(), files.size());
   for (size_t i = 1; i < perFile.size(); ++i) EXPECT_EQ(perFile[i], perFile[0]) << files[i];
+}
+
+// What a mixed history changes: the main text, every character run's flags and size, every
+// paragraph's alignment, and the list numbers.
+struct MixedState {
+  std::string text, look;
+  std::map<std::string, std::string> numbers;
+  bool operator==(const MixedState& o) const { return text == o.text && look == o.look && numbers == o.numbers; }
+};
+
+MixedState TakeMixedState(ListEditDocument& doc) {
+  MixedState state;
+  unsigned last = 0;
+  EXPECT_EQ(doc.model.GetDomainRange(kDomainMain, nullptr, &last), NO_ERROR);
+  VString text;
+  EXPECT_EQ(doc.model.GetText(kDomainMain, 0, last, &text), NO_ERROR);
+  EXPECT_EQ(text.Convert(VString::kEncodingUTF16LE), NO_ERROR);
+  std::u16string units;
+  for (unsigned i = 0; i < text.GetNumChars(); ++i) units += static_cast<char16_t>(text.GetUCharAt(i));
+  state.text = Plain(units);
+  std::ostringstream look;
+  for (unsigned cp = 0; cp < last;) {
+    unsigned start = 0, end = 0;
+    wdSmallCHP chp;
+    EXPECT_EQ(doc.model.GetCharacterFormat(kDomainMain, cp, &start, &end, &chp), NO_ERROR);
+    look << "c" << cp << ":" << chp.flags << "/" << chp.hps << " ";
+    if (end <= cp) break;
+    cp = end;
+  }
+  for (unsigned cp = 0; cp < last;) {
+    unsigned start = 0, end = 0;
+    wdSmallPAP pap;
+    EXPECT_EQ(doc.model.GetParagraphFormat(kDomainMain, cp, &start, &end, &pap), NO_ERROR);
+    look << "p" << cp << ":" << int(pap.jc) << " ";
+    if (end <= cp) break;
+    cp = end;
+  }
+  state.look = look.str();
+  state.numbers = doc.NumberMap();
+  return state;
+}
+
+// One random edit of lists.doc: a word typed into a paragraph, bold or italic set or cleared over a
+// range, an alignment given to paragraphs, or a list switched on or off over paragraphs.
+BrmResult RandomMixedEdit(ListEditDocument& doc, std::mt19937& random) {
+  unsigned last = 0;
+  BrmResult rc = doc.model.GetDomainRange(kDomainMain, nullptr, &last);
+  if (rc != NO_ERROR || last < 2) return rc;
+  unsigned a = random() % (last - 1), b = random() % (last - 1);
+  if (b < a) std::swap(a, b);
+  DSelection range{a, b};
+  switch (random() % 4) {
+    case 0: {
+      DSelection caret{a, a}, story{a, a};
+      const unsigned short word[] = {'a', 'b', ' '};
+      VString typed;
+      typed.SetString(word, 3, VString::kEncodingUTF16LE);
+      rc = doc.model.StartLinkedChange(kChangeText, true);
+      if (rc == NO_ERROR) rc = doc.model.EditText(&caret, &story, &typed, doc.model.GetDataChangeMessage(), 0);
+      const BrmResult ended = doc.model.EndLinkedChange();
+      return rc != NO_ERROR ? rc : ended;
+    }
+    case 1: {
+      rc = doc.model.SetSelection(kDomainMain, 1, &range, static_cast<SelectionSourceType>(1), kNoLimit, kNoLimit);
+      DCharFormat format;
+      format.Clear();
+      const bool on = random() % 2 == 0;
+      if (random() % 2 == 0) {
+        format.bold = on;
+        format.SetAttributeChange(DCharFormat::kBold, true);
+      } else {
+        format.italic = on;
+        format.SetAttributeChange(DCharFormat::kItalic, true);
+      }
+      return rc == NO_ERROR ? doc.model.SetCharacterFormat(&format) : rc;
+    }
+    case 2: {
+      rc = doc.model.SetSelection(kDomainMain, 1, &range, static_cast<SelectionSourceType>(1), kNoLimit, kNoLimit);
+      DParaFormat format;
+      format.Clear();
+      format.alignment = int32_t(random() % 4);
+      format.SetAttributeChange(DParaFormat::kAlignment, true);
+      return rc == NO_ERROR ? doc.model.SetParagraphFormat(&format) : rc;
+    }
+    default: {
+      IListManager* made = nullptr;
+      rc = doc.model.GetListManager(&made);
+      std::unique_ptr<IListManager> manager(made);
+      IListFormat* format = nullptr;
+      const unsigned kind = random() % 3;
+      if (rc == NO_ERROR && kind > 0)
+        rc = manager->GetDefaultListFormat(kind == 1 ? kListFormatBulleted : kListFormatNumbered, &format);
+      if (rc == NO_ERROR)
+        rc = doc.model.SetSelection(kDomainMain, 1, &range, static_cast<SelectionSourceType>(1), kNoLimit, kNoLimit);
+      if (rc == NO_ERROR) rc = doc.model.SetAutoNumberFormat(format, manager.get(), random() % 2 == 0);
+      if (format != nullptr) format->Release();
+      return rc;
+    }
+  }
+}
+
+// Random histories of typing, character and paragraph formats and list edits over lists.doc: every
+// edit leaves sound data; undo walks back through every state (text, look, numbers), redo forward
+// again, and the last state saved and reopened reads the same.
+TEST(WordModelListEdit, RandomTypingFormatAndListHistories) {
+  const std::string out = ListEditCopies();
+  for (unsigned seed = 21; seed <= 24; ++seed) {
+    SCOPED_TRACE(seed);
+    std::mt19937 random(seed);
+    const std::string copy = out + "/mixed" + std::to_string(seed) + ".doc";
+    MixedState last;
+    {
+      ListEditDocument doc(FixturePath());
+      ASSERT_EQ(doc.Open(), NO_ERROR);
+      std::vector<MixedState> states{TakeMixedState(doc)};
+      for (int step = 0; step < 8; ++step) {
+        SCOPED_TRACE(step);
+        DWordState* state = nullptr;
+        ASSERT_EQ(doc.model.GetWordStatePointer(&state), NO_ERROR);
+        const uint32_t before = state->GetCurrentChangeNumber();
+        ASSERT_EQ(RandomMixedEdit(doc, random), NO_ERROR);
+        ASSERT_EQ(doc.model.VerifyData(), NO_ERROR);
+        if (state->GetCurrentChangeNumber() == before) {
+          EXPECT_EQ(TakeMixedState(doc), states.back());
+          continue;
+        }
+        states.push_back(TakeMixedState(doc));
+      }
+      for (size_t i = states.size() - 1; i > 0; --i) {
+        ASSERT_EQ(doc.model.Undo(), NO_ERROR);
+        EXPECT_TRUE(TakeMixedState(doc) == states[i - 1]) << "undo to state " << i - 1;
+      }
+      for (size_t i = 1; i < states.size(); ++i) {
+        ASSERT_EQ(doc.model.Redo(), NO_ERROR);
+        EXPECT_TRUE(TakeMixedState(doc) == states[i]) << "redo to state " << i;
+      }
+      EXPECT_EQ(doc.model.VerifyData(), NO_ERROR);
+      last = states.back();
+      VFile file;
+      ASSERT_EQ(file.Init(copy.c_str()), NO_ERROR);
+      ASSERT_EQ(doc.model.CopyFileAs(&file), NO_ERROR);
+    }
+    ListEditDocument reopened(copy);
+    ASSERT_EQ(reopened.Open(), NO_ERROR);
+    EXPECT_TRUE(TakeMixedState(reopened) == last);
+  }
 }
 
 // The corpus documents with list definitions (the list oracle's choice, as the store's list-rule
