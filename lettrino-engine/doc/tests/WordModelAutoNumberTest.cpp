@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <random>
 #include <map>
@@ -484,6 +485,22 @@ TEST(WordModelListEdit, AFormatReachingAListParagraphsMarkRedrawsItsNumber) {
   }
 }
 
+// Undo back through every state after the first and redo forward again, each state compared with
+// what take reads; atStart runs when everything is undone.
+template <class State, class Take>
+void UndoAndRedoThrough(ListEditDocument& doc, const std::vector<State>& states, Take take,
+                        const std::function<void()>& atStart) {
+  for (size_t i = states.size() - 1; i > 0; --i) {
+    ASSERT_EQ(doc.model.Undo(), NO_ERROR);
+    EXPECT_TRUE(take() == states[i - 1]) << "undo to state " << i - 1;
+  }
+  atStart();
+  for (size_t i = 1; i < states.size(); ++i) {
+    ASSERT_EQ(doc.model.Redo(), NO_ERROR);
+    EXPECT_TRUE(take() == states[i]) << "redo to state " << i;
+  }
+}
+
 // Random histories of list edits over random paragraph ranges of lists.doc (bullets, numbers, off,
 // with and without join): undo walks back through every state's numbers, redo forward again, and
 // the last state saved and reopened numbers its paragraphs the same.
@@ -525,17 +542,11 @@ TEST(WordModelListEdit, RandomListHistoriesUndoRedoAndSave) {
         }
         states.push_back(doc.NumberMap());
       }
-      for (size_t i = states.size() - 1; i > 0; --i) {
-        ASSERT_EQ(doc.model.Undo(), NO_ERROR);
-        EXPECT_EQ(doc.NumberMap(), states[i - 1]) << "undo to state " << i - 1;
-      }
-      VFile undoneFile;
-      ASSERT_EQ(undoneFile.Init(undone.c_str()), NO_ERROR);
-      ASSERT_EQ(doc.model.CopyFileAs(&undoneFile), NO_ERROR);
-      for (size_t i = 1; i < states.size(); ++i) {
-        ASSERT_EQ(doc.model.Redo(), NO_ERROR);
-        EXPECT_EQ(doc.NumberMap(), states[i]) << "redo to state " << i;
-      }
+      UndoAndRedoThrough(doc, states, [&doc] { return doc.NumberMap(); }, [&doc, &undone] {
+        VFile undoneFile;
+        ASSERT_EQ(undoneFile.Init(undone.c_str()), NO_ERROR);
+        ASSERT_EQ(doc.model.CopyFileAs(&undoneFile), NO_ERROR);
+      });
       EXPECT_EQ(doc.model.VerifyData(), NO_ERROR);
       last = states.back();
       VFile file;
@@ -689,14 +700,7 @@ TEST(WordModelListEdit, RandomTypingFormatAndListHistories) {
         }
         states.push_back(TakeMixedState(doc));
       }
-      for (size_t i = states.size() - 1; i > 0; --i) {
-        ASSERT_EQ(doc.model.Undo(), NO_ERROR);
-        EXPECT_TRUE(TakeMixedState(doc) == states[i - 1]) << "undo to state " << i - 1;
-      }
-      for (size_t i = 1; i < states.size(); ++i) {
-        ASSERT_EQ(doc.model.Redo(), NO_ERROR);
-        EXPECT_TRUE(TakeMixedState(doc) == states[i]) << "redo to state " << i;
-      }
+      UndoAndRedoThrough(doc, states, [&doc] { return TakeMixedState(doc); }, [] {});
       EXPECT_EQ(doc.model.VerifyData(), NO_ERROR);
       last = states.back();
       VFile file;

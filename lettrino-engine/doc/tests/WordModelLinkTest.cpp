@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "lettrino-engine/doc/DWordModel.h"
+#include "lettrino-engine/doc/tests/OracleLines.h"
 #include "lettrino-engine/model/DSelection.h"
 #include "lettrino-engine/model/DSelectionManager.h"
 #include "lettrino-engine/store/DPointPlex.h"
@@ -582,13 +583,7 @@ TEST(WordModelLink, SavedCopiesKeepFieldsAndBookmarks) {
                                             {"--links", linked, unlinked}, &answer),
             0)
       << answer;
-  std::map<std::string, std::vector<std::string>> lines;
-  std::istringstream in(answer);
-  std::string line, current;
-  while (std::getline(in, line)) {
-    if (line.rfind("F ", 0) == 0) current = line.substr(2);
-    else lines[current].push_back(line);
-  }
+  std::map<std::string, std::vector<std::string>> lines = LinesOfEachFile(answer);
   EXPECT_EQ(lines[linked], (std::vector<std::string>{"L http://example.com/ Example", "L http://left.org/ Left",
                                                      "L http://right.org/ Right", "L http://plain.org/ Shown",
                                                      "B Fast quick", "B Target Marked", "R Target 1"}));

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "lettrino-engine/doc/DWordModel.h"
+#include "lettrino-engine/doc/tests/OracleLines.h"
 #include "lettrino-engine/doc/tests/OpenedDocument.h"
 #include "lettrino-engine/model/DSelection.h"
 #include "lettrino-engine/model/ISelectionChanger.h"
@@ -257,13 +258,7 @@ TEST(WordModelStoryEdit, SavedCopiesReadAsEditedUndoneAndRedone) {
                 officina::test::SourceDir() + "/lettrino-engine/doc/tests/lo_story_texts.py", edited, &answer),
             0)
       << answer;
-  std::map<std::string, std::vector<std::string>> lines;
-  std::istringstream in(answer);
-  std::string line, current;
-  while (std::getline(in, line)) {
-    if (line.rfind("F ", 0) == 0) current = line.substr(2);
-    else lines[current].push_back(line);
-  }
+  std::map<std::string, std::vector<std::string>> lines = LinesOfEachFile(answer);
   const std::vector<std::string> asStored = {"H Head line", "H Foot line", "C Remark here", "T Boxed words"};
   for (size_t i = 0; i < saved.size(); i += 3) {
     const StoryCase& c = *saved[i].c;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "lettrino-engine/doc/DWordModel.h"
+#include "lettrino-engine/doc/tests/OracleLines.h"
 #include "lettrino-engine/doc/tests/StoryText.h"
 #include "lettrino-engine/host/DAppState.h"
 #include "lettrino-engine/model/DGenericChange.h"
@@ -256,13 +257,7 @@ TEST(WordModelTableEdit, InsertionsReadBackUndoRedoAndSave) {
                 officina::test::SourceDir() + "/lettrino-engine/doc/tests/lo_story_texts.py", args, &answer),
             0)
       << answer;
-  std::map<std::string, std::vector<std::string>> lines;
-  std::istringstream in(answer);
-  std::string line, current;
-  while (std::getline(in, line)) {
-    if (line.rfind("F ", 0) == 0) current = line.substr(2);
-    else lines[current].push_back(line);
-  }
+  std::map<std::string, std::vector<std::string>> lines = LinesOfEachFile(answer);
   for (const SavedCopy& s : saved) {
     SCOPED_TRACE(s.path + " of " + s.c->name + (s.edited ? "" : " undone"));
     EXPECT_EQ(lines[s.path], s.edited ? s.c->office : std::vector<std::string>{kTable});
@@ -447,13 +442,7 @@ TEST(WordModelTableEdit, RowFormatsReadBackUndoRedoAndSave) {
                 officina::test::SourceDir() + "/lettrino-engine/doc/tests/lo_story_texts.py", files, &answer),
             0)
       << answer;
-  std::map<std::string, std::vector<std::string>> lines;
-  std::istringstream in(answer);
-  std::string line, current;
-  while (std::getline(in, line)) {
-    if (line.rfind("F ", 0) == 0) current = line.substr(2);
-    else lines[current].push_back(line);
-  }
+  std::map<std::string, std::vector<std::string>> lines = LinesOfEachFile(answer);
   const std::vector<std::string> unchanged = {kTable, "G left 500,500/500,500 -,-"};
   for (const Copy& copy : copies) {
     SCOPED_TRACE(copy.path + " of " + copy.c->name + (copy.edited ? "" : " undone"));
