@@ -729,6 +729,93 @@ std::vector<std::string> CorpusListFiles() {
   return files;
 }
 
+// The first list paragraph outside tables of every second corpus list file, in turn bulleted, numbered and
+// taken out of lists: every edit leaves sound data, undo gives back the document's numbers and redo
+// the edited ones, and the saved copy reopened numbers its paragraphs the same.
+TEST(WordModelListEdit, CorpusListsReformattedUndoRedoAndSave) {
+  if (officina::test::CorpusDir().empty()) GTEST_SKIP() << "the shared corpus is absent";
+  if (!officina::test::PythonHasModules({"olefile"})) GTEST_SKIP() << "python3-olefile is not installed";
+  const std::vector<std::string> files = CorpusListFiles();
+  ASSERT_GT(files.size(), 20u);
+  const std::string out = ListEditCopies();
+  // -1: out of lists.
+  const int kinds[] = {int(kListFormatBulleted), int(kListFormatNumbered), -1};
+  int edited = 0, breaksInText = 0;
+  // Every second file, to keep the test cheap.
+  for (size_t f = 0; f < files.size(); f += 2) {
+    SCOPED_TRACE(files[f]);
+    const int kind = kinds[(f / 2) % 3];
+    const std::string copy = out + "/corpus" + std::to_string(f) + ".doc";
+    std::map<std::string, std::string> after;
+    bool unmarked = false;
+    {
+      ListEditDocument doc(files[f]);
+      if (doc.Open() != NO_ERROR) continue;
+      // The first list paragraph outside tables; whether any paragraph ends on a character that is
+      // no paragraph, cell or section mark.
+      unsigned first = 0, last = 0;
+      DSelection range{0, 0};
+      bool found = false;
+      ASSERT_EQ(doc.model.GetDomainRange(kDomainMain, &first, &last), NO_ERROR);
+      for (unsigned cp = first; cp < last;) {
+        unsigned start = 0, end = 0;
+        wdSmallPAP pap;
+        ASSERT_EQ(doc.model.GetParagraphFormat(kDomainMain, cp, &start, &end, &pap), NO_ERROR);
+        ASSERT_GT(end, cp);
+        VString mark;
+        ASSERT_EQ(doc.model.GetText(kDomainMain, end - 1, 1, &mark), NO_ERROR);
+        ASSERT_EQ(mark.Convert(VString::kEncodingUTF16LE), NO_ERROR);
+        const unsigned short last16 = mark.GetNumChars() == 1 ? mark.GetUCharAt(0) : 13;
+        if (last16 != 13 && last16 != 7 && last16 != 12) unmarked = true;
+        if (!found && pap.ilfo != 0 && pap.fInTable == 0) {
+          found = true;
+          range = {start, end < last ? end : start};
+        }
+        cp = end;
+      }
+      if (!found) continue;
+      const std::map<std::string, std::string> before = doc.NumberMap();
+      IListManager* made = nullptr;
+      ASSERT_EQ(doc.model.GetListManager(&made), NO_ERROR);
+      std::unique_ptr<IListManager> manager(made);
+      IListFormat* format = nullptr;
+      if (kind >= 0)
+        ASSERT_EQ(manager->GetDefaultListFormat(static_cast<ltn_list_format_type>(kind), &format), NO_ERROR);
+      ASSERT_EQ(doc.model.SetSelection(kDomainMain, 1, &range, static_cast<SelectionSourceType>(1), kNoLimit, kNoLimit),
+                NO_ERROR);
+      const BrmResult rc = doc.model.SetAutoNumberFormat(format, manager.get(), false);
+      if (format != nullptr) format->Release();
+      ASSERT_EQ(rc, NO_ERROR);
+      ASSERT_EQ(doc.model.VerifyData(), NO_ERROR);
+      after = doc.NumberMap();
+      ASSERT_EQ(doc.model.Undo(), NO_ERROR);
+      EXPECT_EQ(doc.NumberMap(), before);
+      ASSERT_EQ(doc.model.Redo(), NO_ERROR);
+      EXPECT_EQ(doc.NumberMap(), after);
+      EXPECT_EQ(doc.model.VerifyData(), NO_ERROR);
+      VFile file;
+      ASSERT_EQ(file.Init(copy.c_str()), NO_ERROR);
+      ASSERT_EQ(doc.model.CopyFileAs(&file), NO_ERROR);
+    }
+    ListEditDocument reopened(copy);
+    ASSERT_EQ(reopened.Open(), NO_ERROR);
+    ++edited;
+    // A document whose property pages end a paragraph on a character that is no mark is read with
+    // that extra paragraph break, which its saved copy no longer has: its paragraphs cannot be
+    // compared one to one.
+    if (unmarked) {
+      std::printf("paragraph breaks inside text, not compared after saving: %s\n", files[f].c_str());
+      ++breaksInText;
+      continue;
+    }
+    EXPECT_EQ(reopened.NumberMap(), after);
+  }
+  std::printf("corpus list edits: %d of %zu documents edited, undone, redone and saved (%d with paragraph breaks "
+              "inside text not compared after saving)\n",
+              edited, files.size(), breaksInText);
+  EXPECT_GT(edited, 5);
+}
+
 TEST(WordModelAutoNumber, CorpusListParagraphsAreNumberedAsLibreOfficeShowsThem) {
   if (officina::test::CorpusDir().empty()) GTEST_SKIP() << "the shared corpus is absent";
   if (!officina::test::LibreOfficeAvailable()) GTEST_SKIP() << officina::test::kLibreOfficeAbsent;
