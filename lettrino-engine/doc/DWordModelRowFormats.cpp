@@ -146,8 +146,8 @@ BrmResult DWordModel::UpdateRowFormat(wdSmallTAP* tap, unsigned cp, unsigned dep
   return WriteRowGrpprl(row, old, oldLength, grpprl, length);
 }
 
-// The row's sprms (without istd) into work: the page's own, or the record in the data stream that
-// they refer to. A record longer than work is refused: the editors cannot rewrite it.
+// The row's sprms (without istd) into work, grown to leave the editors their room: the page's own, or
+// the record in the data stream that they refer to.
 BrmResult DWordModel::ReadRowSprms(const RowGrpprls& row, std::vector<uint8_t>* work, unsigned* length) {
   const uint8_t* sprms = row.copy + 2;
   const unsigned sprmsLength = row.length - 2;
@@ -160,8 +160,8 @@ BrmResult DWordModel::ReadRowSprms(const RowGrpprls& row, std::vector<uint8_t>* 
   unsigned recordLength = 0;
   BrmResult rc = ReadDataStreamGrpprl(sprmInfo.GetDataStream(), DByteView(sprms, sprmsLength).U32(size_t(2)), &record,
                                       &recordLength);
-  if (rc == NO_ERROR && recordLength > work->size()) rc = generalErrNotImplemented;
   if (rc == NO_ERROR) {
+    work->resize(RowWorkCapacity(recordLength));
     std::memcpy(work->data(), record, recordLength);
     *length = recordLength;
   }
@@ -180,10 +180,10 @@ BrmResult DWordModel::SetRowFormat(const wdSmallTAP* tap, unsigned cp, unsigned 
   // Edited in full, whether the page holds the sprms or a reference to them in the data stream; a
   // result too long for the page goes to the data stream as a new record (the old one stays for
   // undo).
-  std::vector<uint8_t> work(kRowWorkSize);
+  std::vector<uint8_t> work(RowWorkCapacity(row.length));
   unsigned workLength = 0;
   rc = ReadRowSprms(row, &work, &workLength);
-  GrpprlBuffer sprms(work.data(), &workLength, kRowWorkSize);
+  GrpprlBuffer sprms(work.data(), &workLength, unsigned(work.size()));
   if (rc == NO_ERROR) rc = WriteAlignmentAndHeight(*tap, current, sprms);
   if (rc == NO_ERROR) rc = RegenerateRowDef(&sprmInfo, tap, sprms);
   if (rc != NO_ERROR) return rc;

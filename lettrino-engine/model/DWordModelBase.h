@@ -286,17 +286,14 @@ class DWordModelBase : public IModel {
   // Empties the cells of a selection over cells from the last one back, their marks kept.
   BrmResult RemoveCellsBackward(const DSelection& document, unsigned depth, int textboxId,
                                 DDataChangeMessage* message, unsigned flags);
+  // Before a deletion over tables (its table flags and depth): a row left before the range loses the
+  // vertical merges it starts; a row left after it turns the merges it continues into starts where
+  // the row below still continues them, and drops them elsewhere. Rows changed are written back.
+  BrmResult CheckVerticallyMergedCells(const DSelection& document, unsigned flags, unsigned depth);
+  BrmResult CheckVerticallyMergedCellsPrevious(unsigned cp, unsigned depth);
+  BrmResult CheckVerticallyMergedCellsNext(unsigned cp, unsigned depth);
   // The cell's left and right boundaries in twips.
   BrmResult GetCellWidth(unsigned cp, unsigned depth, int* left, int* right);
-  // Before a deletion of range (document positions) with its table flags and depth: vertical merges
-  // that the deletion cuts are mended in the rows beside it, so that no merge starts in the row before
-  // it and no row after it continues a merge without a start.
-  BrmResult CheckVerticallyMergedCells(const DSelection& range, unsigned flags, unsigned depth);
-  // The row at cp: its cells that start a merge lose both merge flags.
-  BrmResult CheckVerticallyMergedCellsPrevious(unsigned cp, unsigned depth);
-  // The row at cp: its cells that continue a merge start it when the cell below (left boundary within
-  // 3 twips) continues it, else lose both merge flags.
-  BrmResult CheckVerticallyMergedCellsNext(unsigned cp, unsigned depth);
 
   // The plain-text clipboard. The filter makes a text fit the clipboard: table, line, page and
   // column marks become paragraph marks, other control characters underscores; at a known story

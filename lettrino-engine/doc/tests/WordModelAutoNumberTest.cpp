@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <random>
 #include <map>
@@ -19,6 +20,7 @@
 #include "lettrino-engine/model/DSelection.h"
 #include "lettrino-engine/store/DWordState.h"
 #include "lettrino-engine/store/format/DCharFormat.h"
+#include "lettrino-engine/store/format/DParaFormat.h"
 #include "lettrino-engine/store/lists/DListManagerBase.h"
 #include "lettrino-engine/store/sprm/SprmRecords.h"
 #include "lettrino-engine/store/tests/support/FakeExtender.h"
@@ -483,6 +485,22 @@ TEST(WordModelListEdit, AFormatReachingAListParagraphsMarkRedrawsItsNumber) {
   }
 }
 
+// Undo back through every state after the first and redo forward again, each state compared with
+// what take reads; atStart runs when everything is undone.
+template <class State, class Take>
+void UndoAndRedoThrough(ListEditDocument& doc, const std::vector<State>& states, Take take,
+                        const std::function<void()>& atStart) {
+  for (size_t i = states.size() - 1; i > 0; --i) {
+    ASSERT_EQ(doc.model.Undo(), NO_ERROR);
+    EXPECT_TRUE(take() == states[i - 1]) << "undo to state " << i - 1;
+  }
+  atStart();
+  for (size_t i = 1; i < states.size(); ++i) {
+    ASSERT_EQ(doc.model.Redo(), NO_ERROR);
+    EXPECT_TRUE(take() == states[i]) << "redo to state " << i;
+  }
+}
+
 // Random histories of list edits over random paragraph ranges of lists.doc (bullets, numbers, off,
 // with and without join): undo walks back through every state's numbers, redo forward again, and
 // the last state saved and reopened numbers its paragraphs the same.
@@ -524,17 +542,11 @@ TEST(WordModelListEdit, RandomListHistoriesUndoRedoAndSave) {
         }
         states.push_back(doc.NumberMap());
       }
-      for (size_t i = states.size() - 1; i > 0; --i) {
-        ASSERT_EQ(doc.model.Undo(), NO_ERROR);
-        EXPECT_EQ(doc.NumberMap(), states[i - 1]) << "undo to state " << i - 1;
-      }
-      VFile undoneFile;
-      ASSERT_EQ(undoneFile.Init(undone.c_str()), NO_ERROR);
-      ASSERT_EQ(doc.model.CopyFileAs(&undoneFile), NO_ERROR);
-      for (size_t i = 1; i < states.size(); ++i) {
-        ASSERT_EQ(doc.model.Redo(), NO_ERROR);
-        EXPECT_EQ(doc.NumberMap(), states[i]) << "redo to state " << i;
-      }
+      UndoAndRedoThrough(doc, states, [&doc] { return doc.NumberMap(); }, [&doc, &undone] {
+        VFile undoneFile;
+        ASSERT_EQ(undoneFile.Init(undone.c_str()), NO_ERROR);
+        ASSERT_EQ(doc.model.CopyFileAs(&undoneFile), NO_ERROR);
+      });
       EXPECT_EQ(doc.model.VerifyData(), NO_ERROR);
       last = states.back();
       VFile file;
@@ -562,6 +574,145 @@ TEST(WordModelListEdit, RandomListHistoriesUndoRedoAndSave) {
   for (size_t i = 1; i < perFile.size(); ++i) EXPECT_EQ(perFile[i], perFile[0]) << files[i];
 }
 
+// What a mixed history changes: the main text, every character run's flags and size, every
+// paragraph's alignment, and the list numbers.
+struct MixedState {
+  std::string text, look;
+  std::map<std::string, std::string> numbers;
+  bool operator==(const MixedState& o) const { return text == o.text && look == o.look && numbers == o.numbers; }
+};
+
+MixedState TakeMixedState(ListEditDocument& doc) {
+  MixedState state;
+  unsigned last = 0;
+  EXPECT_EQ(doc.model.GetDomainRange(kDomainMain, nullptr, &last), NO_ERROR);
+  VString text;
+  EXPECT_EQ(doc.model.GetText(kDomainMain, 0, last, &text), NO_ERROR);
+  EXPECT_EQ(text.Convert(VString::kEncodingUTF16LE), NO_ERROR);
+  std::u16string units;
+  for (unsigned i = 0; i < text.GetNumChars(); ++i) units += static_cast<char16_t>(text.GetUCharAt(i));
+  state.text = Plain(units);
+  std::ostringstream look;
+  for (unsigned cp = 0; cp < last;) {
+    unsigned start = 0, end = 0;
+    wdSmallCHP chp;
+    EXPECT_EQ(doc.model.GetCharacterFormat(kDomainMain, cp, &start, &end, &chp), NO_ERROR);
+    look << "c" << cp << ":" << chp.flags << "/" << chp.hps << " ";
+    if (end <= cp) break;
+    cp = end;
+  }
+  for (unsigned cp = 0; cp < last;) {
+    unsigned start = 0, end = 0;
+    wdSmallPAP pap;
+    EXPECT_EQ(doc.model.GetParagraphFormat(kDomainMain, cp, &start, &end, &pap), NO_ERROR);
+    look << "p" << cp << ":" << int(pap.jc) << " ";
+    if (end <= cp) break;
+    cp = end;
+  }
+  state.look = look.str();
+  state.numbers = doc.NumberMap();
+  return state;
+}
+
+// One random edit of lists.doc: a word typed into a paragraph, bold or italic set or cleared over a
+// range, an alignment given to paragraphs, or a list switched on or off over paragraphs.
+BrmResult RandomMixedEdit(ListEditDocument& doc, std::mt19937& random) {
+  unsigned last = 0;
+  BrmResult rc = doc.model.GetDomainRange(kDomainMain, nullptr, &last);
+  if (rc != NO_ERROR || last < 2) return rc;
+  unsigned a = random() % (last - 1), b = random() % (last - 1);
+  if (b < a) std::swap(a, b);
+  DSelection range{a, b};
+  switch (random() % 4) {
+    case 0: {
+      DSelection caret{a, a}, story{a, a};
+      const unsigned short word[] = {'a', 'b', ' '};
+      VString typed;
+      typed.SetString(word, 3, VString::kEncodingUTF16LE);
+      rc = doc.model.StartLinkedChange(kChangeText, true);
+      if (rc == NO_ERROR) rc = doc.model.EditText(&caret, &story, &typed, doc.model.GetDataChangeMessage(), 0);
+      const BrmResult ended = doc.model.EndLinkedChange();
+      return rc != NO_ERROR ? rc : ended;
+    }
+    case 1: {
+      rc = doc.model.SetSelection(kDomainMain, 1, &range, static_cast<SelectionSourceType>(1), kNoLimit, kNoLimit);
+      DCharFormat format;
+      format.Clear();
+      const bool on = random() % 2 == 0;
+      if (random() % 2 == 0) {
+        format.bold = on;
+        format.SetAttributeChange(DCharFormat::kBold, true);
+      } else {
+        format.italic = on;
+        format.SetAttributeChange(DCharFormat::kItalic, true);
+      }
+      return rc == NO_ERROR ? doc.model.SetCharacterFormat(&format) : rc;
+    }
+    case 2: {
+      rc = doc.model.SetSelection(kDomainMain, 1, &range, static_cast<SelectionSourceType>(1), kNoLimit, kNoLimit);
+      DParaFormat format;
+      format.Clear();
+      format.alignment = int32_t(random() % 4);
+      format.SetAttributeChange(DParaFormat::kAlignment, true);
+      return rc == NO_ERROR ? doc.model.SetParagraphFormat(&format) : rc;
+    }
+    default: {
+      IListManager* made = nullptr;
+      rc = doc.model.GetListManager(&made);
+      std::unique_ptr<IListManager> manager(made);
+      IListFormat* format = nullptr;
+      const unsigned kind = random() % 3;
+      if (rc == NO_ERROR && kind > 0)
+        rc = manager->GetDefaultListFormat(kind == 1 ? kListFormatBulleted : kListFormatNumbered, &format);
+      if (rc == NO_ERROR)
+        rc = doc.model.SetSelection(kDomainMain, 1, &range, static_cast<SelectionSourceType>(1), kNoLimit, kNoLimit);
+      if (rc == NO_ERROR) rc = doc.model.SetAutoNumberFormat(format, manager.get(), random() % 2 == 0);
+      if (format != nullptr) format->Release();
+      return rc;
+    }
+  }
+}
+
+// Random histories of typing, character and paragraph formats and list edits over lists.doc: every
+// edit leaves sound data; undo walks back through every state (text, look, numbers), redo forward
+// again, and the last state saved and reopened reads the same.
+TEST(WordModelListEdit, RandomTypingFormatAndListHistories) {
+  const std::string out = ListEditCopies();
+  for (unsigned seed = 21; seed <= 24; ++seed) {
+    SCOPED_TRACE(seed);
+    std::mt19937 random(seed);
+    const std::string copy = out + "/mixed" + std::to_string(seed) + ".doc";
+    MixedState last;
+    {
+      ListEditDocument doc(FixturePath());
+      ASSERT_EQ(doc.Open(), NO_ERROR);
+      std::vector<MixedState> states{TakeMixedState(doc)};
+      for (int step = 0; step < 8; ++step) {
+        SCOPED_TRACE(step);
+        DWordState* state = nullptr;
+        ASSERT_EQ(doc.model.GetWordStatePointer(&state), NO_ERROR);
+        const uint32_t before = state->GetCurrentChangeNumber();
+        ASSERT_EQ(RandomMixedEdit(doc, random), NO_ERROR);
+        ASSERT_EQ(doc.model.VerifyData(), NO_ERROR);
+        if (state->GetCurrentChangeNumber() == before) {
+          EXPECT_EQ(TakeMixedState(doc), states.back());
+          continue;
+        }
+        states.push_back(TakeMixedState(doc));
+      }
+      UndoAndRedoThrough(doc, states, [&doc] { return TakeMixedState(doc); }, [] {});
+      EXPECT_EQ(doc.model.VerifyData(), NO_ERROR);
+      last = states.back();
+      VFile file;
+      ASSERT_EQ(file.Init(copy.c_str()), NO_ERROR);
+      ASSERT_EQ(doc.model.CopyFileAs(&file), NO_ERROR);
+    }
+    ListEditDocument reopened(copy);
+    ASSERT_EQ(reopened.Open(), NO_ERROR);
+    EXPECT_TRUE(TakeMixedState(reopened) == last);
+  }
+}
+
 // The corpus documents with list definitions (the list oracle's choice, as the store's list-rule
 // suite makes it, so both share LibreOffice's cached answer).
 std::vector<std::string> CorpusListFiles() {
@@ -576,6 +727,93 @@ std::vector<std::string> CorpusListFiles() {
     else if (line.rfind("lst ", 0) == 0 && line != "lst 0") files.push_back(current);
   }
   return files;
+}
+
+// The first list paragraph outside tables of every second corpus list file, in turn bulleted, numbered and
+// taken out of lists: every edit leaves sound data, undo gives back the document's numbers and redo
+// the edited ones, and the saved copy reopened numbers its paragraphs the same.
+TEST(WordModelListEdit, CorpusListsReformattedUndoRedoAndSave) {
+  if (officina::test::CorpusDir().empty()) GTEST_SKIP() << "the shared corpus is absent";
+  if (!officina::test::PythonHasModules({"olefile"})) GTEST_SKIP() << "python3-olefile is not installed";
+  const std::vector<std::string> files = CorpusListFiles();
+  ASSERT_GT(files.size(), 20u);
+  const std::string out = ListEditCopies();
+  // -1: out of lists.
+  const int kinds[] = {int(kListFormatBulleted), int(kListFormatNumbered), -1};
+  int edited = 0, breaksInText = 0;
+  // Every second file, to keep the test cheap.
+  for (size_t f = 0; f < files.size(); f += 2) {
+    SCOPED_TRACE(files[f]);
+    const int kind = kinds[(f / 2) % 3];
+    const std::string copy = out + "/corpus" + std::to_string(f) + ".doc";
+    std::map<std::string, std::string> after;
+    bool unmarked = false;
+    {
+      ListEditDocument doc(files[f]);
+      if (doc.Open() != NO_ERROR) continue;
+      // The first list paragraph outside tables; whether any paragraph ends on a character that is
+      // no paragraph, cell or section mark.
+      unsigned first = 0, last = 0;
+      DSelection range{0, 0};
+      bool found = false;
+      ASSERT_EQ(doc.model.GetDomainRange(kDomainMain, &first, &last), NO_ERROR);
+      for (unsigned cp = first; cp < last;) {
+        unsigned start = 0, end = 0;
+        wdSmallPAP pap;
+        ASSERT_EQ(doc.model.GetParagraphFormat(kDomainMain, cp, &start, &end, &pap), NO_ERROR);
+        ASSERT_GT(end, cp);
+        VString mark;
+        ASSERT_EQ(doc.model.GetText(kDomainMain, end - 1, 1, &mark), NO_ERROR);
+        ASSERT_EQ(mark.Convert(VString::kEncodingUTF16LE), NO_ERROR);
+        const unsigned short last16 = mark.GetNumChars() == 1 ? mark.GetUCharAt(0) : 13;
+        if (last16 != 13 && last16 != 7 && last16 != 12) unmarked = true;
+        if (!found && pap.ilfo != 0 && pap.fInTable == 0) {
+          found = true;
+          range = {start, end < last ? end : start};
+        }
+        cp = end;
+      }
+      if (!found) continue;
+      const std::map<std::string, std::string> before = doc.NumberMap();
+      IListManager* made = nullptr;
+      ASSERT_EQ(doc.model.GetListManager(&made), NO_ERROR);
+      std::unique_ptr<IListManager> manager(made);
+      IListFormat* format = nullptr;
+      if (kind >= 0)
+        ASSERT_EQ(manager->GetDefaultListFormat(static_cast<ltn_list_format_type>(kind), &format), NO_ERROR);
+      ASSERT_EQ(doc.model.SetSelection(kDomainMain, 1, &range, static_cast<SelectionSourceType>(1), kNoLimit, kNoLimit),
+                NO_ERROR);
+      const BrmResult rc = doc.model.SetAutoNumberFormat(format, manager.get(), false);
+      if (format != nullptr) format->Release();
+      ASSERT_EQ(rc, NO_ERROR);
+      ASSERT_EQ(doc.model.VerifyData(), NO_ERROR);
+      after = doc.NumberMap();
+      ASSERT_EQ(doc.model.Undo(), NO_ERROR);
+      EXPECT_EQ(doc.NumberMap(), before);
+      ASSERT_EQ(doc.model.Redo(), NO_ERROR);
+      EXPECT_EQ(doc.NumberMap(), after);
+      EXPECT_EQ(doc.model.VerifyData(), NO_ERROR);
+      VFile file;
+      ASSERT_EQ(file.Init(copy.c_str()), NO_ERROR);
+      ASSERT_EQ(doc.model.CopyFileAs(&file), NO_ERROR);
+    }
+    ListEditDocument reopened(copy);
+    ASSERT_EQ(reopened.Open(), NO_ERROR);
+    ++edited;
+    // A document whose property pages end a paragraph on a character that is no mark is read with
+    // that extra paragraph break, which its saved copy no longer has: its paragraphs cannot be
+    // compared one to one.
+    if (unmarked) {
+      std::printf("paragraph breaks inside text, not compared after saving: %s\n", files[f].c_str());
+      ++breaksInText;
+      continue;
+    }
+    EXPECT_EQ(reopened.NumberMap(), after);
+  }
+  std::printf("corpus list edits: %d of %zu documents edited, undone, redone and saved (%d with paragraph breaks "
+              "inside text not compared after saving)\n",
+              edited, files.size(), breaksInText);
+  EXPECT_GT(edited, 5);
 }
 
 TEST(WordModelAutoNumber, CorpusListParagraphsAreNumberedAsLibreOfficeShowsThem) {

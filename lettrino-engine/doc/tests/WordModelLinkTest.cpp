@@ -3,12 +3,15 @@
 // and from saved copies read by antiword and by the model opening them again.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "lettrino-engine/doc/DWordModel.h"
+#include "lettrino-engine/doc/tests/OracleLines.h"
 #include "lettrino-engine/model/DSelection.h"
 #include "lettrino-engine/model/DSelectionManager.h"
 #include "lettrino-engine/store/DPointPlex.h"
@@ -19,6 +22,8 @@
 #include "lettrino-engine/tests/support/AntiwordText.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VString.h"
+#include "testsupport/LibreOffice.h"
+#include "testsupport/OracleCache.h"
 #include "testsupport/TestSupport.h"
 
 namespace lettrino::test {
@@ -484,6 +489,49 @@ TEST(WordModelBookmark, AddRenameDeleteSelectWithUndo) {
   EXPECT_EQ(d.Bookmarks(), (std::vector<std::u16string>{u"New_one=Plain", u"Target=quick", u"Last=End"}));
 }
 
+// A bookmark of the header (links_header.doc) is listed as lying in a story not shown (flag 4);
+// renaming or deleting it answers 0 and changes nothing, not even the undo history, while the main
+// text's bookmark is renamed as usual.
+TEST(WordModelBookmark, HeaderBookmarksAreListedButNeverChanged) {
+  LinkDocument d(officina::test::SourceDir() + "/lettrino-engine/doc/tests/fixtures/links_header.doc");
+  ASSERT_EQ(d.opened, NO_ERROR);
+  auto listed = [&d] {
+    unsigned count = 0;
+    EXPECT_EQ(d.model.GetNumBookmarks(&count), NO_ERROR);
+    std::vector<std::string> out;
+    for (unsigned i = 0; i < count; ++i) {
+      VString name;
+      unsigned flags = 0, start = 0, end = 0;
+      DomainType story = kDomainNone;
+      EXPECT_EQ(d.model.GetBookmarkName(i, &name, &flags), NO_ERROR);
+      EXPECT_EQ(d.model.GetBookmarkRange(i, &story, &start, &end), NO_ERROR);
+      const std::u16string units = Units(name);
+      out.push_back(std::string(units.begin(), units.end()) + " story " + std::to_string(int(story)) + " flags " +
+                    std::to_string(flags) + " " + std::to_string(start) + "-" + std::to_string(end));
+    }
+    return out;
+  };
+  const std::vector<std::string> before = listed();
+  ASSERT_EQ(before.size(), 2u);
+  const unsigned head = before[0].rfind("InHead ", 0) == 0 ? 0 : 1;
+  EXPECT_EQ(before[head], "InHead story " + std::to_string(int(kDomainHeader)) + " flags 4 " +
+                              before[head].substr(before[head].rfind(' ') + 1));
+  EXPECT_NE(before[1 - head].find(" flags 0 "), std::string::npos) << before[1 - head];
+  const Wide name(u"Renamed");
+  EXPECT_EQ(d.model.RenameBookmark(head, &name), NO_ERROR);
+  EXPECT_EQ(listed(), before);
+  EXPECT_EQ(d.model.DeleteBookmark(head), NO_ERROR);
+  EXPECT_EQ(listed(), before);
+  bool undo = true;
+  ASSERT_EQ(d.model.IsEditTypePossible(LTN_EDIT_TYPE_UNDO, &undo), NO_ERROR);
+  EXPECT_FALSE(undo);
+  ASSERT_EQ(d.model.RenameBookmark(1 - head, &name), NO_ERROR);
+  const std::vector<std::string> after = listed();
+  EXPECT_NE(std::find(after.begin(), after.end(), before[head]), after.end());
+  EXPECT_EQ(std::count_if(after.begin(), after.end(), [](const std::string& b) { return b.rfind("Renamed ", 0) == 0; }),
+            1);
+}
+
 // Links and bookmarks saved as copies: antiword reads the result texts, the model reopening a copy
 // finds the fields and the bookmarks.
 TEST(WordModelLink, SavedCopiesKeepFieldsAndBookmarks) {
@@ -527,6 +575,21 @@ TEST(WordModelLink, SavedCopiesKeepFieldsAndBookmarks) {
   ASSERT_EQ(second.opened, NO_ERROR);
   EXPECT_EQ(second.FieldTypes(), (std::vector<unsigned>{88, 88, 88, 37}));
   EXPECT_EQ(second.Format(second.Word(u"Shown"))->underline, 0);
+
+  // LibreOffice reads each copy's links (address and text), bookmarks and the page reference.
+  if (!officina::test::LibreOfficeAvailable()) GTEST_SKIP() << officina::test::kLibreOfficeAbsent;
+  std::string answer;
+  ASSERT_EQ(officina::test::RunPythonCached(officina::test::SourceDir() + "/lettrino-engine/doc/tests/lo_story_texts.py",
+                                            {"--links", linked, unlinked}, &answer),
+            0)
+      << answer;
+  std::map<std::string, std::vector<std::string>> lines = LinesByFile(answer);
+  EXPECT_EQ(lines[linked], (std::vector<std::string>{"L http://example.com/ Example", "L http://left.org/ Left",
+                                                     "L http://right.org/ Right", "L http://plain.org/ Shown",
+                                                     "B Fast quick", "B Target Marked", "R Target 1"}));
+  EXPECT_EQ(lines[unlinked], (std::vector<std::string>{"L http://example.com/ Example", "L http://left.org/ Left",
+                                                       "L http://right.org/ Right", "B Fast quick",
+                                                       "B Target Marked", "R Target 1"}));
 }
 
 }  // namespace link_tests

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "lettrino-engine/doc/DWordModel.h"
-#include "lettrino-engine/doc/tests/OpenedDocument.h"
 #include "lettrino-engine/doc/tests/OracleLines.h"
+#include "lettrino-engine/doc/tests/OpenedDocument.h"
 #include "lettrino-engine/model/DSelection.h"
 #include "lettrino-engine/model/ISelectionChanger.h"
 #include "lettrino-engine/store/DDomainManager.h"

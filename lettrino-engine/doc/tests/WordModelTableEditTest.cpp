@@ -619,5 +619,51 @@ TEST(WordModelTableEdit, RowFormatsOfARowInTheDataStream) {
   EXPECT_EQ(answer, "F " + edited + "\n" + row("center", "33", "500") + "F " + undone + "\n" + row("left", "34", "-"));
 }
 
+// A1 starts a vertical merge that A2 continues. A deletion that leaves one of the two rows mends the
+// row left: without the second row A1 starts nothing, without the first (rows removed whole) A2
+// continues nothing. Undo gives back the merge and the text; redo the mended row.
+TEST(WordModelTableEdit, DeletionsMendVerticalMergesOfTheRowLeft) {
+  struct Case {
+    const char* name;
+    DSelection range;
+    unsigned flags;
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {"the second row and the text after the table", {kA2, kA2 + 10}, 0, "Alpha one|Beta two|Gamma|A1#B1##ga|"},
+      {"the first row as whole rows", {kA1, kA2}, DWordModelBase::kEditTableOverride,
+       "Alpha one|Beta two|Gamma|A2#B2##Omega|"},
+  };
+  auto mergeFlags = [](const wdSmallTAP& row) { return row.rgtc[0].rgf() & (kTcVertMerge | kTcVertRestart); };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TableDocument d(FixturePath());
+    ASSERT_EQ(d.opened, NO_ERROR);
+    wdSmallTAP first = d.Row(kA1, 1), second = d.Row(kA2, 1);
+    first.rgtc[0].words[0] = uint16_t(first.rgtc[0].words[0] | kTcVertMerge | kTcVertRestart);
+    second.rgtc[0].words[0] = uint16_t((second.rgtc[0].words[0] & ~kTcVertRestart) | kTcVertMerge);
+    ASSERT_EQ(d.model.StartLinkedChange(kChangeFormat, true), NO_ERROR);
+    ASSERT_EQ(d.model.UpdateRowFormat(&first, kA1, 1), NO_ERROR);
+    ASSERT_EQ(d.model.UpdateRowFormat(&second, kA2, 1), NO_ERROR);
+    ASSERT_EQ(d.model.EndLinkedChange(), NO_ERROR);
+    DSelection document = c.range, story = c.range;
+    ASSERT_EQ(d.model.StartLinkedChange(kChangeText, true), NO_ERROR);
+    ASSERT_EQ(d.model.EditText(&document, &story, nullptr, d.model.GetDataChangeMessage(), c.flags), NO_ERROR);
+    ASSERT_EQ(d.model.EndLinkedChange(), NO_ERROR);
+    EXPECT_EQ(d.Text(), c.text);
+    EXPECT_EQ(mergeFlags(d.Row(kA1, 1)), 0);
+    EXPECT_EQ(d.model.VerifyData(), NO_ERROR);
+    ASSERT_EQ(d.model.Undo(), NO_ERROR);
+    EXPECT_EQ(d.Text(), kOriginal);
+    EXPECT_EQ(mergeFlags(d.Row(kA1, 1)), kTcVertMerge | kTcVertRestart);
+    EXPECT_EQ(mergeFlags(d.Row(kA2, 1)), kTcVertMerge);
+    EXPECT_EQ(d.model.VerifyData(), NO_ERROR);
+    ASSERT_EQ(d.model.Redo(), NO_ERROR);
+    EXPECT_EQ(d.Text(), c.text);
+    EXPECT_EQ(mergeFlags(d.Row(kA1, 1)), 0);
+    EXPECT_EQ(d.model.VerifyData(), NO_ERROR);
+  }
+}
+
 }  // namespace table_edit_tests
 }  // namespace lettrino::test

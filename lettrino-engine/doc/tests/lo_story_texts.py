@@ -17,6 +17,9 @@ joined by ",", rows by "/") and every row's height in twips ("-" for a row witho
 With --stories it prints the main text as well: "P <text>" for each paragraph of the body (notes, comments
 and shapes left out of it), "N <text>" for each footnote or endnote, then the "C" lines, and "T" lines for
 text boxes and for shapes holding text.
+With --links it prints, for the body, "L <address> <text>" for each hyperlink, "B <name> <text>" for each
+bookmark (the body's text between its start and end, paragraphs joined by "|") and "R <name> <text>"
+for each reference to a bookmark, in document order.
 """
 import os
 import subprocess
@@ -72,6 +75,44 @@ def print_stories(root):
     for kind in ("text-box", "custom-shape"):
         for element in root.iter("{%s}%s" % (NS["draw"], kind)):
             print("T %s" % paragraphs(element))
+
+
+def print_links(root):
+    """The "L", "B" and "R" lines of --links."""
+    t = "{%s}" % NS["text"]
+    flat, starts, lines = [], {}, []
+
+    def walk(element):
+        if element.tag == t + "s":
+            flat.append(" " * int(element.get(t + "c", "1")))
+        elif element.tag == t + "tab":
+            flat.append("\t")
+        elif element.tag in (t + "bookmark", t + "bookmark-start"):
+            starts[element.get(t + "name")] = (len("".join(flat)), len(lines))
+            lines.append(None)
+        elif element.tag == t + "bookmark-end":
+            name = element.get(t + "name")
+            if name in starts:
+                at, slot = starts.pop(name)
+                lines[slot] = "B %s %s" % (name, "".join(flat)[at:])
+        elif not anchored(element):
+            if element.tag == t + "a":
+                lines.append("L %s %s" % (element.get("{http://www.w3.org/1999/xlink}href"), text_of(element)))
+            elif element.tag == t + "bookmark-ref":
+                lines.append("R %s %s" % (element.get(t + "ref-name"), text_of(element)))
+            flat.append(element.text or "")
+            for child in element:
+                walk(child)
+                flat.append(child.tail or "")
+            if element.tag in (t + "p", t + "h"):
+                flat.append("|")
+
+    for body in root.iter("{%s}text" % NS["office"]):
+        walk(body)
+    for name, (at, slot) in starts.items():
+        lines[slot] = "B %s " % name
+    for line in lines:
+        print(line)
 
 
 def paragraphs(element):
@@ -169,7 +210,8 @@ def main():
     tables = bool(paths) and paths[0] in ("--tables", "--geometry")
     shapes = tables and paths[0] == "--geometry"
     stories = bool(paths) and paths[0] == "--stories"
-    if tables or stories:
+    links = bool(paths) and paths[0] == "--links"
+    if tables or stories or links:
         paths = paths[1:]
     with tempfile.TemporaryDirectory() as work:
         inputs = []
@@ -195,6 +237,9 @@ def main():
                 continue
             if stories:
                 print_stories(root)
+                continue
+            if links:
+                print_links(root)
                 continue
             for kind in ("style:header", "style:footer"):
                 for element in root.iter("{%s}%s" % (NS["style"], kind.split(":")[1])):

@@ -136,22 +136,22 @@ namespace {
 // a property page's limit: it then moves to the data stream.
 BrmResult RegenerateDefinitions(const wdSmallTAP* tap, GrpprlBuffer& work) {
   BrmResult r = RemoveSprm(sprmPTableProps, work.Data(), work.LengthPointer(), false, false);
-  if (r == NO_ERROR) r = RegenerateTableDef(tap, work, kRowWorkSize);
-  if (r == NO_ERROR) r = RegenerateTableShadeDef(tap, work, kRowWorkSize);
+  if (r == NO_ERROR) r = RegenerateTableDef(tap, work, work.Capacity());
+  if (r == NO_ERROR) r = RegenerateTableShadeDef(tap, work, work.Capacity());
   return r;
 }
 
-// A work buffer holding a copy of the bytes; null when they do not fit or memory is short.
+// A work buffer of RowWorkCapacity(length) bytes holding a copy of the bytes; null when memory is
+// short.
 uint8_t* WorkCopy(const uint8_t* bytes, unsigned length) {
-  if (length > kRowWorkSize) return nullptr;
-  uint8_t* work = static_cast<uint8_t*>(std::malloc(kRowWorkSize));
+  uint8_t* work = static_cast<uint8_t*>(std::malloc(RowWorkCapacity(length)));
   if (work && length) std::memcpy(work, bytes, length);
   return work;
 }
 
 // The row kept in the data stream: regenerated and brought back inline when short enough, otherwise
 // written as a new record of the data stream that the reference then names (the old record stays
-// for the pages' undo). A record too long for the work buffer is left as it is.
+// for the pages' undo).
 BrmResult RegenerateHugeRow(ISprmInfoProvider* provider, const wdSmallTAP* tap, GrpprlBuffer& grpprl) {
   IBrmShiftStream* stream = provider ? provider->GetDataStream() : nullptr;
   if (stream == nullptr) return wdmErrMemoryError;
@@ -161,8 +161,8 @@ BrmResult RegenerateHugeRow(ISprmInfoProvider* provider, const wdSmallTAP* tap, 
   if (r != NO_ERROR) return r;
   uint8_t* work = WorkCopy(loaded, workLength);
   std::free(loaded);
-  if (work == nullptr) return workLength > kRowWorkSize ? NO_ERROR : wdmErrMemoryError;
-  GrpprlBuffer inner(work, &workLength, kRowWorkSize);
+  if (work == nullptr) return wdmErrMemoryError;
+  GrpprlBuffer inner(work, &workLength, RowWorkCapacity(workLength));
   r = RegenerateDefinitions(tap, inner);
   unsigned outLength = 0;
   if (r == NO_ERROR) r = CheckHugePapx(provider, false, work, workLength, grpprl.Data(), &outLength, grpprl.Capacity());
@@ -179,8 +179,8 @@ BrmResult RegenerateRowDef(ISprmInfoProvider* provider, const wdSmallTAP* tap, G
     return RegenerateHugeRow(provider, tap, grpprl);
   unsigned workLength = grpprl.Length();
   uint8_t* work = WorkCopy(grpprl.Data(), workLength);
-  if (work == nullptr) return workLength > kRowWorkSize ? generalErrInvalidParameter : wdmErrMemoryError;
-  GrpprlBuffer copy(work, &workLength, kRowWorkSize);
+  if (work == nullptr) return wdmErrMemoryError;
+  GrpprlBuffer copy(work, &workLength, RowWorkCapacity(workLength));
   BrmResult r = RegenerateDefinitions(tap, copy);
   unsigned outLength = 0;
   if (r == NO_ERROR)

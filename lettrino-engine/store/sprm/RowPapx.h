@@ -15,8 +15,11 @@ namespace lettrino {
 constexpr int kRowEdgeNotGiven = 0x7FFE;
 // A row grpprl counted with its istd must stay below this to live in a property page.
 constexpr unsigned kInlinePapxLimit = 488;
-// The longest row grpprl (kept in the data stream) that the row editors rewrite.
+// Room a row grpprl's regenerated definitions may need beyond its present length (63 cells' widths,
+// descriptors and shading fit in it).
 constexpr unsigned kRowWorkSize = 2048;
+// The size of a buffer in which a row grpprl of that length is rewritten.
+constexpr unsigned RowWorkCapacity(unsigned length) { return length + kRowWorkSize; }
 
 // Copies the grpprl into out when it is short enough; otherwise appends it (without istd) to the data
 // stream and makes out [istd][sprmPHugePapx][position]. out must not overlap the grpprl.

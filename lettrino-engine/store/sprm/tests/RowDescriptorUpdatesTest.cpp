@@ -158,6 +158,27 @@ TEST(RowDescriptorUpdates, RegeneratedRowsComeBackInline) {
   EXPECT_EQ(2, back.itcMac);
   EXPECT_EQ(1400, back.rgdxaCenter[2]);
 
+  // A record longer than the editors' spare room (a row with many cell properties) is rewritten the
+  // same way, never left unchanged.
+  Bytes hugeRow = Sprm(0x2417, {1});
+  for (int i = 0; i < 700; ++i) hugeRow = Join({hugeRow, Sprm(0x4A43, Le16(20))});
+  hugeRow = Join({hugeRow, Definition(0, 0)});
+  ASSERT_GT(hugeRow.size(), size_t(kRowWorkSize));
+  const unsigned hugeAt = Put(provider, hugeRow);
+  const Bytes hugeReference = Sprm(0x6646, Le32(hugeAt));
+  std::memcpy(buffer, hugeReference.data(), hugeReference.size());
+  length = unsigned(hugeReference.size());
+  ASSERT_EQ(NO_ERROR, RegenerateRowDef(&provider, &tap, grpprl));
+  ASSERT_EQ(6u, length);
+  const unsigned hugeMoved = DByteView(buffer, length).U32(size_t(2));
+  EXPECT_NE(hugeAt, hugeMoved);
+  EXPECT_EQ(hugeRow, Stored(provider, hugeAt));
+  const Bytes hugeRegenerated = Stored(provider, hugeMoved);
+  ASSERT_EQ(NO_ERROR, ApplyGrpprl(&provider, hugeRegenerated.data(), unsigned(hugeRegenerated.size()), nullptr,
+                                  nullptr, &back, nullptr));
+  EXPECT_EQ(2, back.itcMac);
+  EXPECT_EQ(1400, back.rgdxaCenter[2]);
+
   // An inline row with a table-properties reference loses it and takes the record's definition.
   const Bytes inlineRow = Join({Sprm(0x2417, {1}), Definition(0, 0), Sprm(0x646B, Le32(0))});
   std::memcpy(buffer, inlineRow.data(), inlineRow.size());
