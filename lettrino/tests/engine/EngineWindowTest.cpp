@@ -5,21 +5,29 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <cstdlib>
 #include <memory>
 
+#include "framework/dialogs/PasswordDialog.h"
 #include "framework/tests/support/FrameworkTestSupport.h"
 #include "framework/tests/support/ScriptedQuestions.h"
 #include "lettrino/DLTNFile.h"
 #include "lettrino/DLTNScrollViewPane.h"
 #include "lettrino/LTNWindow.h"
+#include "lettrino/LtnResults.h"
 #include "lettrino/tests/engine/EngineWindowSupport.h"
+#include "testsupport/TestSupport.h"
 
 namespace {
 
@@ -184,6 +192,95 @@ TEST(EngineWindowTest, TypedKeysAreInTheSavedDocument) {
   const QString typed = AntiwordText(scratch + "/docs/Typed.doc");
   EXPECT_TRUE(typed.contains("Quil\nTime in window which no his the")) << typed.toStdString();
   officina::test::TakeInformationBoxes();
+  CloseAndCheckNothingLeft(&window, scratch);
+}
+
+}  // namespace
+
+namespace {
+
+// The password question on an encrypted document: a wrong password is told, the field emptied and
+// the question kept; the right one opens the document. Asked again, a cancel ends silently.
+TEST(EngineWindowTest, AnEncryptedDocumentOpensWithItsPasswordAfterAWrongOne) {
+  const std::string corpus = officina::test::CorpusDir();
+  if (corpus.empty()) GTEST_SKIP() << "the corpus is absent";
+  const QString secret = QString::fromStdString(corpus + "/document/password_tika_binaryrc4.doc");
+  const QString scratch = PrepareScratch("EngineWindowPassword");
+  auto window = ShownWindow();
+  ASSERT_NE(nullptr, window);
+  QStringList afterWrong;
+  bool emptied = false, kept = false;
+  QTimer::singleShot(0, [&] {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      auto* dialog = qobject_cast<PasswordDialog*>(top);
+      if (dialog == nullptr) continue;
+      auto* field = dialog->findChild<QLineEdit*>("passwordEdit");
+      ASSERT_NE(nullptr, field);
+      field->setText("wrong");
+      dialog->doneSlot();
+      afterWrong = officina::test::TakeInformationBoxes();
+      emptied = field->text().isEmpty();
+      kept = dialog->isVisible();
+      field->setText("tika");
+      dialog->doneSlot();
+    }
+  });
+  ASSERT_EQ(0, window->OpenFileSlot(secret));
+  ASSERT_EQ(1, afterWrong.size());
+  EXPECT_TRUE(afterWrong[0].contains("The password entered is invalid.")) << afterWrong[0].toStdString();
+  EXPECT_TRUE(emptied);
+  EXPECT_TRUE(kept);
+  window->waitForPagination();
+  EXPECT_EQ(2, window->documentFile()->paginationState());
+  EXPECT_EQ(secret, window->documentFile()->fileName());
+  window->CloseFileSlot();
+
+  QTimer::singleShot(0, [] {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      if (auto* dialog = qobject_cast<PasswordDialog*>(top)) dialog->reject();
+    }
+  });
+  EXPECT_EQ(static_cast<int32_t>(ltnErrCanceled), window->OpenFileSlot(secret));
+  EXPECT_TRUE(officina::test::TakeInformationBoxes().isEmpty()) << "a cancel is silent";
+  EXPECT_TRUE(window->documentFile()->fileName().isEmpty());
+  CloseAndCheckNothingLeft(&window, scratch);
+}
+
+// A save that meets a full disk (writes past the file-size limit fail as they do then) is told and
+// leaves the document byte for byte, no other file beside it, and the window open with its change.
+TEST(EngineWindowTest, ASaveThatFillsTheDiskLeavesTheDocumentAndTheWindow) {
+  const QString scratch = PrepareScratch("EngineWindowDiskFull");
+  ASSERT_TRUE(QDir().mkpath(scratch + "/docs"));
+  const QString letter = CopyInto(LinesA(), scratch + "/docs/Letter.doc");
+  QFile original(letter);
+  ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+  const QByteArray before = original.readAll();
+  original.close();
+
+  auto window = ShownWindow();
+  ASSERT_NE(nullptr, window);
+  ASSERT_EQ(0, window->OpenFileSlot(letter));
+  window->waitForPagination();
+  QTest::keyClicks(window->viewPane(), "Kept");
+  std::signal(SIGXFSZ, SIG_IGN);
+  rlimit limit{};
+  getrlimit(RLIMIT_FSIZE, &limit);
+  rlimit small = limit;
+  small.rlim_cur = static_cast<rlim_t>(before.size() / 4);
+  setrlimit(RLIMIT_FSIZE, &small);
+  window->saveActionSlot();
+  setrlimit(RLIMIT_FSIZE, &limit);
+  std::signal(SIGXFSZ, SIG_DFL);
+  const QStringList told = officina::test::TakeInformationBoxes();
+  EXPECT_FALSE(told.isEmpty()) << "the failure is told";
+  ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+  EXPECT_EQ(before, original.readAll());
+  original.close();
+  EXPECT_EQ(QStringList{"Letter.doc"}, QDir(scratch + "/docs").entryList(QDir::Files | QDir::Hidden));
+  EXPECT_TRUE(window->isVisible());
+  bool changed = false;
+  EXPECT_EQ(0u, window->documentFile()->isFileChanged(&changed));
+  EXPECT_TRUE(changed) << "the typed text is still there";
   CloseAndCheckNothingLeft(&window, scratch);
 }
 
