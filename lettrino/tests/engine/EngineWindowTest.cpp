@@ -285,3 +285,67 @@ TEST(EngineWindowTest, ASaveThatFillsTheDiskLeavesTheDocumentAndTheWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+// A new document of each kind NewFileType asks for takes typed text, is saved under the name the
+// save-as chooser gives and reads back with it (antiword for .doc, python3-docx for .docx). Typed
+// into again and closed with the changes discarded, the saved file stays as it was.
+TEST(EngineWindowTest, NewDocumentsOfBothKindsAreSavedAndReadBack) {
+  if (QStandardPaths::findExecutable("antiword").isEmpty()) GTEST_SKIP() << "antiword is not installed";
+  const QString scratch = PrepareScratch("EngineWindowNewFiles");
+  ASSERT_TRUE(QDir().mkpath(scratch + "/docs"));
+  struct Case {
+    int type;
+    const char* suffix;
+  };
+  for (const Case& c : {Case{0, ".doc"}, Case{1, ".docx"}}) {
+    SCOPED_TRACE(c.suffix);
+    const QString saved = scratch + "/docs/Document1" + c.suffix;
+    auto window = ShownWindow();
+    ASSERT_NE(nullptr, window);
+    auto scripted = std::make_unique<officina::test::ScriptedQuestions>();
+    officina::test::ScriptedQuestions* questions = scripted.get();
+    questions->fileNames = {saved};
+    window->setQuestions(std::move(scripted));
+    DApplicationSettings::instance()->setCommonInt("NewFileType", c.type);
+    ASSERT_EQ(0, window->NewFileSlot());
+    window->waitForPagination();
+    EXPECT_TRUE(window->documentFile()->isNewFile());
+    QTest::keyClicks(window->viewPane(), "Hello");
+    window->saveActionSlot();
+    ASSERT_TRUE(QFile::exists(saved));
+    EXPECT_EQ(saved, window->documentFile()->fileName());
+    QString text;
+    if (c.type == 0) {
+      text = AntiwordText(saved);
+    } else {
+      std::string out;
+      EXPECT_EQ(0, officina::test::RunPython(
+                       "-c", {"import sys,docx\nprint('|'.join(p.text for p in docx.Document(sys.argv[1]).paragraphs))",
+                              saved.toStdString()},
+                       &out))
+          << out;
+      text = QString::fromStdString(out);
+    }
+    EXPECT_TRUE(text.contains("Hello")) << text.toStdString();
+    QFile file(saved);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    QTest::keyClicks(window->viewPane(), "More");
+    questions->unsavedAnswers = {QMessageBox::Discard};
+    EXPECT_TRUE(window->close());
+    EXPECT_TRUE(questions->unsavedAnswers.empty()) << "the close asked";
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(before, file.readAll());
+    file.close();
+    officina::test::TakeInformationBoxes();
+    window.reset();
+  }
+  DApplicationSettings::instance()->setCommonInt("NewFileType", 0);
+  std::unique_ptr<LTNWindow> none;
+  CloseAndCheckNothingLeft(&none, scratch);
+}
+
+}  // namespace
