@@ -163,22 +163,32 @@ TEST_F(ViewPointer, StoriesAreLaidOutAgainWithWhatTheModelShowsNow) {
   EXPECT_EQ(fresh, after);
 }
 
-// What a tap finds: a text box anchor leads to its box, an object shape and a picture without its
-// image are objects, plain text is nothing; a point outside the view finds nothing either.
-TEST(ViewClickInfo, AnchorsObjectsAndPlainText) {
-  FakeExtender extender(officina::test::MakeTempDir());
-  // "one " 0-3, a text box anchor at 4, " two " 5-9, an object at 10, " " 11, a picture at 12.
-  FakeDataProvider doc("one X two Y Z three\r");
-  doc.SetShape(4, IDataProvider::kShapeTextbox, GraphicType{0, 0, 0, 0, nullptr});
-  doc.SetShape(10, IDataProvider::kShapeOther, GraphicType{0, 0, 0, 0, nullptr});
-  doc.SetPicture(12, GraphicType{7, GraphicType::kNone, 1440, 1440, nullptr});
-  doc.AddTextbox(20, 31);
+// One line: "one " 0-3, a text box anchor at 4, " two " 5-9, an object at 10, " " 11, a picture
+// at 12.
+class ViewClickInfo : public ::testing::Test {
+ protected:
+  ViewClickInfo() : extender(officina::test::MakeTempDir()), doc("one X two Y Z three\r") {
+    doc.SetShape(4, IDataProvider::kShapeTextbox, GraphicType{0, 0, 0, 0, nullptr});
+    doc.SetShape(10, IDataProvider::kShapeOther, GraphicType{0, 0, 0, 0, nullptr});
+    doc.SetPicture(12, GraphicType{7, GraphicType::kNone, 1440, 1440, nullptr});
+    doc.AddTextbox(20, 31);
+  }
+  void SetUp() override {
+    ASSERT_EQ(NO_ERROR, view.Init(&doc, &changer, &extender));
+    ASSERT_EQ(NO_ERROR, lettrino::testing::LayOutView(&view, harness.manager, 1, nullptr, &pagination));
+  }
+
+  FakeExtender extender;
+  FakeDataProvider doc;
   RecordingChanger changer;
   LayoutHarness harness;
   DLTNView view;
   DPagination* pagination = nullptr;
-  ASSERT_EQ(NO_ERROR, view.Init(&doc, &changer, &extender));
-  ASSERT_EQ(NO_ERROR, lettrino::testing::LayOutView(&view, harness.manager, 1, nullptr, &pagination));
+};
+
+// What a tap finds: a text box anchor leads to its box, an object shape and a picture without its
+// image are objects, plain text is nothing; a point outside the view finds nothing either.
+TEST_F(ViewClickInfo, AnchorsObjectsAndPlainText) {
   struct Case {
     uint32_t offset;
     ltn_click_info expected;
@@ -211,19 +221,7 @@ TEST(ViewClickInfo, AnchorsObjectsAndPlainText) {
 
 // The clickable regions of the same line: under a point (plain text is refused), and walking on
 // from one region to the next or back; each region's rectangle holds the point its tap used.
-TEST(ViewClickRegions, UnderAPointAndWalkingOnBothWays) {
-  FakeExtender extender(officina::test::MakeTempDir());
-  FakeDataProvider doc("one X two Y Z three\r");
-  doc.SetShape(4, IDataProvider::kShapeTextbox, GraphicType{0, 0, 0, 0, nullptr});
-  doc.SetShape(10, IDataProvider::kShapeOther, GraphicType{0, 0, 0, 0, nullptr});
-  doc.SetPicture(12, GraphicType{7, GraphicType::kNone, 1440, 1440, nullptr});
-  doc.AddTextbox(20, 31);
-  RecordingChanger changer;
-  LayoutHarness harness;
-  DLTNView view;
-  DPagination* pagination = nullptr;
-  ASSERT_EQ(NO_ERROR, view.Init(&doc, &changer, &extender));
-  ASSERT_EQ(NO_ERROR, lettrino::testing::LayOutView(&view, harness.manager, 1, nullptr, &pagination));
+TEST_F(ViewClickInfo, RegionsUnderAPointAndWalkingOnBothWays) {
   auto at = [&](uint32_t offset) {
     CaretLocation here;
     EXPECT_EQ(NO_ERROR, pagination->GetLocationOfCharOffset(0, offset, false, &here));

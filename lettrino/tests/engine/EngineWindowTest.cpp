@@ -13,9 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
-#include <csignal>
 #include <cstdlib>
 #include <memory>
 
@@ -262,15 +259,7 @@ TEST(EngineWindowTest, ASaveThatFillsTheDiskLeavesTheDocumentAndTheWindow) {
   ASSERT_EQ(0, window->OpenFileSlot(letter));
   window->waitForPagination();
   QTest::keyClicks(window->viewPane(), "Kept");
-  std::signal(SIGXFSZ, SIG_IGN);
-  rlimit limit{};
-  getrlimit(RLIMIT_FSIZE, &limit);
-  rlimit small = limit;
-  small.rlim_cur = static_cast<rlim_t>(before.size() / 4);
-  setrlimit(RLIMIT_FSIZE, &small);
-  window->saveActionSlot();
-  setrlimit(RLIMIT_FSIZE, &limit);
-  std::signal(SIGXFSZ, SIG_DFL);
+  officina::test::UnderFileSizeLimit(before.size() / 4, [&window] { window->saveActionSlot(); });
   const QStringList told = officina::test::TakeInformationBoxes();
   EXPECT_FALSE(told.isEmpty()) << "the failure is told";
   ASSERT_TRUE(original.open(QIODevice::ReadOnly));
