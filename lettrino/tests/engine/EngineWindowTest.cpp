@@ -338,3 +338,56 @@ TEST(EngineWindowTest, NewDocumentsOfBothKindsAreSavedAndReadBack) {
 }
 
 }  // namespace
+
+namespace {
+
+QByteArray BytesOf(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Closing with changes asks: Cancel keeps the window and the file as it was, Save writes the typed
+// text into the document and closes. A read-only document is saved under a new name the user
+// accepts, and stays as it was.
+TEST(EngineWindowTest, ClosingWithChangesAndSavingAReadOnlyDocument) {
+  if (QStandardPaths::findExecutable("antiword").isEmpty()) GTEST_SKIP() << "antiword is not installed";
+  const QString scratch = PrepareScratch("EngineWindowClose");
+  ASSERT_TRUE(QDir().mkpath(scratch + "/docs"));
+  const QString letter = CopyInto(LinesA(), scratch + "/docs/Letter.doc");
+  const QByteArray before = BytesOf(letter);
+  auto window = ShownWindow();
+  ASSERT_NE(nullptr, window);
+  auto scripted = std::make_unique<officina::test::ScriptedQuestions>();
+  officina::test::ScriptedQuestions* questions = scripted.get();
+  window->setQuestions(std::move(scripted));
+  ASSERT_EQ(0, window->OpenFileSlot(letter));
+  window->waitForPagination();
+  QTest::keyClicks(window->viewPane(), "Kept");
+  questions->unsavedAnswers = {QMessageBox::Cancel};
+  EXPECT_FALSE(window->close());
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_EQ(before, BytesOf(letter));
+  questions->unsavedAnswers = {QMessageBox::Save};
+  EXPECT_TRUE(window->close());
+  EXPECT_TRUE(AntiwordText(letter).contains("KeptTime in window")) << AntiwordText(letter).toStdString();
+
+  const QString fixed = CopyInto(LinesA(), scratch + "/docs/Fixed.doc");
+  QFile::setPermissions(fixed, QFile::ReadOwner);
+  const QByteArray fixedBefore = BytesOf(fixed);
+  questions->readOnlyAnswers = {QMessageBox::AcceptRole};
+  questions->fileNames = {scratch + "/docs/Copy"};
+  window->show();
+  ASSERT_EQ(0, window->OpenFileSlot(fixed));
+  window->waitForPagination();
+  EXPECT_TRUE(window->documentFile()->isReadOnly());
+  QTest::keyClicks(window->viewPane(), "New");
+  window->saveActionSlot();
+  EXPECT_EQ((scratch + "/docs/Copy.doc").toStdString(), window->documentFile()->fileName().toStdString());
+  EXPECT_TRUE(AntiwordText(scratch + "/docs/Copy.doc").contains("NewTime in window"));
+  EXPECT_EQ(fixedBefore, BytesOf(fixed));
+  EXPECT_TRUE(questions->readOnlyAnswers.empty()) << "the read-only question was asked";
+  officina::test::TakeInformationBoxes();
+  CloseAndCheckNothingLeft(&window, scratch);
+}
+
+}  // namespace
