@@ -391,3 +391,34 @@ TEST(EngineWindowTest, ClosingWithChangesAndSavingAReadOnlyDocument) {
 }
 
 }  // namespace
+
+namespace {
+
+// Sending a changed document saves it first with the user's consent, then hands the saved file to
+// the mail program (the recorded stand-in); the saved file holds the typed text.
+TEST(EngineWindowTest, SendingSavesTheChangedDocumentAndMailsIt) {
+  if (QStandardPaths::findExecutable("antiword").isEmpty()) GTEST_SKIP() << "antiword is not installed";
+  const QString scratch = PrepareScratch("EngineWindowSend");
+  ASSERT_TRUE(QDir().mkpath(scratch + "/docs"));
+  const QString letter = CopyInto(LinesA(), scratch + "/docs/Letter.doc");
+  auto window = ShownWindow();
+  ASSERT_NE(nullptr, window);
+  auto scripted = std::make_unique<officina::test::ScriptedQuestions>();
+  scripted->sendAnswers = {QMessageBox::Yes};
+  window->setQuestions(std::move(scripted));
+  QStringList& mailed = officina::test::MailedAttachments();
+  mailed.clear();
+  DOssoHelper::setComposeMailFunction(officina::test::RecordMail);
+  window->setOssoContext(reinterpret_cast<osso_context_t*>(&mailed));
+  ASSERT_EQ(0, window->OpenFileSlot(letter));
+  window->waitForPagination();
+  QTest::keyClicks(window->viewPane(), "Sent");
+  window->sendActionSlot();
+  DOssoHelper::setComposeMailFunction(nullptr);
+  EXPECT_EQ(QStringList{"file://" + letter}, mailed);
+  EXPECT_TRUE(AntiwordText(letter).contains("SentTime in window")) << AntiwordText(letter).toStdString();
+  officina::test::TakeInformationBoxes();
+  CloseAndCheckNothingLeft(&window, scratch);
+}
+
+}  // namespace
