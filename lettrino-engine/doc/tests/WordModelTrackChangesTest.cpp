@@ -31,7 +31,8 @@ std::string MarkedText(DWordModel& model, bool deletions) {
   for (uint32_t cp = 0; cp < text.size(); ++cp) {
     uint32_t index = 0;
     TrackChangeEntry entry{kUntrackedAuthor, 0};
-    if (plex->GetRangeIndex(cp, &index) != NO_ERROR || plex->GetRangeByIndex(index, nullptr, nullptr, &entry) != NO_ERROR)
+    if (plex->GetRangeIndex(cp, &index) != NO_ERROR ||
+        plex->GetRangeByIndex(index, nullptr, nullptr, &entry) != NO_ERROR)
       return "no range at " + std::to_string(cp);
     if (entry.author != current && current != kUntrackedAuthor) out += '>';
     if (entry.author != current && entry.author != kUntrackedAuthor) out += "<" + std::to_string(entry.author);

@@ -43,10 +43,10 @@ void RecordCommands(ltn_pagination*, const ltn_update_command* commands, uint32_
   for (uint32_t i = 0; i < count; ++i) static_cast<Broadcasts*>(user)->commands.push_back(commands[i]);
 }
 
-class ViewPointer : public ::testing::Test {
+// A fake document of the given text laid out in one view.
+class LaidOutView : public ::testing::Test {
  protected:
-  // "alpha beta gamma" (0-16) ends the first paragraph; the second starts at 17.
-  ViewPointer() : extender(officina::test::MakeTempDir()), doc("alpha beta gamma\rsecond words here\r") {}
+  explicit LaidOutView(const char* text) : extender(officina::test::MakeTempDir()), doc(text) {}
   void SetUp() override {
     ASSERT_EQ(NO_ERROR, view.Init(&doc, &changer, &extender));
     ASSERT_EQ(NO_ERROR, lettrino::testing::LayOutView(&view, harness.manager, 1, this, &pagination));
@@ -64,6 +64,12 @@ class ViewPointer : public ::testing::Test {
   LayoutHarness harness;
   DLTNView view;
   DPagination* pagination = nullptr;
+};
+
+class ViewPointer : public LaidOutView {
+ protected:
+  // "alpha beta gamma" (0-16) ends the first paragraph; the second starts at 17.
+  ViewPointer() : LaidOutView("alpha beta gamma\rsecond words here\r") {}
 };
 
 TEST_F(ViewPointer, TapsSelectByTheirCount) {
@@ -280,32 +286,16 @@ TEST_F(ViewClickInfo, RegionsUnderAPointAndWalkingOnBothWays) {
 
 // A table of contents (6-29) whose entry "Alpha " ends in a nested page reference (17-27), and a
 // link (34-71) showing "site" (67-70) after it.
-class ViewFieldTaps : public ::testing::Test {
+class ViewFieldTaps : public LaidOutView {
  protected:
   ViewFieldTaps()
-      : extender(officina::test::MakeTempDir()),
-        doc("Intro\r\x13TOC\x14" "Alpha \x13PAGEREF\x14" "1\x15\r\x15See \x13HYPERLINK \"http://example.com/\"\x14site\x15 end\r") {
+      : LaidOutView("Intro\r\x13TOC\x14" "Alpha \x13PAGEREF\x14" "1\x15\r\x15"
+                    "See \x13HYPERLINK \"http://example.com/\"\x14site\x15 end\r") {
     doc.AddField(6, 10, 29, DFieldInfo::kTableOfContents);
     doc.AddField(17, 25, 27, DFieldInfo::kPageReference);
     doc.AddField(34, 66, 71, DFieldInfo::kExternalHyperlink, "http://example.com/");
   }
-  void SetUp() override {
-    ASSERT_EQ(NO_ERROR, view.Init(&doc, &changer, &extender));
-    ASSERT_EQ(NO_ERROR, lettrino::testing::LayOutView(&view, harness.manager, 1, nullptr, &pagination));
-  }
-  DPoint At(uint32_t offset) {
-    CaretLocation here;
-    EXPECT_EQ(NO_ERROR, pagination->GetLocationOfCharOffset(0, offset, false, &here));
-    return DPoint{here.x + 1, here.lineTop + 2};
-  }
   DSelection Selected() const { return changer.last.second; }
-
-  FakeExtender extender;
-  FakeDataProvider doc;
-  RecordingChanger changer;
-  LayoutHarness harness;
-  DLTNView view;
-  DPagination* pagination = nullptr;
 };
 
 // A tap on an entry marks its paragraph; the pointer coming up leaves a caret at the tap; a move of
