@@ -422,3 +422,36 @@ TEST(EngineWindowTest, SendingSavesTheChangedDocumentAndMailsIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// Save-as onto a file that exists asks first; answered Yes, the document replaces it.
+TEST(EngineWindowTest, SavingAsOverAnExistingFileAsksAndReplacesIt) {
+  if (QStandardPaths::findExecutable("antiword").isEmpty()) GTEST_SKIP() << "antiword is not installed";
+  const QString scratch = PrepareScratch("EngineWindowOverwrite");
+  ASSERT_TRUE(QDir().mkpath(scratch + "/docs"));
+  const QString letter = CopyInto(LinesA(), scratch + "/docs/Letter.doc");
+  const QString taken = scratch + "/docs/Taken.doc";
+  QFile old(taken);
+  ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+  old.write("an older file");
+  old.close();
+  auto window = ShownWindow();
+  ASSERT_NE(nullptr, window);
+  auto scripted = std::make_unique<officina::test::ScriptedQuestions>();
+  officina::test::ScriptedQuestions* questions = scripted.get();
+  questions->fileNames = {scratch + "/docs/Taken"};
+  questions->overwriteAnswers = {QMessageBox::Yes};
+  window->setQuestions(std::move(scripted));
+  ASSERT_EQ(0, window->OpenFileSlot(letter));
+  window->waitForPagination();
+  QTest::keyClicks(window->viewPane(), "Over");
+  window->saveAsActionSlot();
+  EXPECT_TRUE(questions->overwriteAnswers.empty()) << "the overwrite question was asked";
+  EXPECT_EQ(taken, window->documentFile()->fileName());
+  EXPECT_TRUE(AntiwordText(taken).contains("OverTime in window")) << AntiwordText(taken).toStdString();
+  officina::test::TakeInformationBoxes();
+  CloseAndCheckNothingLeft(&window, scratch);
+}
+
+}  // namespace
