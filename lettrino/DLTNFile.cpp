@@ -1,5 +1,6 @@
 #include "lettrino/DLTNFile.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QtDebug>
 
@@ -135,7 +136,12 @@ bool DLTNFile::isNewFile() const {
   return mNewFile;
 }
 
-bool DLTNFile::isReadOnly() const { return !QFileInfo(fileName()).isWritable(); }
+bool DLTNFile::isReadOnly() const {
+  const QFileInfo info(fileName());
+  // A file marked for no one to write is read-only also for a user whose rights would let them.
+  const QFile::Permissions anyWrite = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
+  return !info.isWritable() || (info.permissions() & anyWrite) == 0;
+}
 
 uint32_t DLTNFile::isFileChanged(bool* changed) {
   Locker locker(mMutex);

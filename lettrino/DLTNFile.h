@@ -71,6 +71,7 @@ class DLTNFile : public QObject {
   // The file's name; for a new document the translated "Document", a full stop and the suffix.
   QString displayName() const;
   bool isNewFile() const;
+  // Not writable by this user, or marked for no one to write.
   bool isReadOnly() const;
   // *changed is written only on success.
   uint32_t isFileChanged(bool* changed);

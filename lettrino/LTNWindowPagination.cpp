@@ -14,6 +14,7 @@
 #include "framework/bridge/EngineCheckout.h"
 #include "framework/device/QMaemo5InformationBox.h"
 #include "framework/dialogs/DZoomSlider.h"
+#include "framework/tiles/FirstTileProbe.h"
 #include "lettrino/DLTNFile.h"
 #include "lettrino/DLTNScrollViewPane.h"
 #include "lettrino/EngineEntries.h"
@@ -329,6 +330,7 @@ uint32_t LTNWindow::paginateSlot(bool* another) {
     result = ltnOk;
     file->setPaginationState(2);
     qDebug() << "Pagination completed";
+    FirstTileProbe::layoutComplete();
   }
 
   engine = file->lockEngine();

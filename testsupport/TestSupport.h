@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,10 @@ bool PythonHasModules(const std::vector<std::string>& modules);
 
 // UTF-8 of a UTF-16 text as Python prints it, surrogate pairs joined (an unpaired half stays alone).
 std::string Utf8(const std::u16string& text);
+
+// Runs act while writes past the given size fail as they do on a full disk (SIGXFSZ ignored); the
+// limit and the signal's handling are restored afterwards.
+void UnderFileSizeLimit(uint64_t bytes, const std::function<void()>& act);
 
 // UTF-16 of a UTF-8 text (paths and texts for the engines' wide-string calls); a malformed byte
 // stands for itself, as Latin-1.

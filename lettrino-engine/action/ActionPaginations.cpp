@@ -82,6 +82,30 @@ BrmResult DActionManager::GetClickInfo(DPagination* pagination, ltn_view_mode vi
   return result == NO_ERROR ? result : HandleError(result);
 }
 
+BrmResult DActionManager::AskClickRegion(ClickRegionQuery query, DPagination* pagination, ltn_view_mode viewMode,
+                                         int32_t x, int32_t y, ltn_click_region* region) {
+  if (region == nullptr) return generalErrInvalidParameter;
+  BrmResult result = EnsureProperMouseEventSequence();
+  if (result == NO_ERROR && (model == nullptr || view == nullptr)) result = wpActionErrInvalidParam;
+  if (result == NO_ERROR) result = (view->*query)(pagination, viewMode, x, y, region);
+  return result == NO_ERROR || result == wpViewErrItemNotFound ? result : HandleError(result);
+}
+
+BrmResult DActionManager::GetCurrentClickRegion(DPagination* pagination, ltn_view_mode viewMode, int32_t x, int32_t y,
+                                                ltn_click_region* region) {
+  return AskClickRegion(&DLTNView::GetCurrentClickRegion, pagination, viewMode, x, y, region);
+}
+
+BrmResult DActionManager::GetNextClickRegion(DPagination* pagination, ltn_view_mode viewMode, int32_t x, int32_t y,
+                                             ltn_click_region* region) {
+  return AskClickRegion(&DLTNView::GetNextClickRegion, pagination, viewMode, x, y, region);
+}
+
+BrmResult DActionManager::GetPreviousClickRegion(DPagination* pagination, ltn_view_mode viewMode, int32_t x,
+                                                 int32_t y, ltn_click_region* region) {
+  return AskClickRegion(&DLTNView::GetPreviousClickRegion, pagination, viewMode, x, y, region);
+}
+
 BrmResult DActionManager::LocateCharacterRange(DPagination* pagination, ltn_view_mode viewMode, uint32_t start,
                                                uint32_t end, ofc_rect* rects, uint32_t* count) {
   if (view == nullptr) return wpActionErrInvalidParam;

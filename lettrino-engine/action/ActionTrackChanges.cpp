@@ -6,6 +6,7 @@
 #include "lettrino-engine/host/DAppState.h"
 #include "lettrino-engine/model/DTrackChangeOptions.h"
 #include "lettrino-engine/model/IModel.h"
+#include "lettrino-engine/view/DLTNView.h"
 
 namespace lettrino {
 
@@ -33,8 +34,9 @@ BrmResult DActionManager::SetShowTrackChangeBalloons(bool show) {
   if (result == NO_ERROR) result = appState->GetTrackChangeOptions(&options);
   if (result == NO_ERROR) result = ShowDeletions(show, options);
   if (result != NO_ERROR) return HandleError(result);
+  const bool changed = appState->showTrackChanges != show;
   appState->showTrackChanges = show;
-  return NO_ERROR;
+  return changed ? RelayoutForRevisions() : NO_ERROR;
 }
 
 BrmResult DActionManager::SetTrackChangeOptions(const DTrackChangeOptions& options) {
@@ -43,7 +45,15 @@ BrmResult DActionManager::SetTrackChangeOptions(const DTrackChangeOptions& optio
   if (result == NO_ERROR) result = ShowDeletions(appState->showTrackChanges, options);
   if (result != NO_ERROR) return HandleError(result);
   appState->SetTrackChangeOptions(options);
-  return NO_ERROR;
+  return appState->showTrackChanges ? RelayoutForRevisions() : NO_ERROR;
+}
+
+// The views lay the stories out again with the revisions' new look; a document without a view has
+// nothing laid out.
+BrmResult DActionManager::RelayoutForRevisions() {
+  if (model == nullptr || view == nullptr) return NO_ERROR;
+  const BrmResult result = view->RelayoutStories();
+  return result == NO_ERROR ? result : HandleError(result);
 }
 
 BrmResult DActionManager::GetTrackChangeOptions(DTrackChangeOptions* options) {

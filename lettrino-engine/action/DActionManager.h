@@ -84,6 +84,12 @@ class DActionManager {
   BrmResult SaveFile(ltn_file_signature* signature);
   BrmResult SaveFileAs(VFile* file, ltn_file_signature* signature, bool deleteOld, ltn_file_format_type format);
   BrmResult CopyFileAs(VFile* file, ltn_file_format_type format);
+  // The views lay their stories out again after the tracked-change display changed.
+  BrmResult RelayoutForRevisions();
+  // A click-region question of the view, asked as every pointer question is.
+  using ClickRegionQuery = BrmResult (DLTNView::*)(DPagination*, ltn_view_mode, int32_t, int32_t, ltn_click_region*);
+  BrmResult AskClickRegion(ClickRegionQuery query, DPagination* pagination, ltn_view_mode viewMode, int32_t x,
+                           int32_t y, ltn_click_region* region);
   // generalErrImproperMouseSeq while the pointer is down.
   BrmResult EnsureProperMouseEventSequence() const;
   // Makes the model of a format (formats 2 and 7-10); Office Open XML is not built yet
@@ -117,6 +123,14 @@ class DActionManager {
   BrmResult MoveInsertionPoint(DPagination* pagination, uint32_t direction, uint32_t flags);
   BrmResult GetClickInfo(DPagination* pagination, ltn_view_mode viewMode, int32_t x, int32_t y,
                          ltn_click_info* info);
+  // The view's click regions after the pointer sequence check; plain text under the point
+  // (0x07370907) is answered without the error handling.
+  BrmResult GetCurrentClickRegion(DPagination* pagination, ltn_view_mode viewMode, int32_t x, int32_t y,
+                                  ltn_click_region* region);
+  BrmResult GetNextClickRegion(DPagination* pagination, ltn_view_mode viewMode, int32_t x, int32_t y,
+                               ltn_click_region* region);
+  BrmResult GetPreviousClickRegion(DPagination* pagination, ltn_view_mode viewMode, int32_t x, int32_t y,
+                                   ltn_click_region* region);
 
   // Editing commands. Each needs the model (0x07370A02 without it, nothing torn down), acts in edit
   // mode 3 only (smart tab in any, a word correction in 4; other modes answer 0 and do nothing),

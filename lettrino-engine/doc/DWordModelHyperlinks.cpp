@@ -65,8 +65,10 @@ BrmResult DWordModel::GetFieldInformation(DomainType story, unsigned cp, DFieldI
   uint32_t documentCp = 0;
   domains->DomainCP2DocumentCP(cp, &documentCp);
   uint32_t begin = kFieldNotFound, separator = kFieldNotFound, end = kFieldNotFound;
-  BrmResult rc = LocateField(documentCp, nullptr, &begin, &separator, &end, nullptr);
+  bool nested = false;
+  BrmResult rc = LocateField(documentCp, nullptr, &begin, &separator, &end, &nested);
   if (rc != NO_ERROR || begin == kFieldNotFound) return rc;
+  field->flag = nested ? 1 : 0;
   const uint32_t codeEnd = separator != kFieldNotFound ? separator : end;
   const DSelection storyRange = StoryRangeOf({begin, end});
   const DSelection codeRange = StoryRangeOf({begin + 1, codeEnd});

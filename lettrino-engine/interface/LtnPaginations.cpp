@@ -164,4 +164,28 @@ ltn_result ltn_pagination_get_click_info(ltn_pagination* pagination, ltn_view_mo
   return found;
 }
 
+ltn_result ltn_pagination_get_current_click_region(ltn_pagination* pagination, ltn_view_mode view, int32_t x,
+                                                   int32_t y, ltn_click_region* region) {
+  const ltn_result result = CheckPagination(LtnCall::kPaginationGetCurrentClickRegion, pagination, {region});
+  if (result != NO_ERROR) return result;
+  *region = ltn_click_region{};
+  return pagination->engine->GetActionManager()->GetCurrentClickRegion(pagination->pagination, view, x, y, region);
+}
+
+ltn_result ltn_pagination_get_previous_click_region(ltn_pagination* pagination, ltn_view_mode view, int32_t x,
+                                                    int32_t y, ltn_click_region* region) {
+  const ltn_result result = CheckPagination(LtnCall::kPaginationGetPreviousClickRegion, pagination, {region});
+  if (result != NO_ERROR) return result;
+  *region = ltn_click_region{};
+  return pagination->engine->GetActionManager()->GetPreviousClickRegion(pagination->pagination, view, x, y, region);
+}
+
+ltn_result ltn_pagination_get_next_click_region(ltn_pagination* pagination, ltn_view_mode view, int32_t x, int32_t y,
+                                                ltn_click_region* region) {
+  const ltn_result result = CheckPagination(LtnCall::kPaginationGetNextClickRegion, pagination, {region});
+  if (result != NO_ERROR) return result;
+  *region = ltn_click_region{};
+  return pagination->engine->GetActionManager()->GetNextClickRegion(pagination->pagination, view, x, y, region);
+}
+
 }  // extern "C"

@@ -7,7 +7,10 @@
 #include "lettrino-engine/layout/DPagination.h"
 #include "lettrino-engine/layout/DPaginationRender.h"
 #include "lettrino-engine/model/DDataChangeMessage.h"
+#include "lettrino-engine/model/DGenericChange.h"
+#include "lettrino-engine/model/DataChangeType.h"
 #include "lettrino-engine/model/SelectionMessages.h"
+#include "lettrino-engine/view/ViewUtilities.h"
 #include "package/host/IPlatformExtender.h"
 #include "package/messages/DListenerManager.h"
 #include "package/messages/MessageTypes.h"
@@ -267,6 +270,25 @@ BrmResult DLTNView::UpdateAfterEdit(DDataChangeMessage* message) {
   BrmResult result = message != nullptr ? ApplyDataChanges(*message) : NO_ERROR;
   const BrmResult broadcast = BroadcastDataChange();
   return result != NO_ERROR ? result : broadcast;
+}
+
+BrmResult DLTNView::RelayoutStories() {
+  if (model == nullptr) return wpViewErrInvalidParam;
+  auto* message = new (std::nothrow) DDataChangeMessage();
+  if (message == nullptr) return wpViewErrMemoryError;
+  message->SetKind(kChangeFormat);
+  message->AddFlags(DDataChangeMessage::kRepaginate);
+  BrmResult result = NO_ERROR;
+  for (uint32_t mode = LTN_VIEW_MODE_MAIN; mode < LTN_VIEW_MODE_TEXTBOXES && result == NO_ERROR; ++mode) {
+    const DomainType story = MapViewModeToDomain(mode);
+    unsigned start = 0, end = 0;
+    result = model->GetDomainRange(story, &start, &end);
+    if (result == NO_ERROR && end > start)
+      result = message->StoreInitialSelection(story, DGenericChange::kNoTextbox, start, end);
+  }
+  if (result == NO_ERROR) result = UpdateAfterEdit(message);
+  message->Release();
+  return result;
 }
 
 BrmResult DLTNView::ApplyDataChanges(DDataChangeMessage& message) {

@@ -28,6 +28,8 @@ class DPagination;
 class IDataProvider;
 class ISelectionChanger;
 
+class DFieldInfo;
+
 class DLTNView : public IListener, public IViewSuspender {
  public:
   using CommandList = DVector<ltn_update_command>;
@@ -81,6 +83,15 @@ class DLTNView : public IListener, public IViewSuspender {
   // 0-terminated UTF-16 text made with the C allocator, which the receiver frees.
   BrmResult GetClickInfo(DPagination* pagination, ltn_view_mode viewMode, int32_t x, int32_t y,
                          ltn_click_info* info);
+  // The clickable region (link, note, comment or text box anchor, object) under the point, or the
+  // first one after or before the region or character under it, with up to three rectangles.
+  // Plain text under the point answers 0x07370907 to the first; none found gives kind 0.
+  BrmResult GetCurrentClickRegion(DPagination* pagination, ltn_view_mode viewMode, int32_t x, int32_t y,
+                                  ltn_click_region* region);
+  BrmResult GetNextClickRegion(DPagination* pagination, ltn_view_mode viewMode, int32_t x, int32_t y,
+                               ltn_click_region* region);
+  BrmResult GetPreviousClickRegion(DPagination* pagination, ltn_view_mode viewMode, int32_t x, int32_t y,
+                                   ltn_click_region* region);
 
   BrmResult HandleMessage(uint32_t channel, IMessage* message) override;
   // The suspend record at offset: eight interaction words, the pagination count, each pagination's
@@ -91,6 +102,9 @@ class DLTNView : public IListener, public IViewSuspender {
   // After an edit: callback 2 with each pagination's commands (also none), callback 1 with one
   // rectangle per view mode cut to the view's height; every list is emptied afterwards.
   BrmResult BroadcastDataChange();
+  // Every pagination lays the main text, notes and comments out again and the program hears of it:
+  // how revisions are shown changed, and with it what is drawn and which text shows.
+  BrmResult RelayoutStories();
   // The update-command list kept beside a pagination (null for a stranger).
   CommandList* GetUpdateCommands(const DPagination* pagination) const;
 
@@ -145,7 +159,21 @@ class DLTNView : public IListener, public IViewSuspender {
   // The click information of a tapped reference mark, text box anchor or field.
   BrmResult NoteClickInfo(DomainType story, uint32_t cp, uint32_t kind, ltn_click_info* info);
   BrmResult TextboxClickInfo(DomainType story, uint32_t cp, ltn_click_info* info);
-  BrmResult FieldClickInfo(DomainType story, uint32_t cp, ltn_click_info* info);
+  BrmResult FieldClickInfo(DomainType story, uint32_t level, uint32_t cp, ltn_click_info* info);
+  // A tapped field's information; tapped when it lies in a table of contents (itself or through
+  // its enclosing fields). A tap on the table itself stands for its entry: the page reference, else
+  // the link, of the visible paragraph at cp.
+  BrmResult GetTappedOnField(DomainType story, uint32_t level, uint32_t cp, DFieldInfo* field, bool* tapped);
+  // The tap kind (DRenderEngine::TapCharType) of a character of the story, as a walk for click
+  // regions sees it; the region's range and click kind of a character of a tap kind; its rectangles.
+  BrmResult ClickKindAt(DPagination* pagination, uint32_t viewMode, uint32_t cp, uint32_t* kind);
+  BrmResult ClickRangeOf(DomainType story, uint32_t cp, uint32_t kind, uint32_t* start, uint32_t* end,
+                         ltn_click_type* type);
+  BrmResult FillClickRegion(DPagination* pagination, uint32_t viewMode, uint32_t cp, uint32_t kind,
+                            ltn_click_region* region, uint32_t* start, uint32_t* end);
+  // The first clickable character from the one under the point onward (or backward).
+  BrmResult WalkClickRegions(DPagination* pagination, ltn_view_mode viewMode, int32_t x, int32_t y, bool forward,
+                             ltn_click_region* region);
   int32_t EditMode() const;
   BrmResult BroadcastPagination(DPagination* pagination, CommandList* commands);
   // The edit road: caches cleared, every pagination brought up to date with each changed story's
@@ -160,6 +188,9 @@ class DLTNView : public IListener, public IViewSuspender {
   ISelectionChanger* selectionChanger = nullptr;
   IPlatformExtender* platformExtender = nullptr;
   uint32_t anchorStart = kUnset;
+  // A pointer-down marked a table-of-contents entry: the up (or a drag away) puts the caret at the
+  // pointer-down point instead.
+  bool fieldTapPending = false;
   uint32_t anchorEnd = kUnset;
   uint32_t pointerUnit = 0;
   int32_t pointerDownX = static_cast<int32_t>(kUnset);

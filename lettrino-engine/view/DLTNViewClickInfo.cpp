@@ -17,6 +17,10 @@ namespace lettrino {
 
 namespace view_click_info {
 
+// The field kinds a table of contents' entry holds: its page reference and its link.
+constexpr uint32_t kPageReferenceFieldType = 37;
+constexpr uint32_t kLinkFieldType = 88;
+
 // A 0-terminated copy of the units made with the C allocator (whoever clears the record frees it).
 BrmResult CopyLinkText(const std::u16string& units, uintptr_t* target) {
   auto* copy = static_cast<uint16_t*>(std::malloc((units.size() + 1) * sizeof(uint16_t)));
@@ -89,9 +93,10 @@ BrmResult DLTNView::TextboxClickInfo(DomainType story, uint32_t cp, ltn_click_in
 // A link field: an external one gives its address (a protocol added where it names none); an
 // internal one the bookmark's range and view mode. Other fields, and a link to a bookmark the
 // document does not hold, give nothing.
-BrmResult DLTNView::FieldClickInfo(DomainType story, uint32_t cp, ltn_click_info* info) {
+BrmResult DLTNView::FieldClickInfo(DomainType story, uint32_t level, uint32_t cp, ltn_click_info* info) {
   DFieldInfo field;
-  BrmResult result = model->GetFieldInformation(story, cp, &field);
+  bool inContents = false;
+  BrmResult result = GetTappedOnField(story, level, cp, &field, &inContents);
   if (result != NO_ERROR) return result;
   if (field.GetType() == DFieldInfo::kExternalHyperlink) {
     VString address, completed;
@@ -124,6 +129,39 @@ BrmResult DLTNView::FieldClickInfo(DomainType story, uint32_t cp, ltn_click_info
   return NO_ERROR;
 }
 
+BrmResult DLTNView::GetTappedOnField(DomainType story, uint32_t level, uint32_t cp, DFieldInfo* field,
+                                     bool* tapped) {
+  *tapped = false;
+  BrmResult result = model->GetFieldInformation(story, cp, field);
+  if (result != NO_ERROR) return result;
+  bool inContents = field->GetType() == DFieldInfo::kTableOfContents;
+  // Outward through the enclosing fields while the one in hand lies inside another.
+  uint32_t begin = field->positions[0];
+  bool nested = field->flag != 0;
+  while (!inContents && nested && begin > 0) {
+    DFieldInfo enclosing;
+    result = model->GetFieldInformation(story, begin - 1, &enclosing);
+    if (result != NO_ERROR) return result;
+    if (enclosing.GetType() == DFieldInfo::kNone || enclosing.positions[0] >= begin) break;
+    inContents = enclosing.GetType() == DFieldInfo::kTableOfContents;
+    nested = enclosing.flag != 0;
+    begin = enclosing.positions[0];
+  }
+  if (!inContents) return NO_ERROR;
+  *tapped = true;
+  if (field->GetType() != DFieldInfo::kTableOfContents && field->GetType() != DFieldInfo::kNone) return NO_ERROR;
+  uint32_t start = 0, end = 0;
+  result = GetRestrictedVisibleParagraphBounds(model, story, level, cp, &start, &end);
+  if (result != NO_ERROR) return result;
+  for (const uint32_t type : {view_click_info::kPageReferenceFieldType, view_click_info::kLinkFieldType}) {
+    unsigned found = end;
+    result = model->ScanForFieldType(story, start, end, type, &found);
+    if (result != NO_ERROR) return result;
+    if (found >= start && found < end) return model->GetFieldInformation(story, found, field);
+  }
+  return NO_ERROR;
+}
+
 BrmResult DLTNView::GetClickInfo(DPagination* pagination, ltn_view_mode viewMode, int32_t x, int32_t y,
                                  ltn_click_info* info) {
   if (info == nullptr) return generalErrInvalidParameter;
@@ -148,7 +186,7 @@ BrmResult DLTNView::GetClickInfo(DPagination* pagination, ltn_view_mode viewMode
       result = TextboxClickInfo(story, hit.charOffset, &found);
       break;
     case DRenderEngine::kTapFieldResult:
-      result = FieldClickInfo(story, hit.charOffset, &found);
+      result = FieldClickInfo(story, hit.tableLevel, hit.charOffset, &found);
       break;
     default:
       break;

@@ -1,11 +1,14 @@
 // Selecting with the pointer: the caret, word or paragraph under a tap, and drags that extend the
 // selection from where the pointer went down.
 #include <algorithm>
+#include <cstdlib>
 #include <utility>
 
 #include "lettrino-engine/host/DAppState.h"
 #include "lettrino-engine/layout/DPagination.h"
+#include "lettrino-engine/lines/DRenderEngine.h"
 #include "lettrino-engine/model/ISelectionChanger.h"
+#include "lettrino-engine/store/fields/DFieldInfo.h"
 #include "lettrino-engine/view/DLTNView.h"
 #include "lettrino-engine/view/ViewUtilities.h"
 #include "package/host/IPlatformExtender.h"
@@ -16,6 +19,8 @@ namespace view_pointer {
 
 constexpr uint32_t kFlagAfterLineEnd = 2;
 constexpr uint32_t kFlagPlainCaret = 4;
+// How far the pointer may move from a marked table-of-contents entry and keep it marked.
+constexpr int32_t kFieldTapSlack = 5;
 constexpr auto kSourcePointer = static_cast<SelectionSourceType>(1);
 
 }  // namespace view_pointer
@@ -30,6 +35,7 @@ void DLTNView::ResetGesture() {
   pointerDownX = pointerDownY = goalX = static_cast<int32_t>(kUnset);
   pointerUnit = 0;
   caretAtLineEnd = false;
+  fieldTapPending = false;
 }
 
 BrmResult DLTNView::GetCurrentMouseRange(DomainType story, uint32_t level, uint32_t offset, bool atLineEnd,
@@ -83,8 +89,18 @@ BrmResult DLTNView::MouseDown(DPagination* pagination, ltn_view_mode viewMode, u
                     : (clickCount == 2 ? 1 : 2);
   const DomainType story = MapViewModeToDomain(viewMode);
   uint32_t start = hit.offset, end = hit.offset;
-  result = GetCurrentMouseRange(story, hit.tableLevel, hit.offset, false, &start, &end);
-  if (result == NO_ERROR && (flags & view_pointer::kFlagPlainCaret) != 0) end = start;
+  bool contentsEntry = false;
+  if (hit.charKind == DRenderEngine::kTapFieldResult && (flags & view_pointer::kFlagPlainCaret) == 0) {
+    DFieldInfo field;
+    result = GetTappedOnField(story, hit.tableLevel, hit.charOffset, &field, &contentsEntry);
+  }
+  if (result == NO_ERROR && contentsEntry) {
+    // A table-of-contents entry is marked whole until the pointer comes up.
+    result = GetRestrictedVisibleParagraphBounds(model, story, hit.tableLevel, hit.offset, &start, &end);
+  } else if (result == NO_ERROR) {
+    result = GetCurrentMouseRange(story, hit.tableLevel, hit.offset, false, &start, &end);
+    if (result == NO_ERROR && (flags & view_pointer::kFlagPlainCaret) != 0) end = start;
+  }
   if (result == NO_ERROR) result = ClipToTextbox(story, hit.offset, &start, &end);
   const DSelection selection{start, end};
   if (result == NO_ERROR)
@@ -96,6 +112,7 @@ BrmResult DLTNView::MouseDown(DPagination* pagination, ltn_view_mode viewMode, u
   pointerDownX = point.x;
   pointerDownY = point.y;
   caretAtLineEnd = hit.atLineEnd;
+  fieldTapPending = contentsEntry;
   gestureStory = story;
   gestureViewMode = viewMode;
   return NO_ERROR;
@@ -107,6 +124,16 @@ BrmResult DLTNView::MouseMove(DPagination* pagination, const DPoint& point, bool
   if (anchorStart == kUnset) return NO_ERROR;
   *changed = true;
   if (!Owns(pagination) || selectionChanger == nullptr) return wpViewErrInvalidParam;
+  if (fieldTapPending) {
+    // A marked table-of-contents entry stays for small moves; a larger one drags characters from
+    // the pointer-down point.
+    if (std::abs(point.x - pointerDownX) <= view_pointer::kFieldTapSlack &&
+        std::abs(point.y - pointerDownY) <= view_pointer::kFieldTapSlack)
+      return NO_ERROR;
+    const BrmResult ended = MouseUp(pagination, DPoint{pointerDownX, pointerDownY}, changed);
+    *changed = true;
+    if (ended != NO_ERROR) return ended;
+  }
   SelectionInfo hit;
   BrmResult result = pagination->GetCharOffsetAtPoint(gestureViewMode, point.x, point.y, true, &hit);
   if (result != NO_ERROR) return result;
@@ -122,8 +149,14 @@ BrmResult DLTNView::MouseMove(DPagination* pagination, const DPoint& point, bool
   return selectionChanger->SetSelection(gestureStory, 1, &selection, view_pointer::kSourcePointer, kNoLimit, kNoLimit);
 }
 
-BrmResult DLTNView::MouseUp(DPagination*, const DPoint&, bool* changed) {
+BrmResult DLTNView::MouseUp(DPagination* pagination, const DPoint&, bool* changed) {
   if (changed != nullptr) *changed = true;
+  if (fieldTapPending) {
+    // The marked entry becomes a caret at the pointer-down point.
+    bool redrawn = false;
+    return MouseDown(pagination, static_cast<ltn_view_mode>(gestureViewMode), 0, 1, view_pointer::kFlagPlainCaret,
+                     DPoint{pointerDownX, pointerDownY}, &redrawn);
+  }
   const uint32_t keep = anchorStart;
   ResetGesture();
   anchorStart = keep;  // a following Shift movement extends from here

@@ -16,10 +16,8 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <functional>
 #include <memory>
-#include <sys/resource.h>
 
 #include "cellarium/CELWindow.h"
 #include "cellarium/DCELFile.h"
@@ -244,17 +242,9 @@ TEST_F(EngineWindowTest, ASaveThatFillsTheDiskLeavesTheDocumentAndTheWindow) {
   cel_cell_reference cell{7, 59};
   ASSERT_EQ(0u, window->bridge()->selectArea(&cell, &cell, false));
   ASSERT_EQ(0u, window->bridge()->setCellContents("Kept", nullptr));
-  // Writes past the limit fail as they do on a full disk.
-  std::signal(SIGXFSZ, SIG_IGN);
-  rlimit limit{};
-  getrlimit(RLIMIT_FSIZE, &limit);
-  rlimit small = limit;
-  small.rlim_cur = static_cast<rlim_t>(before.size() / 4);
-  setrlimit(RLIMIT_FSIZE, &small);
   QMessageBox::ButtonRole role = QMessageBox::InvalidRole;
-  uint32_t result = window->doSave(&role);
-  setrlimit(RLIMIT_FSIZE, &limit);
-  std::signal(SIGXFSZ, SIG_DFL);
+  uint32_t result = 0;
+  officina::test::UnderFileSizeLimit(before.size() / 4, [&] { result = window->doSave(&role); });
   EXPECT_NE(0u, result);
   EXPECT_EQ(QMessageBox::InvalidRole, role);
   EXPECT_EQ(before, bytesOf(book));

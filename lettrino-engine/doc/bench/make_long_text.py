@@ -3,7 +3,9 @@
 holding "the" five times), written as flat ODF text here and stored as "MS Word 97" by LibreOffice
 through lo_session.
 
-    make_long_text.py OUT_DIR
+    make_long_text.py OUT_DIR [PARAGRAPHS]
+
+A count of 17,500 paragraphs makes about 500 pages.
 """
 import os
 import sys
@@ -25,11 +27,12 @@ TAIL = """</office:text></office:body></office:document>
 
 def main():
     out_dir = sys.argv[1]
+    paragraphs = int(sys.argv[2]) if len(sys.argv) > 2 else PARAGRAPHS
     with tempfile.TemporaryDirectory() as work:
         source = os.path.join(work, "long_text.fodt")
         with open(source, "w", encoding="utf-8") as f:
             f.write(HEAD)
-            for n in range(PARAGRAPHS):
+            for n in range(paragraphs):
                 f.write("<text:p>Paragraph %d: the cat sat on the mat while the other cats watched the "
                         "theatre of the street.</text:p>\n" % (n + 1))
             f.write(TAIL)

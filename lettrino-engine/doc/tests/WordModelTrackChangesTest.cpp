@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "lettrino-engine/doc/tests/OpenedDocument.h"
+#include "lettrino-engine/model/tests/support/RevisionWalk.h"
 #include "lettrino-engine/store/DTrackChangePlex.h"
 #include "lettrino-engine/store/sprm/SprmRecords.h"
 #include "platform/core/VString.h"
@@ -20,33 +21,35 @@ namespace {
 const std::string kInsertions = "Keep <1new >words and old words here, <2fresh >end|";
 const std::string kDeletions = "Keep new words and <2old >words here, fresh end|";
 
+// The main text marked with the plex's revisions (adjacent ranges of one author read as one).
+std::string MarkedText(DWordModel& model, bool deletions) {
+  DTrackChangePlex* plex = model.GetTrackChangePlex(deletions);
+  if (plex == nullptr) return "no plex";
+  const std::string text = StoryText(model, kDomainMain);
+  std::string out;
+  int32_t current = kUntrackedAuthor;
+  for (uint32_t cp = 0; cp < text.size(); ++cp) {
+    uint32_t index = 0;
+    TrackChangeEntry entry{kUntrackedAuthor, 0};
+    if (plex->GetRangeIndex(cp, &index) != NO_ERROR ||
+        plex->GetRangeByIndex(index, nullptr, nullptr, &entry) != NO_ERROR)
+      return "no range at " + std::to_string(cp);
+    if (entry.author != current && current != kUntrackedAuthor) out += '>';
+    if (entry.author != current && entry.author != kUntrackedAuthor) out += "<" + std::to_string(entry.author);
+    current = entry.author;
+    out += text[cp];
+  }
+  if (current != kUntrackedAuthor) out += '>';
+  return out;
+}
+
 struct TrackedDocument : OpenedDocument {
   TrackedDocument()
       : OpenedDocument(officina::test::SourceDir() + "/lettrino-engine/doc/tests/fixtures/tracked.doc") {
     opened = Open();
   }
 
-  // The main text marked with the plex's revisions (adjacent ranges of one author read as one).
-  std::string Marked(bool deletions) {
-    DTrackChangePlex* plex = model.GetTrackChangePlex(deletions);
-    if (plex == nullptr) return "no plex";
-    const std::string text = MainText();
-    std::string out;
-    int32_t current = kUntrackedAuthor;
-    for (uint32_t cp = 0; cp < text.size(); ++cp) {
-      uint32_t index = 0;
-      TrackChangeEntry entry{kUntrackedAuthor, 0};
-      if (plex->GetRangeIndex(cp, &index) != NO_ERROR ||
-          plex->GetRangeByIndex(index, nullptr, nullptr, &entry) != NO_ERROR)
-        return "no range at " + std::to_string(cp);
-      if (entry.author != current && current != kUntrackedAuthor) out += '>';
-      if (entry.author != current && entry.author != kUntrackedAuthor) out += "<" + std::to_string(entry.author);
-      current = entry.author;
-      out += text[cp];
-    }
-    if (current != kUntrackedAuthor) out += '>';
-    return out;
-  }
+  std::string Marked(bool deletions) { return MarkedText(model, deletions); }
 
   // Replaces [start, end) of the main story by text in a change of its own.
   BrmResult Edit(unsigned start, unsigned end, const std::string& text) {
@@ -150,6 +153,37 @@ TEST(WordModelTrackChanges, EditsShiftTheRevisionsAndUndoAndRedoRestoreThem) {
       EXPECT_EQ(doc.Marked(true), c.deletions) << "redone";
     }
   }
+}
+
+// Suspended after edits that split and cut the revisions, the document resumes from its working
+// copy with the revisions as edited: the same ranges, authors and dates, walked the same way.
+TEST(WordModelTrackChanges, AResumedWorkingCopyHoldsTheEditedRevisions) {
+  TrackedDocument doc;
+  ASSERT_EQ(doc.opened, NO_ERROR);
+  ASSERT_EQ(doc.Edit(7, 7, "XY"), NO_ERROR);
+  ASSERT_EQ(doc.Edit(22, 24, ""), NO_ERROR);
+  const std::string insertions = doc.Marked(false), deletions = doc.Marked(true);
+  ASSERT_EQ(insertions, "Keep <1ne>XY<1w >words and o words here, <2fresh >end|");
+  ASSERT_EQ(deletions, "Keep neXYw words and <2o >words here, fresh end|");
+  BrmResult last = NO_ERROR;
+  const std::vector<std::string> walked = WalkRevisions(doc.model, &last);
+  ASSERT_EQ(last, wdmErrErrNoRevision);
+  ASSERT_FALSE(walked.empty());
+  ltn_file_signature signature{};
+  doc.model.GetFileSignature(&signature);
+  ASSERT_EQ(doc.model.SuspendFile(nullptr), NO_ERROR);
+
+  DWordModel resumed;
+  bool fresh = true, recovered = true;
+  ASSERT_EQ(resumed.UnsuspendFile(&doc.file, &doc.extender, signature, nullptr, LTN_RECOVERY_UNSUSPEND, nullptr,
+                                  &fresh, &recovered),
+            NO_ERROR);
+  EXPECT_FALSE(fresh);
+  EXPECT_EQ(MarkedText(resumed, false), insertions);
+  EXPECT_EQ(MarkedText(resumed, true), deletions);
+  EXPECT_EQ(WalkRevisions(resumed, &last), walked);
+  EXPECT_EQ(last, wdmErrErrNoRevision);
+  EXPECT_EQ(resumed.CloseFile(), NO_ERROR);
 }
 
 }  // namespace

@@ -355,6 +355,7 @@ TYPED_TEST(BothWordModels, LocateFieldAroundAPosition) {
   DFieldInfo info;
   ASSERT_EQ(doc.model.GetFieldInformation(kDomainMain, separator + 1, &info), NO_ERROR);
   EXPECT_EQ(info.GetType(), DFieldInfo::kExternalHyperlink);
+  EXPECT_EQ(info.flag, 0) << "in no other field";
   for (uint32_t cp : {begin, begin + 3, separator, separator + 1, fieldEnd}) {
     SCOPED_TRACE(cp);
     uint32_t type = 0, b = 0, s = 0, e = 0;

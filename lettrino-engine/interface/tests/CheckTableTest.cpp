@@ -257,6 +257,27 @@ const std::map<std::string, Invoker>& Invokers() {
          return ltn_pagination_get_click_info(Pointer(&record, nulled, 0), LTN_VIEW_MODE_MAIN, 0, 0,
                                               Pointer(&info, nulled, 1));
        }},
+      {"ltn_pagination_get_current_click_region",
+       [](ltn_file* file, int nulled) {
+         ltn_pagination record{EngineOf(file), nullptr};
+         ltn_click_region region{};
+         return ltn_pagination_get_current_click_region(Pointer(&record, nulled, 0), LTN_VIEW_MODE_MAIN, 0, 0,
+                                                   Pointer(&region, nulled, 1));
+       }},
+      {"ltn_pagination_get_previous_click_region",
+       [](ltn_file* file, int nulled) {
+         ltn_pagination record{EngineOf(file), nullptr};
+         ltn_click_region region{};
+         return ltn_pagination_get_previous_click_region(Pointer(&record, nulled, 0), LTN_VIEW_MODE_MAIN, 0, 0,
+                                                   Pointer(&region, nulled, 1));
+       }},
+      {"ltn_pagination_get_next_click_region",
+       [](ltn_file* file, int nulled) {
+         ltn_pagination record{EngineOf(file), nullptr};
+         ltn_click_region region{};
+         return ltn_pagination_get_next_click_region(Pointer(&record, nulled, 0), LTN_VIEW_MODE_MAIN, 0, 0,
+                                                   Pointer(&region, nulled, 1));
+       }},
       {"ltn_file_clear_selection",
        [](ltn_file* file, int nulled) { return ltn_file_clear_selection(Pointer(file, nulled, 0)); }},
       {"ltn_file_get_selection",

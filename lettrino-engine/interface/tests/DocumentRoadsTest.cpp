@@ -8,6 +8,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "lettrino-engine/action/DActionManager.h"
@@ -555,6 +556,45 @@ TEST_F(DocumentRoads, PicturesOfABinaryDocumentAreDrawn) {
   EXPECT_EQ(NO_ERROR, ltn_release_pagination(&pagination));
 }
 
+// The clickable regions of the link document: its three links walked forward from the first
+// character and back from the last one (bookmark, page reference and plain words passed over); the
+// region under a link's word is the link, plain words are no region.
+TEST_F(DocumentRoads, ClickRegionsOfTheLinkDocument) {
+  ASSERT_NO_FATAL_FAILURE(OpenAndLayOut("links.doc", &pagination));
+  const std::u16string text = StoryText(file, lettrino::kDomainMain);
+  auto centre = [&](uint32_t offset) {
+    ofc_rect rects[3] = {};
+    uint32_t count = 0;
+    EXPECT_EQ(NO_ERROR, ltn_pagination_locate_character_range(pagination, LTN_VIEW_MODE_MAIN, offset, offset + 1,
+                                                               rects, &count));
+    return std::pair<int32_t, int32_t>{rects[0].x + rects[0].width / 2, rects[0].y + rects[0].height / 2};
+  };
+  using Walk = ltn_result (*)(ltn_pagination*, ltn_view_mode, int32_t, int32_t, ltn_click_region*);
+  auto walk = [&](Walk step, std::pair<int32_t, int32_t> point) {
+    std::vector<ltn_click_type> kinds;
+    for (int i = 0; i < 20; ++i) {
+      ltn_click_region region{};
+      EXPECT_EQ(NO_ERROR, step(pagination, LTN_VIEW_MODE_MAIN, point.first, point.second, &region));
+      if (region.kind == LTN_CLICK_NONE) break;
+      kinds.push_back(region.kind);
+      EXPECT_GE(region.count, 1u);
+      if (region.count == 0) break;
+      point = {region.rects[0].x + region.rects[0].width / 2, region.rects[0].y + region.rects[0].height / 2};
+    return kinds;
+  };
+  const std::vector<ltn_click_type> links(3, LTN_CLICK_EXTERNAL_HYPERLINK);
+  EXPECT_EQ(links, walk(&ltn_pagination_get_next_click_region, centre(0)));
+  const auto last = static_cast<uint32_t>(text.size() - 1);
+  EXPECT_EQ(links, walk(&ltn_pagination_get_previous_click_region, centre(last)));
+  const std::pair<int32_t, int32_t> example = centre(static_cast<uint32_t>(text.find(u"Example")));
+  ltn_click_region region{};
+  EXPECT_EQ(NO_ERROR, ltn_pagination_get_current_click_region(pagination, LTN_VIEW_MODE_MAIN, example.first,
+                                                              example.second, &region));
+  EXPECT_EQ(LTN_CLICK_EXTERNAL_HYPERLINK, region.kind);
+  const std::pair<int32_t, int32_t> plain = centre(static_cast<uint32_t>(text.find(u"Plain")));
+  EXPECT_EQ(wpViewErrItemNotFound, ltn_pagination_get_current_click_region(pagination, LTN_VIEW_MODE_MAIN,
+                                                                           plain.first, plain.second, &region));
+  EXPECT_EQ(LTN_CLICK_NONE, region.kind);
 // A note's reference mark leads to the note in its view mode; the same mark at the head of the
 // note leads back to the reference, one character.
 TEST_F(DocumentRoads, ClickInformationOfNoteReferencesBothWays) {

@@ -6,6 +6,7 @@
 
 #include "lettrino-engine/model/DDataChangeMessage.h"
 #include "lettrino-engine/model/DataChangeType.h"
+#include "lettrino-engine/store/fields/DFieldInfo.h"
 #include "lettrino-engine/store/format/Revision.h"
 #include "package/messages/DListenerManager.h"
 #include "package/messages/MessageTypes.h"
@@ -221,8 +222,64 @@ BrmResult FakeDataProvider::GetDisplayableRange(DomainType story, unsigned cp, u
       edges.push_back(range.end);
     }
   }
+  unsigned result = 0;
+  if (story == kDomainMain) {
+    for (const FieldSpec& field : fields) {
+      edges.push_back(field.separator + 1);
+      edges.push_back(field.end);
+      if (cp > field.separator && cp < field.end) result = 2;  // a field result
+    }
+  }
   Around(edges, cp, start, end);
-  *kind = 0;
+  *kind = result;
+  return NO_ERROR;
+}
+
+void FakeDataProvider::AddField(unsigned begin, unsigned separator, unsigned end, uint32_t kind,
+                                const std::string& address) {
+  Hide(begin, separator + 1);
+  Hide(end, end + 1);
+  fields.push_back(FieldSpec{begin, separator, end, kind, address});
+}
+
+const FakeDataProvider::FieldSpec* FakeDataProvider::FieldAt(unsigned cp) const {
+  const FieldSpec* found = nullptr;
+  for (const FieldSpec& field : fields) {
+    if (cp < field.begin || cp > field.end) continue;
+    if (found == nullptr || field.begin > found->begin) found = &field;
+  }
+  return found;
+}
+
+BrmResult FakeDataProvider::GetFieldInformation(DomainType story, unsigned cp, DFieldInfo* field) {
+  if (field == nullptr) return generalErrNULLPointer;
+  field->Clear();
+  const FieldSpec* found = story == kDomainMain ? FieldAt(cp) : nullptr;
+  if (found == nullptr) return NO_ERROR;
+  field->positions[0] = found->begin;
+  field->positions[1] = found->separator;
+  field->positions[2] = field->positions[3] = found->end;
+  field->flag = found->begin > 0 && FieldAt(found->begin - 1) != nullptr ? 1 : 0;
+  if (found->kind == DFieldInfo::kExternalHyperlink) {
+    VString address;
+    const BrmResult result =
+        address.SetString(found->address.data(), static_cast<unsigned>(found->address.size()), VString::kEncodingUTF8);
+    return result == NO_ERROR ? field->SetExternalHyperlinkData(address) : result;
+  }
+  if (found->kind == DFieldInfo::kPageReference) field->SetPageRefData(0);
+  if (found->kind == DFieldInfo::kTableOfContents) field->SetTableOfContentsData();
+  return NO_ERROR;
+}
+
+BrmResult FakeDataProvider::ScanForFieldType(DomainType story, unsigned start, unsigned end, uint32_t type,
+                                             unsigned* cp) {
+  if (cp == nullptr) return generalErrNULLPointer;
+  *cp = 0x7FFE7FFE;
+  if (story != kDomainMain) return NO_ERROR;
+  const uint32_t kind = type == 37 ? DFieldInfo::kPageReference : type == 88 ? DFieldInfo::kExternalHyperlink : 99;
+  for (const FieldSpec& field : fields) {
+    if (field.begin >= start && field.begin < end && field.kind == kind && field.begin < *cp) *cp = field.begin;
+  }
   return NO_ERROR;
 }
 

@@ -43,6 +43,10 @@ class FakeDataProvider : public IDataProvider {
   void Protect(unsigned start, unsigned end);
   // Characters [start, end) of a story are not displayed.
   void Hide(DomainType story, unsigned start, unsigned end);
+  // A field of the main story: its begin mark, separator and end mark. The code and the marks are
+  // hidden, the result is shown as a field result. Kind 0 links to the address (UTF-8), kind 2 is
+  // a page reference, kind 3 a table of contents; a field inside another is nested.
+  void AddField(unsigned begin, unsigned separator, unsigned end, uint32_t kind, const std::string& address = "");
 
   // The paragraph holding cp gets these properties.
   void SetParagraph(unsigned cp, const wdSmallPAP& pap);
@@ -127,8 +131,10 @@ class FakeDataProvider : public IDataProvider {
   // A font that was not set answers 0x073700FE, as when no font table was given.
   BrmResult GetFont(unsigned index, wdSmallFFN* font) override;
   BrmResult GetBookmarkRange(unsigned, DomainType*, unsigned*, unsigned*) override { return kNo; }
-  BrmResult GetFieldInformation(DomainType, unsigned, DFieldInfo*) override { return kNo; }
-  BrmResult ScanForFieldType(DomainType, unsigned, unsigned, uint32_t, unsigned*) override { return kNo; }
+  // The innermost field of the main story holding cp; kind none where there is none.
+  BrmResult GetFieldInformation(DomainType story, unsigned cp, DFieldInfo* field) override;
+  // The first field beginning in [start, end): type 37 a page reference, 88 a link.
+  BrmResult ScanForFieldType(DomainType story, unsigned start, unsigned end, uint32_t type, unsigned* cp) override;
   // The n-th text box shape of the main text shows textbox n (id n + 1).
   BrmResult GetTextboxRange(DomainType story, unsigned cp, unsigned* start, unsigned* end) override;
   BrmResult GetTextboxIDByOffset(DomainType story, unsigned cp, int* id) override;
@@ -172,6 +178,16 @@ class FakeDataProvider : public IDataProvider {
   std::map<unsigned, wdSmallPAP> paragraphs;  // by paragraph start
   std::vector<std::pair<Range, wdSmallCHP>> characters;
   std::map<unsigned, std::vector<Range>> hidden;  // by story
+  struct FieldSpec {
+    unsigned begin;
+    unsigned separator;
+    unsigned end;
+    uint32_t kind;
+    std::string address;
+  };
+  std::vector<FieldSpec> fields;
+  // The innermost field holding cp, null for none.
+  const FieldSpec* FieldAt(unsigned cp) const;
   std::map<unsigned, std::u16string> symbols;
   struct Special {
     DCharType type;

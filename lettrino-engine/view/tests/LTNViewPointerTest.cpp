@@ -2,12 +2,14 @@
 // glyph metrics.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "lettrino-engine/layout/DPagination.h"
 #include "lettrino-engine/model/ISelectionChanger.h"
+#include "lettrino-engine/store/fields/DFieldInfo.h"
 #include "lettrino-engine/store/tests/support/FakeExtender.h"
 #include "lettrino-engine/tests/support/FakeDataProvider.h"
 #include "lettrino-engine/tests/support/LayoutHarness.h"
@@ -41,10 +43,10 @@ void RecordCommands(ltn_pagination*, const ltn_update_command* commands, uint32_
   for (uint32_t i = 0; i < count; ++i) static_cast<Broadcasts*>(user)->commands.push_back(commands[i]);
 }
 
-class ViewPointer : public ::testing::Test {
+// A fake document of the given text laid out in one view.
+class LaidOutView : public ::testing::Test {
  protected:
-  // "alpha beta gamma" (0-16) ends the first paragraph; the second starts at 17.
-  ViewPointer() : extender(officina::test::MakeTempDir()), doc("alpha beta gamma\rsecond words here\r") {}
+  explicit LaidOutView(const char* text) : extender(officina::test::MakeTempDir()), doc(text) {}
   void SetUp() override {
     ASSERT_EQ(NO_ERROR, view.Init(&doc, &changer, &extender));
     ASSERT_EQ(NO_ERROR, lettrino::testing::LayOutView(&view, harness.manager, 1, this, &pagination));
@@ -62,6 +64,12 @@ class ViewPointer : public ::testing::Test {
   LayoutHarness harness;
   DLTNView view;
   DPagination* pagination = nullptr;
+};
+
+class ViewPointer : public LaidOutView {
+ protected:
+  // "alpha beta gamma" (0-16) ends the first paragraph; the second starts at 17.
+  ViewPointer() : LaidOutView("alpha beta gamma\rsecond words here\r") {}
 };
 
 TEST_F(ViewPointer, TapsSelectByTheirCount) {
@@ -136,22 +144,57 @@ TEST_F(ViewPointer, EditMessagesRelayoutAndBroadcast) {
   EXPECT_EQ((std::pair<uint32_t, uint32_t>{6, 6}), (std::pair<uint32_t, uint32_t>{line.end, line.end}));
 }
 
-// What a tap finds: a text box anchor leads to its box, an object shape and a picture without its
-// image are objects, plain text is nothing; a point outside the view finds nothing either.
-TEST(ViewClickInfo, AnchorsObjectsAndPlainText) {
-  FakeExtender extender(officina::test::MakeTempDir());
-  // "one " 0-3, a text box anchor at 4, " two " 5-9, an object at 10, " " 11, a picture at 12.
-  FakeDataProvider doc("one X two Y Z three\r");
-  doc.SetShape(4, IDataProvider::kShapeTextbox, GraphicType{0, 0, 0, 0, nullptr});
-  doc.SetShape(10, IDataProvider::kShapeOther, GraphicType{0, 0, 0, 0, nullptr});
-  doc.SetPicture(12, GraphicType{7, GraphicType::kNone, 1440, 1440, nullptr});
-  doc.AddTextbox(20, 31);
+// Laying every story out again (the revisions' display changed) takes what the model now shows:
+// with the first paragraph's end hidden since, the view holds the one line a fresh layout makes,
+// and the program hears of the redrawn lines.
+TEST_F(ViewPointer, StoriesAreLaidOutAgainWithWhatTheModelShowsNow) {
+  Broadcasts seen;
+  ASSERT_EQ(NO_ERROR, view.RegisterCallback(LTN_CALLBACK_UPDATE_COMMANDS,
+                                            reinterpret_cast<ltn_callback>(&RecordCommands), &seen));
+  int32_t before = 0, same = 0, after = 0, fresh = 0;
+  ASSERT_EQ(NO_ERROR, view.GetViewHeight(pagination, 0, &before));
+  ASSERT_EQ(NO_ERROR, view.RelayoutStories());
+  ASSERT_EQ(NO_ERROR, view.GetViewHeight(pagination, 0, &same));
+  EXPECT_EQ(before, same);
+  EXPECT_FALSE(seen.commands.empty()) << "the lines are drawn again";
+  doc.Hide(5, 17);
+  ASSERT_EQ(NO_ERROR, view.RelayoutStories());
+  ASSERT_EQ(NO_ERROR, view.GetViewHeight(pagination, 0, &after));
+  DLTNView again;
+  DPagination* laidOut = nullptr;
+  ASSERT_EQ(NO_ERROR, again.Init(&doc, &changer, &extender));
+  ASSERT_EQ(NO_ERROR, lettrino::testing::LayOutView(&again, harness.manager, 1, nullptr, &laidOut));
+  ASSERT_EQ(NO_ERROR, again.GetViewHeight(laidOut, 0, &fresh));
+  EXPECT_LT(fresh, before);
+  EXPECT_EQ(fresh, after);
+}
+
+// One line: "one " 0-3, a text box anchor at 4, " two " 5-9, an object at 10, " " 11, a picture
+// at 12.
+class ViewClickInfo : public ::testing::Test {
+ protected:
+  ViewClickInfo() : extender(officina::test::MakeTempDir()), doc("one X two Y Z three\r") {
+    doc.SetShape(4, IDataProvider::kShapeTextbox, GraphicType{0, 0, 0, 0, nullptr});
+    doc.SetShape(10, IDataProvider::kShapeOther, GraphicType{0, 0, 0, 0, nullptr});
+    doc.SetPicture(12, GraphicType{7, GraphicType::kNone, 1440, 1440, nullptr});
+    doc.AddTextbox(20, 31);
+  }
+  void SetUp() override {
+    ASSERT_EQ(NO_ERROR, view.Init(&doc, &changer, &extender));
+    ASSERT_EQ(NO_ERROR, lettrino::testing::LayOutView(&view, harness.manager, 1, nullptr, &pagination));
+  }
+
+  FakeExtender extender;
+  FakeDataProvider doc;
   RecordingChanger changer;
   LayoutHarness harness;
   DLTNView view;
   DPagination* pagination = nullptr;
-  ASSERT_EQ(NO_ERROR, view.Init(&doc, &changer, &extender));
-  ASSERT_EQ(NO_ERROR, lettrino::testing::LayOutView(&view, harness.manager, 1, nullptr, &pagination));
+};
+
+// What a tap finds: a text box anchor leads to its box, an object shape and a picture without its
+// image are objects, plain text is nothing; a point outside the view finds nothing either.
+TEST_F(ViewClickInfo, AnchorsObjectsAndPlainText) {
   struct Case {
     uint32_t offset;
     ltn_click_info expected;
@@ -179,6 +222,148 @@ TEST(ViewClickInfo, AnchorsObjectsAndPlainText) {
   DPagination stranger;
   ltn_click_info info{};
   EXPECT_EQ(wpViewErrInvalidParam, view.GetClickInfo(&stranger, LTN_VIEW_MODE_MAIN, 0, 0, &info));
+}
+
+
+// The clickable regions of the same line: under a point (plain text is refused), and walking on
+// from one region to the next or back; each region's rectangle holds the point its tap used.
+TEST_F(ViewClickInfo, RegionsUnderAPointAndWalkingOnBothWays) {
+  auto at = [&](uint32_t offset) {
+    CaretLocation here;
+    EXPECT_EQ(NO_ERROR, pagination->GetLocationOfCharOffset(0, offset, false, &here));
+    return DPoint{here.x + 2, here.lineTop + 2};
+  };
+  auto holds = [](const ltn_click_region& region, const DPoint& point) {
+    for (uint32_t i = 0; i < region.count; ++i) {
+      const ofc_rect& r = region.rects[i];
+      if (point.x >= r.x && point.x < r.x + r.width && point.y >= r.y && point.y < r.y + r.height) return true;
+    }
+    return false;
+  };
+  struct Case {
+    const char* name;
+    BrmResult (DLTNView::*query)(DPagination*, ltn_view_mode, int32_t, int32_t, ltn_click_region*);
+    uint32_t from;
+    BrmResult result;
+    ltn_click_type kind;
+    uint32_t found;  // the character whose tap point the region holds
+  };
+  const auto current = &DLTNView::GetCurrentClickRegion;
+  const auto next = &DLTNView::GetNextClickRegion;
+  const auto previous = &DLTNView::GetPreviousClickRegion;
+  const Case cases[] = {
+      {"plain text", current, 1, wpViewErrItemNotFound, LTN_CLICK_NONE, 0},
+      {"text box anchor", current, 4, NO_ERROR, LTN_CLICK_TEXTBOX, 4},
+      {"object", current, 10, NO_ERROR, LTN_CLICK_OBJECT, 10},
+      {"picture without image", current, 12, NO_ERROR, LTN_CLICK_OBJECT, 12},
+      {"next from text", next, 1, NO_ERROR, LTN_CLICK_TEXTBOX, 4},
+      {"next from a region", next, 4, NO_ERROR, LTN_CLICK_OBJECT, 10},
+      {"next from the text between", next, 11, NO_ERROR, LTN_CLICK_OBJECT, 12},
+      {"none after the last", next, 12, NO_ERROR, LTN_CLICK_NONE, 0},
+      {"previous from text", previous, 16, NO_ERROR, LTN_CLICK_OBJECT, 12},
+      {"previous from a region", previous, 10, NO_ERROR, LTN_CLICK_TEXTBOX, 4},
+      {"none before the first", previous, 4, NO_ERROR, LTN_CLICK_NONE, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const DPoint point = at(c.from);
+    ltn_click_region region{LTN_CLICK_INTERNAL_HYPERLINK, {}, 9};
+    EXPECT_EQ(c.result, (view.*c.query)(pagination, LTN_VIEW_MODE_MAIN, point.x, point.y, &region));
+    EXPECT_EQ(c.kind, region.kind);
+    if (c.kind == LTN_CLICK_NONE) {
+      EXPECT_EQ(0u, region.count);
+      continue;
+    }
+    EXPECT_GE(region.count, 1u);
+    EXPECT_TRUE(holds(region, at(c.found)));
+  }
+  EXPECT_EQ(generalErrInvalidParameter, view.GetNextClickRegion(pagination, LTN_VIEW_MODE_MAIN, 0, 0, nullptr));
+  DPagination stranger;
+  ltn_click_region region{};
+  EXPECT_EQ(wpViewErrInvalidParam, view.GetCurrentClickRegion(&stranger, LTN_VIEW_MODE_MAIN, 0, 0, &region));
+}
+
+
+// A table of contents (6-29) whose entry "Alpha " ends in a nested page reference (17-27), and a
+// link (34-71) showing "site" (67-70) after it.
+class ViewFieldTaps : public LaidOutView {
+ protected:
+  ViewFieldTaps()
+      : LaidOutView("Intro\r\x13TOC\x14" "Alpha \x13PAGEREF\x14" "1\x15\r\x15"
+                    "See \x13HYPERLINK \"http://example.com/\"\x14site\x15 end\r") {
+    doc.AddField(6, 10, 29, DFieldInfo::kTableOfContents);
+    doc.AddField(17, 25, 27, DFieldInfo::kPageReference);
+    doc.AddField(34, 66, 71, DFieldInfo::kExternalHyperlink, "http://example.com/");
+  }
+  DSelection Selected() const { return changer.last.second; }
+};
+
+// A tap on an entry marks its paragraph; the pointer coming up leaves a caret at the tap; a move of
+// 5 pixels keeps the mark, one of 6 drags characters from the tap point. A link outside the table
+// takes a plain caret.
+TEST_F(ViewFieldTaps, ATableOfContentsEntryIsMarkedUntilThePointerComesUp) {
+  bool changed = false;
+  for (const uint32_t tapped : {12u, 26u}) {
+    SCOPED_TRACE(tapped);
+    const DPoint down = At(tapped);
+    ASSERT_EQ(NO_ERROR, view.MouseDown(pagination, LTN_VIEW_MODE_MAIN, 0, 1, 0, down, &changed));
+    const DSelection marked = Selected();
+    EXPECT_LE(marked.start, 11u);
+    EXPECT_GE(marked.end, 27u);
+    const int calls = changer.calls;
+    ASSERT_EQ(NO_ERROR, view.MouseMove(pagination, DPoint{down.x + 5, down.y}, &changed));
+    EXPECT_EQ(calls, changer.calls) << "a small move keeps the mark";
+    ASSERT_EQ(NO_ERROR, view.MouseUp(pagination, down, &changed));
+    EXPECT_EQ(tapped, Selected().start);
+    EXPECT_EQ(tapped, Selected().end);
+  }
+  const DPoint down = At(12);
+  ASSERT_EQ(NO_ERROR, view.MouseDown(pagination, LTN_VIEW_MODE_MAIN, 0, 1, 0, down, &changed));
+  ASSERT_EQ(NO_ERROR, view.MouseMove(pagination, At(14), &changed));
+  EXPECT_EQ(12u, Selected().start);
+  EXPECT_EQ(14u, Selected().end);
+  ASSERT_EQ(NO_ERROR, view.MouseUp(pagination, At(14), &changed));
+  EXPECT_EQ(12u, Selected().start) << "the drag's selection stays";
+
+  ASSERT_EQ(NO_ERROR, view.MouseDown(pagination, LTN_VIEW_MODE_MAIN, 0, 1, 0, At(68), &changed));
+  EXPECT_EQ(68u, Selected().start);
+  EXPECT_EQ(68u, Selected().end);
+  ASSERT_EQ(NO_ERROR, view.MouseUp(pagination, At(68), &changed));
+  EXPECT_EQ(68u, Selected().start);
+}
+
+// The link gives its address; an entry of the table stands for its page reference, which leads
+// nowhere; the regions walk over the table and its page reference to the link and back.
+TEST_F(ViewFieldTaps, LinksAndTheTableOfContentsInClickInfoAndRegions) {
+  ltn_click_info info{};
+  const DPoint link = At(68);
+  ASSERT_EQ(NO_ERROR, view.GetClickInfo(pagination, LTN_VIEW_MODE_MAIN, link.x, link.y, &info));
+  ASSERT_EQ(LTN_CLICK_EXTERNAL_HYPERLINK, info.kind);
+  const auto* units = reinterpret_cast<const char16_t*>(info.target);
+  EXPECT_EQ(u"http://example.com/", std::u16string(units));
+  std::free(reinterpret_cast<void*>(info.target));
+  const DPoint entry = At(12);
+  ASSERT_EQ(NO_ERROR, view.GetClickInfo(pagination, LTN_VIEW_MODE_MAIN, entry.x, entry.y, &info));
+  EXPECT_EQ(LTN_CLICK_NONE, info.kind);
+
+  ltn_click_region region{};
+  ASSERT_EQ(NO_ERROR, view.GetCurrentClickRegion(pagination, LTN_VIEW_MODE_MAIN, link.x, link.y, &region));
+  EXPECT_EQ(LTN_CLICK_EXTERNAL_HYPERLINK, region.kind);
+  ASSERT_GE(region.count, 1u);
+  EXPECT_LE(region.rects[0].x, link.x);
+  EXPECT_GT(region.rects[0].x + region.rects[0].width, At(70).x) << "the whole shown link";
+  ASSERT_EQ(NO_ERROR, view.GetCurrentClickRegion(pagination, LTN_VIEW_MODE_MAIN, entry.x, entry.y, &region));
+  EXPECT_EQ(LTN_CLICK_NONE, region.kind);
+  const DPoint intro = At(1);
+  ASSERT_EQ(NO_ERROR, view.GetNextClickRegion(pagination, LTN_VIEW_MODE_MAIN, intro.x, intro.y, &region));
+  EXPECT_EQ(LTN_CLICK_EXTERNAL_HYPERLINK, region.kind);
+  const DPoint end = At(74);
+  ASSERT_EQ(NO_ERROR, view.GetPreviousClickRegion(pagination, LTN_VIEW_MODE_MAIN, end.x, end.y, &region));
+  EXPECT_EQ(LTN_CLICK_EXTERNAL_HYPERLINK, region.kind);
+  ASSERT_EQ(NO_ERROR, view.GetPreviousClickRegion(pagination, LTN_VIEW_MODE_MAIN, link.x, link.y, &region));
+  EXPECT_EQ(LTN_CLICK_NONE, region.kind) << "nothing clickable before the link";
+  ASSERT_EQ(NO_ERROR, view.GetNextClickRegion(pagination, LTN_VIEW_MODE_MAIN, link.x, link.y, &region));
+  EXPECT_EQ(LTN_CLICK_NONE, region.kind) << "nothing clickable after it";
 }
 
 }  // namespace viewpointertest

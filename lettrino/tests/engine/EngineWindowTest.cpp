@@ -5,21 +5,26 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <memory>
 
+#include "framework/dialogs/PasswordDialog.h"
 #include "framework/tests/support/FrameworkTestSupport.h"
 #include "framework/tests/support/ScriptedQuestions.h"
 #include "lettrino/DLTNFile.h"
 #include "lettrino/DLTNScrollViewPane.h"
 #include "lettrino/LTNWindow.h"
+#include "lettrino/LtnResults.h"
 #include "lettrino/tests/engine/EngineWindowSupport.h"
+#include "testsupport/TestSupport.h"
 
 namespace {
 
@@ -184,6 +189,268 @@ TEST(EngineWindowTest, TypedKeysAreInTheSavedDocument) {
   window->saveAsActionSlot();
   const QString typed = AntiwordText(scratch + "/docs/Typed.doc");
   EXPECT_TRUE(typed.contains("Quil\nTime in window which no his the")) << typed.toStdString();
+  officina::test::TakeInformationBoxes();
+  CloseAndCheckNothingLeft(&window, scratch);
+}
+
+}  // namespace
+
+namespace {
+
+// The password question on an encrypted document: a wrong password is told, the field emptied and
+// the question kept; the right one opens the document. Asked again, a cancel ends silently.
+TEST(EngineWindowTest, AnEncryptedDocumentOpensWithItsPasswordAfterAWrongOne) {
+  const std::string corpus = officina::test::CorpusDir();
+  if (corpus.empty()) GTEST_SKIP() << "the corpus is absent";
+  const QString secret = QString::fromStdString(corpus + "/document/password_tika_binaryrc4.doc");
+  const QString scratch = PrepareScratch("EngineWindowPassword");
+  auto window = ShownWindow();
+  ASSERT_NE(nullptr, window);
+  QStringList afterWrong;
+  bool emptied = false, kept = false;
+  QTimer::singleShot(0, [&] {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      auto* dialog = qobject_cast<PasswordDialog*>(top);
+      if (dialog == nullptr) continue;
+      auto* field = dialog->findChild<QLineEdit*>("passwordEdit");
+      ASSERT_NE(nullptr, field);
+      field->setText("wrong");
+      dialog->doneSlot();
+      afterWrong = officina::test::TakeInformationBoxes();
+      emptied = field->text().isEmpty();
+      kept = dialog->isVisible();
+      field->setText("tika");
+      dialog->doneSlot();
+    }
+  });
+  ASSERT_EQ(0, window->OpenFileSlot(secret));
+  ASSERT_EQ(1, afterWrong.size());
+  EXPECT_TRUE(afterWrong[0].contains("The password entered is invalid.")) << afterWrong[0].toStdString();
+  EXPECT_TRUE(emptied);
+  EXPECT_TRUE(kept);
+  window->waitForPagination();
+  EXPECT_EQ(2, window->documentFile()->paginationState());
+  EXPECT_EQ(secret, window->documentFile()->fileName());
+  window->CloseFileSlot();
+
+  QTimer::singleShot(0, [] {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      if (auto* dialog = qobject_cast<PasswordDialog*>(top)) dialog->reject();
+    }
+  });
+  EXPECT_EQ(static_cast<int32_t>(ltnErrCanceled), window->OpenFileSlot(secret));
+  EXPECT_TRUE(officina::test::TakeInformationBoxes().isEmpty()) << "a cancel is silent";
+  EXPECT_TRUE(window->documentFile()->fileName().isEmpty());
+  CloseAndCheckNothingLeft(&window, scratch);
+}
+
+// A save that meets a full disk (writes past the file-size limit fail as they do then) is told and
+// leaves the document byte for byte, no other file beside it, and the window open with its change.
+TEST(EngineWindowTest, ASaveThatFillsTheDiskLeavesTheDocumentAndTheWindow) {
+  const QString scratch = PrepareScratch("EngineWindowDiskFull");
+  ASSERT_TRUE(QDir().mkpath(scratch + "/docs"));
+  const QString letter = CopyInto(LinesA(), scratch + "/docs/Letter.doc");
+  QFile original(letter);
+  ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+  const QByteArray before = original.readAll();
+  original.close();
+
+  auto window = ShownWindow();
+  ASSERT_NE(nullptr, window);
+  ASSERT_EQ(0, window->OpenFileSlot(letter));
+  window->waitForPagination();
+  QTest::keyClicks(window->viewPane(), "Kept");
+  officina::test::UnderFileSizeLimit(before.size() / 4, [&window] { window->saveActionSlot(); });
+  const QStringList told = officina::test::TakeInformationBoxes();
+  EXPECT_FALSE(told.isEmpty()) << "the failure is told";
+  ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+  EXPECT_EQ(before, original.readAll());
+  original.close();
+  EXPECT_EQ(QStringList{"Letter.doc"}, QDir(scratch + "/docs").entryList(QDir::Files | QDir::Hidden));
+  EXPECT_TRUE(window->isVisible());
+  bool changed = false;
+  EXPECT_EQ(0u, window->documentFile()->isFileChanged(&changed));
+  EXPECT_TRUE(changed) << "the typed text is still there";
+  CloseAndCheckNothingLeft(&window, scratch);
+}
+
+}  // namespace
+
+namespace {
+
+// A new document of each kind NewFileType asks for takes typed text, is saved under the name the
+// save-as chooser gives and reads back with it (antiword for .doc, python3-docx for .docx). Typed
+// into again and closed with the changes discarded, the saved file stays as it was.
+TEST(EngineWindowTest, NewDocumentsOfBothKindsAreSavedAndReadBack) {
+  if (QStandardPaths::findExecutable("antiword").isEmpty()) GTEST_SKIP() << "antiword is not installed";
+  const QString scratch = PrepareScratch("EngineWindowNewFiles");
+  ASSERT_TRUE(QDir().mkpath(scratch + "/docs"));
+  struct Case {
+    int type;
+    const char* suffix;
+  };
+  for (const Case& c : {Case{0, ".doc"}, Case{1, ".docx"}}) {
+    SCOPED_TRACE(c.suffix);
+    const QString saved = scratch + "/docs/Document1" + c.suffix;
+    auto window = ShownWindow();
+    ASSERT_NE(nullptr, window);
+    auto scripted = std::make_unique<officina::test::ScriptedQuestions>();
+    officina::test::ScriptedQuestions* questions = scripted.get();
+    questions->fileNames = {saved};
+    window->setQuestions(std::move(scripted));
+    DApplicationSettings::instance()->setCommonInt("NewFileType", c.type);
+    ASSERT_EQ(0, window->NewFileSlot());
+    window->waitForPagination();
+    EXPECT_TRUE(window->documentFile()->isNewFile());
+    QTest::keyClicks(window->viewPane(), "Hello");
+    window->saveActionSlot();
+    ASSERT_TRUE(QFile::exists(saved));
+    EXPECT_EQ(saved, window->documentFile()->fileName());
+    QString text;
+    if (c.type == 0) {
+      text = AntiwordText(saved);
+    } else {
+      std::string out;
+      EXPECT_EQ(0, officina::test::RunPython(
+                       "-c", {"import sys,docx\nprint('|'.join(p.text for p in docx.Document(sys.argv[1]).paragraphs))",
+                              saved.toStdString()},
+                       &out))
+          << out;
+      text = QString::fromStdString(out);
+    }
+    EXPECT_TRUE(text.contains("Hello")) << text.toStdString();
+    QFile file(saved);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    QTest::keyClicks(window->viewPane(), "More");
+    questions->unsavedAnswers = {QMessageBox::Discard};
+    EXPECT_TRUE(window->close());
+    EXPECT_TRUE(questions->unsavedAnswers.empty()) << "the close asked";
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(before, file.readAll());
+    file.close();
+    officina::test::TakeInformationBoxes();
+    window.reset();
+  }
+  DApplicationSettings::instance()->setCommonInt("NewFileType", 0);
+  std::unique_ptr<LTNWindow> none;
+  CloseAndCheckNothingLeft(&none, scratch);
+}
+
+}  // namespace
+
+namespace {
+
+QByteArray BytesOf(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Closing with changes asks: Cancel keeps the window and the file as it was, Save writes the typed
+// text into the document and closes. A read-only document is saved under a new name the user
+// accepts, and stays as it was.
+TEST(EngineWindowTest, ClosingWithChangesAndSavingAReadOnlyDocument) {
+  if (QStandardPaths::findExecutable("antiword").isEmpty()) GTEST_SKIP() << "antiword is not installed";
+  const QString scratch = PrepareScratch("EngineWindowClose");
+  ASSERT_TRUE(QDir().mkpath(scratch + "/docs"));
+  const QString letter = CopyInto(LinesA(), scratch + "/docs/Letter.doc");
+  const QByteArray before = BytesOf(letter);
+  auto window = ShownWindow();
+  ASSERT_NE(nullptr, window);
+  auto scripted = std::make_unique<officina::test::ScriptedQuestions>();
+  officina::test::ScriptedQuestions* questions = scripted.get();
+  window->setQuestions(std::move(scripted));
+  ASSERT_EQ(0, window->OpenFileSlot(letter));
+  window->waitForPagination();
+  QTest::keyClicks(window->viewPane(), "Kept");
+  questions->unsavedAnswers = {QMessageBox::Cancel};
+  EXPECT_FALSE(window->close());
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_EQ(before, BytesOf(letter));
+  questions->unsavedAnswers = {QMessageBox::Save};
+  EXPECT_TRUE(window->close());
+  EXPECT_TRUE(AntiwordText(letter).contains("KeptTime in window")) << AntiwordText(letter).toStdString();
+
+  const QString fixed = CopyInto(LinesA(), scratch + "/docs/Fixed.doc");
+  QFile::setPermissions(fixed, QFile::ReadOwner);
+  const QByteArray fixedBefore = BytesOf(fixed);
+  questions->readOnlyAnswers = {QMessageBox::AcceptRole};
+  questions->fileNames = {scratch + "/docs/Copy"};
+  window->show();
+  ASSERT_EQ(0, window->OpenFileSlot(fixed));
+  window->waitForPagination();
+  EXPECT_TRUE(window->documentFile()->isReadOnly());
+  QTest::keyClicks(window->viewPane(), "New");
+  window->saveActionSlot();
+  EXPECT_EQ((scratch + "/docs/Copy.doc").toStdString(), window->documentFile()->fileName().toStdString());
+  EXPECT_TRUE(AntiwordText(scratch + "/docs/Copy.doc").contains("NewTime in window"));
+  EXPECT_EQ(fixedBefore, BytesOf(fixed));
+  EXPECT_TRUE(questions->readOnlyAnswers.empty()) << "the read-only question was asked";
+  officina::test::TakeInformationBoxes();
+  CloseAndCheckNothingLeft(&window, scratch);
+}
+
+}  // namespace
+
+namespace {
+
+// Sending a changed document saves it first with the user's consent, then hands the saved file to
+// the mail program (the recorded stand-in); the saved file holds the typed text.
+TEST(EngineWindowTest, SendingSavesTheChangedDocumentAndMailsIt) {
+  if (QStandardPaths::findExecutable("antiword").isEmpty()) GTEST_SKIP() << "antiword is not installed";
+  const QString scratch = PrepareScratch("EngineWindowSend");
+  ASSERT_TRUE(QDir().mkpath(scratch + "/docs"));
+  const QString letter = CopyInto(LinesA(), scratch + "/docs/Letter.doc");
+  auto window = ShownWindow();
+  ASSERT_NE(nullptr, window);
+  auto scripted = std::make_unique<officina::test::ScriptedQuestions>();
+  scripted->sendAnswers = {QMessageBox::Yes};
+  window->setQuestions(std::move(scripted));
+  QStringList& mailed = officina::test::MailedAttachments();
+  mailed.clear();
+  DOssoHelper::setComposeMailFunction(officina::test::RecordMail);
+  window->setOssoContext(reinterpret_cast<osso_context_t*>(&mailed));
+  ASSERT_EQ(0, window->OpenFileSlot(letter));
+  window->waitForPagination();
+  QTest::keyClicks(window->viewPane(), "Sent");
+  window->sendActionSlot();
+  DOssoHelper::setComposeMailFunction(nullptr);
+  EXPECT_EQ(QStringList{"file://" + letter}, mailed);
+  EXPECT_TRUE(AntiwordText(letter).contains("SentTime in window")) << AntiwordText(letter).toStdString();
+  officina::test::TakeInformationBoxes();
+  CloseAndCheckNothingLeft(&window, scratch);
+}
+
+}  // namespace
+
+namespace {
+
+// Save-as onto a file that exists asks first; answered Yes, the document replaces it.
+TEST(EngineWindowTest, SavingAsOverAnExistingFileAsksAndReplacesIt) {
+  if (QStandardPaths::findExecutable("antiword").isEmpty()) GTEST_SKIP() << "antiword is not installed";
+  const QString scratch = PrepareScratch("EngineWindowOverwrite");
+  ASSERT_TRUE(QDir().mkpath(scratch + "/docs"));
+  const QString letter = CopyInto(LinesA(), scratch + "/docs/Letter.doc");
+  const QString taken = scratch + "/docs/Taken.doc";
+  QFile old(taken);
+  ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+  old.write("an older file");
+  old.close();
+  auto window = ShownWindow();
+  ASSERT_NE(nullptr, window);
+  auto scripted = std::make_unique<officina::test::ScriptedQuestions>();
+  officina::test::ScriptedQuestions* questions = scripted.get();
+  questions->fileNames = {scratch + "/docs/Taken"};
+  questions->overwriteAnswers = {QMessageBox::Yes};
+  window->setQuestions(std::move(scripted));
+  ASSERT_EQ(0, window->OpenFileSlot(letter));
+  window->waitForPagination();
+  QTest::keyClicks(window->viewPane(), "Over");
+  window->saveAsActionSlot();
+  EXPECT_TRUE(questions->overwriteAnswers.empty()) << "the overwrite question was asked";
+  EXPECT_EQ(taken, window->documentFile()->fileName());
+  EXPECT_TRUE(AntiwordText(taken).contains("OverTime in window")) << AntiwordText(taken).toStdString();
   officina::test::TakeInformationBoxes();
   CloseAndCheckNothingLeft(&window, scratch);
 }
