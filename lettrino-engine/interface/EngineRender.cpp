@@ -1,6 +1,8 @@
 // The device engine's drawing: a canvas manager per pagination, and a render call that binds the
 // caller's buffer, sets the selection colours, draws and releases the buffer.
+#include <cstdint>
 #include <new>
+#include <vector>
 
 #include "lettrino-engine/canvas/DMaemoCanvasManager.h"
 #include "lettrino-engine/interface/DLTNEngine.h"
@@ -27,6 +29,43 @@ class BufferHold {
   void** buffer;
   int32_t* width;
   int32_t* height;
+};
+
+// The column right of an update rectangle, kept while the rectangle is drawn one column wider and
+// put back afterwards. The canvas drops a glyph whose origin falls on its clip's last column; drawn
+// one column wider, the rectangle's own last column gets that glyph's ink, as a whole render does.
+class RightColumnKeeper {
+ public:
+  RightColumnKeeper(void* buffer, int32_t width, const ofc_rect& rect) : pixels(static_cast<uint32_t*>(buffer)) {
+    const int64_t column = static_cast<int64_t>(rect.x) + rect.width;
+    if (rect.width <= 0 || rect.height <= 0 || column >= width) return;
+    x = static_cast<int32_t>(column);
+    stride = width;
+    top = rect.y;
+    kept.resize(static_cast<size_t>(rect.height));
+    for (size_t row = 0; row < kept.size(); ++row) kept[row] = *At(row);
+  }
+  ~RightColumnKeeper() {
+    for (size_t row = 0; row < kept.size(); ++row) *At(row) = kept[row];
+  }
+  RightColumnKeeper(const RightColumnKeeper&) = delete;
+  RightColumnKeeper& operator=(const RightColumnKeeper&) = delete;
+
+  // The rectangle to draw: one column wider when a column is kept.
+  ofc_rect Widened(const ofc_rect& rect) const {
+    return kept.empty() ? rect : ofc_rect{rect.x, rect.y, rect.width + 1, rect.height};
+  }
+
+ private:
+  uint32_t* At(size_t row) const {
+    return pixels + (static_cast<size_t>(top) + row) * static_cast<size_t>(stride) + static_cast<size_t>(x);
+  }
+
+  uint32_t* pixels;
+  int32_t x = 0;
+  int32_t stride = 0;
+  int32_t top = 0;
+  std::vector<uint32_t> kept;
 };
 
 }  // namespace enginerender
@@ -78,6 +117,9 @@ BrmResult DLTNEngine::RenderChecked(DPagination* pagination, IDataProvider* mode
   renderHeight = height;
   const ofc_rect whole{0, 0, width, height};
   if (rect != nullptr && !IsRenderRectInside(*rect, width, height)) return wpViewErrInvalidParam;
+  // Put back once the canvas has let the buffer go.
+  const ofc_rect& asked = rect != nullptr ? *rect : whole;
+  enginerender::RightColumnKeeper keeper(buffer, width, asked);
   DCanvasManager* canvas = nullptr;
   BrmResult result = pagination->GetCanvasManager(&canvas);
   if (result == NO_ERROR && canvas == nullptr) result = wpViewErrPaginationNotInitialized;
@@ -90,7 +132,8 @@ BrmResult DLTNEngine::RenderChecked(DPagination* pagination, IDataProvider* mode
     canvas->secondarySelectionColour = colours.secondary;
     canvas->selectionTextColour = colours.selectedText;
     DPaginationRender render(pagination, model);
-    result = render.Render(viewMode, x, y, rect != nullptr ? rect : &whole);
+    const ofc_rect drawn = keeper.Widened(asked);
+    result = render.Render(viewMode, x, y, &drawn);
   }
   const BrmResult released = ReleaseRenderingCanvas(canvas);
   return result != NO_ERROR ? result : released;

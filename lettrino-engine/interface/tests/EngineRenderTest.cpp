@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -91,6 +92,51 @@ TEST_F(EngineRender, DrawsAPaginationIntoTheCallersBufferAndReleasesIt) {
   EXPECT_EQ(wpViewErrViewNotPaginated,
             engine->RenderChecked(&pagination, &doc, 1, 0, 0, pixels.data(), 200, 40, nullptr));
   EXPECT_EQ(screen, canvas->GetActiveCanvas());
+}
+
+// Update rectangles cut vertically, of several widths, give the pixels of one whole render: a glyph
+// whose origin falls on a rectangle's last column still leaves its ink there, and nothing is drawn
+// right of a rectangle.
+TEST_F(EngineRender, ColumnsOfUpdateRectanglesEqualTheWhole) {
+  CanvasHold hold;
+  ASSERT_EQ(NO_ERROR, engine->CreateCanvasManager(&hold.canvas));
+  testing::FakeDataProvider doc(
+      "Wide waves of little words wrap where the width ends, mixing WW, iii and mm in every line.\r"
+      "A second paragraph, its lines as long, lllll MMMMM iiiii WWWWW, keeps every column busy.\r");
+  doc.selections = {{10, 40}};
+  DPagination pagination;
+  ASSERT_EQ(NO_ERROR, pagination.Init(this, &doc, nullptr, hold.canvas));
+  constexpr int32_t kWidth = 240, kHeight = 120;
+  ltn_pagination_settings settings{};
+  settings.width = kWidth;
+  settings.textWidth = kWidth - 20;
+  settings.height = kHeight;
+  settings.viewModeMask = 1;
+  settings.margin = 1;
+  settings.dpi = 96;
+  ASSERT_EQ(NO_ERROR, pagination.SetWordWrapLayout(settings));
+  BrmResult result = NO_ERROR;
+  for (int i = 0; i < 20 && result == NO_ERROR; ++i) result = pagination.PaginateNextChunk(nullptr);
+  ASSERT_EQ(wpViewErrPaginationComplete, result);
+  std::vector<uint32_t> whole(kWidth * kHeight, 0u);
+  ASSERT_EQ(NO_ERROR, engine->RenderChecked(&pagination, &doc, 0, 0, 0, whole.data(), kWidth, kHeight, nullptr));
+  int ink = 0;
+  for (uint32_t p : whole) ink += p != 0xFFFFFFFFu ? 1 : 0;
+  EXPECT_GT(ink, 500);
+  for (const int side : {3, 7, 16, 61}) {
+    SCOPED_TRACE(side);
+    std::vector<uint32_t> patched(kWidth * kHeight, 0x12345678u);
+    for (int x = 0; x < kWidth; x += side) {
+      const ofc_rect strip{x, 0, std::min(side, kWidth - x), kHeight};
+      ASSERT_EQ(NO_ERROR, engine->RenderChecked(&pagination, &doc, 0, 0, 0, patched.data(), kWidth, kHeight, &strip));
+      // Right of the strip nothing has been touched yet.
+      for (int column = x + strip.width; column < kWidth; ++column)
+        ASSERT_EQ(0x12345678u, patched[column]) << "column " << column;
+    }
+    int differing = 0;
+    for (size_t i = 0; i < whole.size(); ++i) differing += whole[i] != patched[i] ? 1 : 0;
+    EXPECT_EQ(0, differing);
+  }
 }
 
 }  // namespace enginerendertest

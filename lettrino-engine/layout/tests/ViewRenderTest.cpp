@@ -80,8 +80,9 @@ class ViewRender : public ::testing::Test {
 };
 
 // A view drawn as 800 × 320 tiles, and again through update strips of several heights, gives the
-// pixels of one 800 × 960 render. (Clips cut vertically are left out: the platform canvas drops a
-// glyph whose origin falls on the clip's last column.)
+// pixels of one 800 × 960 render. (Clips cut vertically are the engine's render's: the platform
+// canvas drops a glyph whose origin falls on the clip's last column, and the engine draws such a
+// rectangle one column wider, keeping the column beyond.)
 TEST_F(ViewRender, TilesEqualTheWhole) {
   std::string text;
   std::vector<std::vector<unsigned>> rows;
