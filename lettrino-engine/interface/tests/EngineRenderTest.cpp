@@ -44,6 +44,23 @@ class EngineRender : public ::testing::Test {
     unsetenv("OFFICINA_WORK_DIR");
   }
 
+  // The main text of doc laid out to its end in a view of the size given.
+  void LayOut(DPagination* pagination, testing::FakeDataProvider* doc, DCanvasManager* canvas, int32_t width,
+              int32_t textWidth, int32_t height, uint32_t dpi) {
+    ASSERT_EQ(NO_ERROR, pagination->Init(this, doc, nullptr, canvas));
+    ltn_pagination_settings settings{};
+    settings.width = width;
+    settings.textWidth = textWidth;
+    settings.height = height;
+    settings.viewModeMask = 1;
+    settings.margin = 1;
+    settings.dpi = dpi;
+    ASSERT_EQ(NO_ERROR, pagination->SetWordWrapLayout(settings));
+    BrmResult result = NO_ERROR;
+    for (int i = 0; i < 20 && result == NO_ERROR; ++i) result = pagination->PaginateNextChunk(nullptr);
+    ASSERT_EQ(wpViewErrPaginationComplete, result);
+  }
+
   std::string base;
   ltn_file* file = nullptr;
   DLTNEngine* engine = nullptr;
@@ -61,18 +78,7 @@ TEST_F(EngineRender, DrawsAPaginationIntoTheCallersBufferAndReleasesIt) {
   testing::FakeDataProvider doc("Hello world\r");
   doc.selections = {{0, 5}};
   DPagination pagination;
-  ASSERT_EQ(NO_ERROR, pagination.Init(this, &doc, nullptr, canvas));
-  ltn_pagination_settings settings{};
-  settings.width = 200;
-  settings.textWidth = 180;
-  settings.height = 100;
-  settings.viewModeMask = 1;
-  settings.margin = 1;
-  settings.dpi = 72;
-  ASSERT_EQ(NO_ERROR, pagination.SetWordWrapLayout(settings));
-  BrmResult result = NO_ERROR;
-  for (int i = 0; i < 20 && result == NO_ERROR; ++i) result = pagination.PaginateNextChunk(nullptr);
-  ASSERT_EQ(wpViewErrPaginationComplete, result);
+  ASSERT_NO_FATAL_FAILURE(LayOut(&pagination, &doc, canvas, 200, 180, 100, 72));
 
   std::vector<uint32_t> pixels(200 * 40, 0u);
   EXPECT_EQ(generalErrFileNotOpen, engine->Render(&pagination, &doc, 0, 0, 0, pixels.data(), 200, 40, nullptr));
@@ -105,19 +111,8 @@ TEST_F(EngineRender, ColumnsOfUpdateRectanglesEqualTheWhole) {
       "A second paragraph, its lines as long, lllll MMMMM iiiii WWWWW, keeps every column busy.\r");
   doc.selections = {{10, 40}};
   DPagination pagination;
-  ASSERT_EQ(NO_ERROR, pagination.Init(this, &doc, nullptr, hold.canvas));
   constexpr int32_t kWidth = 240, kHeight = 120;
-  ltn_pagination_settings settings{};
-  settings.width = kWidth;
-  settings.textWidth = kWidth - 20;
-  settings.height = kHeight;
-  settings.viewModeMask = 1;
-  settings.margin = 1;
-  settings.dpi = 96;
-  ASSERT_EQ(NO_ERROR, pagination.SetWordWrapLayout(settings));
-  BrmResult result = NO_ERROR;
-  for (int i = 0; i < 20 && result == NO_ERROR; ++i) result = pagination.PaginateNextChunk(nullptr);
-  ASSERT_EQ(wpViewErrPaginationComplete, result);
+  ASSERT_NO_FATAL_FAILURE(LayOut(&pagination, &doc, hold.canvas, kWidth, kWidth - 20, kHeight, 96));
   std::vector<uint32_t> whole(kWidth * kHeight, 0u);
   ASSERT_EQ(NO_ERROR, engine->RenderChecked(&pagination, &doc, 0, 0, 0, whole.data(), kWidth, kHeight, nullptr));
   int ink = 0;
