@@ -4,6 +4,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -13,6 +15,7 @@
 #include "lettrino-engine/lines/DRenderEngine.h"
 #include "lettrino-engine/tests/support/FakeDataProvider.h"
 #include "testsupport/MemoryStream.h"
+#include "testsupport/OracleCache.h"
 #include "testsupport/TestSupport.h"
 
 namespace lettrino {
@@ -65,6 +68,31 @@ TEST_F(DeviceCanvas, MeasuresWithTheLiberationFacesAndForcesTheMargin) {
   EXPECT_EQ(NO_ERROR, manager->GetDeviceEncoding(&encoding));
   EXPECT_EQ(VString::kEncodingUTF8, encoding);
   EXPECT_EQ(generalErrInvalidParameter, manager->GetDeviceEncoding(nullptr));
+}
+
+// The metrics of an 800 × 480 view follow the W of Liberation Serif at 10 pt as FreeType measures it
+// and the face's line height (w_metrics.py): the gap is a third of the W's advance, the twips per
+// pixel come from how many W fit, the line spacing from how many lines fit.
+TEST_F(DeviceCanvas, ResolutionMetricsFollowFreeTypesW) {
+  std::string out;
+  ASSERT_EQ(0, officina::test::RunPythonCached(
+                   officina::test::SourceDir() + "/lettrino-engine/canvas/tests/w_metrics.py",
+                   {std::string(kLiberation) + "/LiberationSerif-Regular.ttf"}, &out))
+      << out;
+  int advance = 0, lineHeight = 0;
+  ASSERT_EQ(2, std::sscanf(out.c_str(), "%d %d", &advance, &lineHeight)) << out;
+  ASSERT_GT(advance, 0);
+  const ResolutionMetrics& m = manager->Metrics();
+  const int fitting = (800 - 2 * 1) / advance;
+  const int s = std::max(1, fitting * 8640 / (45 * 800));
+  EXPECT_EQ(advance / 3, m.gapWidth);
+  EXPECT_EQ(s, m.graphicTwipsPerPixel);
+  EXPECT_EQ(s, m.tableTwipsPerPixel);
+  EXPECT_EQ(std::max(s, 8640 / 800), m.twipsPerPixel);
+  EXPECT_EQ(1440 / m.twipsPerPixel, m.oneInch);
+  EXPECT_EQ(720 / m.twipsPerPixel, m.defaultTabInterval);
+  EXPECT_EQ(lineHeight, m.singleLineHeight);
+  EXPECT_EQ(480 / m.singleLineHeight > 19 ? 1 : 2, m.spacingDivisor);
 }
 
 // A line with a selection drawn into the buffer: nothing outside the clip, the selection's pixels
