@@ -1,10 +1,12 @@
-// Lines of Liberation Serif 12 points at 144 dots an inch break where a greedy breaker over the
-// same scaler's advances breaks them: words stay whole, spaces hang, offset for offset.
+// Lines of Liberation Serif 12 points at 144 dots an inch break where a greedy breaker over
+// FreeType's advances (python3-freetype, ft_advances.py) breaks them: words stay whole, spaces hang,
+// offset for offset. The scaler's own advances equal FreeType's.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,8 @@
 #include "lettrino-engine/tests/support/FakeDataProvider.h"
 #include "platform/canvas/DCanvasOrlaCairo.h"
 #include "platform/fonts/DFontManagerOrla.h"
+#include "testsupport/OracleCache.h"
+#include "testsupport/TestSupport.h"
 
 namespace lettrino {
 namespace {
@@ -40,19 +44,33 @@ class RealFontBreaking : public ::testing::Test {
     if (fonts != nullptr) fonts->ReleaseFontManager();
     unsetenv("OFFICINA_FALLBACK_FONT_DIR");
   }
-  int Advance(char c) {
+  int ScalerAdvance(char c) {
     unsigned width = 0;
     EXPECT_EQ(NO_ERROR, canvas->GetUCharPixWidth(static_cast<unsigned short>(c), &width));
     return static_cast<int>(width);
   }
+  // FreeType's advances of the characters at 24 pixels an em, by character.
+  void ReadOracleAdvances(const std::string& characters) {
+    std::string out;
+    ASSERT_EQ(0, officina::test::RunPythonCached(
+                     officina::test::SourceDir() + "/lettrino-engine/lines/tests/ft_advances.py",
+                     {std::string(kLiberation) + "/LiberationSerif-Regular.ttf", "24", characters}, &out))
+        << out;
+    std::istringstream lines(out);
+    for (char c : characters) ASSERT_TRUE(static_cast<bool>(lines >> advances[static_cast<unsigned char>(c)])) << c;
+  }
+  int Advance(char c) const { return advances[static_cast<unsigned char>(c)]; }
+
+  int advances[256] = {};
   DFontManagerOrla* fonts = nullptr;
   DCanvasOrlaCairo* canvas = nullptr;
   DMaemoCanvasManager* manager = nullptr;
 };
 
-TEST_F(RealFontBreaking, GreedyOverTheScalersAdvances) {
+TEST_F(RealFontBreaking, GreedyOverFreeTypesAdvances) {
   std::mt19937 random(144);
   const char letters[] = "abcdefghijklmnopqrstuvwxyzWMil";
+  ASSERT_NO_FATAL_FAILURE(ReadOracleAdvances(std::string(" ") + letters));
   size_t lines = 0;
   for (int round = 0; round < 20; ++round) {
     std::string text;
@@ -88,11 +106,13 @@ TEST_F(RealFontBreaking, GreedyOverTheScalersAdvances) {
       at = next;
     }
 
-    // The oracle: the same font on the same canvas, words laid greedily.
+    // The oracle: FreeType's advances, words laid greedily; the scaler measures the same.
     VString name;
     ASSERT_EQ(NO_ERROR, name.Copy("Times New Roman", VString::kEncodingUTF8));
     ASSERT_EQ(NO_ERROR, manager->SetFontInfo(name, IBrmFontManager::kFontKindSerif, IBrmFontManager::kCharSetLatin,
                                              12, 0, 1.0f));
+    if (round == 0)
+      for (char c : std::string(" ") + letters) EXPECT_EQ(Advance(c), ScalerAdvance(c)) << c;
     std::vector<uint32_t> expected{0};
     int pen = 0;
     size_t i = 0;
