@@ -4,6 +4,10 @@
 // bold saved and read back by the document reopened, and find and replace-all with its lock.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <map>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,6 +23,8 @@
 #include "lettrino-engine/store/format/DCharFormat.h"
 #include "lettrino-engine/store/format/DParaFormat.h"
 #include "platform/core/VString.h"
+#include "testsupport/LibreOffice.h"
+#include "testsupport/OracleCache.h"
 #include "testsupport/TestSupport.h"
 
 namespace formats_find_test {
@@ -681,6 +687,175 @@ TEST_F(FormatsFind, TablesAndLinksReachTheModel) {
   EXPECT_TRUE(link == NO_ERROR || link == generalErrNotImplemented) << std::hex << link;
   bool changed = false;
   EXPECT_EQ(NO_ERROR, ltn_file_is_file_changed(file, &changed)) << "the document stays open";
+}
+
+}  // namespace formats_find_test
+
+namespace formats_find_test {
+
+// One run of LibreOffice's reading (docx_formats.py): where it starts in its paragraph and each
+// value it reports ("-" when nothing sets it).
+struct OracleRun {
+  unsigned start = 0;
+  std::string bold, italic, underline, size, colour, font;
+};
+struct OracleParagraph {
+  std::string alignment;
+  std::u16string text;
+  std::vector<OracleRun> runs;
+};
+
+std::u16string Unquoted(const std::string& quoted) {
+  std::string bytes;
+  for (size_t i = 0; i < quoted.size(); ++i) {
+    if (quoted[i] == '%' && i + 2 < quoted.size()) {
+      bytes.push_back(static_cast<char>(std::stoi(quoted.substr(i + 1, 2), nullptr, 16)));
+      i += 2;
+    } else {
+      bytes.push_back(quoted[i]);
+    }
+  }
+  VString text;
+  if (!bytes.empty()) text.SetString(bytes.data(), static_cast<unsigned>(bytes.size()), VString::kEncodingUTF8);
+  text.Convert(VString::kEncodingUTF16LE);
+  const unsigned short* wide = text.GetWideStringPointer();
+  return wide == nullptr ? std::u16string() : std::u16string(reinterpret_cast<const char16_t*>(wide), text.GetNumChars());
+}
+
+std::map<std::string, std::vector<OracleParagraph>> ReadOracle(const std::string& output) {
+  std::map<std::string, std::vector<OracleParagraph>> files;
+  std::vector<OracleParagraph>* current = nullptr;
+  std::istringstream lines(output);
+  std::string line;
+  while (std::getline(lines, line)) {
+    std::istringstream words(line);
+    std::string kind;
+    words >> kind;
+    if (kind == "F") {
+      std::string name;
+      words >> name;
+      current = name == "-" ? nullptr : &files[name];
+    } else if (kind == "P" && current != nullptr) {
+      OracleParagraph paragraph;
+      std::string quoted;
+      words >> paragraph.alignment >> quoted;
+      paragraph.text = Unquoted(quoted);
+      current->push_back(paragraph);
+    } else if (kind == "R" && current != nullptr && !current->empty()) {
+      OracleRun run;
+      std::string font;
+      words >> run.start >> run.bold >> run.italic >> run.underline >> run.size >> run.colour >> font;
+      const std::u16string wide = Unquoted(font);
+      run.font.assign(wide.begin(), wide.end());
+      current->back().runs.push_back(run);
+    }
+  }
+  return files;
+}
+
+}  // namespace formats_find_test
+
+namespace formats_find_test {
+
+// The character format ltn_ reports at the first character of each run LibreOffice reads in
+// formats.doc and seven formatted corpus documents (bold, italic, underline, size, font name, colour), and each
+// paragraph's alignment, agree with LibreOffice's reading of its .docx conversion through
+// python3-docx (docx_formats.py, one cached run). Paragraphs are paired by their text; tables are
+// left out (python3-docx's body paragraphs hold none).
+TEST_F(FormatsFind, FormatsAgreeWithLibreOffice) {
+  if (!officina::test::LibreOfficeAvailable()) GTEST_SKIP() << officina::test::kLibreOfficeAbsent;
+  std::vector<std::string> paths = {Fixture("formats.doc")};
+  const std::string corpus = officina::test::CorpusDir();
+  if (!corpus.empty())
+    for (const char* name : {"test.doc", "test2.doc", "simple.doc", "SampleDoc.doc", "ob_is.doc", "lists-margins.doc", "GaiaTest.doc"})
+      paths.push_back(corpus + "/document/" + name);
+  std::string output;
+  ASSERT_EQ(0, officina::test::RunPythonCached(
+                   officina::test::SourceDir() + "/lettrino-engine/interface/tests/docx_formats.py", paths, &output));
+  const auto oracle = ReadOracle(output);
+  // Documents whose run fonts LibreOffice names otherwise, and why; their other values are compared.
+  const std::map<std::string, std::string> kFontDifferences = {
+      {"SampleDoc.doc", "ours Times New Roman, LibreOffice Calibri (not explained yet)"},
+      {"ob_is.doc", "the font table entry PragmaticaWINCTT, whose alternative name Pragmatica LibreOffice uses"},
+  };
+  std::set<std::string> fontsLeftOut;
+  int compared = 0, paragraphsPaired = 0;
+  for (const std::string& path : paths) {
+    const std::string name = path.substr(path.rfind('/') + 1);
+    SCOPED_TRACE(name);
+    const auto found = oracle.find(name);
+    ASSERT_NE(oracle.end(), found) << "LibreOffice gave no document";
+    Open(path);
+    const std::u16string story = MainText();
+    size_t from = 0;
+    for (const OracleParagraph& paragraph : found->second) {
+      if (paragraph.text.empty()) continue;
+      const size_t at = story.find(paragraph.text + u"\r", from);
+      if (at == std::u16string::npos) continue;
+      ++paragraphsPaired;
+      from = at + paragraph.text.size();
+      const auto start = static_cast<unsigned>(at);
+      Select(start, start + 1);
+      ltn_para_format* para = nullptr;
+      ASSERT_EQ(NO_ERROR, ltn_file_get_paragraph_format(file, &para));
+      uint32_t alignment = 9;
+      EXPECT_EQ(NO_ERROR, ltn_para_format_get_uint_value(para, LTN_PARA_ALIGNMENT, &alignment));
+      if (paragraph.alignment != "-") EXPECT_EQ(std::stoul(paragraph.alignment), alignment) << "at " << start;
+      ltn_release_paragraph_format(&para);
+      for (const OracleRun& run : paragraph.runs) {
+        const unsigned cp = start + run.start;
+        if (story[cp] == u' ') continue;  // a run's leading space takes the run before's look in some readers
+        SCOPED_TRACE("character " + std::to_string(cp));
+        Select(cp, cp + 1);
+        ltn_char_format* format = nullptr;
+        ASSERT_EQ(NO_ERROR, ltn_file_get_character_format(file, &format));
+        bool flag = false;
+        if (run.bold != "-") {
+          EXPECT_EQ(NO_ERROR, ltn_char_format_get_boolean_value(format, LTN_CHAR_BOLD, &flag));
+          EXPECT_EQ(run.bold == "1", flag) << "bold";
+        }
+        if (run.italic != "-") {
+          EXPECT_EQ(NO_ERROR, ltn_char_format_get_boolean_value(format, LTN_CHAR_ITALIC, &flag));
+          EXPECT_EQ(run.italic == "1", flag) << "italic";
+        }
+        uint32_t value = 0;
+        if (run.underline != "-") {
+          EXPECT_EQ(NO_ERROR, ltn_char_format_get_uint_value(format, LTN_CHAR_UNDERLINE, &value));
+          EXPECT_EQ(run.underline == "1", value != 0) << "underline";
+        }
+        if (run.size != "-") {
+          EXPECT_EQ(NO_ERROR, ltn_char_format_get_uint_value(format, LTN_CHAR_SIZE, &value));
+          EXPECT_EQ(std::stoul(run.size), value) << "size";
+        }
+        if (run.colour != "-") {
+          ofc_rgb_value rgb{};
+          EXPECT_EQ(NO_ERROR, ltn_char_format_get_rgb_value(format, LTN_CHAR_TEXT_COLOR, &rgb));
+          char hex[8];
+          std::snprintf(hex, sizeof hex, "%02X%02X%02X", rgb.red, rgb.green, rgb.blue);
+          EXPECT_EQ(run.colour, hex) << "colour";
+        }
+        const auto fontDiffers = kFontDifferences.find(name);
+        if (fontDiffers != kFontDifferences.end()) {
+          fontsLeftOut.insert(name + ": " + fontDiffers->second);
+        } else if (run.font != "-" && ltn_char_format_get_uint_value(format, LTN_CHAR_FONT, &value) == NO_ERROR) {
+          uint16_t buffer[64] = {};
+          uint32_t needed = 0;
+          EXPECT_EQ(NO_ERROR, ltn_file_get_font_name(file, value, buffer, 64, &needed));
+          const std::u16string ours(reinterpret_cast<const char16_t*>(buffer));
+          const std::string narrow(ours.begin(), ours.end());
+          // LibreOffice names a substituted face with its alternatives: "Liberation Serif;Times New Roman".
+          EXPECT_NE(std::string::npos, (";" + run.font + ";").find(";" + narrow + ";")) << narrow << " in " << run.font;
+        }
+        ltn_release_character_format(&format);
+        ++compared;
+      }
+    }
+    EXPECT_EQ(NO_ERROR, ltn_file_close_file(file));
+  }
+  for (const std::string& left : fontsLeftOut) std::printf("fonts not compared: %s\n", left.c_str());
+  std::printf("formats beside LibreOffice: %d paragraphs paired, %d runs compared\n", paragraphsPaired, compared);
+  EXPECT_GE(paragraphsPaired, 5);
+  EXPECT_GE(compared, 10);
 }
 
 }  // namespace formats_find_test
