@@ -859,3 +859,102 @@ TEST_F(FormatsFind, FormatsAgreeWithLibreOffice) {
 }
 
 }  // namespace formats_find_test
+
+namespace formats_find_test {
+
+// The run of a paragraph that holds the unit at offset (null past the last run).
+const OracleRun* RunAt(const OracleParagraph& paragraph, unsigned offset) {
+  const OracleRun* found = nullptr;
+  for (const OracleRun& run : paragraph.runs)
+    if (run.start <= offset) found = &run;
+  return found;
+}
+
+size_t Count(const std::u16string& text, const std::u16string& word) {
+  size_t count = 0;
+  for (size_t at = text.find(word); at != std::u16string::npos; at = text.find(word, at + word.size())) ++count;
+  return count;
+}
+
+// test2.doc edited through ltn_ (a word made bold, a paragraph centred, every "of" replaced by
+// "OFF") and saved under a new name: LibreOffice's reading of the copy (docx_formats.py beside the
+// original, one run) holds the bold word, the centred paragraph and the replacements, as many as
+// Python counts in LibreOffice's text of the original, and every other paragraph as it was.
+TEST_F(FormatsFind, EditsSavedAreWhatLibreOfficeReads) {
+  const std::string corpus = officina::test::CorpusDir();
+  if (corpus.empty()) GTEST_SKIP() << "the shared corpus is absent";
+  if (!officina::test::LibreOfficeAvailable()) GTEST_SKIP() << officina::test::kLibreOfficeAbsent;
+  const std::string original = corpus + "/document/test2.doc", copy = folder + "/test2_edited.doc";
+  Open(original);
+  const std::u16string before = MainText();
+  const size_t simple = before.find(u"simple"), centred = before.find(u"It has a number");
+  ASSERT_NE(std::u16string::npos, simple);
+  ASSERT_NE(std::u16string::npos, centred);
+  Select(static_cast<unsigned>(simple), static_cast<unsigned>(simple + 6));
+  ltn_char_format* chars = nullptr;
+  ASSERT_EQ(NO_ERROR, ltn_file_get_character_format(file, &chars));
+  ASSERT_EQ(NO_ERROR, ltn_char_format_set_boolean_value(chars, LTN_CHAR_BOLD, true));
+  ASSERT_EQ(NO_ERROR, ltn_file_set_character_format(file, chars));
+  ltn_release_character_format(&chars);
+  Select(static_cast<unsigned>(centred), static_cast<unsigned>(centred));
+  ltn_para_format* para = nullptr;
+  ASSERT_EQ(NO_ERROR, ltn_file_get_paragraph_format(file, &para));
+  ASSERT_EQ(NO_ERROR, ltn_para_format_set_uint_value(para, LTN_PARA_ALIGNMENT, 1));
+  ASSERT_EQ(NO_ERROR, ltn_file_set_paragraph_format(file, para));
+  ltn_release_paragraph_format(&para);
+  const std::u16string of = u"of", off = u"OFF";
+  Select(0, 0);
+  ASSERT_EQ(NO_ERROR, ltn_file_initialize_find_replace(file, 3, 0));
+  ASSERT_EQ(NO_ERROR, ltn_file_set_find_replace_parameters(file, U16(of), U16(off), LTN_FIND_MATCH_CASE));
+  ltn_find_status status = LTN_FIND_FOUND;
+  uint32_t replaced = 0, total = 0;
+  for (int steps = 0; status != LTN_FIND_COMPLETE && steps < 20; ++steps) {
+    ASSERT_EQ(NO_ERROR, ltn_file_do_replace_all(file, &status, &replaced));
+    total += replaced;
+  }
+  ASSERT_EQ(NO_ERROR, ltn_file_save_file_as(file, U16(Wide(copy)), false, LTN_FORMAT_WORD_97, nullptr));
+  ASSERT_EQ(NO_ERROR, ltn_file_close_file(file));
+
+  std::string output;
+  ASSERT_EQ(0, officina::test::RunPythonCached(
+                   officina::test::SourceDir() + "/lettrino-engine/interface/tests/docx_formats.py", {original, copy},
+                   &output));
+  auto read = ReadOracle(output);
+  const std::vector<OracleParagraph> was = read["test2.doc"], now = read["test2_edited.doc"];
+  ASSERT_FALSE(was.empty()) << output;
+  ASSERT_EQ(was.size(), now.size());
+  size_t counted = 0, replacedThere = 0;
+  for (size_t p = 0; p < was.size(); ++p) {
+    SCOPED_TRACE("paragraph " + std::to_string(p));
+    std::u16string expected = was[p].text;
+    counted += Count(expected, of);
+    for (size_t at = expected.find(of); at != std::u16string::npos; at = expected.find(of, at + off.size()))
+      expected.replace(at, of.size(), off);
+    EXPECT_TRUE(expected == now[p].text);
+    replacedThere += Count(now[p].text, off);
+    const bool isCentred = was[p].text.rfind(u"It has a number", 0) == 0;
+    EXPECT_EQ(isCentred ? "1" : was[p].alignment, now[p].alignment);
+    const size_t word = was[p].text.find(u"simple");
+    if (word != std::u16string::npos) {
+      const OracleRun* bold = RunAt(now[p], static_cast<unsigned>(word));
+      ASSERT_NE(nullptr, bold);
+      EXPECT_EQ("1", bold->bold);
+      const OracleRun* after = RunAt(now[p], static_cast<unsigned>(word + 6));
+      ASSERT_NE(nullptr, after);
+      EXPECT_NE("1", after->bold);
+    } else if (Count(was[p].text, of) == 0 && was[p].runs.size() == now[p].runs.size()) {
+      for (size_t r = 0; r < was[p].runs.size(); ++r) {
+        EXPECT_EQ(was[p].runs[r].start, now[p].runs[r].start);
+        EXPECT_EQ(was[p].runs[r].bold, now[p].runs[r].bold);
+        EXPECT_EQ(was[p].runs[r].italic, now[p].runs[r].italic);
+        EXPECT_EQ(was[p].runs[r].underline, now[p].runs[r].underline);
+        EXPECT_EQ(was[p].runs[r].size, now[p].runs[r].size);
+      }
+    }
+  }
+  EXPECT_GT(counted, 0u);
+  EXPECT_EQ(counted, total) << "replacements against Python's count in LibreOffice's text";
+  EXPECT_EQ(counted, replacedThere);
+}
+
+}  // namespace formats_find_test
