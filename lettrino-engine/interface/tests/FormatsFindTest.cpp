@@ -701,8 +701,11 @@ struct OracleRun {
 };
 struct OracleParagraph {
   std::string alignment;
-  std::u16string text;
+  std::u16string text;  // the text of its runs (a link's text is the link's)
+  bool numbered = false;
   std::vector<OracleRun> runs;
+  std::vector<std::u16string> bookmarks;
+  std::vector<std::pair<std::u16string, std::u16string>> links;  // target, shown text
 };
 
 std::u16string Unquoted(const std::string& quoted) {
@@ -736,11 +739,21 @@ std::map<std::string, std::vector<OracleParagraph>> ReadOracle(const std::string
       words >> name;
       current = name == "-" ? nullptr : &files[name];
     } else if (kind == "P" && current != nullptr) {
+      // "P <alignment> <text> <numbered>", the text possibly empty: split at single spaces.
       OracleParagraph paragraph;
-      std::string quoted;
-      words >> paragraph.alignment >> quoted;
-      paragraph.text = Unquoted(quoted);
+      const size_t a = line.find(' ', 2), b = line.find(' ', a + 1);
+      paragraph.alignment = line.substr(2, a - 2);
+      paragraph.text = Unquoted(line.substr(a + 1, b - a - 1));
+      paragraph.numbered = b != std::string::npos && line.substr(b + 1) == "1";
       current->push_back(paragraph);
+    } else if (kind == "B" && current != nullptr && !current->empty()) {
+      std::string name;
+      words >> name;
+      current->back().bookmarks.push_back(Unquoted(name));
+    } else if (kind == "L" && current != nullptr && !current->empty()) {
+      std::string target, shown;
+      words >> target >> shown;
+      current->back().links.emplace_back(Unquoted(target), Unquoted(shown));
     } else if (kind == "R" && current != nullptr && !current->empty()) {
       OracleRun run;
       std::string font;
@@ -876,10 +889,11 @@ size_t Count(const std::u16string& text, const std::u16string& word) {
   return count;
 }
 
-// test2.doc edited through ltn_ (a word made bold, a paragraph centred, every "of" replaced by
-// "OFF") and saved under a new name: LibreOffice's reading of the copy (docx_formats.py beside the
-// original, one run) holds the bold word, the centred paragraph and the replacements, as many as
-// Python counts in LibreOffice's text of the original, and every other paragraph as it was.
+// test2.doc edited through ltn_ (a word made bold, a paragraph centred, a numbered list switched on
+// and off, a bookmark and a link added, every "of" replaced by "OFF") and saved under a new name:
+// LibreOffice's reading of the copy (docx_formats.py beside the original, one run) holds the bold
+// word, the centred paragraph, the bookmark, the link and the replacements, as many as Python counts
+// in LibreOffice's text of the original, no list, and every other paragraph as it was.
 TEST_F(FormatsFind, EditsSavedAreWhatLibreOfficeReads) {
   const std::string corpus = officina::test::CorpusDir();
   if (corpus.empty()) GTEST_SKIP() << "the shared corpus is absent";
@@ -902,6 +916,27 @@ TEST_F(FormatsFind, EditsSavedAreWhatLibreOfficeReads) {
   ASSERT_EQ(NO_ERROR, ltn_para_format_set_uint_value(para, LTN_PARA_ALIGNMENT, 1));
   ASSERT_EQ(NO_ERROR, ltn_file_set_paragraph_format(file, para));
   ltn_release_paragraph_format(&para);
+  // A numbered list switched on and off again over "Some of them ...": nothing remains of it.
+  const size_t listed = before.find(u"Some of them");
+  ASSERT_NE(std::u16string::npos, listed);
+  ltn_list_manager* manager = nullptr;
+  ASSERT_EQ(NO_ERROR, ltn_file_get_list_manager(file, &manager));
+  ltn_list_format* numbered = nullptr;
+  ASSERT_EQ(NO_ERROR, ltn_list_manager_get_default_list_format(manager, static_cast<ltn_list_format_type>(1), &numbered));
+  Select(static_cast<unsigned>(listed), static_cast<unsigned>(listed));
+  ASSERT_EQ(NO_ERROR, ltn_file_set_list_format(file, numbered, manager, false));
+  ASSERT_EQ(NO_ERROR, ltn_file_set_list_format(file, nullptr, manager, false));
+  ltn_release_list_format(&numbered);
+  ltn_release_list_manager(&manager);
+  // A bookmark over "document", a link over "bit".
+  const size_t marked = before.find(u"document"), linked = before.find(u"bit");
+  ASSERT_NE(std::u16string::npos, marked);
+  ASSERT_NE(std::u16string::npos, linked);
+  const std::u16string mark = u"Mark", address = u"http://example.com/", shown = u"bit";
+  Select(static_cast<unsigned>(marked), static_cast<unsigned>(marked + 8));
+  ASSERT_EQ(NO_ERROR, ltn_file_add_bookmark(file, U16(mark)));
+  Select(static_cast<unsigned>(linked), static_cast<unsigned>(linked + 3));
+  ASSERT_EQ(NO_ERROR, ltn_file_set_hyperlink(file, U16(address), U16(shown)));
   const std::u16string of = u"of", off = u"OFF";
   Select(0, 0);
   ASSERT_EQ(NO_ERROR, ltn_file_initialize_find_replace(file, 3, 0));
@@ -923,10 +958,20 @@ TEST_F(FormatsFind, EditsSavedAreWhatLibreOfficeReads) {
   const std::vector<OracleParagraph> was = read["test2.doc"], now = read["test2_edited.doc"];
   ASSERT_FALSE(was.empty()) << output;
   ASSERT_EQ(was.size(), now.size());
-  size_t counted = 0, replacedThere = 0;
+  size_t counted = 0, replacedThere = 0, bookmarksFound = 0, linksFound = 0;
   for (size_t p = 0; p < was.size(); ++p) {
     SCOPED_TRACE("paragraph " + std::to_string(p));
     std::u16string expected = was[p].text;
+    EXPECT_EQ(was[p].numbered, now[p].numbered);
+    // The new bookmark and link stand where they were added, and no others came or went.
+    const bool markHere = was[p].text.find(u"document") != std::u16string::npos;
+    const bool linkHere = was[p].text.rfind(u"This bit is in", 0) == 0;
+    EXPECT_EQ(was[p].bookmarks.size() + (markHere ? 1 : 0), now[p].bookmarks.size());
+    EXPECT_EQ(was[p].links.size() + (linkHere ? 1 : 0), now[p].links.size());
+    for (const std::u16string& name : now[p].bookmarks) bookmarksFound += name == mark ? 1 : 0;
+    for (const auto& link : now[p].links) linksFound += link.first == address && link.second == shown ? 1 : 0;
+    // The runs' text leaves a link's own text out.
+    if (linkHere) expected.erase(expected.find(u"bit"), 3);
     counted += Count(expected, of);
     for (size_t at = expected.find(of); at != std::u16string::npos; at = expected.find(of, at + off.size()))
       expected.replace(at, of.size(), off);
@@ -935,7 +980,9 @@ TEST_F(FormatsFind, EditsSavedAreWhatLibreOfficeReads) {
     const bool isCentred = was[p].text.rfind(u"It has a number", 0) == 0;
     EXPECT_EQ(isCentred ? "1" : was[p].alignment, now[p].alignment);
     const size_t word = was[p].text.find(u"simple");
-    if (word != std::u16string::npos) {
+    if (linkHere || markHere) {
+      // Runs split by the new marks are not compared run for run.
+    } else if (word != std::u16string::npos) {
       const OracleRun* bold = RunAt(now[p], static_cast<unsigned>(word));
       ASSERT_NE(nullptr, bold);
       EXPECT_EQ("1", bold->bold);
@@ -952,6 +999,8 @@ TEST_F(FormatsFind, EditsSavedAreWhatLibreOfficeReads) {
       }
     }
   }
+  EXPECT_EQ(1u, bookmarksFound);
+  EXPECT_EQ(1u, linksFound);
   EXPECT_GT(counted, 0u);
   EXPECT_EQ(counted, total) << "replacements against Python's count in LibreOffice's text";
   EXPECT_EQ(counted, replacedThere);

@@ -8,8 +8,11 @@ python3-docx reads the body's paragraphs (tables left out) of each conversion.
 For each input, in the order given, prints
   F <input file name>                 or "F - <reason>" when LibreOffice gave no document
 then for each body paragraph
-  P <alignment> <text>                alignment 0 left, 1 centre, 2 right, 3 justified, - unknown;
-                                      the text URL-quoted (UTF-8)
+  P <alignment> <text> <numbered>     alignment 0 left, 1 centre, 2 right, 3 justified, - unknown;
+                                      the text URL-quoted (UTF-8); numbered 1 when the paragraph
+                                      itself refers to a list (not list 0), else 0
+  B <name>                            a bookmark starting in the paragraph
+  L <target> <text>                   a hyperlink of the paragraph, both URL-quoted
   R <start> <bold> <italic> <underline> <half points> <colour> <font>
                                       one line per run of text, start counted in UTF-16 units from
                                       the paragraph's start; each value as the run, its character
@@ -25,6 +28,7 @@ import urllib.parse
 
 import docx
 from docx.enum.text import WD_ALIGN_PARAGRAPH
+from docx.oxml.ns import qn
 
 ALIGNMENTS = {WD_ALIGN_PARAGRAPH.LEFT: "0", WD_ALIGN_PARAGRAPH.CENTER: "1", WD_ALIGN_PARAGRAPH.RIGHT: "2",
               WD_ALIGN_PARAGRAPH.JUSTIFY: "3"}
@@ -77,7 +81,19 @@ def describe(path):
     document = docx.Document(path)
     for paragraph in document.paragraphs:
         text = "".join(run.text for run in paragraph.runs)
-        print("P %s %s" % (alignment(paragraph), urllib.parse.quote(text, safe="")))
+        element = paragraph._p
+        # A numbering reference to list 0 says "no list".
+        numbered = (element.pPr is not None and element.pPr.numPr is not None and
+                    element.pPr.numPr.numId is not None and element.pPr.numPr.numId.val != 0)
+        print("P %s %s %d" % (alignment(paragraph), urllib.parse.quote(text, safe=""), 1 if numbered else 0))
+        for mark in element.iter(qn("w:bookmarkStart")):
+            if mark.get(qn("w:name"), "") != "_GoBack":
+                print("B %s" % urllib.parse.quote(mark.get(qn("w:name"), ""), safe=""))
+        for link in element.iter(qn("w:hyperlink")):
+            relation = link.get(qn("r:id"))
+            target = document.part.rels[relation].target_ref if relation in document.part.rels else "-"
+            shown = "".join(t.text or "" for t in link.iter(qn("w:t")))
+            print("L %s %s" % (urllib.parse.quote(target, safe=""), urllib.parse.quote(shown, safe="")))
         at = 0
         for run in paragraph.runs:
             if run.text:
