@@ -4,7 +4,9 @@
 // bold saved and read back by the document reopened, and find and replace-all with its lock.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <set>
 #include <sstream>
@@ -1004,6 +1006,105 @@ TEST_F(FormatsFind, EditsSavedAreWhatLibreOfficeReads) {
   EXPECT_GT(counted, 0u);
   EXPECT_EQ(counted, total) << "replacements against Python's count in LibreOffice's text";
   EXPECT_EQ(counted, replacedThere);
+}
+
+}  // namespace formats_find_test
+
+namespace formats_find_test {
+
+// The main story's paragraphs of each file in LibreOffice's reading (lo_word_digest.py), by name.
+std::map<std::string, std::vector<std::u16string>> MainParagraphs(const std::string& output) {
+  std::map<std::string, std::vector<std::u16string>> files;
+  std::vector<std::u16string>* current = nullptr;
+  bool main = false;
+  std::istringstream lines(output);
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (line.rfind("F ", 0) == 0) {
+      current = line.rfind("F - ", 0) == 0 ? nullptr : &files[line.substr(2)];
+      main = false;
+    } else if (line.rfind("S ", 0) == 0) {
+      main = line.rfind("S main ", 0) == 0;
+    } else if (line.rfind("P ", 0) == 0 && current != nullptr && main) {
+      current->push_back(Unquoted(line.substr(2)));
+    }
+  }
+  return files;
+}
+
+// Text typed through ltn_ at the start of three paragraphs of test2.doc and SampleDoc.doc, saved as a
+// copy, reads in LibreOffice (lo_word_digest.py, one run) at its places with every other paragraph
+// unchanged; typed again, undone step by step and saved, the copy reads as the original.
+TEST_F(FormatsFind, TypedTextReadByLibreOfficeAndUndoneBack) {
+  const std::string corpus = officina::test::CorpusDir();
+  if (corpus.empty()) GTEST_SKIP() << "the shared corpus is absent";
+  if (!officina::test::LibreOfficeAvailable()) GTEST_SKIP() << officina::test::kLibreOfficeAbsent;
+  struct Typed {
+    std::string name;
+    std::vector<std::u16string> starts;  // the paragraphs typed into, by their first words
+  };
+  std::vector<Typed> documents;
+  std::vector<std::string> paths;
+  for (const char* name : {"test2.doc", "SampleDoc.doc"}) {
+    SCOPED_TRACE(name);
+    const std::string original = corpus + "/document/" + name, stem = folder + "/" + std::string(name, strlen(name) - 4);
+    Typed typed{name, {}};
+    for (const bool undo : {false, true}) {
+      Open(original);
+      const std::u16string text = MainText();
+      // The first, a middle and the last paragraph holding text.
+      std::vector<size_t> starts;
+      for (size_t at = 0; at < text.size(); at = text.find(u'\r', at) + 1) {
+        const size_t end = text.find(u'\r', at);
+        if (end == std::u16string::npos) break;
+        if (end > at + 3 && text.find_first_of(u"\a\x13\x14\x15\x01\x08", at) >= end) starts.push_back(at);
+      }
+      ASSERT_GE(starts.size(), 3u);
+      const std::vector<size_t> chosen = {starts.front(), starts[starts.size() / 2], starts.back()};
+      // Typed from the last place back, so that the earlier offsets stay.
+      for (size_t k = chosen.size(); k-- > 0;) {
+        Select(static_cast<unsigned>(chosen[k]), static_cast<unsigned>(chosen[k]));
+        const std::u16string word = u"Typed" + std::u16string(1, static_cast<char16_t>(u'1' + k)) + u" ";
+        ASSERT_EQ(NO_ERROR, ltn_file_enter_text(file, U16(word)));
+        if (!undo) typed.starts.push_back(text.substr(chosen[k], std::min<size_t>(12, text.find(u'\r', chosen[k]) - chosen[k])));
+      }
+      bool possible = true;
+      for (int steps = 0; undo && possible && steps < 10; ++steps) {
+        ASSERT_EQ(NO_ERROR, ltn_file_undo(file));
+        ASSERT_EQ(NO_ERROR, ltn_file_is_edit_type_possible(file, LTN_EDIT_TYPE_UNDO, &possible));
+      }
+      const std::string copy = stem + (undo ? "_undone.doc" : "_typed.doc");
+      ASSERT_EQ(NO_ERROR, ltn_file_save_file_as(file, U16(Wide(copy)), false, LTN_FORMAT_WORD_97, nullptr));
+      ASSERT_EQ(NO_ERROR, ltn_file_close_file(file));
+      paths.push_back(copy);
+    }
+    paths.push_back(original);
+    documents.push_back(typed);
+  }
+  std::string output;
+  ASSERT_EQ(0, officina::test::RunPythonCached(officina::test::SourceDir() + "/testsupport/lo_word_digest.py", paths,
+                                               &output));
+  auto read = MainParagraphs(output);
+  for (const Typed& d : documents) {
+    SCOPED_TRACE(d.name);
+    const std::string stem = d.name.substr(0, d.name.size() - 4);
+    const std::vector<std::u16string>& original = read[d.name];
+    ASSERT_FALSE(original.empty());
+    EXPECT_TRUE(original == read[stem + "_undone.doc"]) << "undone back to the original";
+    const std::vector<std::u16string>& typed = read[stem + "_typed.doc"];
+    ASSERT_EQ(original.size(), typed.size());
+    size_t found = 0;
+    for (size_t p = 0; p < original.size(); ++p) {
+      if (original[p] == typed[p]) continue;
+      // A changed paragraph is an original one with a typed word in front.
+      const size_t space = typed[p].find(u' ');
+      ASSERT_NE(std::u16string::npos, space) << p;
+      EXPECT_EQ(0u, typed[p].rfind(u"Typed", 0)) << p;
+      EXPECT_TRUE(typed[p].substr(space + 1) == original[p]) << p;
+      ++found;
+    }
+    EXPECT_EQ(3u, found);
+  }
 }
 
 }  // namespace formats_find_test
