@@ -24,6 +24,7 @@
 #include "lettrino-engine/model/ISelectionChanger.h"
 #include "lettrino-engine/store/format/DCharFormat.h"
 #include "lettrino-engine/store/format/DParaFormat.h"
+#include "lettrino-engine/tests/support/AntiwordText.h"
 #include "platform/core/VString.h"
 #include "testsupport/LibreOffice.h"
 #include "testsupport/OracleCache.h"
@@ -1104,6 +1105,20 @@ TEST_F(FormatsFind, TypedTextReadByLibreOfficeAndUndoneBack) {
       ++found;
     }
     EXPECT_EQ(3u, found);
+  }
+  // antiword (catdoc is not installed) reads the same: the typed words in the copy, the undone copy
+  // as the original.
+  const std::map<std::string, std::string> letters = lettrino::test::AntiwordLetters(paths);
+  for (const Typed& d : documents) {
+    SCOPED_TRACE(d.name);
+    const std::string original = corpus + "/document/" + d.name, stem = folder + "/" + d.name.substr(0, d.name.size() - 4);
+    if (letters.count(original) == 0) continue;  // antiword refuses it
+    ASSERT_EQ(1u, letters.count(stem + "_typed.doc"));
+    ASSERT_EQ(1u, letters.count(stem + "_undone.doc"));
+    EXPECT_EQ(letters.at(original), letters.at(stem + "_undone.doc"));
+    const std::string& typed = letters.at(stem + "_typed.doc");
+    EXPECT_EQ(letters.at(original).size() + 3 * 6, typed.size());
+    for (const char* word : {"Typed1", "Typed2", "Typed3"}) EXPECT_NE(std::string::npos, typed.find(word)) << word;
   }
 }
 
