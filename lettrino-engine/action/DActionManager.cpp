@@ -1,5 +1,8 @@
 #include "lettrino-engine/action/DActionManager.h"
 
+#include <new>
+
+#include "lettrino-engine/action/DPredictiveTextHelper.h"
 #include "lettrino-engine/interchange/DTextLiason.h"
 #include "lettrino-engine/model/IModel.h"
 #include "lettrino-engine/view/DLTNView.h"
@@ -17,6 +20,14 @@ BrmResult DActionManager::Init(IPlatformExtender* givenExtender, LTNLocale* give
 DActionManager::~DActionManager() {
   DestroyMemberClasses();
   delete textLiaison;
+  delete predictiveText;
+}
+
+BrmResult DActionManager::GetPredictiveTextHelper(DPredictiveTextHelper** helper) {
+  if (helper == nullptr || model == nullptr) return wpActionErrInvalidParam;
+  if (predictiveText == nullptr) predictiveText = new (std::nothrow) DPredictiveTextHelper(*this);
+  *helper = predictiveText;
+  return predictiveText != nullptr ? NO_ERROR : wpActionErrMemoryError;
 }
 
 BrmResult DActionManager::RegisterCallback(ltn_callback_type type, ltn_callback function, void* user) {

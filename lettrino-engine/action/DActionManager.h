@@ -29,10 +29,12 @@ class ISpellCheckCallback;
 class DTrackChangeOptions;
 struct Revision;
 struct SpellCheckResult;
+struct WordCountInfo;
 class IOpenFileParams;
 class DCanvasManager;
 class DLTNView;
 class DPagination;
+class DPredictiveTextHelper;
 class DTextLiason;
 class IModel;
 class LTNLocale;
@@ -163,6 +165,20 @@ class DActionManager {
   BrmResult MouseMove(DPagination* pagination, const DPoint& point, bool* changed);
   BrmResult MouseUp(DPagination* pagination, const DPoint& point, bool* changed);
   BrmResult SelectLine(DPagination* pagination, ltn_view_mode viewMode, const DPoint& point);
+  // The whole story of the selection (inside a text box, that box).
+  BrmResult SelectAll();
+
+  // Document queries. HasTables and GetMaximumPageWidth need their out (else 0x07370A02); the widest
+  // page is in twips, 0 for an empty main text.
+  BrmResult HasTables(bool* tables);
+  BrmResult GetWordCount(WordCountInfo* info);
+  BrmResult GetMaximumPageWidth(int32_t* width);
+  BrmResult GetDomainRange(DomainType story, uint32_t* start, uint32_t* end);
+  // The view's geometry queries and click regions; plain text under the point gives 0x07370907,
+  // which keeps the document.
+  BrmResult LocateTextbox(DPagination* pagination, int32_t id, ofc_rect* rect);
+  BrmResult GetPageSize(DPagination* pagination, ltn_view_mode viewMode, const DPoint& point, int32_t* width,
+                        int32_t* height);
 
   // Formats of the selection: a null format does nothing. The reads work in any edit mode and
   // without the pointer check; the changes act in edit mode 3 only.
@@ -241,6 +257,11 @@ class DActionManager {
   BrmResult HasTrackedChange(bool* tracked);
   // View mode 5 (none) first, then the view mode of the revision's story.
   BrmResult GetRevisionView(const Revision& revision, ltn_view_mode* viewMode);
+  // The rectangles of the revision's range in its story's view mode (the count 0 first).
+  BrmResult GetRevisionLocation(DPagination* pagination, const Revision& revision, ofc_rect* rects, uint32_t* count);
+  // Where the revision's balloon points: the caret when it is a caret inside the revision, else the
+  // first character of the selection of the revision's story.
+  BrmResult GetRevisionBalloonLocation(DPagination* pagination, const Revision& revision, ofc_rect* rect);
   // The author's revision colour.
   BrmResult GetRevisionBalloonColor(int32_t author, ltn_revision_type type, DRGBValue* colour);
 
@@ -263,6 +284,10 @@ class DActionManager {
   // Whether the open document is a plain-text file edited through a working binary document.
   bool IsTextFile() const { return isTextFile; }
 
+  // The input method's helper, made on first need while a document is open (none: 0x07370A02); the
+  // manager keeps it and hands out the same one until it goes.
+  BrmResult GetPredictiveTextHelper(DPredictiveTextHelper** helper);
+
   IPlatformExtender* GetExtender() const { return extender; }
   DAppState* GetAppState() const { return appState; }
   LTNLocale* GetLocale() const { return locale; }
@@ -272,6 +297,7 @@ class DActionManager {
   IModel* model = nullptr;
   DLTNView* view = nullptr;
   DTextLiason* textLiaison = nullptr;  // owned, made on first need
+  DPredictiveTextHelper* predictiveText = nullptr;  // owned, made on first need
   IPlatformExtender* extender = nullptr;
   DAppState* appState = nullptr;
   LTNLocale* locale = nullptr;

@@ -161,6 +161,18 @@ constexpr LtnCheckRow kRows[] = {
     {LtnCall::kFileSetHyperlink, "ltn_file_set_hyperlink", true, 2, kStateAll},
     {LtnCall::kFileGetHyperlink, "ltn_file_get_hyperlink", true, 0, kStateAll},
     {LtnCall::kFileRemoveHyperlink, "ltn_file_remove_hyperlink", true, 0, kStateAll},
+    // A story's range is known without a view.
+    {LtnCall::kFileGetCharacterCount, "ltn_file_get_character_count", true, 0, kStateSkipView},
+    {LtnCall::kFileWordCount, "ltn_file_word_count", true, 1, kStateAll},
+    {LtnCall::kFileHasTables, "ltn_file_has_tables", true, 1, kStateAll},
+    {LtnCall::kFileGetMaximumPageWidth, "ltn_file_get_maximum_page_width", true, 1, kStateAll},
+    {LtnCall::kPaginationPageLayoutSize, "ltn_pagination_page_layout_size", true, 2, kStateAll},
+    {LtnCall::kPaginationLocateTextbox, "ltn_pagination_locate_textbox", true, 1, kStateAll},
+    {LtnCall::kPaginationSelectWord, "ltn_pagination_select_word", true, 0, kStateAll},
+    {LtnCall::kPaginationSelectArea, "ltn_pagination_select_area", true, 0, kStateAll},
+    {LtnCall::kFileSelectAll, "ltn_file_select_all", true, 0, kStateAll},
+    {LtnCall::kPaginationGetRevisionLocation, "ltn_pagination_get_revision_location", true, 3, kStateAll},
+    {LtnCall::kPaginationGetRevisionBalloonLocation, "ltn_pagination_get_revision_balloon_location", true, 2, kStateAll},
 };
 
 static_assert(sizeof(kRows) / sizeof(kRows[0]) == static_cast<size_t>(LtnCall::kCount), "one row per call");

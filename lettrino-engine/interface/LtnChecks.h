@@ -169,6 +169,17 @@ enum class LtnCall : uint32_t {
   kFileSetHyperlink,
   kFileGetHyperlink,
   kFileRemoveHyperlink,
+  kFileGetCharacterCount,
+  kFileWordCount,
+  kFileHasTables,
+  kFileGetMaximumPageWidth,
+  kPaginationPageLayoutSize,
+  kPaginationLocateTextbox,
+  kPaginationSelectWord,
+  kPaginationSelectArea,
+  kFileSelectAll,
+  kPaginationGetRevisionLocation,
+  kPaginationGetRevisionBalloonLocation,
   kCount,
 };
 

@@ -194,3 +194,10 @@ ltn_result ltn_file_is_edit_type_possible(ltn_file* file, ltn_conditional_edit_t
 }
 
 }  // extern "C"
+
+// Keeps C++ linkage: programs link it under a name that carries its parameter types. The view mode
+// is not used; the selection's own story is selected.
+ltn_result ltn_file_select_all(ltn_file* file, ltn_view_mode) {
+  const ltn_result result = LtnCheckFile(LtnCall::kFileSelectAll, file, {});
+  return result != NO_ERROR ? result : EngineOf(file)->GetActionManager()->SelectAll();
+}

@@ -188,4 +188,40 @@ ltn_result ltn_pagination_get_next_click_region(ltn_pagination* pagination, ltn_
   return pagination->engine->GetActionManager()->GetNextClickRegion(pagination->pagination, view, x, y, region);
 }
 
+ltn_result ltn_pagination_page_layout_size(ltn_pagination* pagination, ltn_view_mode view, int32_t y, int32_t* width,
+                                           int32_t* height) {
+  const ltn_result result = CheckPagination(LtnCall::kPaginationPageLayoutSize, pagination, {width, height});
+  if (result != NO_ERROR) return result;
+  return pagination->engine->GetActionManager()->GetPageSize(pagination->pagination, view, DPoint{0, y}, width,
+                                                             height);
+}
+ltn_result ltn_pagination_locate_textbox(ltn_pagination* pagination, uint32_t textbox, ofc_rect* rect) {
+  const ltn_result result = CheckPagination(LtnCall::kPaginationLocateTextbox, pagination, {rect});
+  if (result != NO_ERROR) return result;
+  // An id beyond what a text box can carry names none.
+  if (textbox > 0x7FFFFFFFu) return wpViewErrInvalidParam;
+  return pagination->engine->GetActionManager()->LocateTextbox(pagination->pagination, static_cast<int32_t>(textbox),
+                                                               rect);
+}
+ltn_result ltn_pagination_select_word(ltn_pagination* pagination, ltn_view_mode view, int32_t x, int32_t y) {
+  ltn_result result = CheckPagination(LtnCall::kPaginationSelectWord, pagination, {});
+  if (result != NO_ERROR) return result;
+  lettrino::DActionManager* actions = pagination->engine->GetActionManager();
+  bool changed = false;
+  result = actions->MouseDown(pagination->pagination, view, 0, 2, 0, DPoint{x, y}, &changed);
+  if (result == NO_ERROR) result = actions->MouseUp(pagination->pagination, DPoint{x, y}, &changed);
+  return result;
+}
+ltn_result ltn_pagination_select_area(ltn_pagination* pagination, ltn_view_mode view, int32_t x1, int32_t y1,
+                                      int32_t x2, int32_t y2) {
+  ltn_result result = CheckPagination(LtnCall::kPaginationSelectArea, pagination, {});
+  if (result != NO_ERROR) return result;
+  lettrino::DActionManager* actions = pagination->engine->GetActionManager();
+  bool changed = false;
+  result = actions->MouseDown(pagination->pagination, view, 0, 1, 4, DPoint{x1, y1}, &changed);
+  if (result == NO_ERROR) result = actions->MouseMove(pagination->pagination, DPoint{x2, y2}, &changed);
+  if (result == NO_ERROR) result = actions->MouseUp(pagination->pagination, DPoint{x2, y2}, &changed);
+  return result;
+}
+
 }  // extern "C"

@@ -1,12 +1,16 @@
 // The ltn_ document-property getters: the properties read after the last open, or the code of that
-// read when it failed.
+// read when it failed; and the document's counts, tables and widest page asked of the model.
+#include "lettrino-engine/action/DActionManager.h"
 #include "lettrino-engine/interface/DLTNEngineBase.h"
 #include "lettrino-engine/interface/LtnChecks.h"
 #include "lettrino-engine/interface/LtnText.h"
+#include "lettrino-engine/model/ModelRecords.h"
+#include "lettrino-engine/view/ViewUtilities.h"
 
 using lettrino::EngineOf;
 using lettrino::LtnCall;
 using lettrino::LtnCheck;
+using lettrino::LtnCheckFile;
 using lettrino::LtnCheckPointers;
 
 namespace lettrino {
@@ -66,6 +70,31 @@ ltn_result ltn_file_get_document_creation_date(ltn_file* file, int32_t* time) {
 
 ltn_result ltn_file_get_document_last_saved_date(ltn_file* file, int32_t* time) {
   return TimeProperty(LtnCall::kFileGetDocumentLastSavedDate, file, &doc_props_t::last_saved, time);
+}
+
+ltn_result ltn_file_get_character_count(ltn_file* file, ltn_view_mode view, uint32_t* first, uint32_t* last) {
+  const ltn_result result = LtnCheckFile(LtnCall::kFileGetCharacterCount, file, {});
+  if (result != NO_ERROR) return result;
+  return EngineOf(file)->GetActionManager()->GetDomainRange(lettrino::MapViewModeToDomain(view), first, last);
+}
+
+ltn_result ltn_file_word_count(ltn_file* file, int32_t* count) {
+  ltn_result result = LtnCheckFile(LtnCall::kFileWordCount, file, {count});
+  if (result != NO_ERROR) return result;
+  lettrino::WordCountInfo info{};
+  result = EngineOf(file)->GetActionManager()->GetWordCount(&info);
+  if (result == NO_ERROR) *count = static_cast<int32_t>(info.words);
+  return result;
+}
+
+ltn_result ltn_file_has_tables(ltn_file* file, bool* has_tables) {
+  const ltn_result result = LtnCheckFile(LtnCall::kFileHasTables, file, {has_tables});
+  return result != NO_ERROR ? result : EngineOf(file)->GetActionManager()->HasTables(has_tables);
+}
+
+ltn_result ltn_file_get_maximum_page_width(ltn_file* file, int32_t* width) {
+  const ltn_result result = LtnCheckFile(LtnCall::kFileGetMaximumPageWidth, file, {width});
+  return result != NO_ERROR ? result : EngineOf(file)->GetActionManager()->GetMaximumPageWidth(width);
 }
 
 }  // extern "C"

@@ -4,6 +4,7 @@
 #include "lettrino-engine/interface/LtnChecks.h"
 #include "lettrino-engine/interface/LtnHandles.h"
 #include "lettrino-engine/interface/LtnText.h"
+#include "lettrino-engine/view/ViewUtilities.h"
 
 using lettrino::DActionManager;
 using lettrino::EngineOf;
@@ -113,6 +114,37 @@ ltn_result ltn_file_get_revision_balloon_color(ltn_file* file, ltn_revision* rev
 ltn_result ltn_file_has_tracked_change(ltn_file* file, bool* has_change) {
   const ltn_result result = LtnCheckFile(LtnCall::kFileHasTrackedChange, file, {has_change});
   return result != NO_ERROR ? result : EngineOf(file)->GetActionManager()->HasTrackedChange(has_change);
+}
+
+ltn_result ltn_pagination_get_revision_location(ltn_pagination* pagination, ltn_revision* revision, ofc_rect* rect,
+                                                uint32_t* count) {
+  ltn_result result = LtnCheckPointers(LtnCall::kPaginationGetRevisionLocation, pagination, {revision, rect, count});
+  if (result != NO_ERROR) return result;
+  *count = 0;
+  if (pagination->engine == nullptr) return generalErrNULLPointer;
+  result = pagination->engine->VerifyEngineState(LtnCheck(LtnCall::kPaginationGetRevisionLocation).state);
+  if (result != NO_ERROR) return result;
+  // The caller gives one rectangle: it receives the bounds of all the revision's rectangles.
+  ofc_rect found[3] = {};
+  uint32_t located = 0;
+  result = pagination->engine->GetActionManager()->GetRevisionLocation(pagination->pagination, revision->revision,
+                                                                       found, &located);
+  if (result != NO_ERROR || located == 0) return result;
+  *rect = lettrino::BoundsOfRects(found, located < 3 ? located : 3);
+  *count = 1;
+  return NO_ERROR;
+}
+
+ltn_result ltn_pagination_get_revision_balloon_location(ltn_pagination* pagination, ltn_revision* revision,
+                                                        ofc_rect* rect) {
+  ltn_result result =
+      LtnCheckPointers(LtnCall::kPaginationGetRevisionBalloonLocation, pagination, {revision, rect});
+  if (result != NO_ERROR) return result;
+  if (pagination->engine == nullptr) return generalErrNULLPointer;
+  result = pagination->engine->VerifyEngineState(LtnCheck(LtnCall::kPaginationGetRevisionBalloonLocation).state);
+  if (result != NO_ERROR) return result;
+  return pagination->engine->GetActionManager()->GetRevisionBalloonLocation(pagination->pagination,
+                                                                            revision->revision, rect);
 }
 
 }  // extern "C"

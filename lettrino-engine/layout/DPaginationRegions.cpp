@@ -14,11 +14,6 @@ int32_t Known(int32_t height) { return height == kUnsetHeight ? 0 : height; }
 
 ofc_rect Rect(int32_t x, int32_t y, int32_t width, int32_t height) { return ofc_rect{x, y, width, height}; }
 
-ofc_rect Union(const ofc_rect& a, const ofc_rect& b) {
-  const int32_t left = std::min(a.x, b.x), top = std::min(a.y, b.y);
-  const int32_t right = std::max(a.x + a.width, b.x + b.width), bottom = std::max(a.y + a.height, b.y + b.height);
-  return ofc_rect{left, top, right - left, bottom - top};
-}
 
 }  // namespace paginationregions
 
@@ -34,11 +29,11 @@ BrmResult DPagination::AddRectangleToRegion(const ofc_rect& rect, bool separate,
   ofc_rect& last = region->rects[region->count - 1];
   if (!separate) {
     if (rect.y == last.y && rect.height == last.height) {
-      last = paginationregions::Union(last, rect);
+      last = UnionOfRects(last, rect);
       return NO_ERROR;
     }
     if (!(region->count == 1 && allowSecond)) {
-      last = paginationregions::Union(last, rect);
+      last = UnionOfRects(last, rect);
       return NO_ERROR;
     }
   }
@@ -62,7 +57,7 @@ void DPagination::PadRectanglesOut(CharRegion* region, int32_t left, int32_t rig
   }
   const uint32_t initial = region->count;
   if (region->count >= 2 && r[0].x == r[1].x && r[0].width == r[1].width) {
-    r[0] = paginationregions::Union(r[0], r[1]);
+    r[0] = UnionOfRects(r[0], r[1]);
     for (uint32_t i = 1; i + 1 < region->count; ++i) r[i] = r[i + 1];
     --region->count;
   }
@@ -70,7 +65,7 @@ void DPagination::PadRectanglesOut(CharRegion* region, int32_t left, int32_t rig
     ofc_rect& a = r[region->count - 2];
     const ofc_rect& b = r[region->count - 1];
     if (a.x == b.x && a.width == b.width) {
-      a = paginationregions::Union(a, b);
+      a = UnionOfRects(a, b);
       --region->count;
     }
   }

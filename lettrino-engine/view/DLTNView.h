@@ -93,6 +93,16 @@ class DLTNView : public IListener, public IViewSuspender {
   BrmResult GetPreviousClickRegion(DPagination* pagination, ltn_view_mode viewMode, int32_t x, int32_t y,
                                    ltn_click_region* region);
 
+  // Selects the whole story of the selection; inside a text box, that text box.
+  BrmResult SelectAll();
+  // The bounds of text box id's text in the text box view mode; a missing or empty box 0x07370902.
+  BrmResult LocateTextbox(DPagination* pagination, int32_t id, ofc_rect* rect);
+  // The page width and height (twips) of the section holding the text at the point; a note's text
+  // counts where its reference stands, an endnote's at the end of the main text. Null outputs are
+  // skipped.
+  BrmResult GetPageSize(DPagination* pagination, ltn_view_mode viewMode, const DPoint& point, int32_t* width,
+                        int32_t* height);
+
   BrmResult HandleMessage(uint32_t channel, IMessage* message) override;
   // The suspend record at offset: eight interaction words, the pagination count, each pagination's
   // own record. Reading refuses a layout kind other than word wrap and a count the rest of the file

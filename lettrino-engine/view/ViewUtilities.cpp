@@ -1,8 +1,10 @@
 #include "lettrino-engine/view/ViewUtilities.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
+#include "lettrino-engine/store/sprm/SprmRecords.h"
 #include "platform/core/VString.h"
 
 namespace lettrino {
@@ -36,6 +38,36 @@ bool Contains(const VString& text, const char* literal, unsigned* at, BrmResult*
 }
 
 }  // namespace viewutil
+
+BrmResult GetMaximumPageWidth(IDataProvider* model, int32_t* width) {
+  if (model == nullptr || width == nullptr) return generalErrInvalidParameter;
+  *width = 0;
+  unsigned position = 0, storyEnd = 0;
+  BrmResult result = model->GetDomainRange(kDomainMain, &position, &storyEnd);
+  while (result == NO_ERROR && position < storyEnd) {
+    unsigned sectionStart = 0, sectionEnd = 0;
+    wdSmallSEP section;
+    result = model->GetSectionProperties(kDomainMain, position, &sectionStart, &sectionEnd, &section);
+    if (result != NO_ERROR) break;
+    *width = std::max<int32_t>(*width, static_cast<uint16_t>(section.xaPage));
+    if (sectionEnd <= position) break;
+    position = sectionEnd;
+  }
+  return result;
+}
+
+ofc_rect UnionOfRects(const ofc_rect& a, const ofc_rect& b) {
+  const int32_t left = std::min(a.x, b.x), top = std::min(a.y, b.y);
+  const int32_t right = std::max(a.x + a.width, b.x + b.width), bottom = std::max(a.y + a.height, b.y + b.height);
+  return ofc_rect{left, top, right - left, bottom - top};
+}
+
+ofc_rect BoundsOfRects(const ofc_rect* rects, uint32_t count) {
+  if (rects == nullptr || count == 0) return ofc_rect{};
+  ofc_rect bounds = rects[0];
+  for (uint32_t i = 1; i < count; ++i) bounds = UnionOfRects(bounds, rects[i]);
+  return bounds;
+}
 
 uint32_t MapDomainToViewMode(uint32_t story) {
   switch (story) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "lettrino-engine/interface/OfcTypes.h"
 #include "lettrino-engine/model/IDataProvider.h"
 #include "lettrino-engine/store/DomainType.h"
 #include "platform/core/ResultCodes.h"
@@ -20,6 +21,14 @@ uint32_t MapDomainToViewMode(uint32_t story);
 DomainType MapViewModeToDomain(uint32_t viewMode);
 // Bit n of the mask names view mode n; view modes above 4 are never specified.
 bool IsViewSpecified(int32_t mask, uint32_t viewMode);
+
+// The widest page of the main text's sections, in twips (0 for an empty main text). The walk goes
+// from section end to section end and stops at a section whose end does not move it on.
+BrmResult GetMaximumPageWidth(IDataProvider* model, int32_t* width);
+
+// The smallest rectangle holding both; the bounds of count rectangles ((0, 0, 0, 0) for none).
+ofc_rect UnionOfRects(const ofc_rect& a, const ofc_rect& b);
+ofc_rect BoundsOfRects(const ofc_rect* rects, uint32_t count);
 
 // a/b of c in 32-bit arithmetic, truncating; 0 when b or c is 0 or a exceeds b.
 uint32_t ConvertFraction(uint32_t a, uint32_t b, uint32_t c);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "lettrino-engine/action/DActionManager.h"
+#include "lettrino-engine/action/DPredictiveTextHelper.h"
 #include "lettrino-engine/host/DAppState.h"
 #include "lettrino-engine/interface/LTNLocale.h"
 #include "lettrino-engine/layout/DPagination.h"
@@ -252,6 +253,100 @@ TEST_F(ActionEditing, SpellCheckRunsInItsOwnMode) {
   extender.state.SetAppEditMode(DAppState::kEditModeSpellCheck);
   EXPECT_EQ(NO_ERROR, manager.EndSpellCheck());
   EXPECT_EQ(DAppState::kEditModeCaretOnly, extender.state.GetAppEditMode());
+}
+
+// The input method's helper on edits.doc and clipboard.doc: a second proposal replaces the first
+// and stays selected; commit keeps the word with the caret after it, cancel withdraws it; a tab
+// reads as a blank; an empty paragraph is 0 long; offsets count from the paragraph's start.
+TEST_F(ActionEditing, PredictiveTextProposesCommitsAndCancels) {
+  DPredictiveTextHelper* none = nullptr;
+  EXPECT_EQ(wpActionErrInvalidParam, manager.GetPredictiveTextHelper(&none));
+  extender.state.SetAppEditMode(DAppState::kEditModeNormal);
+  auto open = [&](const char* name) {
+    manager.CloseFile();
+    VFile file;
+    ASSERT_EQ(NO_ERROR,
+              file.Init((officina::test::SourceDir() + "/lettrino-engine/doc/tests/fixtures/" + name).c_str()));
+    ASSERT_EQ(NO_ERROR, manager.OpenFile(&file, nullptr, nullptr, nullptr));
+  };
+  auto caret = [&](uint32_t at) {
+    const DSelection range{at, at};
+    ASSERT_EQ(NO_ERROR, manager.GetModel()->GetSelectionChanger()->SetSelection(kDomainMain, 1, &range,
+                                                                                kSelectionSourceModel, kNoLimit,
+                                                                                kNoLimit));
+  };
+  auto text = [&](uint32_t start, uint32_t count) {
+    VString read;
+    EXPECT_EQ(NO_ERROR, manager.GetModel()->GetText(kDomainMain, start, count, &read));
+    EXPECT_EQ(NO_ERROR, read.Convert(VString::kEncodingUTF8));
+    return std::string(read.GetNarrowStringPointer() != nullptr ? read.GetNarrowStringPointer() : "");
+  };
+  auto word = [](const char* w, VString* out) { ASSERT_EQ(NO_ERROR, out->Copy(w, VString::kEncodingUTF8)); };
+  ASSERT_NO_FATAL_FAILURE(open("edits.doc"));  // "Alpha one", "Beta two", "Gamma", ...
+  DPredictiveTextHelper* helper = nullptr;
+  ASSERT_EQ(NO_ERROR, manager.GetPredictiveTextHelper(&helper));
+  DPredictiveTextHelper* again = nullptr;
+  ASSERT_EQ(NO_ERROR, manager.GetPredictiveTextHelper(&again));
+  EXPECT_EQ(helper, again);
+  caret(6);
+  uint32_t length = 0;
+  ASSERT_EQ(NO_ERROR, helper->GetTextLength(&length));
+  EXPECT_EQ(9u, length);
+  EXPECT_EQ(0u, helper->ContextStart());
+  VString first, second;
+  word("xy", &first);
+  word("zzz", &second);
+  ASSERT_EQ(NO_ERROR, helper->StartPredictiveText());
+  ASSERT_EQ(NO_ERROR, helper->SetPredictedText(&first));
+  ASSERT_EQ(NO_ERROR, helper->SetPredictedText(&second));
+  EXPECT_EQ("Alpha zzzone", text(0, 12));
+  EXPECT_EQ(6u, Selection().start);
+  EXPECT_EQ(9u, Selection().end);
+  uint32_t start = 0, end = 0;
+  ASSERT_EQ(NO_ERROR, helper->GetSelection(&start, &end));
+  EXPECT_EQ(6u, start);
+  EXPECT_EQ(9u, end);
+  ASSERT_EQ(NO_ERROR, helper->CommitPredictiveText(true));
+  EXPECT_EQ(9u, Selection().start);
+  EXPECT_EQ(9u, Selection().end);
+  EXPECT_FALSE(helper->HasPrediction());
+  EXPECT_EQ(DPredictiveTextHelper::kNoContext, helper->ContextStart());
+  // The second paragraph: offsets count from its start; a withdrawn proposal leaves nothing.
+  caret(13 + 2);  // inside "Beta", which the three typed letters moved to 13
+  ASSERT_EQ(NO_ERROR, helper->StartPredictiveText());
+  EXPECT_EQ(13u, helper->ContextStart());
+  ASSERT_EQ(NO_ERROR, helper->SetPredictedText(&first));
+  EXPECT_EQ("Bexyta two", text(13, 10));
+  ASSERT_EQ(NO_ERROR, helper->SetSelection(0, 4));
+  EXPECT_EQ(13u, Selection().start);
+  EXPECT_EQ(17u, Selection().end);
+  EXPECT_EQ(generalErrInvalidParameter, helper->SetSelection(0, 11));
+  ASSERT_EQ(NO_ERROR, helper->SetSelection(2, 4));
+  ASSERT_EQ(NO_ERROR, helper->CancelPredictiveText());
+  EXPECT_EQ("Beta two", text(13, 8));
+  // An empty paragraph made by a return at the end of "Gamma" is 0 long.
+  caret(22 + 5);
+  ASSERT_EQ(NO_ERROR, manager.EnterReturn());
+  ASSERT_EQ(NO_ERROR, helper->GetTextLength(&length));
+  EXPECT_EQ(0u, length);
+  // A tab reads as a blank.
+  ASSERT_NO_FATAL_FAILURE(open("clipboard.doc"));
+  unsigned storyEnd = 0;
+  ASSERT_EQ(NO_ERROR, manager.GetModel()->GetDomainRange(kDomainMain, nullptr, &storyEnd));
+  const std::string all = text(0, storyEnd);
+  const size_t tab = all.find("Tab\tbed");
+  ASSERT_NE(std::string::npos, tab);
+  caret(static_cast<uint32_t>(tab + 1));
+  ASSERT_EQ(NO_ERROR, helper->StartPredictiveText());
+  VString read;
+  ASSERT_EQ(NO_ERROR, helper->GetText(static_cast<uint32_t>(tab) - helper->ContextStart(), 7, &read));
+  ASSERT_EQ(NO_ERROR, read.Convert(VString::kEncodingUTF8));
+  EXPECT_STREQ("Tab bed", read.GetNarrowStringPointer());
+  VString* nothing = nullptr;
+  EXPECT_EQ(generalErrNULLPointer, helper->GetText(0, 1, nothing));
+  manager.CloseFile();
+  EXPECT_EQ(NO_ERROR, helper->GetTextLength(&length));
+  EXPECT_EQ(0u, length);
 }
 
 }  // namespace actioneditingtest

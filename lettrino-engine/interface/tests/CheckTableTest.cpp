@@ -784,6 +784,86 @@ const std::map<std::string, Invoker>& Invokers() {
       {"ltn_file_remove_hyperlink",
        [](ltn_file* file, int nulled) { return Reached(ltn_file_remove_hyperlink(Pointer(file, nulled, 0))); }},
       {"ltn_file_stop_find", [](ltn_file* file, int nulled) { return Reached(ltn_file_stop_find(Pointer(file, nulled, 0))); }},
+      {"ltn_file_get_character_count",
+       [](ltn_file* file, int nulled) {
+         uint32_t first = 0, last = 0;
+         return Reached(ltn_file_get_character_count(Pointer(file, nulled, 0), LTN_VIEW_MODE_MAIN, &first, &last));
+       }},
+      {"ltn_file_word_count",
+       [](ltn_file* file, int nulled) {
+         int32_t count = 0;
+         return Reached(ltn_file_word_count(Pointer(file, nulled, 0), Pointer(&count, nulled, 1)));
+       }},
+      {"ltn_file_has_tables",
+       [](ltn_file* file, int nulled) {
+         return Reached(ltn_file_has_tables(Pointer(file, nulled, 0), Pointer(&flag, nulled, 1)));
+       }},
+      {"ltn_file_get_maximum_page_width",
+       [](ltn_file* file, int nulled) {
+         int32_t width = 0;
+         return Reached(ltn_file_get_maximum_page_width(Pointer(file, nulled, 0), Pointer(&width, nulled, 1)));
+       }},
+      {"ltn_pagination_page_layout_size",
+       [](ltn_file* file, int nulled) {
+         ltn_pagination record{EngineOf(file), nullptr};
+         int32_t width = 0, height = 0;
+         return Reached(ltn_pagination_page_layout_size(Pointer(&record, nulled, 0), LTN_VIEW_MODE_MAIN, 0,
+                                                        Pointer(&width, nulled, 1), Pointer(&height, nulled, 2)));
+       }},
+      {"ltn_pagination_locate_textbox",
+       [](ltn_file* file, int nulled) {
+         ltn_pagination record{EngineOf(file), nullptr};
+         ofc_rect rect{};
+         return Reached(ltn_pagination_locate_textbox(Pointer(&record, nulled, 0), 1, Pointer(&rect, nulled, 1)));
+       }},
+      {"ltn_pagination_get_current_click_region",
+       [](ltn_file* file, int nulled) {
+         ltn_pagination record{EngineOf(file), nullptr};
+         ltn_click_region region{};
+         return Reached(ltn_pagination_get_current_click_region(Pointer(&record, nulled, 0), LTN_VIEW_MODE_MAIN, 0, 0,
+                                                                Pointer(&region, nulled, 1)));
+       }},
+      {"ltn_pagination_get_previous_click_region",
+       [](ltn_file* file, int nulled) {
+         ltn_pagination record{EngineOf(file), nullptr};
+         ltn_click_region region{};
+         return Reached(ltn_pagination_get_previous_click_region(Pointer(&record, nulled, 0), LTN_VIEW_MODE_MAIN, 0, 0,
+                                                                 Pointer(&region, nulled, 1)));
+       }},
+      {"ltn_pagination_get_next_click_region",
+       [](ltn_file* file, int nulled) {
+         ltn_pagination record{EngineOf(file), nullptr};
+         ltn_click_region region{};
+         return Reached(ltn_pagination_get_next_click_region(Pointer(&record, nulled, 0), LTN_VIEW_MODE_MAIN, 0, 0,
+                                                             Pointer(&region, nulled, 1)));
+       }},
+      {"ltn_pagination_select_word",
+       [](ltn_file* file, int nulled) {
+         ltn_pagination record{EngineOf(file), nullptr};
+         return Reached(ltn_pagination_select_word(Pointer(&record, nulled, 0), LTN_VIEW_MODE_MAIN, 0, 0));
+       }},
+      {"ltn_pagination_select_area",
+       [](ltn_file* file, int nulled) {
+         ltn_pagination record{EngineOf(file), nullptr};
+         return Reached(ltn_pagination_select_area(Pointer(&record, nulled, 0), LTN_VIEW_MODE_MAIN, 0, 0, 5, 5));
+       }},
+      {"ltn_file_select_all",
+       [](ltn_file* file, int nulled) { return Reached(ltn_file_select_all(Pointer(file, nulled, 0), LTN_VIEW_MODE_MAIN)); }},
+      {"ltn_pagination_get_revision_location",
+       [](ltn_file* file, int nulled) {
+         ltn_pagination record{EngineOf(file), nullptr};
+         ofc_rect rect{};
+         uint32_t count = 7;
+         return Reached(ltn_pagination_get_revision_location(Pointer(&record, nulled, 0), RevisionRecord(file, nulled - 1),
+                                                             Pointer(&rect, nulled, 2), Pointer(&count, nulled, 3)));
+       }},
+      {"ltn_pagination_get_revision_balloon_location",
+       [](ltn_file* file, int nulled) {
+         ltn_pagination record{EngineOf(file), nullptr};
+         ofc_rect rect{};
+         return Reached(ltn_pagination_get_revision_balloon_location(
+             Pointer(&record, nulled, 0), RevisionRecord(file, nulled - 1), Pointer(&rect, nulled, 2)));
+       }},
   };
   return invokers;
 }

@@ -17,8 +17,11 @@
 #include "lettrino-engine/interface/LtnInterface.h"
 #include "lettrino-engine/model/IModel.h"
 #include "lettrino-engine/model/ISelectionChanger.h"
+#include "lettrino-engine/store/format/Revision.h"
+#include "lettrino-engine/store/sprm/SprmRecords.h"
 #include "lettrino-engine/store/DomainType.h"
 #include "lettrino-engine/store/strings/StringTableText.h"
+#include "lettrino-engine/view/ViewUtilities.h"
 #include "platform/core/VString.h"
 #include "testsupport/TestSupport.h"
 
@@ -712,3 +715,250 @@ TEST_F(DocumentRoads, WordPackagesOpenLayOutDrawAndClose) {
 }
 
 }  // namespace
+
+namespace {
+
+// The middle of character offset's first rectangle in the view mode.
+DPoint CentreOf(ltn_pagination* pagination, ltn_view_mode view, uint32_t offset) {
+  ofc_rect rects[3] = {};
+  uint32_t count = 0;
+  EXPECT_EQ(NO_ERROR, ltn_pagination_locate_character_range(pagination, view, offset, offset + 1, rects, &count));
+  if (count == 0) return DPoint{-1000, -1000};
+  return DPoint{rects[0].x + rects[0].width / 2, rects[0].y + rects[0].height / 2};
+}
+
+uint32_t OffsetOf(const std::u16string& text, const std::u16string& word) {
+  const size_t at = text.find(word);
+  EXPECT_NE(std::u16string::npos, at) << std::string(word.begin(), word.end());
+  return at == std::u16string::npos ? 0 : static_cast<uint32_t>(at);
+}
+
+// The first selection range of the document, ordered.
+std::pair<uint32_t, uint32_t> Selected(ltn_file* file) {
+  ltn_view_mode view = LTN_VIEW_MODE_NONE;
+  uint32_t start = 0, end = 0;
+  int32_t textbox = 0;
+  EXPECT_EQ(NO_ERROR, ltn_file_get_selection(file, &view, &start, &end, &textbox));
+  return {std::min(start, end), std::max(start, end)};
+}
+
+}  // namespace
+
+// The links document's regions: a link's region covers its word; the walks step from link to link,
+// pass over the page reference and end with none at either end; plain text answers 0x07370907.
+TEST_F(DocumentRoads, ClickRegionsWalkFromLinkToLink) {
+  ltn_pagination* pagination = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenAndLayOut("links.doc", &pagination));
+  const std::u16string text = StoryText(file, lettrino::kDomainMain);
+  using Query = ltn_result (*)(ltn_pagination*, ltn_view_mode, int32_t, int32_t, ltn_click_region*);
+  struct RegionCase {
+    const char* name;
+    Query query;
+    std::u16string from;   // the word tapped, at its character shift
+    uint32_t shift;
+    ltn_result result;
+    ltn_click_type kind;
+    std::u16string found;  // the word the region must cover ("" for none)
+  };
+  const RegionCase cases[] = {
+      {"current on a link", &ltn_pagination_get_current_click_region, u"Example", 0, NO_ERROR,
+       LTN_CLICK_EXTERNAL_HYPERLINK, u"Example"},
+      {"current inside a link", &ltn_pagination_get_current_click_region, u"Right", 2, NO_ERROR,
+       LTN_CLICK_EXTERNAL_HYPERLINK, u"Right"},
+      {"current on plain text", &ltn_pagination_get_current_click_region, u"Plain", 0, 0x07370907, LTN_CLICK_NONE, u""},
+      {"next from the first word", &ltn_pagination_get_next_click_region, u"Visit", 0, NO_ERROR,
+       LTN_CLICK_EXTERNAL_HYPERLINK, u"Example"},
+      {"next from a link", &ltn_pagination_get_next_click_region, u"Example", 0, NO_ERROR, LTN_CLICK_EXTERNAL_HYPERLINK,
+       u"Left"},
+      {"next from the last link", &ltn_pagination_get_next_click_region, u"Right", 0, NO_ERROR, LTN_CLICK_NONE, u""},
+      {"previous from a link", &ltn_pagination_get_previous_click_region, u"Right", 0, NO_ERROR,
+       LTN_CLICK_EXTERNAL_HYPERLINK, u"Left"},
+      {"previous from plain text", &ltn_pagination_get_previous_click_region, u"Plain", 0, NO_ERROR,
+       LTN_CLICK_EXTERNAL_HYPERLINK, u"Right"},
+      {"previous from the first word", &ltn_pagination_get_previous_click_region, u"Visit", 0, NO_ERROR, LTN_CLICK_NONE,
+       u""},
+  };
+  for (const RegionCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const DPoint at = CentreOf(pagination, LTN_VIEW_MODE_MAIN, OffsetOf(text, c.from) + c.shift);
+    ltn_click_region region{LTN_CLICK_OBJECT, {}, 9};
+    EXPECT_EQ(c.result, c.query(pagination, LTN_VIEW_MODE_MAIN, at.x, at.y, &region));
+    EXPECT_EQ(c.kind, region.kind);
+    if (c.found.empty()) {
+      EXPECT_EQ(0u, region.count);
+      continue;
+    }
+    EXPECT_GE(region.count, 1u);
+    const uint32_t first = OffsetOf(text, c.found);
+    for (uint32_t o = first; o < first + c.found.size(); ++o) {
+      const DPoint inside = CentreOf(pagination, LTN_VIEW_MODE_MAIN, o);
+      EXPECT_TRUE(InsideRects(region.rects, region.count, inside.x, inside.y)) << "offset " << o;
+    }
+  }
+  EXPECT_EQ(NO_ERROR, ltn_release_pagination(&pagination));
+}
+
+// A footnote reference is a region of one character in both directions of the walk.
+TEST_F(DocumentRoads, ClickRegionsOfNoteReferences) {
+  ltn_pagination* pagination = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenAndLayOut("find.doc", &pagination));
+  const std::u16string main = StoryText(file, lettrino::kDomainMain);
+  const uint32_t reference = OffsetOf(main, u"\x02");
+  const DPoint mark = CentreOf(pagination, LTN_VIEW_MODE_MAIN, reference);
+  ltn_click_region region{};
+  ASSERT_EQ(NO_ERROR, ltn_pagination_get_current_click_region(pagination, LTN_VIEW_MODE_MAIN, mark.x, mark.y, &region));
+  EXPECT_EQ(LTN_CLICK_FOOTNOTE_REFERENCE, region.kind);
+  ASSERT_EQ(1u, region.count);
+  EXPECT_TRUE(InsideRects(region.rects, 1, mark.x, mark.y));
+  const DPoint before = CentreOf(pagination, LTN_VIEW_MODE_MAIN, 0);
+  ASSERT_EQ(NO_ERROR, ltn_pagination_get_next_click_region(pagination, LTN_VIEW_MODE_MAIN, before.x, before.y, &region));
+  EXPECT_EQ(LTN_CLICK_FOOTNOTE_REFERENCE, region.kind);
+  EXPECT_TRUE(InsideRects(region.rects, region.count, mark.x, mark.y));
+  EXPECT_EQ(NO_ERROR, ltn_release_pagination(&pagination));
+}
+
+// A double tap through select_word takes the word, a drag through select_area the characters from
+// its first point to its second, select_all the whole story; all three refuse while a pointer-down
+// is pending.
+TEST_F(DocumentRoads, SelectWordAreaAndAll) {
+  ltn_pagination* pagination = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenAndLayOut("links.doc", &pagination));
+  const std::u16string text = StoryText(file, lettrino::kDomainMain);
+  const uint32_t plain = OffsetOf(text, u"Plain"), here = OffsetOf(text, u"here");
+  const DPoint inPlain = CentreOf(pagination, LTN_VIEW_MODE_MAIN, plain + 2);
+  ASSERT_EQ(NO_ERROR, ltn_pagination_select_word(pagination, LTN_VIEW_MODE_MAIN, inPlain.x, inPlain.y));
+  const auto word = Selected(file);
+  EXPECT_EQ(plain, word.first);
+  EXPECT_TRUE(word.second == plain + 5 || word.second == plain + 6) << word.second;  // with its space or not
+  const DPoint from = CentreOf(pagination, LTN_VIEW_MODE_MAIN, plain + 1);
+  const DPoint to = CentreOf(pagination, LTN_VIEW_MODE_MAIN, here + 2);
+  ASSERT_EQ(NO_ERROR, ltn_pagination_select_area(pagination, LTN_VIEW_MODE_MAIN, from.x, from.y, to.x, to.y));
+  const auto area = Selected(file);
+  EXPECT_TRUE(area.first == plain + 1 || area.first == plain + 2) << area.first;
+  EXPECT_TRUE(area.second == here + 2 || area.second == here + 3) << area.second;
+  ASSERT_EQ(NO_ERROR, ltn_file_select_all(file, LTN_VIEW_MODE_FOOTNOTES));
+  unsigned storyStart = 0, storyEnd = 0;
+  lettrino::IModel* model = lettrino::EngineOf(file)->GetActionManager()->GetModel();
+  ASSERT_EQ(NO_ERROR, model->GetDomainRange(lettrino::kDomainMain, &storyStart, &storyEnd));
+  EXPECT_EQ(std::make_pair(uint32_t{storyStart}, uint32_t{storyEnd}), Selected(file));
+  bool changed = false;
+  ASSERT_EQ(NO_ERROR, ltn_pagination_mouse_down(pagination, LTN_VIEW_MODE_MAIN, 1, inPlain.x, inPlain.y, &changed));
+  EXPECT_EQ(0x0737000Fu, ltn_pagination_select_word(pagination, LTN_VIEW_MODE_MAIN, inPlain.x, inPlain.y));
+  EXPECT_EQ(0x0737000Fu, ltn_pagination_select_area(pagination, LTN_VIEW_MODE_MAIN, 0, 0, 5, 5));
+  EXPECT_EQ(0x0737000Fu, ltn_file_select_all(file, LTN_VIEW_MODE_MAIN));
+  EXPECT_EQ(NO_ERROR, ltn_pagination_mouse_up(pagination, inPlain.x, inPlain.y, &changed));
+  EXPECT_EQ(NO_ERROR, ltn_release_pagination(&pagination));
+}
+
+// The document queries: each story's range, the words of the links document as its script writes
+// them, tables where the document has them, and the page of the first section for the widest page
+// and for the text at the top of the main text and of the footnotes.
+TEST_F(DocumentRoads, DocumentCountsTablesAndPageSizes) {
+  struct QueryCase {
+    const char* fixture;
+    bool tables;
+    int32_t words;  // -1: not checked
+  };
+  // links.doc: "Visit Example today", "Two Left and Right links", "Plain words here", 18 words of
+  // filler, "Marked text", "See page 1", "C1", "C2", "End".
+  const QueryCase cases[] = {{"links.doc", true, 37}, {"find.doc", false, -1}};
+  for (const QueryCase& c : cases) {
+    SCOPED_TRACE(c.fixture);
+    ltn_pagination* pagination = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenAndLayOut(c.fixture, &pagination));
+    lettrino::IModel* model = lettrino::EngineOf(file)->GetActionManager()->GetModel();
+    for (uint32_t view = LTN_VIEW_MODE_MAIN; view <= LTN_VIEW_MODE_TEXTBOXES; ++view) {
+      unsigned start = 1, end = 1;
+      uint32_t first = 7, last = 7;
+      ASSERT_EQ(NO_ERROR, model->GetDomainRange(lettrino::MapViewModeToDomain(view), &start, &end));
+      EXPECT_EQ(NO_ERROR, ltn_file_get_character_count(file, static_cast<ltn_view_mode>(view), &first, &last));
+      EXPECT_EQ(start, first) << view;
+      EXPECT_EQ(end, last) << view;
+    }
+    bool tables = !c.tables;
+    EXPECT_EQ(NO_ERROR, ltn_file_has_tables(file, &tables));
+    EXPECT_EQ(c.tables, tables);
+    int32_t words = -1;
+    EXPECT_EQ(NO_ERROR, ltn_file_word_count(file, &words));
+    if (c.words >= 0) EXPECT_EQ(c.words, words);
+    unsigned sectionStart = 0, sectionEnd = 0;
+    lettrino::wdSmallSEP section;
+    ASSERT_EQ(NO_ERROR, model->GetSectionProperties(lettrino::kDomainMain, 0, &sectionStart, &sectionEnd, &section));
+    EXPECT_GT(section.xaPage, 10000);  // a Letter or A4 page
+    int32_t widest = 0;
+    EXPECT_EQ(NO_ERROR, ltn_file_get_maximum_page_width(file, &widest));
+    EXPECT_EQ(section.xaPage, widest);
+    for (ltn_view_mode view : {LTN_VIEW_MODE_MAIN, LTN_VIEW_MODE_FOOTNOTES}) {
+      int32_t width = 0, height = 0;
+      EXPECT_EQ(NO_ERROR, ltn_pagination_page_layout_size(pagination, view, 0, &width, &height)) << view;
+      EXPECT_EQ(section.xaPage, width) << view;
+      EXPECT_EQ(section.yaPage, height) << view;
+    }
+    ofc_rect box{};
+    EXPECT_EQ(0x07370902u, ltn_pagination_locate_textbox(pagination, 1, &box)) << "no text box";
+    EXPECT_EQ(NO_ERROR, ltn_release_pagination(&pagination));
+    EXPECT_EQ(NO_ERROR, ltn_file_close_file(file));
+  }
+}
+
+// Where the tracked document's revisions are drawn: the bounds of the inserted "new " and the
+// balloon at the caret inside it, or at the selection's first character when the caret is outside.
+TEST_F(DocumentRoads, RevisionLocationsAndBalloons) {
+  ltn_pagination* pagination = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenAndLayOut("tracked.doc", &pagination));
+  const std::u16string text = StoryText(file, lettrino::kDomainMain);
+  const uint32_t inserted = OffsetOf(text, u"new ");
+  lettrino::IModel* model = lettrino::EngineOf(file)->GetActionManager()->GetModel();
+  auto caretAt = [&](uint32_t offset) {
+    const lettrino::DSelection caret{offset, offset};
+    ASSERT_EQ(NO_ERROR, model->GetSelectionChanger()->SetSelection(lettrino::kDomainMain, 1, &caret,
+                                                                   lettrino::kSelectionSourceModel, 0x7fff7fff,
+                                                                   0x7fff7fff));
+  };
+  caretAt(0);
+  ltn_revision* revision = nullptr;
+  ASSERT_EQ(NO_ERROR, ltn_file_get_next_revision(file, &revision));
+  ASSERT_NE(nullptr, revision);
+  unsigned start = 0, end = 0;
+  lettrino::DomainType story = lettrino::kDomainNone;
+  ASSERT_EQ(NO_ERROR, model->GetDomainAndCharRangeOfRevision(revision->revision, &story, &start, &end));
+  EXPECT_EQ(inserted, start);
+  ofc_rect where{};
+  uint32_t count = 9;
+  ASSERT_EQ(NO_ERROR, ltn_pagination_get_revision_location(pagination, revision, &where, &count));
+  EXPECT_EQ(1u, count);
+  for (uint32_t o = start; o < end; ++o) {
+    const DPoint inside = CentreOf(pagination, LTN_VIEW_MODE_MAIN, o);
+    EXPECT_TRUE(InsideRects(&where, 1, inside.x, inside.y)) << o;
+  }
+  struct BalloonCase {
+    const char* name;
+    uint32_t caret;
+    bool atCaret;
+  };
+  const BalloonCase cases[] = {{"caret inside", inserted + 1, true}, {"caret before", 2, false}};
+  for (const BalloonCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    caretAt(c.caret);
+    ofc_rect balloon{};
+    ASSERT_EQ(NO_ERROR, ltn_pagination_get_revision_balloon_location(pagination, revision, &balloon));
+    ofc_rect expected{};
+    if (c.atCaret) {
+      ltn_view_mode view = LTN_VIEW_MODE_NONE;
+      ASSERT_EQ(NO_ERROR, ltn_pagination_get_cursor_location(pagination, &view, &expected));
+    } else {
+      uint32_t located = 0;
+      ofc_rect rects[3] = {};
+      ASSERT_EQ(NO_ERROR, ltn_pagination_locate_character_range(pagination, LTN_VIEW_MODE_MAIN, c.caret, c.caret + 1,
+                                                                 rects, &located));
+      expected = rects[0];
+    }
+    EXPECT_EQ(expected.x, balloon.x);
+    EXPECT_EQ(expected.y, balloon.y);
+    EXPECT_EQ(expected.width, balloon.width);
+    EXPECT_EQ(expected.height, balloon.height);
+    EXPECT_GT(balloon.height, 0);
+  }
+  EXPECT_EQ(NO_ERROR, ltn_release_revision(&revision));
+  EXPECT_EQ(NO_ERROR, ltn_release_pagination(&pagination));
+}

@@ -3,7 +3,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "lettrino-engine/store/sprm/SprmRecords.h"
 #include "lettrino-engine/tests/support/FakeDataProvider.h"
 #include "lettrino-engine/view/EditableRangeCache.h"
 #include "lettrino-engine/view/ViewUtilities.h"
@@ -176,6 +179,83 @@ TEST(ViewUtilitiesTest, EditableRangesAndHiddenText) {
     ASSERT_EQ(NO_ERROR, IsRangeHidden(&model, kDomainMain, h.start, h.end, &hidden));
     EXPECT_EQ(h.hidden, hidden) << h.start << "-" << h.end;
   }
+}
+
+}  // namespace
+}  // namespace lettrino
+
+namespace lettrino {
+namespace {
+
+// Sections of the main text as a table: each answers its end and page width; a damaged table may
+// answer an end that does not lie past the position asked.
+class SectionedProvider : public testing::FakeDataProvider {
+ public:
+  struct Section {
+    unsigned end;
+    int16_t width;
+  };
+  SectionedProvider(const std::string& text, std::vector<Section> sections)
+      : FakeDataProvider(text), sections(std::move(sections)) {}
+  BrmResult GetSectionProperties(DomainType, unsigned cp, unsigned* start, unsigned* end, wdSmallSEP* sep) override {
+    ++asked;
+    unsigned from = 0;
+    for (const Section& s : sections) {
+      if (cp < s.end || &s == &sections.back()) {
+        *start = from;
+        *end = s.end;
+        sep->xaPage = s.width;
+        return NO_ERROR;
+      }
+      from = s.end;
+    }
+    return generalErrInvalidParameter;
+  }
+  std::vector<Section> sections;
+  int asked = 0;
+};
+
+TEST(ViewUtilitiesTest, MaximumPageWidthWalksTheSections) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::vector<SectionedProvider::Section> sections;
+    int32_t width;
+    int maxAsked;
+  };
+  const Case cases[] = {
+      {"one letter page", "One\r", {{4, 12240}}, 12240, 1},
+      {"the widest of three", "a\rb\rc\r", {{2, 12240}, {4, 15840}, {6, 11906}}, 15840, 3},
+      {"a width above 32767 read unsigned", "a\rb\r", {{2, 12240}, {4, static_cast<int16_t>(40000)}}, 40000, 2},
+      {"an end that stays put ends the walk", "a\rb\rc\r", {{2, 12240}, {2, 9999}}, 12240, 3},
+      {"an end behind the position ends the walk", "a\rb\rc\r", {{3, 12240}, {1, 15000}}, 15000, 3},
+      {"an empty main text", "", {{0, 12240}}, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SectionedProvider model(c.text, c.sections);
+    int32_t width = -1;
+    EXPECT_EQ(NO_ERROR, GetMaximumPageWidth(&model, &width));
+    EXPECT_EQ(c.width, width);
+    EXPECT_LE(model.asked, c.maxAsked);
+  }
+  int32_t width = 0;
+  EXPECT_EQ(generalErrInvalidParameter, GetMaximumPageWidth(nullptr, &width));
+}
+
+TEST(ViewUtilitiesTest, BoundsOfRectangles) {
+  const ofc_rect rects[] = {{10, 20, 30, 5}, {0, 25, 100, 5}, {0, 30, 7, 5}};
+  const ofc_rect all = BoundsOfRects(rects, 3);
+  EXPECT_EQ(0, all.x);
+  EXPECT_EQ(20, all.y);
+  EXPECT_EQ(100, all.width);
+  EXPECT_EQ(15, all.height);
+  const ofc_rect one = BoundsOfRects(rects, 1);
+  EXPECT_EQ(10, one.x);
+  EXPECT_EQ(30, one.width);
+  const ofc_rect none = BoundsOfRects(rects, 0);
+  EXPECT_EQ(0, none.width);
+  EXPECT_EQ(0, none.height);
 }
 
 }  // namespace
