@@ -109,4 +109,3 @@ void RenderAt(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(RenderAt)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
