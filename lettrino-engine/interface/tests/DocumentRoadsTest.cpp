@@ -1,6 +1,7 @@
 // The document roads through the C interface on the corpus: open, lay out, draw into a buffer and
 // close, leaving the working folder empty.
 #include <dirent.h>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -169,37 +170,6 @@ TEST_F(DocumentRoads, DamagedAndForeignFilesGiveResultCodes) {
     EXPECT_EQ(0x07370011u, ltn_file_initialize_word_wrap_pagination(file, &settings, 0, &pagination));
     std::remove(path.c_str());
   }
-}
-
-// A plain-text file opens as a text document, lays out and draws with ink; saving writes the text
-// back as it was, and closing leaves the working folder as it found it.
-TEST_F(DocumentRoads, APlainTextFileOpensLaysOutAndDraws) {
-  const std::string path = base + "/plain.txt";
-  const std::string text = "Plain text opens as a document.\r\nIts second line.\r\n";
-  ASSERT_TRUE(officina::test::WriteFileBytes(path, std::vector<uint8_t>(text.begin(), text.end())));
-  ltn_file_format_type format = LTN_FORMAT_NOT_RECOGNIZED;
-  ltn_file_signature signature{};
-  ASSERT_EQ(NO_ERROR, ltn_file_open_file(file, U16(Wide(path)), nullptr, &signature, &format));
-  EXPECT_EQ(LTN_FORMAT_TEXT, format);
-  ltn_pagination* pagination = nullptr;
-  const ltn_pagination_settings settings = Settings();
-  ASSERT_EQ(NO_ERROR, ltn_file_initialize_word_wrap_pagination(file, &settings, 0, &pagination));
-  int chunks = 0;
-  const ltn_result laidOut = LayOut(pagination, &chunks);
-  EXPECT_TRUE(laidOut == NO_ERROR || laidOut == kPaginationComplete) << std::hex << laidOut;
-  std::vector<uint32_t> pixels(static_cast<size_t>(kWidth) * kHeight, kUntouched);
-  ASSERT_EQ(NO_ERROR, ltn_pagination_render(pagination, LTN_VIEW_MODE_MAIN, 0, 0, pixels.data(), kWidth, kHeight,
-                                            nullptr));
-  EXPECT_GT(std::count_if(pixels.begin(), pixels.end(),
-                          [](uint32_t p) { return (p & 0xFFFFFFu) != (kBlank & 0xFFFFFFu); }),
-            0);
-  EXPECT_EQ(NO_ERROR, ltn_release_pagination(&pagination));
-  EXPECT_EQ(NO_ERROR, ltn_file_save_file(file, &signature));
-  std::vector<uint8_t> saved;
-  ASSERT_TRUE(officina::test::ReadFileBytes(path, &saved));
-  EXPECT_EQ(text, std::string(saved.begin(), saved.end()));
-  EXPECT_EQ(NO_ERROR, ltn_file_close_file(file));
-  EXPECT_TRUE(Entries(base + "/Lettrino").empty()) << "working files left after closing";
 }
 
 TEST_F(DocumentRoads, CorpusDocumentsOpenLayOutDrawAndClose) {
@@ -563,6 +533,7 @@ TEST_F(DocumentRoads, PicturesOfABinaryDocumentAreDrawn) {
 // character and back from the last one (bookmark, page reference and plain words passed over); the
 // region under a link's word is the link, plain words are no region.
 TEST_F(DocumentRoads, ClickRegionsOfTheLinkDocument) {
+  ltn_pagination* pagination = nullptr;
   ASSERT_NO_FATAL_FAILURE(OpenAndLayOut("links.doc", &pagination));
   const std::u16string text = StoryText(file, lettrino::kDomainMain);
   auto centre = [&](uint32_t offset) {
@@ -583,6 +554,7 @@ TEST_F(DocumentRoads, ClickRegionsOfTheLinkDocument) {
       EXPECT_GE(region.count, 1u);
       if (region.count == 0) break;
       point = {region.rects[0].x + region.rects[0].width / 2, region.rects[0].y + region.rects[0].height / 2};
+    }
     return kinds;
   };
   const std::vector<ltn_click_type> links(3, LTN_CLICK_EXTERNAL_HYPERLINK);
@@ -598,6 +570,9 @@ TEST_F(DocumentRoads, ClickRegionsOfTheLinkDocument) {
   EXPECT_EQ(wpViewErrItemNotFound, ltn_pagination_get_current_click_region(pagination, LTN_VIEW_MODE_MAIN,
                                                                            plain.first, plain.second, &region));
   EXPECT_EQ(LTN_CLICK_NONE, region.kind);
+  EXPECT_EQ(NO_ERROR, ltn_release_pagination(&pagination));
+}
+
 // A note's reference mark leads to the note in its view mode; the same mark at the head of the
 // note leads back to the reference, one character.
 TEST_F(DocumentRoads, ClickInformationOfNoteReferencesBothWays) {
@@ -961,4 +936,114 @@ TEST_F(DocumentRoads, RevisionLocationsAndBalloons) {
   }
   EXPECT_EQ(NO_ERROR, ltn_release_revision(&revision));
   EXPECT_EQ(NO_ERROR, ltn_release_pagination(&pagination));
+}
+
+namespace {
+
+// The bytes of lines in a text format with a line ending (every line ended, as editors write).
+std::vector<uint8_t> TextBytes(const std::vector<std::u16string>& lines, ltn_file_format_type format,
+                               const std::u16string& ending) {
+  std::u16string units;
+  for (const std::u16string& line : lines) units += line + ending;
+  std::vector<uint8_t> bytes;
+  if (format == LTN_FORMAT_TEXT_UTF16_LE || format == LTN_FORMAT_TEXT_UTF16_BE) {
+    const bool little = format == LTN_FORMAT_TEXT_UTF16_LE;
+    bytes = little ? std::vector<uint8_t>{0xFF, 0xFE} : std::vector<uint8_t>{0xFE, 0xFF};
+    for (char16_t c : units) {
+      bytes.push_back(static_cast<uint8_t>(little ? c & 0xFF : c >> 8));
+      bytes.push_back(static_cast<uint8_t>(little ? c >> 8 : c & 0xFF));
+    }
+    return bytes;
+  }
+  if (format == LTN_FORMAT_TEXT_UTF8_BOM) bytes = {0xEF, 0xBB, 0xBF};
+  VString text;
+  EXPECT_EQ(NO_ERROR, text.SetString(reinterpret_cast<const unsigned short*>(units.data()),
+                                     static_cast<unsigned>(units.size()), VString::kEncodingUTF16LE));
+  EXPECT_EQ(NO_ERROR, text.Convert(VString::kEncodingUTF8));
+  const char* narrow = text.GetNarrowStringPointer();
+  if (narrow != nullptr) bytes.insert(bytes.end(), narrow, narrow + text.GetNumBytes());
+  return bytes;
+}
+
+}  // namespace
+
+// Text files in the four encodings with each line ending open as documents of one paragraph per
+// line, lay out and draw; saving them unedited writes the same bytes; the working folder is empty
+// after each close. Saved in the binary format, antiword reads the text back.
+TEST_F(DocumentRoads, TextFilesOpenDrawAndSaveTheSameBytes) {
+  const std::string folder = officina::test::MakeTempDir();
+  const std::vector<std::u16string> ascii = {u"First line of the text", u"Second\twith a tab", u"",
+                                             u"Last line"};
+  std::vector<std::u16string> wide = ascii;
+  wide.push_back(u"Gr\u00FC\u00DFe \u00E9t\u00E9 \u20AC \u2603");
+  struct TextCase {
+    ltn_file_format_type format;
+    const std::vector<std::u16string>* lines;
+  };
+  const TextCase formats[] = {{LTN_FORMAT_TEXT, &ascii},
+                              {LTN_FORMAT_TEXT_UTF8_BOM, &wide},
+                              {LTN_FORMAT_TEXT_UTF16_LE, &wide},
+                              {LTN_FORMAT_TEXT_UTF16_BE, &wide}};
+  const std::u16string endings[] = {u"\n", u"\r", u"\r\n"};
+  std::vector<uint32_t> pixels(static_cast<size_t>(kWidth) * kHeight);
+  int index = 0;
+  for (const TextCase& c : formats) {
+    for (const std::u16string& ending : endings) {
+      SCOPED_TRACE(std::to_string(c.format) + " ending " + std::to_string(ending.size() == 2 ? 3 : ending[0]));
+      const std::string path = folder + "/text" + std::to_string(index++) + ".txt";
+      const std::vector<uint8_t> bytes = TextBytes(*c.lines, c.format, ending);
+      ASSERT_TRUE(officina::test::WriteFileBytes(path, bytes));
+      ltn_file_format_type format = LTN_FORMAT_NOT_RECOGNIZED;
+      ltn_file_signature signature{};
+      ASSERT_EQ(NO_ERROR, ltn_file_open_file(file, U16(Wide(path)), nullptr, &signature, &format));
+      EXPECT_EQ(c.format, format);
+      std::u16string expected;
+      for (const std::u16string& line : *c.lines) expected += line + u"\r";
+      EXPECT_TRUE(expected == StoryText(file, lettrino::kDomainMain));
+      bool changed = true;
+      EXPECT_EQ(NO_ERROR, ltn_file_is_file_changed(file, &changed));
+      EXPECT_FALSE(changed);
+      const ltn_pagination_settings settings = Settings();
+      ltn_pagination* pagination = nullptr;
+      ASSERT_EQ(NO_ERROR, ltn_file_initialize_word_wrap_pagination(file, &settings, 0, &pagination));
+      int chunks = 0;
+      EXPECT_EQ(kPaginationComplete, LayOut(pagination, &chunks));
+      std::fill(pixels.begin(), pixels.end(), kUntouched);
+      EXPECT_EQ(NO_ERROR, ltn_pagination_render(pagination, LTN_VIEW_MODE_MAIN, 0, 0, pixels.data(), kWidth, kHeight,
+                                                nullptr));
+      const auto ink = std::count_if(pixels.begin(), pixels.end(), [](uint32_t p) { return p != kBlank; });
+      EXPECT_GT(ink, 200);
+      EXPECT_EQ(NO_ERROR, ltn_release_pagination(&pagination));
+      struct stat before {}, after {};
+      ASSERT_EQ(0, stat(path.c_str(), &before));
+      EXPECT_EQ(NO_ERROR, ltn_file_save_file(file, nullptr));
+      ASSERT_EQ(0, stat(path.c_str(), &after));
+      EXPECT_NE(before.st_ino, after.st_ino) << "written beside and renamed over the text";
+      std::vector<uint8_t> saved;
+      ASSERT_TRUE(officina::test::ReadFileBytes(path, &saved));
+      EXPECT_TRUE(bytes == saved) << saved.size() << " bytes against " << bytes.size();
+      EXPECT_EQ(NO_ERROR, ltn_file_close_file(file));
+      EXPECT_TRUE(Entries(base + "/Lettrino").empty()) << "working files left behind";
+    }
+  }
+  // The binary format: the working document becomes the document.
+  const std::string text = folder + "/as.txt", doc = folder + "/as.doc";
+  ASSERT_TRUE(officina::test::WriteFileBytes(text, TextBytes(ascii, LTN_FORMAT_TEXT, u"\n")));
+  ASSERT_EQ(NO_ERROR, ltn_file_open_file(file, U16(Wide(text)), nullptr, nullptr, nullptr));
+  EXPECT_EQ(NO_ERROR, ltn_file_save_file_as(file, U16(Wide(doc)), false, LTN_FORMAT_WORD_97, nullptr));
+  EXPECT_EQ(NO_ERROR, ltn_file_close_file(file));
+  EXPECT_TRUE(Entries(base + "/Lettrino").empty()) << "working files left behind";
+  std::string read;
+  ASSERT_EQ(0, officina::test::RunCommand({"/usr/bin/antiword", "-w", "0", doc}, &read));
+  for (const std::u16string& line : ascii) {
+    if (line.empty()) continue;
+    std::string narrow(line.begin(), line.end());
+    for (char& ch : narrow) ch = ch == '\t' ? ' ' : ch;
+    EXPECT_NE(std::string::npos, read.find(narrow.substr(0, 6))) << narrow << " in " << read;
+  }
+  EXPECT_EQ(NO_ERROR, ltn_file_open_file(file, U16(Wide(doc)), nullptr, nullptr, nullptr));
+  std::u16string expected;
+  for (const std::u16string& line : ascii) expected += line + u"\r";
+  EXPECT_TRUE(expected == StoryText(file, lettrino::kDomainMain));
+  EXPECT_EQ(NO_ERROR, ltn_file_close_file(file));
 }
