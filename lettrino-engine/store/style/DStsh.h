@@ -79,8 +79,6 @@ class DStsh : public DListObject {
   BrmResult GetStyleDefinition(uint16_t istd, StyleDefinition* definition);
   // The definition's bytes from its cbStd word.
   BrmResult ReadStyleBytes(uint16_t istd, std::vector<uint8_t>* bytes);
-  // What the cache of decoded definitions holds, in bytes.
-  size_t DecodedBytes() const { return definitions.KeptBytes(); }
 
   // Resolved properties per style.
   bool CheckCacheForStyle(uint16_t istd, wdSmallPAP* pap) const;
