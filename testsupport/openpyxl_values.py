@@ -10,15 +10,11 @@ values, formulas, number formats, comments and merged ranges (the covered cells 
 as before); only the borders and protection of merged cells are left as the file states them. An oracle
 that reads a cell's border or protection loads with openpyxl itself.
 
-Imported before openpyxl, it also keeps openpyxl from importing numpy: openpyxl takes numpy's number
-types only as values written into cells, which these oracles never do, and the import was some 0.25 s
-of CPU, over a third of an oracle's start.
+Imported before openpyxl, it also keeps openpyxl from importing numpy (openpyxl_lean).
 """
-import sys
+import openpyxl_lean  # noqa: F401
 
-sys.modules.setdefault("numpy", None)  # an import of numpy now fails, as where numpy is not installed
-
-import openpyxl  # noqa: E402
+import openpyxl
 from openpyxl.cell.cell import MergedCell
 from openpyxl.worksheet.merge import MergedCellRange
 

@@ -347,6 +347,11 @@ TEST_P(XlsSaveCorpus, OneCellWrittenLeavesTheRestOfTheWorkbook) {
   EXPECT_TRUE(differences.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Quarters, XlsSaveCorpus, ::testing::Range<size_t>(0, kCorpusQuarters));
+// Each quarter is a suite of its own, so that CTest runs the quarters as separate tests side by side.
+INSTANTIATE_TEST_SUITE_P(Quarter1, XlsSaveCorpus, ::testing::Values(size_t{0}));
+INSTANTIATE_TEST_SUITE_P(Quarter2, XlsSaveCorpus, ::testing::Values(size_t{1}));
+INSTANTIATE_TEST_SUITE_P(Quarter3, XlsSaveCorpus, ::testing::Values(size_t{2}));
+INSTANTIATE_TEST_SUITE_P(Quarter4, XlsSaveCorpus, ::testing::Values(size_t{3}));
+static_assert(kCorpusQuarters == 4, "one suite per quarter above");
 
 }  // namespace

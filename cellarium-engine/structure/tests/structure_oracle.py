@@ -27,6 +27,7 @@ import struct
 import sys
 
 import olefile
+import openpyxl_lean  # noqa: F401
 import xlrd
 
 ROWS = 65536

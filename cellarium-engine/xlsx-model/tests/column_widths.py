@@ -7,6 +7,7 @@ decimals.
 """
 import sys
 
+import openpyxl_lean  # noqa: F401
 import openpyxl
 
 COLUMNS = 16

@@ -13,6 +13,7 @@ import subprocess
 import sys
 import zipfile
 
+import openpyxl_lean  # noqa: F401
 from openpyxl.chart.chartspace import ChartSpace
 from openpyxl.xml.functions import fromstring
 

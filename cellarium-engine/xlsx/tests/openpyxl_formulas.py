@@ -10,6 +10,7 @@ written without them.
 import sys
 import warnings
 
+import openpyxl_lean  # noqa: F401
 from ranges_read import plain_sheet_names
 
 

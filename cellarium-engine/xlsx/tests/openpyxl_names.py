@@ -11,6 +11,7 @@ import sys
 import warnings
 import zipfile
 
+import openpyxl_lean  # noqa: F401
 import openpyxl
 
 

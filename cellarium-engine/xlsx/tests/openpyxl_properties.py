@@ -17,6 +17,7 @@ import warnings
 import zipfile
 import xml.etree.ElementTree as ElementTree
 
+import openpyxl_lean  # noqa: F401
 import openpyxl
 from openpyxl.packaging.core import DocumentProperties
 from openpyxl.xml.functions import fromstring

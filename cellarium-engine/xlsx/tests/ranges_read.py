@@ -29,6 +29,7 @@ import re
 import sys
 import warnings
 
+import openpyxl_lean  # noqa: F401
 from cell_names import cell_name, range_name
 
 MARGIN = 10

@@ -12,6 +12,7 @@ absent. A workbook openpyxl cannot load gives "X <reason>".
 import sys
 import warnings
 
+import openpyxl_lean  # noqa: F401
 import openpyxl
 
 

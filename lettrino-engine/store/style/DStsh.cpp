@@ -92,6 +92,7 @@ BrmResult DStsh::Load(const DataLoadParams* params) {
   if (result != NO_ERROR) return result;
   locale = params->locale;
   table = params->tableStream;
+  definitions.Reset(0);
   DFib* fib = params->fib;
   if (fib->GetDataLength(IFib::kFcLcbStshf) == 0) {
     result = WriteDefaultStshfData(table->GetFile(), fib, nullptr);
@@ -157,6 +158,7 @@ BrmResult DStsh::LoadOffsets() {
     offsets.push_back(static_cast<uint32_t>(at));
     at += 2 + uint64_t{cbStd};
   }
+  definitions.Reset(offsets.size());
   return NO_ERROR;
 }
 
@@ -170,6 +172,7 @@ BrmResult DStsh::ReadBody(uint32_t offset, uint32_t count, void* data) {
 }
 
 BrmResult DStsh::WriteBody(uint32_t offset, uint32_t count, const void* data) {
+  definitions.Clear();
   if (uint64_t{offset} + count > bodyLength) return wdmErrUnknown;
   BrmResult result = body.SetPosition(0, offset);
   unsigned put = count;
@@ -200,15 +203,27 @@ BrmResult DStsh::ReadStyleBytes(uint16_t istd, std::vector<uint8_t>* bytes) {
   return ReadBody(offsets[istd], cbStd + 2u, bytes->data());
 }
 
-BrmResult DStsh::GetStyleDefinition(uint16_t istd, StyleDefinition* definition) {
-  *definition = StyleDefinition();
+BrmResult DStsh::FindDefinition(uint16_t istd, const DStshDefinitionCache::Entry** entry) {
+  *entry = definitions.Find(istd);
+  if (*entry != nullptr) return NO_ERROR;
   std::vector<uint8_t> bytes;
   BrmResult result = ReadStyleBytes(istd, &bytes);
   if (result != NO_ERROR) return result;
-  return definition->Decode(bytes.data(), bytes.size(), baseSize) ? NO_ERROR : wdmErrUnknown;
+  *entry = definitions.Keep(istd, std::move(bytes), baseSize);
+  return *entry != nullptr ? NO_ERROR : wdmErrMemoryError;
+}
+
+BrmResult DStsh::GetStyleDefinition(uint16_t istd, StyleDefinition* definition) {
+  *definition = StyleDefinition();
+  const DStshDefinitionCache::Entry* entry = nullptr;
+  BrmResult result = FindDefinition(istd, &entry);
+  if (result != NO_ERROR) return result;
+  *definition = entry->definition;
+  return entry->decodes ? NO_ERROR : wdmErrUnknown;
 }
 
 void DStsh::MoveOffsetsAfter(uint16_t istd, int64_t delta) {
+  definitions.Clear();
   for (size_t i = size_t{istd} + 1; i < offsets.size(); ++i)
     offsets[i] = static_cast<uint32_t>(int64_t{offsets[i]} + delta);
 }
@@ -308,6 +323,7 @@ BrmResult DStsh::ListStyle(uint16_t istd) {
 }
 
 BrmResult DStsh::RenameStyle(uint16_t istd, const StyleDefinition& definition, const std::u16string& name) {
+  definitions.Clear();
   std::vector<uint8_t> bytes;
   std::vector<uint8_t> renamed;
   BrmResult result = ReadStyleBytes(istd, &bytes);
@@ -420,12 +436,13 @@ BrmResult DStsh::GetBaseChain(uint16_t istd, std::vector<uint16_t>* chain) {
   if (chain == nullptr) return generalErrNULLPointer;
   chain->clear();
   for (size_t steps = 0; istd < StyleCount() && steps < StyleCount(); ++steps) {
-    StyleDefinition definition;
-    BrmResult result = GetStyleDefinition(istd, &definition);
+    const DStshDefinitionCache::Entry* entry = nullptr;
+    BrmResult result = FindDefinition(istd, &entry);
     if (result != NO_ERROR) return result;
-    if (definition.cbStd == 0) break;
+    if (!entry->decodes) return wdmErrUnknown;
+    if (entry->definition.cbStd == 0) break;
     chain->push_back(istd);
-    istd = definition.istdBase;
+    istd = entry->definition.istdBase;
   }
   return NO_ERROR;
 }
@@ -437,9 +454,11 @@ BrmResult DStsh::GetUpx(uint16_t istd, uint16_t* papxSize, uint8_t* papx, uint16
   for (uint16_t* size : sizes)
     if (size != nullptr) *size = 0;
   if (istd >= StyleCount()) return NO_ERROR;
-  std::vector<uint8_t> bytes;
-  BrmResult result = ReadStyleBytes(istd, &bytes);
-  if (result != NO_ERROR || bytes.size() <= 2) return result;
+  const DStshDefinitionCache::Entry* entry = nullptr;
+  BrmResult result = FindDefinition(istd, &entry);
+  if (result != NO_ERROR) return result;
+  const std::vector<uint8_t>& bytes = entry->bytes;
+  if (bytes.size() <= 2) return NO_ERROR;
   const DByteView view(bytes.data(), bytes.size());
   const uint16_t cbStd = view.U16(0);
   if (cbStd < baseSize || baseSize < 10) return wdmErrUnknown;
@@ -553,6 +572,7 @@ BrmResult DStsh::WriteStyleToFile(uint16_t istd, const std::vector<uint8_t>& def
 BrmResult DStsh::InsertEntryAtOffset(uint32_t offset, uint16_t length, const char* data) {
   uint16_t istd = 0;
   if (data == nullptr || length < 2 || !FindSlot(offset, &istd)) return NO_ERROR;
+  definitions.Clear();
   uint16_t cbStd = 0;
   BrmResult result = ReadBodyWord(offset, &cbStd);
   // Only an empty fixed slot takes a definition.
@@ -580,6 +600,7 @@ BrmResult DStsh::InsertEntryAtOffset(uint32_t offset, uint16_t length, const cha
 BrmResult DStsh::RemoveEntryAtOffset(uint32_t offset, uint16_t length) {
   uint16_t istd = 0;
   if (length < 2 || !FindSlot(offset, &istd)) return NO_ERROR;
+  definitions.Clear();
   uint16_t cbStd = 0;
   BrmResult result = ReadBodyWord(offset, &cbStd);
   if (result != NO_ERROR || istd > kLastFixedSlot) return result;
@@ -606,6 +627,7 @@ BrmResult DStsh::Flush() {
 
 BrmResult DStsh::ShiftDataPosition(unsigned position, int delta, const IBrmShiftStream* stream) {
   if (stream != table) return NO_ERROR;
+  definitions.Clear();
   BrmResult result = header.UpdateLocation(position, delta);
   return result == NO_ERROR ? body.UpdateLocation(position, delta) : result;
 }

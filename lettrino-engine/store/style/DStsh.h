@@ -18,6 +18,7 @@
 #include "lettrino-engine/interface/LTNLocale.h"
 #include "lettrino-engine/interface/LtnInterface.h"
 #include "lettrino-engine/store/DListObject.h"
+#include "lettrino-engine/store/style/DStshDefinitionCache.h"
 #include "lettrino-engine/store/style/DStyleInfoBinary.h"
 #include "lettrino-engine/store/style/StyleDefinition.h"
 #include "package/stream/DStreamBuffer.h"
@@ -74,7 +75,7 @@ class DStsh : public DListObject {
   // kUpxBufferSize bytes.
   BrmResult GetUpx(uint16_t istd, uint16_t* papxSize, uint8_t* papx, uint16_t* chpxSize, uint8_t* chpx,
                    uint16_t* tapxSize, uint8_t* tapx);
-  // The decoded definition at istd (cbStd 0 for an empty slot).
+  // The decoded definition at istd (cbStd 0 for an empty slot), kept decoded until the sheet changes.
   BrmResult GetStyleDefinition(uint16_t istd, StyleDefinition* definition);
   // The definition's bytes from its cbStd word.
   BrmResult ReadStyleBytes(uint16_t istd, std::vector<uint8_t>* bytes);
@@ -121,6 +122,8 @@ class DStsh : public DListObject {
   BrmResult ReplaceUserStyle(uint16_t istd);
   BrmResult WriteStyleToFile(uint16_t istd, const std::vector<uint8_t>& definition);
   BrmResult MakeBuiltInDefinition(uint16_t sti, std::vector<uint8_t>* definition) const;
+  // The definition at istd from the cache, read and kept there first when missing.
+  BrmResult FindDefinition(uint16_t istd, const DStshDefinitionCache::Entry** entry);
   BrmResult ReadBody(uint32_t offset, uint32_t count, void* data);
   BrmResult WriteBody(uint32_t offset, uint32_t count, const void* data);
   BrmResult ReadBodyWord(uint32_t offset, uint16_t* value);
@@ -145,6 +148,8 @@ class DStsh : public DListObject {
   uint32_t bodyLength = 0;
   std::vector<DStyleInfoBinary> styles;
   std::vector<CacheRecord> cache;
+  // Emptied by every change of the body's bytes or of the definitions' offsets.
+  DStshDefinitionCache definitions;
   static constexpr uint16_t kDefaultStyles[4] = {1, 2, 3, 0};
 };
 

@@ -249,6 +249,19 @@ TEST(StyleSheet, HeadingTwoIsWrittenIntoItsSlotAndUndoneAndRedone) {
   uint32_t index = 0;
   ASSERT_TRUE(stsh->GetStyleIndexFromSti(2, &index));
   EXPECT_FALSE(stsh->DoesStyleExists(index));
+  // Definitions read before each change are read again after it: the empty slot, then Heading 2.
+  const auto expectSlot = [&stsh](uint16_t cbStd, const std::vector<uint16_t>& chain) {
+    StyleDefinition slot;
+    std::vector<uint16_t> bases;
+    ASSERT_EQ(stsh->GetStyleDefinition(2, &slot), NO_ERROR);
+    EXPECT_EQ(slot.cbStd, cbStd);
+    ASSERT_EQ(stsh->GetBaseChain(2, &bases), NO_ERROR);
+    EXPECT_EQ(bases, chain);
+    StyleDefinition font;
+    ASSERT_EQ(stsh->GetStyleDefinition(10, &font), NO_ERROR);
+    EXPECT_EQ(font.name, u"Default Paragraph Font");
+  };
+  expectSlot(0, {});
   ASSERT_EQ(d.Change(stsh.get(), index), NO_ERROR);
   EXPECT_TRUE(stsh->DoesStyleExists(index));
   EXPECT_EQ(stsh->GetIstdFromStyleIndex(index), 2);
@@ -256,6 +269,8 @@ TEST(StyleSheet, HeadingTwoIsWrittenIntoItsSlotAndUndoneAndRedone) {
   ASSERT_TRUE(GetStyleTemplate(2, 18, &heading));
   ASSERT_EQ(stsh->ReadStyleBytes(2, &written), NO_ERROR);
   EXPECT_EQ(written, heading);
+  const auto headingSize = static_cast<uint16_t>(heading.size() - 2);
+  expectSlot(headingSize, {2, 0});
   // The definitions behind it moved: Default Paragraph Font still reads whole.
   StyleDefinition font;
   ASSERT_EQ(stsh->GetStyleDefinition(10, &font), NO_ERROR);
@@ -268,9 +283,11 @@ TEST(StyleSheet, HeadingTwoIsWrittenIntoItsSlotAndUndoneAndRedone) {
 
   ASSERT_EQ(d.Undo(stsh.get()), NO_ERROR);
   EXPECT_FALSE(stsh->DoesStyleExists(index));
+  expectSlot(0, {});
   ASSERT_EQ(d.doc.Flush(), NO_ERROR);
   EXPECT_EQ(d.StoredSheet(), DefaultStyleSheet());
   ASSERT_EQ(d.Redo(stsh.get()), NO_ERROR);
+  expectSlot(headingSize, {2, 0});
   ASSERT_EQ(d.doc.Flush(), NO_ERROR);
   EXPECT_EQ(d.StoredSheet(), expected.Serialize());
   EXPECT_TRUE(stsh->DoesStyleExists(index));
@@ -483,6 +500,30 @@ TEST(StyleSheet, TheCacheKeepsOneCopyOfEachKindPerStyle) {
   EXPECT_FALSE(stsh.CheckCacheForStyle(1, static_cast<wdSmallCHP*>(nullptr)));
   EXPECT_FALSE(stsh.CheckCacheForStyle(99, &out));
   EXPECT_EQ(stsh.CacheStyle(99, pap), NO_ERROR);
+}
+
+// The decoded definitions kept stay within the cache's bound: a definition that would pass it empties
+// the cache first.
+TEST(StyleSheet, TheDecodedDefinitionsKeptStayWithinTheirBound) {
+  DStshDefinitionCache definitions;
+  definitions.Reset(20);
+  Bytes definition;
+  ASSERT_TRUE(GetStyleTemplate(1, 18, &definition));
+  definition.resize(60000);
+  for (uint16_t istd = 0; istd < 20; ++istd) {
+    const DStshDefinitionCache::Entry* entry = definitions.Keep(istd, definition, 18);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_TRUE(entry->decodes);
+    EXPECT_EQ(entry->definition.sti, 1);
+    EXPECT_EQ(definitions.Find(istd), entry);
+    EXPECT_LE(definitions.KeptBytes(), DStshDefinitionCache::kByteLimit);
+  }
+  EXPECT_EQ(definitions.Find(0), nullptr);
+  EXPECT_EQ(definitions.Keep(20, definition, 18), nullptr);
+  EXPECT_EQ(definitions.Find(20), nullptr);
+  definitions.Clear();
+  EXPECT_EQ(definitions.KeptBytes(), 0u);
+  EXPECT_EQ(definitions.Find(19), nullptr);
 }
 
 }  // namespace
