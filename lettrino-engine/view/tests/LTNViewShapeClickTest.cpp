@@ -46,7 +46,7 @@ Anchors FindAnchors(DWordModel* model) {
   return found;
 }
 
-TEST(ViewClickInfo, TextBoxAnchorAndDrawnObjectOfAWordDocument) {
+TEST(ViewShapeClickInfo, TextBoxAnchorAndDrawnObjectOfAWordDocument) {
   const std::string path = officina::test::CorpusDir() +
                            "/document/ca.kwsymphony.www_education_School_Concert_Seat_Booking_Form_2011-12.doc";
   if (::access(path.c_str(), R_OK) != 0) GTEST_SKIP() << "the shared corpus (../shared/corpus) is absent";
