@@ -191,7 +191,19 @@ BrmResult DPagination::LayOutChunk(DomainType* story, uint32_t* chunkStart, bool
       uint32_t start = kNoLimit, end = kNoLimit;
       IDataProvider::DDataType type = IDataProvider::kDataText;
       const uint32_t before = renderSettings.lineStart;
+      // Text is laid out a visible paragraph at a time: the model is asked for the text block only as
+      // far as that paragraph reaches (unlimited, it walks every paragraph of the block each time).
+      uint32_t paragraphStart = 0, paragraphEnd = 0;
+      const bool limited = dataProvider->GetVisibleParagraphBounds(d, before, &paragraphStart, &paragraphEnd) ==
+                               NO_ERROR &&
+                           paragraphStart <= before && paragraphEnd > before;
+      if (limited) start = paragraphStart, end = paragraphEnd;
       result = dataProvider->GetDataRange(d, before, 0, &start, &end, &type);
+      // A table is laid out whole: its full extent.
+      if (result == NO_ERROR && limited && type == IDataProvider::kDataTable) {
+        start = end = kNoLimit;
+        result = dataProvider->GetDataRange(d, before, 0, &start, &end, &type);
+      }
       if (result != NO_ERROR) break;
       if (type == IDataProvider::kDataTable) {
         renderSettings.width = settings.width;

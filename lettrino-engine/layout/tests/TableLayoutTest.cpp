@@ -167,18 +167,28 @@ TEST(TableLayout, RowsAreAsTallAsTheirTallestCellWithBordersAndInsets) {
   }
 }
 
-// Every data range layout asks for, in the document and in the cells, comes without limits.
-TEST(TableLayout, DataRangesAreAskedForWithoutLimits) {
+// The data ranges layout asks for: a table's and its cells' without limits (a table is laid out
+// whole); at the top level, first limited to the visible paragraph at the line, so that the model need
+// not walk a whole block of text for every paragraph.
+TEST(TableLayout, DataRangesAreAskedForWithoutLimitsOrToTheParagraph) {
   FakeDataProvider doc("T\rn\a\a\ay\a\az\r");
   Laid laid(&doc);
   doc.AddRow(2, 9, 1, laid.Cells(2, 100));
   doc.AddRow(2, 5, 2, laid.Cells(1, 40));
   ASSERT_EQ(wpViewErrPaginationComplete, laid.Run());
   ASSERT_GE(doc.dataRangeLimits.size(), 4u);
+  int unlimited = 0;
   for (const auto& limits : doc.dataRangeLimits) {
-    EXPECT_EQ(0x7FFE7FFEu, limits.first);
-    EXPECT_EQ(0x7FFE7FFEu, limits.second);
+    if (limits.first == 0x7FFE7FFEu && limits.second == 0x7FFE7FFEu) {
+      ++unlimited;
+      continue;
+    }
+    // A visible paragraph of the fake document: "T\r" [0, 2) or "z\r" [9, 11) at the top, or one
+    // inside the table, whose range is then asked for again without limits.
+    EXPECT_LT(limits.first, limits.second);
+    EXPECT_LE(limits.second, 11u);
   }
+  EXPECT_GE(unlimited, 3);
 }
 
 TEST(TableLayout, NestedTablesAndRowsAlreadyLaidOut) {
