@@ -25,6 +25,9 @@ namespace {
 
 // The view grows in rows of this height during the first layout (one tile row).
 constexpr int32_t kHeightStep = 320;
+// Characters laid out per chunk. The engine's own choice, a tenth of the document, holds the engine
+// for a second or more in a long document, and the view can neither paint nor scroll meanwhile.
+constexpr int32_t kLayoutChunk = 20000;
 // Widths below this are not worth laying the document out again for.
 constexpr int32_t kSmallestRelayoutWidth = 400;
 // The size the other view modes (notes, comments, text boxes) are laid out to.
@@ -287,9 +290,12 @@ uint32_t LTNWindow::paginateSlot(bool* another) {
     pagination.width = width;
     pagination.height = height;
     pagination.textWidth = width;
+    // A side view lays out its own story only: with all five, each of the four would lay the whole
+    // main text out again.
+    if (mode != LTN_VIEW_MODE_MAIN) pagination.viewMask = 1 << mode;
     ltn_pagination_settings settings{0, width, pagination.viewMask, height, width, pagination.margin, scale.dpi,
                                      scale.pictureCache};
-    result = engineCall(ltn_file_initialize_word_wrap_pagination, engine, &settings, -1, &pagination.handle);
+    result = engineCall(ltn_file_initialize_word_wrap_pagination, engine, &settings, kLayoutChunk, &pagination.handle);
   }
   const ViewModePagination& main = slot.views[LTN_VIEW_MODE_MAIN];
   qDebug() << "Start word wrap pagination " << main.viewMask << main.width << main.height << main.textWidth

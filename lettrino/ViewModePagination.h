@@ -13,7 +13,7 @@ struct ViewModePagination {
   int32_t textWidth = 0;
   // Blank pixels left and right of each line.
   int32_t margin = 1;
-  // The view modes laid out: all five.
+  // The view modes laid out: all five for the main text, a side view's own for the others.
   int32_t viewMask = 31;
   // Null when the view mode has no pagination.
   ltn_pagination* handle = nullptr;

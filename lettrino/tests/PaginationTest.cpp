@@ -106,7 +106,7 @@ TEST_F(PaginationTest, TheStoredZoomLevelIsWhereTheDocumentStarts) {
     int zoom;
     const char* dpi;
   };
-  for (const Case& c : {Case{200, 200, " 198 -1"}, Case{0, 0, " 72 -1"}, Case{150, 100, " 144 -1"}}) {
+  for (const Case& c : {Case{200, 200, " 198 20000"}, Case{0, 0, " 72 20000"}, Case{150, 100, " 144 20000"}}) {
     SCOPED_TRACE(c.stored);
     DApplicationSettings::instance()->setValue("ZoomLevel", c.stored);
     fake::clearCalls();

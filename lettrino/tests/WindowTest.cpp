@@ -56,10 +56,15 @@ TEST_F(WordWindowTest, OpeningLaysTheMainTextOutAndShowsItsTiles) {
   // One layout per view mode; the main text's first.
   std::vector<std::string> layouts = fake::callsOf("ltn_file_initialize_word_wrap_pagination");
   ASSERT_EQ(5u, layouts.size());
-  // The layout is as wide as the view without its scroll bar, at 144 dpi, all view modes.
+  // The main text's layout is as wide as the view without its scroll bar, at 144 dpi, all view
+  // modes, in chunks of 20,000 characters; each side view lays out its own view mode only.
   std::string expected = std::to_string(window->contentWidth()) + " 31 " + std::to_string(window->visibleHeight()) +
-                         " 144 -1";
+                         " 144 20000";
   EXPECT_NE(std::string::npos, layouts[0].find(expected)) << layouts[0];
+  for (int mode = 1; mode < 5; ++mode) {
+    const std::string side = " 776 " + std::to_string(1 << mode) + " 250 144 20000";
+    EXPECT_NE(std::string::npos, layouts[mode].find(side)) << layouts[mode];
+  }
   EXPECT_FALSE(fake::callsOf("ltn_pagination_process_chunk").empty());
   EXPECT_EQ(2, window->documentFile()->paginationState());
   EXPECT_EQ("Letter.doc", window->windowTitle());

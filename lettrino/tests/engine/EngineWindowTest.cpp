@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "framework/app/PlatformUtilities.h"
 #include "framework/dialogs/PasswordDialog.h"
 #include "framework/tests/support/FrameworkTestSupport.h"
 #include "framework/tests/support/ScriptedQuestions.h"
@@ -279,19 +280,24 @@ TEST(EngineWindowTest, ASaveThatFillsTheDiskLeavesTheDocumentAndTheWindow) {
 namespace {
 
 // A new document of each kind NewFileType asks for takes typed text, is saved under the name the
-// save-as chooser gives and reads back with it (antiword for .doc, python3-docx for .docx). Typed
-// into again and closed with the changes discarded, the saved file stays as it was.
+// save-as chooser proposes (the first free "Document<n>" of the documents folder with the kind's
+// suffix) and reads back with it (antiword for .doc, python3-docx for .docx). Typed into again and
+// closed with the changes discarded, the saved file stays as it was.
 TEST(EngineWindowTest, NewDocumentsOfBothKindsAreSavedAndReadBack) {
   if (QStandardPaths::findExecutable("antiword").isEmpty()) GTEST_SKIP() << "antiword is not installed";
   const QString scratch = PrepareScratch("EngineWindowNewFiles");
-  ASSERT_TRUE(QDir().mkpath(scratch + "/docs"));
+  const QString docs = defaultDocumentsFolder();
+  ASSERT_TRUE(QDir().mkpath(docs));
+  for (const char* name : {"Document1.doc", "Document1.docx", "Document2.doc"}) QFile::remove(docs + "/" + name);
   struct Case {
     int type;
     const char* suffix;
+    const char* proposal;
   };
-  for (const Case& c : {Case{0, ".doc"}, Case{1, ".docx"}}) {
-    SCOPED_TRACE(c.suffix);
-    const QString saved = scratch + "/docs/Document1" + c.suffix;
+  for (const Case& c : {Case{0, ".doc", "Document1.doc"}, Case{1, ".docx", "Document1.docx"},
+                        Case{0, ".doc", "Document2.doc"}}) {
+    SCOPED_TRACE(c.proposal);
+    const QString saved = docs + "/" + c.proposal;
     auto window = ShownWindow();
     ASSERT_NE(nullptr, window);
     auto scripted = std::make_unique<officina::test::ScriptedQuestions>();
@@ -304,6 +310,8 @@ TEST(EngineWindowTest, NewDocumentsOfBothKindsAreSavedAndReadBack) {
     EXPECT_TRUE(window->documentFile()->isNewFile());
     QTest::keyClicks(window->viewPane(), "Hello");
     window->saveActionSlot();
+    ASSERT_EQ(1, questions->proposals.size());
+    EXPECT_EQ(saved.toStdString(), questions->proposals[0].toStdString());
     ASSERT_TRUE(QFile::exists(saved));
     EXPECT_EQ(saved, window->documentFile()->fileName());
     QString text;
