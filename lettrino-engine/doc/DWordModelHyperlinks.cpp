@@ -46,8 +46,10 @@ bool SameFieldWord(const std::u16string& word, const char* ascii) {
   for (; ascii[i] != '\0'; ++i) {
     if (i >= word.size()) return false;
     char16_t c = word[i];
+    char16_t wanted = static_cast<char16_t>(ascii[i]);
     if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
-    if (c != static_cast<char16_t>(ascii[i])) return false;
+    if (wanted >= u'a' && wanted <= u'z') wanted = static_cast<char16_t>(wanted - u'a' + u'A');
+    if (c != wanted) return false;
   }
   return i == word.size();
 }

@@ -573,6 +573,46 @@ TEST_F(DocumentRoads, ClickRegionsOfTheLinkDocument) {
   EXPECT_EQ(NO_ERROR, ltn_release_pagination(&pagination));
 }
 
+// A table of contents made by LibreOffice links each entry to its heading (HYPERLINK with the \l
+// switch): a tap on an entry's word leads to the heading in the main text, a tap on the heading
+// itself gives nothing, and the regions walk over the three entries.
+TEST_F(DocumentRoads, TableOfContentsEntriesLeadToTheirHeadings) {
+  ltn_pagination* pagination = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenAndLayOut("toc.doc", &pagination));
+  const std::u16string text = StoryText(file, lettrino::kDomainMain);
+  const size_t tableEnd = text.find(u"\r\x15");
+  ASSERT_NE(std::u16string::npos, tableEnd);
+  for (const std::u16string name : {u"Alpha", u"Beta", u"Gamma"}) {
+    SCOPED_TRACE(std::string(name.begin(), name.end()));
+    const size_t entry = text.find(u"\x14" + name);
+    const size_t heading = text.find(name + u"\rText", tableEnd);
+    ASSERT_LT(entry, tableEnd);
+    ASSERT_NE(std::u16string::npos, heading);
+    const ltn_click_info tapped = ClickAt(pagination, LTN_VIEW_MODE_MAIN, static_cast<uint32_t>(entry + 2));
+    EXPECT_EQ(LTN_CLICK_INTERNAL_HYPERLINK, tapped.kind);
+    EXPECT_EQ(static_cast<uintptr_t>(LTN_VIEW_MODE_MAIN), tapped.target);
+    // LibreOffice marks each heading with a bookmark of no length at its start.
+    EXPECT_EQ(heading, tapped.targetStart);
+    EXPECT_EQ(heading, tapped.targetEnd);
+    EXPECT_EQ(LTN_CLICK_NONE, ClickAt(pagination, LTN_VIEW_MODE_MAIN, static_cast<uint32_t>(heading + 1)).kind);
+  }
+  ofc_rect rects[3] = {};
+  uint32_t count = 0;
+  ASSERT_EQ(NO_ERROR, ltn_pagination_locate_character_range(pagination, LTN_VIEW_MODE_MAIN, 0, 1, rects, &count));
+  int32_t x = rects[0].x + rects[0].width / 2, y = rects[0].y + rects[0].height / 2;
+  int entries = 0;
+  for (; entries < 10; ++entries) {
+    ltn_click_region region{};
+    EXPECT_EQ(NO_ERROR, ltn_pagination_get_next_click_region(pagination, LTN_VIEW_MODE_MAIN, x, y, &region));
+    if (region.kind == LTN_CLICK_NONE || region.count == 0) break;
+    EXPECT_EQ(LTN_CLICK_INTERNAL_HYPERLINK, region.kind);
+    x = region.rects[0].x + region.rects[0].width / 2;
+    y = region.rects[0].y + region.rects[0].height / 2;
+  }
+  EXPECT_EQ(3, entries);
+  EXPECT_EQ(NO_ERROR, ltn_release_pagination(&pagination));
+}
+
 // A note's reference mark leads to the note in its view mode; the same mark at the head of the
 // note leads back to the reference, one character.
 TEST_F(DocumentRoads, ClickInformationOfNoteReferencesBothWays) {
