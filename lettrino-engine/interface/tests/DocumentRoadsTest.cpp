@@ -588,6 +588,11 @@ TEST_F(DocumentRoads, TableOfContentsEntriesLeadToTheirHeadings) {
     const size_t heading = text.find(name + u"\rText", tableEnd);
     ASSERT_LT(entry, tableEnd);
     ASSERT_NE(std::u16string::npos, heading);
+    if (name == u"Gamma") {
+      // The window's test taps these places.
+      EXPECT_EQ(162u, entry);
+      EXPECT_EQ(562u, heading);
+    }
     const ltn_click_info tapped = ClickAt(pagination, LTN_VIEW_MODE_MAIN, static_cast<uint32_t>(entry + 2));
     EXPECT_EQ(LTN_CLICK_INTERNAL_HYPERLINK, tapped.kind);
     EXPECT_EQ(static_cast<uintptr_t>(LTN_VIEW_MODE_MAIN), tapped.target);

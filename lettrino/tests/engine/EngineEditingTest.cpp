@@ -530,4 +530,44 @@ TEST(EngineEditingTest, ATappedLinkAsksToOpenItsAddress) {
   CloseAndCheckNothingLeft(&window, scratch);
 }
 
+// A tap on an entry of a table of contents brings its heading to the top of the view (the entries
+// lead to bookmarks of no length at the headings); a tap on the heading itself moves nothing.
+TEST(EngineEditingTest, ATappedContentsEntryBringsItsHeadingToTheTop) {
+  const QString scratch = PrepareScratch("EngineWindowContents");
+  const QString contents = CopyInto(QString(OFFICINA_SOURCE_DIR) + "/lettrino-engine/doc/tests/fixtures/toc.doc",
+                                    scratch + "/Contents.doc");
+  auto window = lettrino::engine_test::ShownWindow();
+  ASSERT_NE(nullptr, window);
+  ASSERT_EQ(0, window->OpenFileSlot(contents));
+  window->waitForPagination();
+  DLTNFile* file = window->documentFile();
+  DLTNScrollViewPane* view = window->viewPane();
+  // Where the fixture's main text holds the table's last entry "Gamma" and its heading (the engine
+  // test of the same fixture finds them in the text).
+  const uint32_t entry = 163;
+  const uint32_t heading = 562;
+  auto tapAt = [&](uint32_t offset) {
+    QList<QRect> rects;
+    EXPECT_EQ(0u, file->getSelectionRectangles(LTN_VIEW_MODE_MAIN, offset, offset + 1, &rects));
+    if (rects.isEmpty()) return;
+    const QPoint tap = rects.first().center() -
+                       QPoint(view->horizontalScrollBar()->value(), view->verticalScrollBar()->value());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, tap);
+    QApplication::processEvents();
+  };
+  ASSERT_EQ(0, view->verticalScrollBar()->value());
+  tapAt(entry + 1);
+  QList<QRect> target;
+  ASSERT_EQ(0u, file->getSelectionRectangles(LTN_VIEW_MODE_MAIN, heading, heading + 1, &target));
+  ASSERT_FALSE(target.isEmpty());
+  EXPECT_GT(view->verticalScrollBar()->value(), 0);
+  EXPECT_EQ(std::min(target.first().y(), view->verticalScrollBar()->maximum()), view->verticalScrollBar()->value())
+      << "the heading's line at the top, or the view at the document's end";
+  const int scrolled = view->verticalScrollBar()->value();
+  tapAt(heading + 1);
+  EXPECT_EQ(scrolled, view->verticalScrollBar()->value());
+  EXPECT_TRUE(officina::test::TakeInformationBoxes().isEmpty());
+  CloseAndCheckNothingLeft(&window, scratch);
+}
+
 }  // namespace engine_editing_test
