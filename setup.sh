@@ -34,6 +34,7 @@ packages=(
   libreoffice-calc-nogui python3-uno
   libreoffice-writer-nogui  # opens the word packages the encryption tests write back
   antiword  # a second reader of the word documents the store writes back
+  catdoc  # another reader of the word documents the program saves
   wv lynx  # wvText, a third reader of the saved word documents (it dumps through a text browser)
   gettext  # msgfmt builds the framework's test catalogue
   xvfb x11-apps x11-utils  # the program screenshot test: X server, xwd, xprop

@@ -68,6 +68,18 @@ inline void CloseAndCheckNothingLeft(std::unique_ptr<LTNWindow>* window, const Q
   QDir(scratch).removeRecursively();
 }
 
+inline QString CatdocText(const QString& path) {
+  QProcess catdoc;
+  catdoc.start("catdoc", {"-w", "-d", "utf-8", path});
+  if (!catdoc.waitForFinished(30000) || catdoc.exitCode() != 0) return "(catdoc failed)";
+  return QString::fromUtf8(catdoc.readAllStandardOutput());
+}
+
+inline QByteArray FileBytes(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
+}
+
 inline QString AntiwordText(const QString& path) {
   QProcess antiword;
   antiword.start("antiword", {"-w", "0", path});

@@ -20,6 +20,7 @@
 #include "framework/dialogs/PasswordDialog.h"
 #include "framework/tests/support/FrameworkTestSupport.h"
 #include "framework/tests/support/ScriptedQuestions.h"
+#include "testsupport/LibreOffice.h"
 #include "lettrino/DLTNFile.h"
 #include "lettrino/DLTNScrollViewPane.h"
 #include "lettrino/LTNWindow.h"
@@ -30,8 +31,10 @@
 namespace {
 
 using lettrino::engine_test::AntiwordText;
+using lettrino::engine_test::CatdocText;
 using lettrino::engine_test::CloseAndCheckNothingLeft;
 using lettrino::engine_test::CopyInto;
+using lettrino::engine_test::FileBytes;
 using lettrino::engine_test::LinesA;
 using lettrino::engine_test::PrepareScratch;
 using lettrino::engine_test::ShownWindow;
@@ -106,6 +109,18 @@ TEST(EngineWindowTest, ADocumentSavedUnderANewNameReadsBackAsItWas) {
   EXPECT_EQ(expected, AntiwordText(letter));
   for (const QString& box : officina::test::TakeInformationBoxes()) {
     EXPECT_TRUE(box.contains("Sav")) << box.toStdString();
+  }
+  // Two more readers: catdoc, and LibreOffice's text export.
+  const QString catdoc = CatdocText(original);
+  EXPECT_TRUE(catdoc.contains("Time in window which no his the")) << catdoc.toStdString();
+  EXPECT_EQ(catdoc, CatdocText(copy));
+  if (officina::test::LibreOfficeAvailable()) {
+    const std::string texts = officina::test::LibreOfficeStore(
+        {original.toStdString(), copy.toStdString()}, "Text", "txt");
+    ASSERT_FALSE(texts.empty());
+    const QByteArray before = FileBytes(QString::fromStdString(texts) + "/lines_a.txt");
+    EXPECT_TRUE(before.contains("Time in window which no his the"));
+    EXPECT_EQ(before, FileBytes(QString::fromStdString(texts) + "/Copy.txt"));
   }
   CloseAndCheckNothingLeft(&window, scratch);
 }
@@ -350,11 +365,6 @@ TEST(EngineWindowTest, NewDocumentsOfBothKindsAreSavedAndReadBack) {
 
 namespace {
 
-QByteArray BytesOf(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // Closing with changes asks: Cancel keeps the window and the file as it was, Save writes the typed
 // text into the document and closes. A read-only document is saved under a new name the user
 // accepts, and stays as it was.
@@ -363,7 +373,7 @@ TEST(EngineWindowTest, ClosingWithChangesAndSavingAReadOnlyDocument) {
   const QString scratch = PrepareScratch("EngineWindowClose");
   ASSERT_TRUE(QDir().mkpath(scratch + "/docs"));
   const QString letter = CopyInto(LinesA(), scratch + "/docs/Letter.doc");
-  const QByteArray before = BytesOf(letter);
+  const QByteArray before = FileBytes(letter);
   auto window = ShownWindow();
   ASSERT_NE(nullptr, window);
   auto scripted = std::make_unique<officina::test::ScriptedQuestions>();
@@ -375,14 +385,14 @@ TEST(EngineWindowTest, ClosingWithChangesAndSavingAReadOnlyDocument) {
   questions->unsavedAnswers = {QMessageBox::Cancel};
   EXPECT_FALSE(window->close());
   EXPECT_TRUE(window->isVisible());
-  EXPECT_EQ(before, BytesOf(letter));
+  EXPECT_EQ(before, FileBytes(letter));
   questions->unsavedAnswers = {QMessageBox::Save};
   EXPECT_TRUE(window->close());
   EXPECT_TRUE(AntiwordText(letter).contains("KeptTime in window")) << AntiwordText(letter).toStdString();
 
   const QString fixed = CopyInto(LinesA(), scratch + "/docs/Fixed.doc");
   QFile::setPermissions(fixed, QFile::ReadOwner);
-  const QByteArray fixedBefore = BytesOf(fixed);
+  const QByteArray fixedBefore = FileBytes(fixed);
   questions->readOnlyAnswers = {QMessageBox::AcceptRole};
   questions->fileNames = {scratch + "/docs/Copy"};
   window->show();
@@ -393,7 +403,7 @@ TEST(EngineWindowTest, ClosingWithChangesAndSavingAReadOnlyDocument) {
   window->saveActionSlot();
   EXPECT_EQ((scratch + "/docs/Copy.doc").toStdString(), window->documentFile()->fileName().toStdString());
   EXPECT_TRUE(AntiwordText(scratch + "/docs/Copy.doc").contains("NewTime in window"));
-  EXPECT_EQ(fixedBefore, BytesOf(fixed));
+  EXPECT_EQ(fixedBefore, FileBytes(fixed));
   EXPECT_TRUE(questions->readOnlyAnswers.empty()) << "the read-only question was asked";
   officina::test::TakeInformationBoxes();
   CloseAndCheckNothingLeft(&window, scratch);
