@@ -286,8 +286,27 @@ BrmResult DLTNView::RelayoutStories() {
     if (result == NO_ERROR && end > start)
       result = message->StoreInitialSelection(story, DGenericChange::kNoTextbox, start, end);
   }
+  if (result == NO_ERROR) result = StoreTextboxRanges(message);
   if (result == NO_ERROR) result = UpdateAfterEdit(message);
   message->Release();
+  return result;
+}
+
+// The text-box story is laid out box by box: each box (its text and closing mark) gets a record of
+// its own under its id.
+BrmResult DLTNView::StoreTextboxRanges(DDataChangeMessage* message) {
+  unsigned cp = 0, storyEnd = 0;
+  BrmResult result = model->GetDomainRange(kDomainTextbox, &cp, &storyEnd);
+  while (result == NO_ERROR && cp < storyEnd) {
+    unsigned start = 0, end = 0;
+    int id = DGenericChange::kNoTextbox;
+    result = model->GetTextboxRangeByOffset(kDomainTextbox, cp, &start, &end);
+    if (result == NO_ERROR) result = model->GetTextboxIDByOffset(kDomainTextbox, cp, &id);
+    if (result != NO_ERROR) break;
+    if (end < cp || start > end) return wpViewErrInvalidParam;
+    result = message->StoreInitialSelection(kDomainTextbox, id, start, std::min(end + 1, storyEnd));
+    cp = end + 1;
+  }
   return result;
 }
 
