@@ -362,16 +362,52 @@ BrmResult DWordModel::GetDisplayableRange(DomainType story, unsigned cp, unsigne
   return NO_ERROR;
 }
 
-// At or after the story's end nothing is editable; before it, the rest of the story is.
+// At or after the story's end nothing is editable. Before it, a run the display tells nothing of is
+// ordinary editable text; any other run is not, and a field's code or result (or a mark) takes the
+// whole outermost field around it, from its begin mark to past its end mark.
 BrmResult DWordModel::GetEditableRange(DomainType story, unsigned cp, unsigned* start, unsigned* end,
                                        bool* editable) {
   BrmResult rc = SetDataDomain(story);
   if (rc != NO_ERROR) return rc;
   const uint32_t storyEnd = GetDomainManager()->GetDomainSize();
-  const bool inside = cp < storyEnd;
-  if (start != nullptr) *start = inside ? cp : storyEnd;
-  if (end != nullptr) *end = inside ? storyEnd : storyEnd + 1;
-  if (editable != nullptr) *editable = inside;
+  uint32_t first = storyEnd, last = storyEnd + 1;
+  unsigned reasons = 0;
+  bool plain = false;
+  if (cp < storyEnd) {
+    rc = GetDisplayableRange(story, cp, &first, &last, nullptr, &reasons);
+    if (rc == NO_ERROR && (reasons & (kReasonFieldCode | kReasonFieldResult)) != 0)
+      rc = OutermostFieldRange(story, cp, &first, &last);
+    if (rc != NO_ERROR) return rc;
+    plain = reasons == 0;
+  }
+  if (start != nullptr) *start = first;
+  if (end != nullptr) *end = last;
+  if (editable != nullptr) *editable = plain;
+  return NO_ERROR;
+}
+
+// The field around cp and, while that one is nested, the field around the position before its begin
+// mark; none found leaves the range as it is.
+BrmResult DWordModel::OutermostFieldRange(DomainType story, uint32_t cp, uint32_t* start, uint32_t* end) {
+  DDomainManager* domains = GetDomainManager();
+  uint32_t at = 0;
+  domains->DomainCP2DocumentCP(cp, &at);
+  uint32_t begin = kFieldNotFound, fieldEnd = kFieldNotFound;
+  for (bool nested = true; nested;) {
+    uint32_t b = kFieldNotFound, e = kFieldNotFound;
+    const BrmResult rc = LocateField(at, nullptr, &b, nullptr, &e, &nested);
+    if (rc != NO_ERROR) return rc;
+    if (b == kFieldNotFound || e == kFieldNotFound || (begin != kFieldNotFound && b >= begin)) break;
+    begin = b;
+    fieldEnd = e;
+    if (b == 0) break;
+    at = b - 1;
+  }
+  domains->SetCurrentDomain(story, nullptr);
+  if (begin == kFieldNotFound) return NO_ERROR;
+  const DSelection range = StoryRangeOf({begin, fieldEnd + 1});
+  *start = range.start;
+  *end = range.end;
   return NO_ERROR;
 }
 
