@@ -962,6 +962,26 @@ TEST_F(DocumentRoads, TheCaretPassesOverAFieldWhole) {
   EXPECT_EQ(NO_ERROR, ltn_release_pagination(&pagination));
 }
 
+// Changing how tracked changes show lays a real document's text boxes out again box by box
+// (notes.doc holds one): the walk over the text-box story succeeds both ways and the boxes keep
+// their height, having no revisions.
+TEST_F(DocumentRoads, ShowingRevisionsRelaysTheTextBoxes) {
+  ltn_pagination* pagination = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenAndLayOut("notes.doc", &pagination));
+  lettrino::DActionManager* actions = lettrino::EngineOf(file)->GetActionManager();
+  int32_t before = 0, after = 0;
+  ASSERT_EQ(NO_ERROR, ltn_pagination_get_view_height(pagination, LTN_VIEW_MODE_TEXTBOXES, &before));
+  EXPECT_GT(before, 0);
+  bool shown = false;
+  ASSERT_EQ(NO_ERROR, actions->GetShowTrackChanges(&shown));
+  for (bool show : {!shown, shown}) {
+    ASSERT_EQ(NO_ERROR, actions->SetShowTrackChangeBalloons(show));
+    ASSERT_EQ(NO_ERROR, ltn_pagination_get_view_height(pagination, LTN_VIEW_MODE_TEXTBOXES, &after));
+    EXPECT_EQ(before, after);
+  }
+  EXPECT_EQ(NO_ERROR, ltn_release_pagination(&pagination));
+}
+
 namespace {
 
 // The bytes of lines in a text format with a line ending (every line ended, as editors write).
