@@ -390,8 +390,9 @@ BrmResult DWordModel::GetEditableRange(DomainType story, unsigned cp, unsigned* 
 // mark; none found leaves the range as it is.
 BrmResult DWordModel::OutermostFieldRange(DomainType story, uint32_t cp, uint32_t* start, uint32_t* end) {
   DDomainManager* domains = GetDomainManager();
-  uint32_t at = 0;
+  uint32_t at = 0, storyStart = 0;
   domains->DomainCP2DocumentCP(cp, &at);
+  domains->DomainCP2DocumentCP(0, &storyStart);
   uint32_t begin = kFieldNotFound, fieldEnd = kFieldNotFound;
   for (bool nested = true; nested;) {
     uint32_t b = kFieldNotFound, e = kFieldNotFound;
@@ -400,7 +401,8 @@ BrmResult DWordModel::OutermostFieldRange(DomainType story, uint32_t cp, uint32_
     if (b == kFieldNotFound || e == kFieldNotFound || (begin != kFieldNotFound && b >= begin)) break;
     begin = b;
     fieldEnd = e;
-    if (b == 0) break;
+    // No field of this story begins before the story does.
+    if (b <= storyStart) break;
     at = b - 1;
   }
   domains->SetCurrentDomain(story, nullptr);
