@@ -269,7 +269,8 @@ TEST_F(WordModelFindPhases, DirectFindReportsCompletionAsNotYetAndCallbackStops)
 }
 
 // A field cannot be edited in part, yet find reads it as the view shows it: its code is passed over,
-// its result is found (fixtures/make_field_revisions_doc.py: "Page " PAGE " end", "Then " PAGE " tail").
+// its result is found (fixtures/make_field_revisions_doc.py: "Page " PAGE " end", "Then " PAGE " tail",
+// a link's text "on " PAGE).
 TEST(WordModelFindFields, FieldCodesArePassedOverAndResultsFound) {
   FindDocument d("field_revisions.doc");
   ASSERT_EQ(d.opened, NO_ERROR);
@@ -278,7 +279,7 @@ TEST(WordModelFindFields, FieldCodesArePassedOverAndResultsFound) {
     bool found;
     const char* selected;
   };
-  const Case cases[] = {{"PAGE", false, "0:0-0"}, {"1", true, "0:13-14"}, {"tail", true, "0:36-40"}};
+  const Case cases[] = {{"PAGE", false, "0:0-0"}, {"1", true, "0:13-14"}, {"tail", true, "0:36-40"}, {"on ", true, "0:97-100"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     d.Select(kDomainMain, 0, 0);

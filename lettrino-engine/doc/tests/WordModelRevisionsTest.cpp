@@ -353,7 +353,8 @@ TEST(WordModelRevisions, RevisionsInsideAFieldAreWidenedToIt) {
 }
 
 // A field is one unit that cannot be edited in part: the editable range around any of its characters
-// is the whole field, from its begin mark to past its end mark; plain text around it is editable.
+// is the whole field, from its begin mark to past its end mark, and inside a field nested in a
+// link's text the whole link; plain text around them is editable.
 TEST(WordModelRevisions, AFieldIsOneRangeThatCannotBeEdited) {
   RevisedDocument doc("field_revisions.doc");
   ASSERT_EQ(doc.opened, NO_ERROR);
@@ -362,8 +363,9 @@ TEST(WordModelRevisions, AFieldIsOneRangeThatCannotBeEdited) {
     bool editable;
     unsigned start, end;
   };
-  const Case cases[] = {{4, true, 0, 5},    {5, false, 5, 15},  {8, false, 5, 15},  {13, false, 5, 15},
-                        {14, false, 5, 15}, {15, true, 15, 25}, {33, false, 25, 35}};
+  const Case cases[] = {{4, true, 0, 5},      {5, false, 5, 15},    {8, false, 5, 15},     {13, false, 5, 15},
+                        {14, false, 5, 15},   {15, true, 15, 25},   {33, false, 25, 35},   {97, false, 62, 111},
+                        {104, false, 62, 111}, {108, false, 62, 111}, {109, false, 62, 111}, {111, true, 111, 116}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.cp);
     unsigned start = 0, end = 0;

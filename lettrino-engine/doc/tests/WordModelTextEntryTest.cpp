@@ -60,8 +60,11 @@ struct EntryCase {
 
 const std::string kList = "First item||Third|Heading|Body|";
 const std::string kTableTop = "T1#T2##After|";
-// Two PAGE fields (marks shown as ?): the first spans 5 to 14, the second 25 to 34.
-const std::string kFields = "Page ? PAGE ?1? end|Then ? PAGE ?1? tail|Last words here|";
+// Two PAGE fields (marks shown as ?): the first spans 5 to 14, the second 25 to 34; then a link
+// holding a third.
+const std::string kFields =
+    "Page ? PAGE ?1? end|Then ? PAGE ?1? tail|Last words here|Link ? HYPERLINK \"http://example.com/\"??on ? PAGE "
+    "?1?? done|";
 // The second column's first two cells are merged vertically: the second row's cell continues it.
 const std::string kMerged = "Before|M1#N1##M2###M3#N3##After|";
 constexpr unsigned kM2 = 14, kMergedCell = 17, kM3 = 19;
