@@ -507,7 +507,6 @@ class DWordModel : public DWordModelBase, private IDocWorkingFileSteps {
   BrmResult NoteRange(DomainType story, unsigned cp, DomainType noteStory, unsigned* start, unsigned* end);
   BrmResult NoteReferenceOffset(DomainType story, unsigned cp, DomainType noteStory, unsigned* offset);
   BrmResult NoteNumberText(DomainType story, unsigned cp, DomainType noteStory, VString* text);
-  BrmResult OutermostFieldRange(DomainType story, uint32_t cp, uint32_t* start, uint32_t* end);
   void FormatRange(DomainType story, uint32_t cp, uint32_t* start, uint32_t* end, bool* displayable,
                    unsigned* reasons);
   // The paragraph's first CP: the start of the paragraph run holding cp, followed back over pieces.

@@ -386,33 +386,6 @@ BrmResult DWordModel::GetEditableRange(DomainType story, unsigned cp, unsigned* 
   return NO_ERROR;
 }
 
-// The field around cp and, while that one is nested, the field around the position before its begin
-// mark; none found leaves the range as it is.
-BrmResult DWordModel::OutermostFieldRange(DomainType story, uint32_t cp, uint32_t* start, uint32_t* end) {
-  DDomainManager* domains = GetDomainManager();
-  uint32_t at = 0, storyStart = 0;
-  domains->DomainCP2DocumentCP(cp, &at);
-  domains->DomainCP2DocumentCP(0, &storyStart);
-  uint32_t begin = kFieldNotFound, fieldEnd = kFieldNotFound;
-  for (bool nested = true; nested;) {
-    uint32_t b = kFieldNotFound, e = kFieldNotFound;
-    const BrmResult rc = LocateField(at, nullptr, &b, nullptr, &e, &nested);
-    if (rc != NO_ERROR) return rc;
-    if (b == kFieldNotFound || e == kFieldNotFound || (begin != kFieldNotFound && b >= begin)) break;
-    begin = b;
-    fieldEnd = e;
-    // No field of this story begins before the story does.
-    if (b <= storyStart) break;
-    at = b - 1;
-  }
-  domains->SetCurrentDomain(story, nullptr);
-  if (begin == kFieldNotFound) return NO_ERROR;
-  const DSelection range = StoryRangeOf({begin, fieldEnd + 1});
-  *start = range.start;
-  *end = range.end;
-  return NO_ERROR;
-}
-
 // A note or comment story's entries are the ranges of its text plex; any other story is one entry.
 BrmResult DWordModel::GetSubdocEntryRange(unsigned cp, unsigned* start, unsigned* end) {
   DDomainManager* domains = GetDomainManager();
