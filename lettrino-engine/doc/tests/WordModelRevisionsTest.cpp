@@ -382,6 +382,22 @@ TEST(WordModelRevisions, AFieldIsOneRangeThatCannotBeEdited) {
   }
 }
 
+// Deleted text can be edited while it shows; hidden, its run cannot ("old " of tracked.doc, 19..23).
+TEST(WordModelRevisions, HiddenDeletedTextCannotBeEdited) {
+  RevisedDocument doc;
+  ASSERT_EQ(doc.opened, NO_ERROR);
+  for (bool show : {true, false}) {
+    SCOPED_TRACE(show);
+    ASSERT_EQ(doc.model.SetShowTrackDeletions(show), NO_ERROR);
+    unsigned start = 0, end = 0;
+    bool editable = !show;
+    ASSERT_EQ(doc.model.GetEditableRange(kDomainMain, 20, &start, &end, &editable), NO_ERROR);
+    EXPECT_EQ(editable, show);
+    EXPECT_EQ(start, 19u);
+    EXPECT_EQ(end, 23u);
+  }
+}
+
 TEST(WordModelRevisions, ADocumentWithoutRevisionsHasNoneToWalk) {
   RevisedDocument doc("formats.doc");
   ASSERT_EQ(doc.opened, NO_ERROR);
