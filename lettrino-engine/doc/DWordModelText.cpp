@@ -362,16 +362,27 @@ BrmResult DWordModel::GetDisplayableRange(DomainType story, unsigned cp, unsigne
   return NO_ERROR;
 }
 
-// At or after the story's end nothing is editable; before it, the rest of the story is.
+// At or after the story's end nothing is editable. Before it, a run the display tells nothing of is
+// ordinary editable text; any other run is not, and a field's code or result (or a mark) takes the
+// whole outermost field around it, from its begin mark to past its end mark.
 BrmResult DWordModel::GetEditableRange(DomainType story, unsigned cp, unsigned* start, unsigned* end,
                                        bool* editable) {
   BrmResult rc = SetDataDomain(story);
   if (rc != NO_ERROR) return rc;
   const uint32_t storyEnd = GetDomainManager()->GetDomainSize();
-  const bool inside = cp < storyEnd;
-  if (start != nullptr) *start = inside ? cp : storyEnd;
-  if (end != nullptr) *end = inside ? storyEnd : storyEnd + 1;
-  if (editable != nullptr) *editable = inside;
+  uint32_t first = storyEnd, last = storyEnd + 1;
+  unsigned reasons = 0;
+  bool plain = false;
+  if (cp < storyEnd) {
+    rc = GetDisplayableRange(story, cp, &first, &last, nullptr, &reasons);
+    if (rc == NO_ERROR && (reasons & (kReasonFieldCode | kReasonFieldResult)) != 0)
+      rc = OutermostFieldRange(story, cp, &first, &last);
+    if (rc != NO_ERROR) return rc;
+    plain = reasons == 0;
+  }
+  if (start != nullptr) *start = first;
+  if (end != nullptr) *end = last;
+  if (editable != nullptr) *editable = plain;
   return NO_ERROR;
 }
 

@@ -257,6 +257,10 @@ class DWordModelBase : public IModel {
   static constexpr uint32_t kFieldNotFound = 0x7FFE7FFE;
   BrmResult LocateField(uint32_t cp, uint32_t* type, uint32_t* begin, uint32_t* separator, uint32_t* end,
                         bool* nested);
+  // The outermost field around story position cp of the story: from the field around cp outward
+  // while the one found is nested, never before the story's start; [begin mark, end mark + 1) in
+  // story positions. No field found leaves start and end as they are. The story is made current.
+  BrmResult OutermostFieldRange(DomainType story, uint32_t cp, unsigned* start, unsigned* end);
   // The field plex of a story; null when the story has none.
   virtual BrmResult GetFieldPlex(DomainType story, DPointPlex** plex) = 0;
 

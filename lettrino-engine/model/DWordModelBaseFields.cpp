@@ -13,6 +13,8 @@ constexpr uint8_t kMarkBegin = 0x13;
 constexpr uint8_t kMarkSeparator = 0x14;
 constexpr uint8_t kMarkEnd = 0x15;
 constexpr uint8_t kNestedBit = 0x40;
+// Fields inside fields deeper than this are not followed further out.
+constexpr unsigned kMaxFieldNesting = 64;
 
 }  // namespace word_model_fields
 
@@ -91,6 +93,33 @@ BrmResult DWordModelBase::LocateField(uint32_t cp, uint32_t* type, uint32_t* beg
   if (separator != nullptr) *separator = found[2];
   if (end != nullptr) *end = found[3];
   if (nested != nullptr) *nested = isNested;
+  return rc;
+}
+
+// Every step moves before the begin found last, so the walk ends.
+BrmResult DWordModelBase::OutermostFieldRange(DomainType story, uint32_t cp, unsigned* start, unsigned* end) {
+  BrmResult rc = SetDataDomain(story);
+  if (rc != NO_ERROR) return rc;
+  const uint32_t storyStart = domainManager->StoryStart(story);
+  const uint32_t storySize = domainManager->GetDomainSize();
+  uint32_t begin = kFieldNotFound, fieldEnd = kFieldNotFound, around = storyStart + cp;
+  bool nested = true;
+  for (unsigned depth = 0; nested && depth < kMaxFieldNesting; ++depth) {
+    uint32_t b = kFieldNotFound, e = kFieldNotFound;
+    rc = LocateField(around, nullptr, &b, nullptr, &e, &nested);
+    if (rc != NO_ERROR) return rc;
+    if (b == kFieldNotFound || e == kFieldNotFound || (begin != kFieldNotFound && b >= begin)) break;
+    begin = b;
+    fieldEnd = e;
+    if (b <= storyStart) break;
+    around = b - 1;
+  }
+  rc = SetDataDomain(story);
+  if (rc == NO_ERROR && begin != kFieldNotFound && begin >= storyStart && fieldEnd >= begin &&
+      fieldEnd - storyStart < storySize) {
+    *start = begin - storyStart;
+    *end = fieldEnd - storyStart + 1;
+  }
   return rc;
 }
 

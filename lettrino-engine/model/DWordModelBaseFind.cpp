@@ -23,6 +23,8 @@ constexpr uint32_t kSingleWordLimit = 512; // a longer selection is searched wit
 // A character U+0000 would end the search text early: the buffer holds this instead, which no find
 // text contains.
 constexpr char16_t kNulStandIn = 0xFFFF;
+// The display's reasons for a field's code and marks, and for its result.
+constexpr unsigned kFieldReasons = 0x1 | 0x2;
 
 // A word character that is not a joiner bounds a whole word.
 bool IsWordInside(char16_t c) {
@@ -271,16 +273,18 @@ BrmResult DWordModelBase::ExtendEditableTextBuffer(uint32_t limit, FindBuffer* b
     runStart = std::max<uint32_t>(runStart, cp);
     // Every run moves the position on, even an empty one from a damaged document.
     runEnd = std::max<uint32_t>(runEnd, runStart + 1);
-    if (!editable) {
+    // Text the view does not show (a field's code, hidden characters) is not searched. A field is
+    // not editable as a whole, yet it is walked as the view shows it, so that its result (a link's
+    // text) is searched.
+    unsigned shownStart = runStart, shownEnd = runEnd, reasons = 0;
+    bool shown = true;
+    rc = GetDisplayableRange(story, runStart, &shownStart, &shownEnd, &shown, &reasons);
+    if (rc != NO_ERROR) return rc;
+    shownEnd = std::max<uint32_t>(shownEnd, runStart + 1);
+    if (!editable && (reasons & find_search::kFieldReasons) == 0) {
       cp = runEnd;
       continue;
     }
-    // Text the view does not show (a field's code, hidden characters) is not searched either.
-    unsigned shownStart = runStart, shownEnd = runEnd;
-    bool shown = true;
-    rc = GetDisplayableRange(story, runStart, &shownStart, &shownEnd, &shown, nullptr);
-    if (rc != NO_ERROR) return rc;
-    shownEnd = std::max<uint32_t>(shownEnd, runStart + 1);
     if (!shown) {
       cp = std::min<uint32_t>(runEnd, shownEnd);
       continue;

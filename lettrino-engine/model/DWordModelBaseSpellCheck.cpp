@@ -25,7 +25,6 @@ constexpr char16_t kFullStop = 0x002E;
 // Reasons of GetDisplayableRange: inside a field's code, its result.
 constexpr unsigned kReasonFieldCode = 0x1;
 constexpr unsigned kReasonFieldResult = 0x2;
-constexpr unsigned kMaxFieldNesting = 64;
 
 bool IsWordCharacterAt(char16_t c) { return IsValidWordCharacter(c, nullptr); }
 
@@ -48,28 +47,7 @@ BrmResult DWordModelBase::GetSpellCheckRun(DomainType story, uint32_t cp, unsign
   *end = std::min<unsigned>(*end, shownEnd);
   *plain = reasons == 0;
   if ((reasons & (spell_check::kReasonFieldCode | spell_check::kReasonFieldResult)) == 0) return NO_ERROR;
-  const uint32_t storyStart = domainManager->StoryStart(story);
-  const uint32_t storySize = domainManager->GetDomainSize();
-  uint32_t begin = kFieldNotFound, fieldEnd = kFieldNotFound, around = storyStart + cp;
-  bool nested = true;
-  // Out to the outermost field; every step moves before the begin found last.
-  for (unsigned depth = 0; nested && depth < spell_check::kMaxFieldNesting; ++depth) {
-    uint32_t b = kFieldNotFound, e = kFieldNotFound;
-    rc = LocateField(around, nullptr, &b, nullptr, &e, &nested);
-    if (rc != NO_ERROR) return rc;
-    if (b == kFieldNotFound || e == kFieldNotFound || (begin != kFieldNotFound && b >= begin)) break;
-    begin = b;
-    fieldEnd = e;
-    if (b <= storyStart) break;
-    around = b - 1;
-  }
-  rc = SetDataDomain(story);
-  if (rc == NO_ERROR && begin != kFieldNotFound && begin >= storyStart && fieldEnd >= begin &&
-      fieldEnd - storyStart < storySize) {
-    *start = begin - storyStart;
-    *end = fieldEnd - storyStart + 1;
-  }
-  return rc;
+  return OutermostFieldRange(story, cp, start, end);
 }
 
 BrmResult DWordModelBase::IsAnyOfRangeDisplayable(DomainType story, uint32_t start, uint32_t end, bool* shown) {

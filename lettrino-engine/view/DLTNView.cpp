@@ -286,8 +286,37 @@ BrmResult DLTNView::RelayoutStories() {
     if (result == NO_ERROR && end > start)
       result = message->StoreInitialSelection(story, DGenericChange::kNoTextbox, start, end);
   }
+  if (result == NO_ERROR) result = StoreTextboxRanges(message);
   if (result == NO_ERROR) result = UpdateAfterEdit(message);
   message->Release();
+  return result;
+}
+
+// The text-box story is laid out box by box: each box (its text and closing mark) gets a record of
+// its own under its id. A model may end a box's range at its closing mark or past it; the walk
+// moves from a box's end to the next box either way.
+BrmResult DLTNView::StoreTextboxRanges(DDataChangeMessage* message) {
+  unsigned cp = 0, storyEnd = 0;
+  BrmResult result = model->GetDomainRange(kDomainTextbox, &cp, &storyEnd);
+  bool stored = false;
+  unsigned previous = 0;
+  while (result == NO_ERROR && cp < storyEnd) {
+    unsigned start = 0, end = 0;
+    int id = DGenericChange::kNoTextbox;
+    result = model->GetTextboxRangeByOffset(kDomainTextbox, cp, &start, &end);
+    if (result != NO_ERROR) break;
+    if (end < cp || start > end) return wpViewErrInvalidParam;
+    if (stored && start == previous) {
+      cp = end + 1;
+      continue;
+    }
+    result = model->GetTextboxIDByOffset(kDomainTextbox, cp, &id);
+    if (result == NO_ERROR)
+      result = message->StoreInitialSelection(kDomainTextbox, id, start, std::min(end + 1, storyEnd));
+    stored = true;
+    previous = start;
+    cp = end > cp ? end : cp + 1;
+  }
   return result;
 }
 

@@ -112,8 +112,8 @@ class DLTNView : public IListener, public IViewSuspender {
   // After an edit: callback 2 with each pagination's commands (also none), callback 1 with one
   // rectangle per view mode cut to the view's height; every list is emptied afterwards.
   BrmResult BroadcastDataChange();
-  // Every pagination lays the main text, notes and comments out again and the program hears of it:
-  // how revisions are shown changed, and with it what is drawn and which text shows.
+  // Every pagination lays the main text, notes, comments and text boxes out again and the program
+  // hears of it: how revisions are shown changed, and with it what is drawn and which text shows.
   BrmResult RelayoutStories();
   // The update-command list kept beside a pagination (null for a stranger).
   CommandList* GetUpdateCommands(const DPagination* pagination) const;
@@ -189,6 +189,7 @@ class DLTNView : public IListener, public IViewSuspender {
   // The edit road: caches cleared, every pagination brought up to date with each changed story's
   // records, the commands broadcast.
   BrmResult UpdateAfterEdit(DDataChangeMessage* message);
+  BrmResult StoreTextboxRanges(DDataChangeMessage* message);
   BrmResult ApplyDataChanges(DDataChangeMessage& message);
 
   IDataProvider* model = nullptr;

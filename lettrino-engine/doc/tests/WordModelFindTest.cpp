@@ -268,6 +268,28 @@ TEST_F(WordModelFindPhases, DirectFindReportsCompletionAsNotYetAndCallbackStops)
   EXPECT_EQ(status, kNotYet);  // the search completed; the direct form reports it as 3
 }
 
+// A field cannot be edited in part, yet find reads it as the view shows it: its code is passed over,
+// its result is found (fixtures/make_field_revisions_doc.py: "Page " PAGE " end", "Then " PAGE " tail",
+// a link's text "on " PAGE).
+TEST(WordModelFindFields, FieldCodesArePassedOverAndResultsFound) {
+  FindDocument d("field_revisions.doc");
+  ASSERT_EQ(d.opened, NO_ERROR);
+  struct Case {
+    const char* text;
+    bool found;
+    const char* selected;
+  };
+  const Case cases[] = {{"PAGE", false, "0:0-0"}, {"1", true, "0:13-14"}, {"tail", true, "0:36-40"}, {"on ", true, "0:97-100"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    d.Select(kDomainMain, 0, 0);
+    unsigned status = 99;
+    ASSERT_EQ(d.model.Find(Utf16(c.text), kMatchCase, nullptr, &status), NO_ERROR);
+    EXPECT_EQ(status == kFound, c.found) << status;
+    EXPECT_EQ(d.Selected(), c.selected);
+  }
+}
+
 TEST_F(WordModelFindPhases, EmptyFindTextFindsNothingAndChangesNothing) {
   ASSERT_EQ(doc.model.InitializeFindReplace(kFlagsStop, 0), NO_ERROR);
   ASSERT_EQ(doc.Parameters("", nullptr, 0), NO_ERROR);

@@ -274,6 +274,130 @@ TEST(WordModelRevisions, OpeningSetsWhetherTrackedChangesShow) {
   }
 }
 
+// Revisions that start inside a field's code (fixtures/make_field_revisions_doc.py): the first covers
+// the code of "Page " PAGE " end" and is widened to the whole field (kind 6); the second runs from
+// the separator of the second field into the next paragraph, joining Ann's "words", and is widened
+// back to the field's begin mark (kind 7). Both walks meet them; the next walk after a widened one
+// starts past its end, the previous walk before its start.
+TEST(WordModelRevisions, RevisionsInsideAFieldAreWidenedToIt) {
+  RevisedDocument doc("field_revisions.doc");
+  ASSERT_EQ(doc.opened, NO_ERROR);
+  struct Met {
+    uint32_t kind;
+    unsigned start, length;
+    std::string author;
+    bool operator==(const Met& o) const {
+      return kind == o.kind && start == o.start && length == o.length && author == o.author;
+    }
+  };
+  const std::vector<Met> expected = {{Revision::kWidenedField, 5, 10, "Ann"}, {Revision::kWidened, 25, 26, "Ann"}};
+  auto walk = [&](bool forwards, unsigned from, BrmResult* last) {
+    std::vector<Met> met;
+    *last = doc.Caret(from, from);
+    for (int step = 0; *last == NO_ERROR && step < 10; ++step) {
+      Revision revision;
+      *last = forwards ? doc.model.GetNextRevision(&revision) : doc.model.GetPreviousRevision(&revision);
+      if (*last != NO_ERROR) {
+        EXPECT_EQ(revision.kind, Revision::kNone);
+        break;
+      }
+      met.push_back({revision.kind, revision.start, revision.length, Narrow(revision.authorName)});
+      *last = doc.model.ShowRevision(revision);
+    }
+    if (!forwards) std::reverse(met.begin(), met.end());
+    return met;
+  };
+  BrmResult last = NO_ERROR;
+  EXPECT_TRUE(walk(true, 0, &last) == expected);
+  EXPECT_EQ(last, wdmErrErrNoRevision);
+  unsigned end = 0;
+  ASSERT_EQ(doc.model.GetDomainRange(kDomainMain, nullptr, &end), NO_ERROR);
+  EXPECT_TRUE(walk(false, end, &last) == expected);
+  EXPECT_EQ(last, wdmErrErrNoRevision);
+  // The revision at a position is the stored one, not widened.
+  Revision stored;
+  ASSERT_EQ(doc.model.GetRevision(kDomainMain, 8, &stored), NO_ERROR);
+  EXPECT_EQ(stored.kind, Revision::kInsertion);
+  EXPECT_EQ(stored.start, 6u);
+  EXPECT_EQ(stored.length, 6u);
+  EXPECT_EQ(stored.year, 2021u);
+  // The shown widened revision selects the whole field.
+  ASSERT_EQ(doc.Caret(0, 0), NO_ERROR);
+  Revision widened;
+  ASSERT_EQ(doc.model.GetNextRevision(&widened), NO_ERROR);
+  ASSERT_EQ(doc.model.ShowRevision(widened), NO_ERROR);
+  EXPECT_EQ(SelectionText(doc.model, kDomainMain), "5-15");
+  // LibreOffice drops the marks inside fields and keeps two insertions by Ann, " tail|Last " and
+  // "words": each lies inside the walk's second revision, by the same author.
+  if (!officina::test::LibreOfficeAvailable()) GTEST_SKIP() << officina::test::kLibreOfficeAbsent;
+  std::string out;
+  ASSERT_EQ(0, officina::test::RunPythonCached(officina::test::SourceDir() + "/lettrino-engine/doc/tests/lo_redlines.py",
+                                               {RevisionFixture("field_revisions.doc")}, &out));
+  VString text;
+  ASSERT_EQ(doc.model.GetText(kDomainMain, 25, 26, &text), NO_ERROR);
+  std::string ours = RevisionQuoted(text);
+  for (size_t at = ours.find("%0D"); at != std::string::npos; at = ours.find("%0D", at)) ours.replace(at, 3, "%0A");
+  std::istringstream lines(out);
+  size_t theirs = 0;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("V ", 0) != 0) continue;
+    ++theirs;
+    std::istringstream fields(line);
+    std::string v, story, kind, author, day, minute, changed;
+    fields >> v >> story >> kind >> author >> day >> minute >> changed;
+    EXPECT_EQ(kind, "insertion") << line;
+    EXPECT_EQ(author, "Ann") << line;
+    EXPECT_NE(ours.find(changed), std::string::npos) << line << " inside " << ours;
+  }
+  EXPECT_EQ(theirs, 2u) << out;
+}
+
+// A field is one unit that cannot be edited in part: the editable range around any of its characters
+// is the whole field, from its begin mark to past its end mark, and inside a field nested in a
+// link's text the whole link; plain text around them is editable.
+TEST(WordModelRevisions, AFieldIsOneRangeThatCannotBeEdited) {
+  RevisedDocument doc("field_revisions.doc");
+  ASSERT_EQ(doc.opened, NO_ERROR);
+  struct Case {
+    unsigned cp;
+    bool editable;
+    unsigned start, end;
+  };
+  const Case cases[] = {{4, true, 0, 5},      {5, false, 5, 15},    {8, false, 5, 15},     {13, false, 5, 15},
+                        {14, false, 5, 15},   {15, true, 15, 25},   {33, false, 25, 35},   {97, false, 62, 111},
+                        {104, false, 62, 111}, {108, false, 62, 111}, {109, false, 62, 111}, {111, true, 111, 116}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cp);
+    unsigned start = 0, end = 0;
+    bool editable = !c.editable;
+    ASSERT_EQ(doc.model.GetEditableRange(kDomainMain, c.cp, &start, &end, &editable), NO_ERROR);
+    EXPECT_EQ(editable, c.editable);
+    if (!c.editable) {
+      EXPECT_EQ(start, c.start);
+      EXPECT_EQ(end, c.end);
+    } else {
+      EXPECT_LE(start, c.cp);
+      EXPECT_GT(end, c.cp);
+    }
+  }
+}
+
+// Deleted text can be edited while it shows; hidden, its run cannot ("old " of tracked.doc, 19..23).
+TEST(WordModelRevisions, HiddenDeletedTextCannotBeEdited) {
+  RevisedDocument doc;
+  ASSERT_EQ(doc.opened, NO_ERROR);
+  for (bool show : {true, false}) {
+    SCOPED_TRACE(show);
+    ASSERT_EQ(doc.model.SetShowTrackDeletions(show), NO_ERROR);
+    unsigned start = 0, end = 0;
+    bool editable = !show;
+    ASSERT_EQ(doc.model.GetEditableRange(kDomainMain, 20, &start, &end, &editable), NO_ERROR);
+    EXPECT_EQ(editable, show);
+    EXPECT_EQ(start, 19u);
+    EXPECT_EQ(end, 23u);
+  }
+}
+
 TEST(WordModelRevisions, ADocumentWithoutRevisionsHasNoneToWalk) {
   RevisedDocument doc("formats.doc");
   ASSERT_EQ(doc.opened, NO_ERROR);

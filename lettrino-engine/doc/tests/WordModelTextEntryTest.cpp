@@ -60,6 +60,11 @@ struct EntryCase {
 
 const std::string kList = "First item||Third|Heading|Body|";
 const std::string kTableTop = "T1#T2##After|";
+// Two PAGE fields (marks shown as ?): the first spans 5 to 14, the second 25 to 34; then a link
+// holding a third.
+const std::string kFields =
+    "Page ? PAGE ?1? end|Then ? PAGE ?1? tail|Last words here|Link ? HYPERLINK \"http://example.com/\"??on ? PAGE "
+    "?1?? done|";
 // The second column's first two cells are merged vertically: the second row's cell continues it.
 const std::string kMerged = "Before|M1#N1##M2###M3#N3##After|";
 constexpr unsigned kM2 = 14, kMergedCell = 17, kM3 = 19;
@@ -110,6 +115,10 @@ const std::vector<EntryCase>& Cases() {
        {kA1, kA1}, 0},
       {"backspace inside a cell", "edits.doc", kDomainMain, {{kB2 + 1, kB2 + 1}}, {kBackspace},
        "Alpha one|Beta two|Gamma|A1#B1##A2#2##Omega|", {kB2, kB2}, 1},
+      {"backspace after a field leaves it whole", "field_revisions.doc", kDomainMain, {{15, 15}}, {kBackspace},
+       kFields.c_str(), {15, 15}, 0},
+      {"forward delete before a field leaves it whole", "field_revisions.doc", kDomainMain, {{25, 25}}, {kDelete},
+       kFields.c_str(), {25, 25}, 0},
       {"forward delete", "edits.doc", kDomainMain, {{0, 0}}, {kDelete, kDelete},
        "pha one|Beta two|Gamma|A1#B1##A2#B2##Omega|", {0, 0}, 2},
       {"forward delete on a cell mark", "edits.doc", kDomainMain, {{kA1 + 2, kA1 + 2}}, {kDelete}, kEdits.c_str(),
@@ -278,9 +287,12 @@ std::string FixturePath(const char* name) {
 std::string Original(const EntryCase& c) {
   if (c.story != kDomainMain) return std::string(c.fixture) == "edit_two_notes.doc" ? kTwoFootnotes : kFootnote;
   const std::string fixture = c.fixture;
-  return fixture == "edits.doc" ? kEdits : fixture == "edit_list.doc" ? kList : fixture == "edit_table_top.doc" ? kTableTop
-                                                                      : fixture == "edit_merged.doc" ? kMerged
-                                                                                                     : kNotes;
+  return fixture == "edits.doc"              ? kEdits
+         : fixture == "edit_list.doc"          ? kList
+         : fixture == "edit_table_top.doc"     ? kTableTop
+         : fixture == "edit_merged.doc"        ? kMerged
+         : fixture == "field_revisions.doc"    ? kFields
+                                               : kNotes;
 }
 
 std::string Letters(const std::string& text) {

@@ -983,6 +983,50 @@ TEST_F(DocumentRoads, RevisionLocationsAndBalloons) {
   EXPECT_EQ(NO_ERROR, ltn_release_pagination(&pagination));
 }
 
+// A field is one unit to the caret keys: from either side the caret passes over the whole field
+// (fixtures/make_field_revisions_doc.py: "Page " and a PAGE field from 5 to its end mark at 14).
+TEST_F(DocumentRoads, TheCaretPassesOverAFieldWhole) {
+  ltn_pagination* pagination = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenAndLayOut("field_revisions.doc", &pagination));
+  lettrino::IModel* model = lettrino::EngineOf(file)->GetActionManager()->GetModel();
+  struct Case {
+    uint32_t from;
+    ltn_move_direction_type direction;
+    uint32_t to;
+  };
+  const Case cases[] = {{4, LTN_MOVE_RIGHT, 5}, {5, LTN_MOVE_RIGHT, 15}, {15, LTN_MOVE_LEFT, 5}, {16, LTN_MOVE_LEFT, 15}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.from);
+    const lettrino::DSelection caret{c.from, c.from};
+    ASSERT_EQ(NO_ERROR, model->GetSelectionChanger()->SetSelection(lettrino::kDomainMain, 1, &caret,
+                                                                   lettrino::kSelectionSourceModel, 0x7fff7fff,
+                                                                   0x7fff7fff));
+    ASSERT_EQ(NO_ERROR, ltn_pagination_move_insertion_point(pagination, c.direction, 0));
+    EXPECT_EQ(std::make_pair(c.to, c.to), Selected(file));
+  }
+  EXPECT_EQ(NO_ERROR, ltn_release_pagination(&pagination));
+}
+
+// Changing how tracked changes show lays a real document's text boxes out again box by box
+// (notes.doc holds one): the walk over the text-box story succeeds both ways and the boxes keep
+// their height, having no revisions.
+TEST_F(DocumentRoads, ShowingRevisionsRelaysTheTextBoxes) {
+  ltn_pagination* pagination = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenAndLayOut("notes.doc", &pagination));
+  lettrino::DActionManager* actions = lettrino::EngineOf(file)->GetActionManager();
+  int32_t before = 0, after = 0;
+  ASSERT_EQ(NO_ERROR, ltn_pagination_get_view_height(pagination, LTN_VIEW_MODE_TEXTBOXES, &before));
+  EXPECT_GT(before, 0);
+  bool shown = false;
+  ASSERT_EQ(NO_ERROR, actions->GetShowTrackChanges(&shown));
+  for (bool show : {!shown, shown}) {
+    ASSERT_EQ(NO_ERROR, actions->SetShowTrackChangeBalloons(show));
+    ASSERT_EQ(NO_ERROR, ltn_pagination_get_view_height(pagination, LTN_VIEW_MODE_TEXTBOXES, &after));
+    EXPECT_EQ(before, after);
+  }
+  EXPECT_EQ(NO_ERROR, ltn_release_pagination(&pagination));
+}
+
 namespace {
 
 // The bytes of lines in a text format with a line ending (every line ended, as editors write).

@@ -169,6 +169,56 @@ TEST_F(ViewPointer, StoriesAreLaidOutAgainWithWhatTheModelShowsNow) {
   EXPECT_EQ(fresh, after);
 }
 
+// The text boxes are laid out again too, each within its own box: a paragraph end hidden in the
+// second box since the layout joins its two paragraphs, as a fresh layout does, and the first box
+// keeps its lines.
+TEST(ViewRelayoutTextboxes, EveryBoxTakesWhatTheModelShowsNow) {
+  FakeExtender extender(officina::test::MakeTempDir());
+  FakeDataProvider doc("main text\r");
+  std::string boxes = "first box words";
+  doc.AddTextbox(0, static_cast<unsigned>(boxes.size()));
+  boxes += "\r";
+  const auto second = static_cast<unsigned>(boxes.size());
+  boxes += "second box\rand its tail";
+  doc.AddTextbox(second, static_cast<unsigned>(boxes.size()));
+  boxes += "\r";
+  doc.SetStory(kDomainTextbox, boxes);
+  const uint32_t modes = (1u << LTN_VIEW_MODE_MAIN) | (1u << LTN_VIEW_MODE_TEXTBOXES);
+  RecordingChanger changer;
+  LayoutHarness harness;
+  DLTNView view;
+  DPagination* pagination = nullptr;
+  ASSERT_EQ(NO_ERROR, view.Init(&doc, &changer, &extender));
+  ASSERT_EQ(NO_ERROR, lettrino::testing::LayOutView(&view, harness.manager, modes, &doc, &pagination));
+  Broadcasts seen;
+  ASSERT_EQ(NO_ERROR, view.RegisterCallback(LTN_CALLBACK_UPDATE_COMMANDS,
+                                            reinterpret_cast<ltn_callback>(&RecordCommands), &seen));
+  int32_t before = 0, after = 0, fresh = 0;
+  ASSERT_EQ(NO_ERROR, view.GetViewHeight(pagination, LTN_VIEW_MODE_TEXTBOXES, &before));
+  const unsigned mark = second + 10;
+  doc.Hide(kDomainTextbox, mark, mark + 1);
+  ASSERT_EQ(NO_ERROR, view.RelayoutStories());
+  ASSERT_EQ(NO_ERROR, view.GetViewHeight(pagination, LTN_VIEW_MODE_TEXTBOXES, &after));
+  bool boxesRedrawn = false;
+  for (const ltn_update_command& command : seen.commands) boxesRedrawn |= command.view == LTN_VIEW_MODE_TEXTBOXES;
+  EXPECT_TRUE(boxesRedrawn) << "the program hears of the boxes' lines";
+  DLTNView again;
+  DPagination* laidOut = nullptr;
+  ASSERT_EQ(NO_ERROR, again.Init(&doc, &changer, &extender));
+  ASSERT_EQ(NO_ERROR, lettrino::testing::LayOutView(&again, harness.manager, modes, nullptr, &laidOut));
+  ASSERT_EQ(NO_ERROR, again.GetViewHeight(laidOut, LTN_VIEW_MODE_TEXTBOXES, &fresh));
+  EXPECT_LT(fresh, before);
+  EXPECT_EQ(fresh, after);
+  for (uint32_t offset : {0u, 6u, second, second + 12, second + 20}) {
+    SCOPED_TRACE(offset);
+    CaretLocation got, want;
+    ASSERT_EQ(NO_ERROR, pagination->GetLocationOfCharOffset(LTN_VIEW_MODE_TEXTBOXES, offset, false, &got));
+    ASSERT_EQ(NO_ERROR, laidOut->GetLocationOfCharOffset(LTN_VIEW_MODE_TEXTBOXES, offset, false, &want));
+    EXPECT_EQ(want.x, got.x);
+    EXPECT_EQ(want.lineTop, got.lineTop);
+  }
+}
+
 // One line: "one " 0-3, a text box anchor at 4, " two " 5-9, an object at 10, " " 11, a picture
 // at 12.
 class ViewClickInfo : public ::testing::Test {
