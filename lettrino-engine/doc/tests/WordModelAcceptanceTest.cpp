@@ -1,14 +1,15 @@
 // The word model's acceptance scenario: one list of edits of every kind (typing and deleting, character,
 // paragraph and style formats, indents, tables, lists, hyperlinks, bookmarks, replace-all, copy and
-// paste in plain and rich text) played at the start of fixtures and listed corpus documents, one of them
-// encrypted. The model's digest (ModelDigest.h) is kept after each step: undoing everything gives the
-// opening digest back step by step, redoing everything the final one. The document is saved in place and
-// as a copy; reopened, both give the final digest. LibreOffice (the word digest), antiword and wvText read
-// the scenario's paragraphs and every paragraph of the original beside them; every stream but the three
-// the model writes is byte-identical, so the summary properties read the same; the encrypted copy decrypts
-// with its password. The killed-session worker replays the scenario and is killed at seeded steps, also
-// in the middle of a save and of a suspend: recovered, no step it reported is lost, and the document file
-// is the old version or a whole new one.
+// paste in plain and rich text) played at the start of fixtures and listed corpus documents, two of them
+// encrypted. The model's digest (ModelDigest.h) is kept after each step: undoing change by change gives
+// the digests back down to the opening one, redoing them up to the final one. The document is saved in
+// place and as a copy; reopened, both give the final digest. antiword and wvText read the scenario's
+// words and every letter of the original beside them, LibreOffice (the word digest, plain copies) the
+// scenario's text and the original's; every stream but the three the model writes is byte-identical and
+// the summary properties read the same; the encrypted copies decrypt with their passwords. The
+// killed-session worker replays the scenario and is killed at seeded steps, also in the middle of a save
+// and of a suspend: recovered, no step it reported is lost, and the document file is the old version or
+// a whole new one.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
