@@ -1,9 +1,12 @@
 // The model's main text written as plain text: each text format with each line ending, byte for
 // byte, on edits.doc (doc/tests/fixtures/make_edit_doc.py); text pasted into it with characters
 // beyond ASCII and a surrogate pair across two read pieces; the default format and ending; a full
-// disk leaving the target as it was; fixtures written as LibreOffice exports their text.
+// disk leaving the target as it was; fixtures written as LibreOffice exports their text; corpus documents
+// beside LibreOffice's encoded text export, in UTF-8 and in Windows-1252, with the differences listed.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -68,6 +71,12 @@ class TextLiaison : public ::testing::Test {
     VFile file;
     ASSERT_EQ(NO_ERROR, file.Init(Fixture(name).c_str()));
     ASSERT_EQ(NO_ERROR, manager.OpenFile(&file, nullptr, nullptr, nullptr));
+  }
+  BrmResult OpenPath(const std::string& path) {
+    manager.CloseFile();
+    VFile file;
+    const BrmResult rc = file.Init(path.c_str());
+    return rc == NO_ERROR ? manager.OpenFile(&file, nullptr, nullptr, nullptr) : rc;
   }
   static std::string Fixture(const std::string& name) {
     return officina::test::SourceDir() + "/lettrino-engine/doc/tests/fixtures/" + name;
@@ -192,6 +201,68 @@ TEST_F(TextLiaison, FixturesReadAsLibreOfficeExportsThem) {
     ASSERT_GE(written.size(), 3u);
     EXPECT_EQ(std::string(written.begin() + 3, written.end()), expected);
   }
+}
+
+// Corpus documents written as text (UTF-8 with its byte-order mark, and the narrow encoding) beside
+// LibreOffice's "Text (encoded)" export of them (UTF-8 with a byte-order mark and LF line ends), in one
+// office whose answer is kept. Documents whose export differs are listed with the reason; the others
+// are the same byte for byte, and the narrow text is the same text in Windows-1252.
+TEST_F(TextLiaison, CorpusDocumentsReadAsLibreOfficeExportsThemEncoded) {
+  const std::string corpus = officina::test::CorpusDir();
+  if (corpus.empty()) GTEST_SKIP() << "the shared corpus (../shared/corpus) is absent";
+  if (!officina::test::LibreOfficeAvailable()) GTEST_SKIP() << officina::test::kLibreOfficeAbsent;
+  const std::map<std::string, const char*> differences = {
+      {"lists-margins", "list labels: LibreOffice writes each listed paragraph's number, the model's text has none"},
+      {"endingnote", "note references: LibreOffice writes the endnote's number (\"i\"), the model leaves references out"},
+      {"SampleDoc",
+       "note references (a footnote's \"1\"), and a page break just before a paragraph mark: each ends a line "
+       "here, LibreOffice writes one line end"},
+      {"HeaderFooterUnicode",
+       "a page break just before a paragraph mark: each ends a line here, LibreOffice writes one line end"},
+  };
+  const char* const names[] = {"pageref", "simple", "test2", "Bug34898", "Bug53182", "56880",
+                               "lists-margins", "table-merges", "endingnote", "equation", "SampleDoc",
+                               "HeaderFooterUnicode", "Bug49820", "Bug45473", "47950_normal", "two_images",
+                               "Bug47742", "bug65255"};
+  std::vector<std::string> files;
+  for (const char* name : names) files.push_back(corpus + "/document/" + name + ".doc");
+  const std::string exported = officina::test::LibreOfficeStore(files, "Text (encoded)", "txt");
+  ASSERT_NE(exported, "");
+  std::string failures;
+  size_t same = 0, narrowSame = 0;
+  for (const char* name : names) {
+    SCOPED_TRACE(name);
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(officina::test::ReadFileBytes(exported + "/" + name + ".txt", &bytes));
+    const std::string theirs(bytes.begin(), bytes.end());
+    ASSERT_EQ(NO_ERROR, OpenPath(corpus + "/document/" + name + ".doc"));
+    const std::vector<uint8_t> written = Written(LTN_FORMAT_TEXT_UTF8_BOM, kLineEndingLf);
+    const std::string ours(written.begin(), written.end());
+    const auto listed = differences.find(name);
+    if (ours == theirs) {
+      ++same;
+      // The narrow text is the same text in Windows-1252 (iconv's conversion of LibreOffice's), where
+      // every character has a place there.
+      const std::string utf8 = folder + "/theirs.txt";
+      ASSERT_TRUE(officina::test::WriteFileBytes(utf8, std::vector<uint8_t>(bytes.begin() + 3, bytes.end())));
+      std::string narrow;
+      if (officina::test::RunCommand({"/usr/bin/env", "iconv", "-f", "UTF-8", "-t", "CP1252", utf8}, &narrow) == 0) {
+        const std::vector<uint8_t> written7 = Written(LTN_FORMAT_TEXT, kLineEndingLf);
+        EXPECT_EQ(std::string(written7.begin(), written7.end()), narrow);
+        ++narrowSame;
+      }
+      if (listed != differences.end()) failures += std::string("\n  ") + name + " is listed but reads the same";
+    } else if (listed == differences.end()) {
+      size_t at = 0;
+      while (at < ours.size() && at < theirs.size() && ours[at] == theirs[at]) ++at;
+      const size_t from = at > 30 ? at - 30 : 0;
+      failures += std::string("\n  ") + name + ": \"" + ours.substr(from, 70) + "\" / LibreOffice \"" +
+                  theirs.substr(from, 70) + "\"";
+    }
+  }
+  std::printf("text export beside LibreOffice's: %zu of %zu documents the same, %zu of them also in Windows-1252\n",
+              same, files.size(), narrowSame);
+  EXPECT_EQ(failures, "");
 }
 
 }  // namespace textliaisontest

@@ -33,14 +33,6 @@ std::u16string Word(uint32_t k) { return u"Word" + std::u16string(1, static_cast
 // Kills the process when the timer set by KillAfterMicroseconds runs out, wherever it is.
 void KillNow(int) { raise(SIGKILL); }
 
-void KillAfterMicroseconds(unsigned us) {
-  signal(SIGALRM, KillNow);
-  itimerval timer{};
-  timer.it_value.tv_sec = us / 1000000;
-  timer.it_value.tv_usec = us % 1000000;
-  setitimer(ITIMER_REAL, &timer, nullptr);
-}
-
 // The worker: opens the document and sends its signature; then either makes killAfter changes, sending
 // the number of each once its linked change has ended, starts one more and is killed in the middle of
 // it, or (timed) types words until the timer kills it.
@@ -70,6 +62,14 @@ void KillAfterMicroseconds(unsigned us) {
 }
 
 }  // namespace killed_session
+
+void KillAfterMicroseconds(unsigned us) {
+  signal(SIGALRM, killed_session::KillNow);
+  itimerval timer{};
+  timer.it_value.tv_sec = us / 1000000;
+  timer.it_value.tv_usec = us % 1000000;
+  setitimer(ITIMER_REAL, &timer, nullptr);
+}
 
 BrmResult TypeWord(DWordModelBase* model, uint32_t k, bool end) {
   const std::u16string word = killed_session::Word(k);

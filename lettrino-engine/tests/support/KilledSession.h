@@ -19,6 +19,9 @@ using ModelMaker = std::function<std::unique_ptr<DWordModelBase>()>;
 // One change of a worker: the k-th (from 1), as a linked change ended when end is set.
 using WorkerChange = std::function<BrmResult(DWordModelBase*, uint32_t k, bool end)>;
 
+// Arms a timer that kills the process (SIGKILL) us microseconds from now, wherever it is then.
+void KillAfterMicroseconds(unsigned us);
+
 // Types "Word<k> " at the start of the main story; with end set, as a linked change of its own.
 BrmResult TypeWord(DWordModelBase* model, uint32_t k, bool end);
 
