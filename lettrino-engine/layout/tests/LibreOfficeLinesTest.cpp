@@ -30,6 +30,7 @@ namespace {
 
 using officina::test::kOracleOutputFolder;
 using officina::test::LibreOfficeAvailable;
+using officina::test::RunPythonCached;
 using officina::test::RunPythonCachedFolder;
 using officina::test::SourceDir;
 
@@ -79,6 +80,54 @@ bool ReadOffice(const std::string& path, OfficeLayout* layout) {
     }
   }
   return layout->pages > 0 && !layout->lines.empty();
+}
+
+// The font as FreeType reads it (ft_line_widths.py): its tables' vertical metrics and the width of
+// every word of a fixture, as whole-pixel advances (the platform scaler's) and unrounded.
+struct FontWidths {
+  int em = 0;
+  int hhea[3] = {};  // ascender, descender, line gap
+  int os2[3] = {};   // Windows ascent, Windows descent, typographic line gap
+  double spaceFraction = 0;
+  int spaceWhole = 0;
+  std::vector<double> fraction;
+  std::vector<int> whole;
+};
+
+bool ReadFontWidths(const std::string& text, FontWidths* font) {
+  std::istringstream in(text);
+  std::string kind;
+  while (in >> kind) {
+    if (kind == "em") {
+      in >> font->em;
+    } else if (kind == "hhea") {
+      in >> font->hhea[0] >> font->hhea[1] >> font->hhea[2];
+    } else if (kind == "os2") {
+      in >> font->os2[0] >> font->os2[1] >> font->os2[2];
+    } else if (kind == "space") {
+      in >> font->spaceFraction >> font->spaceWhole;
+    } else if (kind == "word") {
+      double fraction = 0;
+      int whole = 0;
+      in >> fraction >> whole;
+      font->fraction.push_back(fraction);
+      font->whole.push_back(whole);
+    } else {
+      return false;
+    }
+  }
+  return font->em > 0 && !font->whole.empty();
+}
+
+// The last word of a greedy line from word first to at most word end - 1 when the words are as wide
+// as widths says and a line holds what is not wider than width (spaces between words count, the
+// space after the last word hangs).
+template <typename Width>
+size_t GreedyLastWord(const std::vector<Width>& widths, Width space, size_t first, size_t end, Width width) {
+  Width pen = widths[first];
+  size_t last = first;
+  while (last + 1 < end && pen + space + widths[last + 1] <= width) pen += space + widths[++last];
+  return last;
 }
 
 class LibreOfficeLines : public ::testing::Test {
@@ -210,6 +259,10 @@ TEST_F(LibreOfficeLines, LinesBreakWhereLibreOfficeBreaksThem) {
       while (end > start && (text[end - 1] == ' ' || text[end - 1] == '\r')) --end;
       return wordOfChar[end > start ? end - 1 : start];
     };
+    struct AloneLine {
+      size_t first, paragraphEnd, ours, office;
+    };
+    std::vector<AloneLine> aloneLines;
     size_t alone = 0, aloneMatched = 0, firstWord = 0;
     for (const OfficeLine& line : office.lines) {
       if (line.page > 3) break;
@@ -220,12 +273,58 @@ TEST_F(LibreOfficeLines, LinesBreakWhereLibreOfficeBreaksThem) {
       int32_t lineHeight = 0;
       ASSERT_EQ(NO_ERROR, pagination.LayoutEngine()->RenderLineOfText(record, &next, &lineHeight));
       ++alone;
-      aloneMatched += lastWordOf(record.lineStart, next) == line.lastWord ? 1 : 0;
+      const size_t ours = lastWordOf(record.lineStart, next);
+      aloneMatched += ours == line.lastWord ? 1 : 0;
+      aloneLines.push_back({firstWord, paragraphWords[p].second, ours, line.lastWord});
       firstWord = line.lastWord + 1;
     }
     std::cout << name << ": started where LibreOffice starts them, " << aloneMatched << " of " << alone
               << " lines end as LibreOffice's\n";
     EXPECT_GE(aloneMatched * 100, alone * kAloneMatchingPercent) << aloneMatched << " of " << alone;
+
+    // Why lines end elsewhere. Ours are the greedy lines over the scaler's whole-pixel advances,
+    // LibreOffice's the greedy lines over unrounded advances (FreeType's, ft_line_widths.py), both over
+    // the drawable width (the column less the device margin). Where the two differ the rounding of
+    // the advances is the cause, and only there: every differing line is listed with both widths.
+    std::string widthsText;
+    ASSERT_EQ(0, RunPythonCached(SourceDir() + "/lettrino-engine/layout/tests/ft_line_widths.py",
+                                 {std::string(kLiberation) + "/LiberationSerif-Regular.ttf", "24", Fixture(name) + ".txt"},
+                                 &widthsText))
+        << widthsText;
+    FontWidths font;
+    ASSERT_TRUE(ReadFontWidths(widthsText, &font)) << widthsText;
+    ASSERT_EQ(words, font.whole.size());
+    auto wholeWidth = [&](size_t first, size_t last) {
+      int width = 0;
+      for (size_t w = first; w <= last; ++w) width += font.whole[w] + (w > first ? font.spaceWhole : 0);
+      return width;
+    };
+    auto fractionWidth = [&](size_t first, size_t last) {
+      double width = 0;
+      for (size_t w = first; w <= last; ++w) width += font.fraction[w] + (w > first ? font.spaceFraction : 0);
+      return width;
+    };
+    constexpr int32_t kDrawable = kColumn - 2;
+    size_t officeGreedy = 0;
+    for (const AloneLine& line : aloneLines) {
+      const size_t whole = GreedyLastWord<int>(font.whole, font.spaceWhole, line.first, line.paragraphEnd, kDrawable);
+      const size_t fraction =
+          GreedyLastWord<double>(font.fraction, font.spaceFraction, line.first, line.paragraphEnd, kDrawable);
+      EXPECT_EQ(whole, line.ours) << "the line from word " << line.first
+                                  << " is not the greedy line over whole-pixel advances";
+      officeGreedy += fraction == line.office ? 1 : 0;
+      if (line.ours == line.office) continue;
+      EXPECT_NE(whole, fraction) << "the line from word " << line.first << " differs, not by the rounding of advances";
+      std::cout << name << ": the line from word " << line.first << " ends on word " << line.ours
+                << ", LibreOffice's on word " << line.office << "; LibreOffice's line is "
+                << wholeWidth(line.first, line.office) << " px wide in whole-pixel advances and "
+                << fractionWidth(line.first, line.office) << " px unrounded, ours "
+                << wholeWidth(line.first, line.ours) << " and " << fractionWidth(line.first, line.ours)
+                << ", against " << kDrawable << " px\n";
+    }
+    std::cout << name << ": " << officeGreedy << " of " << aloneLines.size()
+              << " of LibreOffice's lines are the greedy lines over unrounded advances\n";
+    EXPECT_GE(officeGreedy * 100, aloneLines.size() * 98);
 
     // Line counts per paragraph.
     for (size_t p = 0; p < paragraphWords.size(); ++p) {
@@ -258,6 +357,14 @@ TEST_F(LibreOfficeLines, LinesBreakWhereLibreOfficeBreaksThem) {
     const int gap = fontHeight - fontAscent - fontDescent;
     std::cout << name << ": line height " << height << " px (line gap " << gap << "), LibreOffice's pitch " << pitch << " px\n";
     EXPECT_LE(std::fabs(height - pitch), 1.0 + gap);
+    // Both pitches follow from the font's tables: ours is the Windows ascent + descent + the
+    // typographic line gap of the OS/2 table (2575 units of 2048 for Liberation Serif, 30.2 px at 24
+    // px an em, rounded up), LibreOffice's the horizontal header's ascender + descender + line gap
+    // (2355 units, 27.6 px).
+    const int ownPitch = (24 * (font.os2[0] + font.os2[1] + font.os2[2]) + font.em - 1) / font.em;
+    const double officePitch = 24.0 * (font.hhea[0] + font.hhea[1] + font.hhea[2]) / font.em;
+    EXPECT_EQ(ownPitch, height);
+    EXPECT_NEAR(officePitch, pitch, 0.2);
 
     int32_t total = 0;
     ASSERT_EQ(NO_ERROR, pagination.GetViewHeight(0, &total));
