@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
@@ -18,8 +19,10 @@
 
 #include "lettrino-engine/canvas/DMaemoCanvasManager.h"
 #include "lettrino-engine/layout/DPagination.h"
+#include "lettrino-engine/layout/DPaginationRender.h"
 #include "lettrino-engine/tests/support/FakeDataProvider.h"
 #include "platform/canvas/DCanvasOrlaCairo.h"
+#include "platform/core/IBrmClassFactory.h"
 #include "platform/fonts/DFontManagerOrla.h"
 #include "testsupport/LibreOffice.h"
 #include "testsupport/OracleCache.h"
@@ -128,6 +131,38 @@ size_t GreedyLastWord(const std::vector<Width>& widths, Width space, size_t firs
   size_t last = first;
   while (last + 1 < end && pen + space + widths[last + 1] <= width) pen += space + widths[++last];
   return last;
+}
+
+// A fixture's text as the fake provider serves it: one paragraph a line of the .txt, each ended by a
+// paragraph mark.
+std::string ReadFixtureText(const std::string& path) {
+  std::ifstream in(path);
+  std::string text;
+  for (std::string paragraph; std::getline(in, paragraph);) text += paragraph + "\r";
+  return text;
+}
+
+using Band = std::pair<int, int>;  // first row, row after the last
+
+// The text-line bands of a drawing: runs of rows holding a pixel darker than 128 in grey. A band
+// cut by the bottom edge is left out.
+std::vector<Band> InkBands(const std::vector<uint32_t>& pixels, int width, int height) {
+  std::vector<Band> bands;
+  int start = -1;
+  for (int y = 0; y < height; ++y) {
+    bool ink = false;
+    for (int x = 0; x < width && !ink; ++x) {
+      const uint32_t p = pixels[static_cast<size_t>(y) * width + x];
+      const uint32_t grey = (((p >> 16) & 0xFF) * 299 + ((p >> 8) & 0xFF) * 587 + (p & 0xFF) * 114) / 1000;
+      ink = grey < 128;
+    }
+    if (ink && start < 0) start = y;
+    if (!ink && start >= 0) {
+      bands.emplace_back(start, y);
+      start = -1;
+    }
+  }
+  return bands;
 }
 
 class LibreOfficeLines : public ::testing::Test {
@@ -370,6 +405,112 @@ TEST_F(LibreOfficeLines, LinesBreakWhereLibreOfficeBreaksThem) {
     ASSERT_EQ(NO_ERROR, pagination.GetViewHeight(0, &total));
     const int pages = (total + kTextAreaHeight - 1) / kTextAreaHeight;
     EXPECT_LE(std::abs(pages - office.pages), 1) << "estimated " << pages << " pages, LibreOffice has " << office.pages;
+  }
+}
+
+// The first page drawn beside LibreOffice's (pdftoppm at 144 dots an inch, cut to the text area;
+// lo_bands.py): its text-line bands pair up with LibreOffice's in order, each as tall as its pair
+// within 2 px, and each where its line lies: band tops drift apart by exactly what the line
+// positions do (31 px lines against LibreOffice's 27.6 px pitch), within 2 px.
+TEST_F(LibreOfficeLines, BandsOfTheFirstPageSitOnTheirLines) {
+  std::vector<std::string> pdfs;
+  for (const char* name : kFixtures) pdfs.push_back(*folder + "/" + name + ".pdf");
+  std::string bandsText;
+  ASSERT_EQ(0, RunPythonCached(SourceDir() + "/lettrino-engine/layout/tests/lo_bands.py", pdfs, &bandsText))
+      << bandsText;
+  std::map<std::string, std::vector<Band>> officeBands;
+  {
+    std::istringstream in(bandsText);
+    std::string kind, file;
+    while (in >> kind) {
+      if (kind == "file") {
+        in >> file;
+      } else {
+        Band band;
+        ASSERT_TRUE(kind == "band" && static_cast<bool>(in >> band.first >> band.second)) << bandsText;
+        officeBands[file].push_back(band);
+      }
+    }
+  }
+  for (const char* name : kFixtures) {
+    SCOPED_TRACE(name);
+    OfficeLayout office;
+    ASSERT_TRUE(ReadOffice(*folder + "/" + name + ".lines", &office));
+    std::vector<double> officeBottoms;  // pixels from the page's top
+    std::vector<std::vector<std::string>> officeWords;
+    for (const OfficeLine& line : office.lines) {
+      if (line.page != 1) continue;
+      officeBottoms.push_back(line.bottom * 2.0);
+      officeWords.push_back(Split(line.text));
+    }
+    const std::vector<Band>& theirs = officeBands[name];
+    ASSERT_EQ(officeBottoms.size(), theirs.size()) << "LibreOffice's page has a band per line";
+
+    // A canvas manager that makes render canvases (through the platform's class factory).
+    std::unique_ptr<ILinuxClassFactory, void (*)(ILinuxClassFactory*)> factory(
+        BrmLinuxClassFactory(), [](ILinuxClassFactory* f) { f->Release(); });
+    std::unique_ptr<DMaemoCanvasManager, void (*)(DMaemoCanvasManager*)> drawing(
+        new DMaemoCanvasManager(), [](DMaemoCanvasManager* m) { m->Release(); });
+    std::vector<uint32_t> screen(16, 0xFFFFFFFFu);
+    ASSERT_EQ(NO_ERROR, drawing->Init(screen.data(), kPixelFormatARGB32, DRect{0, 0, 4, 4}, fonts, factory.get()));
+
+    const std::string text = ReadFixtureText(Fixture(name) + ".txt");
+    testing::FakeDataProvider doc(text);
+    wdSmallCHP chp;
+    chp.hps = 24;
+    doc.SetCharacters(0, static_cast<unsigned>(doc.Text().size()), chp);
+    DPagination pagination;
+    ASSERT_EQ(NO_ERROR, pagination.Init(nullptr, &doc, nullptr, drawing.get()));
+    ASSERT_EQ(NO_ERROR, pagination.SetWordWrapLayout(ltn_pagination_settings{0, kColumn, 1, 1200, kColumn, 1, 144, 0}));
+    BrmResult result = NO_ERROR;
+    for (int guard = 0; guard < 1000 && result == NO_ERROR; ++guard) result = pagination.PaginateNextChunk(nullptr);
+    ASSERT_EQ(wpViewErrPaginationComplete, result);
+    std::vector<int32_t> lineTops;
+    std::vector<std::vector<std::string>> lineWords;
+    int32_t top = 0;
+    DLineManager* lines = pagination.Lines(0);
+    for (uint32_t i = 0; i < lines->GetNumLines(); ++i) {
+      DLineInfo info;
+      ASSERT_EQ(NO_ERROR, lines->GetLineInfoByIdx(i, &info));
+      if (top + info.height <= kTextAreaHeight) {
+        lineTops.push_back(top);
+        lineWords.push_back(Split(text.substr(info.start, info.end - info.start)));
+      }
+      top += info.height;
+    }
+
+    std::vector<uint32_t> pixels(static_cast<size_t>(kColumn) * kTextAreaHeight, 0u);
+    ASSERT_EQ(NO_ERROR, drawing->InitRenderingCanvas(pixels.data(), kPixelFormatARGB32,
+                                                     DRect{0, 0, kColumn, kTextAreaHeight}));
+    DPaginationRender render(&pagination, &doc);
+    const ofc_rect whole{0, 0, kColumn, kTextAreaHeight};
+    ASSERT_EQ(NO_ERROR, render.Render(0, 0, 0, &whole));
+    drawing->UnInitRenderingCanvas();
+    std::vector<Band> ours = InkBands(pixels, kColumn, kTextAreaHeight);
+    if (!ours.empty() && ours.back().second == kTextAreaHeight) ours.pop_back();
+    ASSERT_EQ(lineTops.size(), ours.size()) << "our page has a band per whole line";
+
+    const size_t pairs = std::min(ours.size(), theirs.size());
+    int worstHeight = 0;
+    size_t sameLines = 0;
+    double worstTop = 0;
+    for (size_t k = 0; k < pairs; ++k) {
+      const int heightDifference = (ours[k].second - ours[k].first) - (theirs[k].second - theirs[k].first);
+      const double drift = (ours[k].first - ours[0].first) - (theirs[k].first - theirs[0].first);
+      const double lineDrift = (lineTops[k] - lineTops[0]) - (officeBottoms[k] - officeBottoms[0]);
+      // Ink height depends on the letters: compared where both lines hold the same words.
+      if (lineWords[k] == officeWords[k]) {
+        ++sameLines;
+        EXPECT_LE(std::abs(heightDifference), 2) << "band " << k;
+        worstHeight = std::max(worstHeight, std::abs(heightDifference));
+      }
+      EXPECT_LE(std::fabs(drift - lineDrift), 2.0) << "band " << k << ": drift " << drift << ", lines " << lineDrift;
+      worstTop = std::max(worstTop, std::fabs(drift - lineDrift));
+    }
+    std::cout << name << ": " << ours.size() << " bands on our first page, " << theirs.size()
+              << " on LibreOffice's; the last pair's tops " << (ours[pairs - 1].first - theirs[pairs - 1].first)
+              << " px apart; heights of the " << sameLines << " lines holding the same words within " << worstHeight << " px, tops within " << worstTop
+              << " px of their lines' drift\n";
   }
 }
 
