@@ -4,6 +4,7 @@
 // back. The fake provider serves the same paragraphs, laid out at 144 dots an inch over a column as
 // wide as LibreOffice's (6.5 inches, 936 pixels, plus 2 for the device margin). The layout has no
 // pages: its page count is estimated as laid-out height over text-area height (9 inches).
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -163,6 +164,35 @@ std::vector<Band> InkBands(const std::vector<uint32_t>& pixels, int width, int h
     }
   }
   return bands;
+}
+
+// For a person to look at, next to the other test output: our drawing (left) beside LibreOffice's
+// text area (right, the oracle's grey map).
+void WriteBeside(const std::vector<uint32_t>& ours, const std::string& theirsPgm, const std::string& fileName) {
+  std::vector<uint8_t> bytes;
+  const size_t theirsSize = static_cast<size_t>(kColumn - 2) * kTextAreaHeight;
+  if (!officina::test::ReadFileBytes(theirsPgm, &bytes) || bytes.size() < theirsSize) return;
+  const uint8_t* theirs = bytes.data() + bytes.size() - theirsSize;
+  const int width = kColumn + 8 + (kColumn - 2);
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, kTextAreaHeight);
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) return;
+  cairo_surface_flush(surface);
+  unsigned char* data = cairo_image_surface_get_data(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  for (int y = 0; y < kTextAreaHeight; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(y) * stride);
+    for (int x = 0; x < width; ++x) row[x] = 0xFFC0C0C0u;
+    for (int x = 0; x < kColumn; ++x) row[x] = ours[static_cast<size_t>(y) * kColumn + x];
+    for (int x = 0; x < kColumn - 2; ++x) {
+      const uint32_t g = theirs[static_cast<size_t>(y) * (kColumn - 2) + x];
+      row[kColumn + 8 + x] = 0xFF000000u | (g << 16) | (g << 8) | g;
+    }
+  }
+  cairo_surface_mark_dirty(surface);
+  const std::string folder = officina::test::MakeTempDir();
+  const std::string png = folder.substr(0, folder.rfind('/')) + "/" + fileName;
+  if (cairo_surface_write_to_png(surface, png.c_str()) == CAIRO_STATUS_SUCCESS) std::cout << "written " << png << "\n";
+  cairo_surface_destroy(surface);
 }
 
 class LibreOfficeLines : public ::testing::Test {
@@ -413,25 +443,10 @@ TEST_F(LibreOfficeLines, LinesBreakWhereLibreOfficeBreaksThem) {
 // within 2 px, and each where its line lies: band tops drift apart by exactly what the line
 // positions do (31 px lines against LibreOffice's 27.6 px pitch), within 2 px.
 TEST_F(LibreOfficeLines, BandsOfTheFirstPageSitOnTheirLines) {
-  std::vector<std::string> pdfs;
-  for (const char* name : kFixtures) pdfs.push_back(*folder + "/" + name + ".pdf");
-  std::string bandsText;
-  ASSERT_EQ(0, RunPythonCached(SourceDir() + "/lettrino-engine/layout/tests/lo_bands.py", pdfs, &bandsText))
-      << bandsText;
-  std::map<std::string, std::vector<Band>> officeBands;
-  {
-    std::istringstream in(bandsText);
-    std::string kind, file;
-    while (in >> kind) {
-      if (kind == "file") {
-        in >> file;
-      } else {
-        Band band;
-        ASSERT_TRUE(kind == "band" && static_cast<bool>(in >> band.first >> band.second)) << bandsText;
-        officeBands[file].push_back(band);
-      }
-    }
-  }
+  std::vector<std::string> args{kOracleOutputFolder};
+  for (const char* name : kFixtures) args.push_back(*folder + "/" + name + ".pdf");
+  const std::string pages = RunPythonCachedFolder(SourceDir() + "/lettrino-engine/layout/tests/lo_bands.py", args);
+  ASSERT_FALSE(pages.empty()) << "the band oracle failed";
   for (const char* name : kFixtures) {
     SCOPED_TRACE(name);
     OfficeLayout office;
@@ -443,7 +458,13 @@ TEST_F(LibreOfficeLines, BandsOfTheFirstPageSitOnTheirLines) {
       officeBottoms.push_back(line.bottom * 2.0);
       officeWords.push_back(Split(line.text));
     }
-    const std::vector<Band>& theirs = officeBands[name];
+    std::vector<Band> theirs;
+    {
+      std::ifstream in(pages + "/" + name + ".bands");
+      std::string kind;
+      Band band;
+      while (in >> kind >> band.first >> band.second) theirs.push_back(band);
+    }
     ASSERT_EQ(officeBottoms.size(), theirs.size()) << "LibreOffice's page has a band per line";
 
     // A canvas manager that makes render canvases (through the platform's class factory).
@@ -486,6 +507,7 @@ TEST_F(LibreOfficeLines, BandsOfTheFirstPageSitOnTheirLines) {
     const ofc_rect whole{0, 0, kColumn, kTextAreaHeight};
     ASSERT_EQ(NO_ERROR, render.Render(0, 0, 0, &whole));
     drawing->UnInitRenderingCanvas();
+    WriteBeside(pixels, pages + "/" + name + ".pgm", std::string(name) + "_beside_libreoffice.png");
     std::vector<Band> ours = InkBands(pixels, kColumn, kTextAreaHeight);
     if (!ours.empty() && ours.back().second == kTextAreaHeight) ours.pop_back();
     ASSERT_EQ(lineTops.size(), ours.size()) << "our page has a band per whole line";

@@ -1,12 +1,13 @@
 #!/usr/bin/python3
 """Oracle of the band comparison: the text-line bands of the first page of PDFs.
 
-    lo_bands.py PDF...
+    lo_bands.py OUT_DIR PDF...
 
 Each PDF's first page is rasterised at 144 dots an inch in grey (pdftoppm) and cut to the text area
-of a Letter page with 1-inch margins (936 x 1296 pixels from (144, 144)). A row holds ink when one of
-its pixels is darker than 128; a band is a run of rows with ink. Prints "file NAME" for each PDF, then
-"band TOP BOTTOM" (rows of the text area, BOTTOM exclusive) for each band from the top.
+of a Letter page with 1-inch margins (936 x 1296 pixels from (144, 144)), written as OUT_DIR/NAME.pgm.
+A row holds ink when one of its pixels is darker than 128; a band is a run of rows with ink.
+OUT_DIR/NAME.bands gets "band TOP BOTTOM" (rows of the text area, BOTTOM exclusive) for each band
+from the top.
 """
 import os
 import subprocess
@@ -35,27 +36,38 @@ def grey_page(pdf):
     return int(fields[1]), int(fields[2]), data[at + 1:]
 
 
-def bands(pdf):
+def text_area(pdf):
     width, height, pixels = grey_page(pdf)
+    if width < LEFT + WIDTH or height < TOP + HEIGHT:
+        raise ValueError("page smaller than a Letter page")
+    return [pixels[y * width + LEFT:y * width + LEFT + WIDTH] for y in range(TOP, TOP + HEIGHT)]
+
+
+def bands(rows):
     out, start = [], None
-    for y in range(TOP, min(TOP + HEIGHT, height)):
-        row = pixels[y * width + LEFT:y * width + min(LEFT + WIDTH, width)]
+    for y, row in enumerate(rows):
         ink = min(row) < 128
         if ink and start is None:
-            start = y - TOP
+            start = y
         elif not ink and start is not None:
-            out.append((start, y - TOP))
+            out.append((start, y))
             start = None
     if start is not None:
-        out.append((start, min(TOP + HEIGHT, height) - TOP))
+        out.append((start, len(rows)))
     return out
 
 
 def main():
-    for pdf in sys.argv[1:]:
-        print("file", os.path.splitext(os.path.basename(pdf))[0])
-        for top, bottom in bands(pdf):
-            print("band %d %d" % (top, bottom))
+    out_dir = sys.argv[1]
+    for pdf in sys.argv[2:]:
+        name = os.path.splitext(os.path.basename(pdf))[0]
+        rows = text_area(pdf)
+        with open(os.path.join(out_dir, name + ".pgm"), "wb") as f:
+            f.write(b"P5\n%d %d\n255\n" % (WIDTH, HEIGHT))
+            f.write(b"".join(rows))
+        with open(os.path.join(out_dir, name + ".bands"), "w", encoding="ascii") as f:
+            for top, bottom in bands(rows):
+                f.write("band %d %d\n" % (top, bottom))
 
 
 if __name__ == "__main__":
