@@ -19,11 +19,14 @@
 #include <vector>
 
 #include "lettrino-engine/canvas/DMaemoCanvasManager.h"
+#include "lettrino-engine/doc/DWordModel.h"
 #include "lettrino-engine/layout/DPagination.h"
 #include "lettrino-engine/layout/DPaginationRender.h"
+#include "lettrino-engine/store/tests/support/FakeExtender.h"
 #include "lettrino-engine/tests/support/FakeDataProvider.h"
 #include "platform/canvas/DCanvasOrlaCairo.h"
 #include "platform/core/IBrmClassFactory.h"
+#include "platform/core/VFile.h"
 #include "platform/fonts/DFontManagerOrla.h"
 #include "testsupport/LibreOffice.h"
 #include "testsupport/OracleCache.h"
@@ -533,6 +536,44 @@ TEST_F(LibreOfficeLines, BandsOfTheFirstPageSitOnTheirLines) {
               << " on LibreOffice's; the last pair's tops " << (ours[pairs - 1].first - theirs[pairs - 1].first)
               << " px apart; heights of the " << sameLines << " lines holding the same words within " << worstHeight << " px, tops within " << worstTop
               << " px of their lines' drift\n";
+  }
+}
+
+// The fixtures opened as Word documents by the model lay out into the lines the fake provider's text
+// gives (so every figure above holds for the documents as well): the same line starts and heights.
+TEST_F(LibreOfficeLines, WordDocumentsLayOutAsTheirText) {
+  auto layOut = [&](IDataProvider* doc, std::vector<std::pair<uint32_t, int32_t>>* table) {
+    DPagination pagination;
+    ASSERT_EQ(NO_ERROR, pagination.Init(nullptr, doc, nullptr, manager));
+    ASSERT_EQ(NO_ERROR, pagination.SetWordWrapLayout(ltn_pagination_settings{0, kColumn, 1, 1200, kColumn, 1, 144, 0}));
+    BrmResult result = NO_ERROR;
+    for (int guard = 0; guard < 1000 && result == NO_ERROR; ++guard) result = pagination.PaginateNextChunk(nullptr);
+    ASSERT_EQ(wpViewErrPaginationComplete, result);
+    DLineManager* lines = pagination.Lines(0);
+    for (uint32_t i = 0; i < lines->GetNumLines(); ++i) {
+      DLineInfo info;
+      ASSERT_EQ(NO_ERROR, lines->GetLineInfoByIdx(i, &info));
+      table->emplace_back(info.start, info.height);
+    }
+  };
+  for (const char* name : kFixtures) {
+    SCOPED_TRACE(name);
+    testing::FakeDataProvider text(ReadFixtureText(Fixture(name) + ".txt"));
+    wdSmallCHP chp;
+    chp.hps = 24;
+    text.SetCharacters(0, static_cast<unsigned>(text.Text().size()), chp);
+    std::vector<std::pair<uint32_t, int32_t>> expected, lines;
+    ASSERT_NO_FATAL_FAILURE(layOut(&text, &expected));
+    ASSERT_GT(expected.size(), 50u);
+
+    test::FakeExtender extender(officina::test::MakeTempDir());
+    VFile file;
+    ASSERT_EQ(NO_ERROR, file.Init((Fixture(name) + ".doc").c_str()));
+    DWordModel model;
+    unsigned flags = 0;
+    ASSERT_EQ(NO_ERROR, model.OpenFile(&file, &extender, nullptr, nullptr, nullptr, &flags));
+    ASSERT_NO_FATAL_FAILURE(layOut(&model, &lines));
+    EXPECT_EQ(expected, lines);
   }
 }
 
