@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -43,6 +44,7 @@ using officina::test::SourceDir;
 
 const char kLiberation[] = "/usr/share/fonts/truetype/liberation";
 const char* const kFixtures[] = {"lines_a", "lines_b"};
+const char kTableFixture[] = "table_a";
 constexpr int32_t kColumn = 936 + 2;
 constexpr int32_t kTextAreaHeight = 9 * 144;
 constexpr size_t kMatchingPercent = 75;
@@ -148,17 +150,19 @@ std::string ReadFixtureText(const std::string& path) {
 
 using Band = std::pair<int, int>;  // first row, row after the last
 
-// The text-line bands of a drawing: runs of rows holding a pixel darker than 128 in grey. A band
-// cut by the bottom edge is left out.
+// A pixel of our drawings that counts as ink: darker than 128 in grey.
+bool IsInk(uint32_t p) {
+  return (((p >> 16) & 0xFF) * 299 + ((p >> 8) & 0xFF) * 587 + (p & 0xFF) * 114) / 1000 < 128;
+}
+
+// The text-line bands of a drawing: runs of rows holding ink.
 std::vector<Band> InkBands(const std::vector<uint32_t>& pixels, int width, int height) {
   std::vector<Band> bands;
   int start = -1;
   for (int y = 0; y < height; ++y) {
     bool ink = false;
     for (int x = 0; x < width && !ink; ++x) {
-      const uint32_t p = pixels[static_cast<size_t>(y) * width + x];
-      const uint32_t grey = (((p >> 16) & 0xFF) * 299 + ((p >> 8) & 0xFF) * 587 + (p & 0xFF) * 114) / 1000;
-      ink = grey < 128;
+      ink = IsInk(pixels[static_cast<size_t>(y) * width + x]);
     }
     if (ink && start < 0) start = y;
     if (!ink && start >= 0) {
@@ -169,14 +173,56 @@ std::vector<Band> InkBands(const std::vector<uint32_t>& pixels, int width, int h
   return bands;
 }
 
+// What lo_bands.py tells of a page: its text-line bands and the rules of a table's grid.
+struct PageInk {
+  std::vector<Band> bands;
+  std::vector<int> vertical, horizontal;
+};
+
+PageInk ReadPageInk(const std::string& path) {
+  PageInk page;
+  std::ifstream in(path);
+  for (std::string row; std::getline(in, row);) {
+    std::istringstream fields(row);
+    std::string kind;
+    int a = 0, b = 0;
+    fields >> kind >> a;
+    if (kind == "band" && fields >> b) page.bands.emplace_back(a, b);
+    if (kind == "vertical") page.vertical.push_back(a);
+    if (kind == "horizontal") page.horizontal.push_back(a);
+  }
+  return page;
+}
+
+// The rules of a drawing as lo_bands.py finds them: the first column of each run of columns holding
+// 60 inked rows one after another, the first row of each run of rows holding 100 inked columns.
+void FindRules(const std::vector<uint32_t>& pixels, int width, int height, PageInk* page) {
+  auto runs = [](int count, const std::function<bool(int)>& ruled, std::vector<int>* starts) {
+    for (int i = 0; i < count; ++i) {
+      if (ruled(i) && (i == 0 || !ruled(i - 1))) starts->push_back(i);
+    }
+  };
+  auto longest = [](int count, const std::function<bool(int)>& ink) {
+    int best = 0, run = 0;
+    for (int i = 0; i < count; ++i) {
+      run = ink(i) ? run + 1 : 0;
+      best = std::max(best, run);
+    }
+    return best;
+  };
+  auto at = [&](int x, int y) { return IsInk(pixels[static_cast<size_t>(y) * width + x]); };
+  runs(width, [&](int x) { return longest(height, [&](int y) { return at(x, y); }) >= 60; }, &page->vertical);
+  runs(height, [&](int y) { return longest(width, [&](int x) { return at(x, y); }) >= 100; }, &page->horizontal);
+}
+
 // For a person to look at, next to the other test output: our drawing (left) beside LibreOffice's
 // text area (right, the oracle's grey map).
 void WriteBeside(const std::vector<uint32_t>& ours, const std::string& theirsPgm, const std::string& fileName) {
   std::vector<uint8_t> bytes;
-  const size_t theirsSize = static_cast<size_t>(kColumn - 2) * kTextAreaHeight;
+  const size_t theirsSize = static_cast<size_t>(kColumn) * kTextAreaHeight;
   if (!officina::test::ReadFileBytes(theirsPgm, &bytes) || bytes.size() < theirsSize) return;
   const uint8_t* theirs = bytes.data() + bytes.size() - theirsSize;
-  const int width = kColumn + 8 + (kColumn - 2);
+  const int width = kColumn + 8 + kColumn;
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, kTextAreaHeight);
   if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) return;
   cairo_surface_flush(surface);
@@ -186,8 +232,8 @@ void WriteBeside(const std::vector<uint32_t>& ours, const std::string& theirsPgm
     auto* row = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(y) * stride);
     for (int x = 0; x < width; ++x) row[x] = 0xFFC0C0C0u;
     for (int x = 0; x < kColumn; ++x) row[x] = ours[static_cast<size_t>(y) * kColumn + x];
-    for (int x = 0; x < kColumn - 2; ++x) {
-      const uint32_t g = theirs[static_cast<size_t>(y) * (kColumn - 2) + x];
+    for (int x = 0; x < kColumn; ++x) {
+      const uint32_t g = theirs[static_cast<size_t>(y) * kColumn + x];
       row[kColumn + 8 + x] = 0xFF000000u | (g << 16) | (g << 8) | g;
     }
   }
@@ -205,6 +251,7 @@ class LibreOfficeLines : public ::testing::Test {
       return;
     std::vector<std::string> args{kOracleOutputFolder};
     for (const char* name : kFixtures) args.push_back(Fixture(name) + ".doc");
+    args.push_back(Fixture(kTableFixture) + ".doc");
     folder = new std::string(RunPythonCachedFolder(SourceDir() + "/lettrino-engine/layout/tests/lo_lines.py", args));
   }
   static void TearDownTestSuite() {
@@ -232,6 +279,43 @@ class LibreOfficeLines : public ::testing::Test {
     if (manager != nullptr) manager->Release();
     if (fonts != nullptr) fonts->ReleaseFontManager();
     unsetenv("OFFICINA_FALLBACK_FONT_DIR");
+  }
+
+  // lo_bands.py's folder for the first pages of every fixture LibreOffice exported.
+  static std::string PageInkFolder() {
+    std::vector<std::string> args{kOracleOutputFolder};
+    for (const char* name : kFixtures) args.push_back(*folder + "/" + name + ".pdf");
+    args.push_back(*folder + "/" + kTableFixture + ".pdf");
+    return RunPythonCachedFolder(SourceDir() + "/lettrino-engine/layout/tests/lo_bands.py", args);
+  }
+  // Lays doc out at 144 dots an inch over the column and draws the top of it, one text area high, on
+  // real cairo through a canvas manager that makes render canvases (the platform's class factory).
+  void DrawFirstPage(IDataProvider* doc, std::vector<uint32_t>* pixels, std::vector<DLineInfo>* lines) {
+    std::unique_ptr<ILinuxClassFactory, void (*)(ILinuxClassFactory*)> factory(
+        BrmLinuxClassFactory(), [](ILinuxClassFactory* f) { f->Release(); });
+    std::unique_ptr<DMaemoCanvasManager, void (*)(DMaemoCanvasManager*)> drawing(
+        new DMaemoCanvasManager(), [](DMaemoCanvasManager* m) { m->Release(); });
+    std::vector<uint32_t> screen(16, 0xFFFFFFFFu);
+    ASSERT_EQ(NO_ERROR, drawing->Init(screen.data(), kPixelFormatARGB32, DRect{0, 0, 4, 4}, fonts, factory.get()));
+    DPagination pagination;
+    ASSERT_EQ(NO_ERROR, pagination.Init(nullptr, doc, nullptr, drawing.get()));
+    ASSERT_EQ(NO_ERROR, pagination.SetWordWrapLayout(ltn_pagination_settings{0, kColumn, 1, 1200, kColumn, 1, 144, 0}));
+    BrmResult result = NO_ERROR;
+    for (int guard = 0; guard < 1000 && result == NO_ERROR; ++guard) result = pagination.PaginateNextChunk(nullptr);
+    ASSERT_EQ(wpViewErrPaginationComplete, result);
+    DLineManager* table = pagination.Lines(0);
+    for (uint32_t i = 0; i < table->GetNumLines(); ++i) {
+      DLineInfo info;
+      ASSERT_EQ(NO_ERROR, table->GetLineInfoByIdx(i, &info));
+      lines->push_back(info);
+    }
+    pixels->assign(static_cast<size_t>(kColumn) * kTextAreaHeight, 0u);
+    ASSERT_EQ(NO_ERROR, drawing->InitRenderingCanvas(pixels->data(), kPixelFormatARGB32,
+                                                     DRect{0, 0, kColumn, kTextAreaHeight}));
+    DPaginationRender render(&pagination, doc);
+    const ofc_rect whole{0, 0, kColumn, kTextAreaHeight};
+    EXPECT_EQ(NO_ERROR, render.Render(0, 0, 0, &whole));
+    drawing->UnInitRenderingCanvas();
   }
 
   static std::string* folder;
@@ -446,9 +530,7 @@ TEST_F(LibreOfficeLines, LinesBreakWhereLibreOfficeBreaksThem) {
 // within 2 px, and each where its line lies: band tops drift apart by exactly what the line
 // positions do (31 px lines against LibreOffice's 27.6 px pitch), within 2 px.
 TEST_F(LibreOfficeLines, BandsOfTheFirstPageSitOnTheirLines) {
-  std::vector<std::string> args{kOracleOutputFolder};
-  for (const char* name : kFixtures) args.push_back(*folder + "/" + name + ".pdf");
-  const std::string pages = RunPythonCachedFolder(SourceDir() + "/lettrino-engine/layout/tests/lo_bands.py", args);
+  const std::string pages = PageInkFolder();
   ASSERT_FALSE(pages.empty()) << "the band oracle failed";
   for (const char* name : kFixtures) {
     SCOPED_TRACE(name);
@@ -461,55 +543,27 @@ TEST_F(LibreOfficeLines, BandsOfTheFirstPageSitOnTheirLines) {
       officeBottoms.push_back(line.bottom * 2.0);
       officeWords.push_back(Split(line.text));
     }
-    std::vector<Band> theirs;
-    {
-      std::ifstream in(pages + "/" + name + ".bands");
-      std::string kind;
-      Band band;
-      while (in >> kind >> band.first >> band.second) theirs.push_back(band);
-    }
+    const std::vector<Band> theirs = ReadPageInk(pages + "/" + name + ".bands").bands;
     ASSERT_EQ(officeBottoms.size(), theirs.size()) << "LibreOffice's page has a band per line";
-
-    // A canvas manager that makes render canvases (through the platform's class factory).
-    std::unique_ptr<ILinuxClassFactory, void (*)(ILinuxClassFactory*)> factory(
-        BrmLinuxClassFactory(), [](ILinuxClassFactory* f) { f->Release(); });
-    std::unique_ptr<DMaemoCanvasManager, void (*)(DMaemoCanvasManager*)> drawing(
-        new DMaemoCanvasManager(), [](DMaemoCanvasManager* m) { m->Release(); });
-    std::vector<uint32_t> screen(16, 0xFFFFFFFFu);
-    ASSERT_EQ(NO_ERROR, drawing->Init(screen.data(), kPixelFormatARGB32, DRect{0, 0, 4, 4}, fonts, factory.get()));
 
     const std::string text = ReadFixtureText(Fixture(name) + ".txt");
     testing::FakeDataProvider doc(text);
     wdSmallCHP chp;
     chp.hps = 24;
     doc.SetCharacters(0, static_cast<unsigned>(doc.Text().size()), chp);
-    DPagination pagination;
-    ASSERT_EQ(NO_ERROR, pagination.Init(nullptr, &doc, nullptr, drawing.get()));
-    ASSERT_EQ(NO_ERROR, pagination.SetWordWrapLayout(ltn_pagination_settings{0, kColumn, 1, 1200, kColumn, 1, 144, 0}));
-    BrmResult result = NO_ERROR;
-    for (int guard = 0; guard < 1000 && result == NO_ERROR; ++guard) result = pagination.PaginateNextChunk(nullptr);
-    ASSERT_EQ(wpViewErrPaginationComplete, result);
+    std::vector<uint32_t> pixels;
+    std::vector<DLineInfo> lines;
+    ASSERT_NO_FATAL_FAILURE(DrawFirstPage(&doc, &pixels, &lines));
     std::vector<int32_t> lineTops;
     std::vector<std::vector<std::string>> lineWords;
     int32_t top = 0;
-    DLineManager* lines = pagination.Lines(0);
-    for (uint32_t i = 0; i < lines->GetNumLines(); ++i) {
-      DLineInfo info;
-      ASSERT_EQ(NO_ERROR, lines->GetLineInfoByIdx(i, &info));
+    for (const DLineInfo& info : lines) {
       if (top + info.height <= kTextAreaHeight) {
         lineTops.push_back(top);
         lineWords.push_back(Split(text.substr(info.start, info.end - info.start)));
       }
       top += info.height;
     }
-
-    std::vector<uint32_t> pixels(static_cast<size_t>(kColumn) * kTextAreaHeight, 0u);
-    ASSERT_EQ(NO_ERROR, drawing->InitRenderingCanvas(pixels.data(), kPixelFormatARGB32,
-                                                     DRect{0, 0, kColumn, kTextAreaHeight}));
-    DPaginationRender render(&pagination, &doc);
-    const ofc_rect whole{0, 0, kColumn, kTextAreaHeight};
-    ASSERT_EQ(NO_ERROR, render.Render(0, 0, 0, &whole));
-    drawing->UnInitRenderingCanvas();
     WriteBeside(pixels, pages + "/" + name + ".pgm", std::string(name) + "_beside_libreoffice.png");
     std::vector<Band> ours = InkBands(pixels, kColumn, kTextAreaHeight);
     if (!ours.empty() && ours.back().second == kTextAreaHeight) ours.pop_back();
@@ -575,6 +629,42 @@ TEST_F(LibreOfficeLines, WordDocumentsLayOutAsTheirText) {
     ASSERT_NO_FATAL_FAILURE(layOut(&model, &lines));
     EXPECT_EQ(expected, lines);
   }
+}
+
+// A bordered table of 3 rows and 4 equal columns over the text width between two paragraphs, opened
+// by the model and drawn beside LibreOffice's first page: the same vertical rules within 2 px and as
+// many horizontal rules (the rows are as much taller than LibreOffice's as their lines are).
+TEST_F(LibreOfficeLines, TableRulesBesideLibreOffice) {
+  const std::string pages = PageInkFolder();
+  ASSERT_FALSE(pages.empty()) << "the band oracle failed";
+  const PageInk theirs = ReadPageInk(pages + "/" + kTableFixture + ".bands");
+  ASSERT_EQ(5u, theirs.vertical.size()) << "LibreOffice's table has five vertical rules";
+  ASSERT_EQ(4u, theirs.horizontal.size()) << "LibreOffice's table has four horizontal rules";
+
+  test::FakeExtender extender(officina::test::MakeTempDir());
+  VFile file;
+  ASSERT_EQ(NO_ERROR, file.Init((Fixture(kTableFixture) + ".doc").c_str()));
+  DWordModel model;
+  unsigned flags = 0;
+  ASSERT_EQ(NO_ERROR, model.OpenFile(&file, &extender, nullptr, nullptr, nullptr, &flags));
+  std::vector<uint32_t> pixels;
+  std::vector<DLineInfo> lines;
+  ASSERT_NO_FATAL_FAILURE(DrawFirstPage(&model, &pixels, &lines));
+  WriteBeside(pixels, pages + "/" + kTableFixture + ".pgm", std::string(kTableFixture) + "_beside_libreoffice.png");
+  PageInk ours;
+  FindRules(pixels, kColumn, kTextAreaHeight, &ours);
+  std::cout << "vertical rules, ours:";
+  for (int x : ours.vertical) std::cout << " " << x;
+  std::cout << "; LibreOffice's:";
+  for (int x : theirs.vertical) std::cout << " " << x;
+  std::cout << "\nhorizontal rules, ours:";
+  for (int y : ours.horizontal) std::cout << " " << y;
+  std::cout << "; LibreOffice's:";
+  for (int y : theirs.horizontal) std::cout << " " << y;
+  std::cout << "\n";
+  ASSERT_EQ(theirs.vertical.size(), ours.vertical.size());
+  for (size_t i = 0; i < ours.vertical.size(); ++i) EXPECT_LE(std::abs(ours.vertical[i] - theirs.vertical[i]), 2) << i;
+  EXPECT_EQ(theirs.horizontal.size(), ours.horizontal.size());
 }
 
 }  // namespace
