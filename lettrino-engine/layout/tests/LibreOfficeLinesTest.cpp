@@ -45,6 +45,7 @@ using officina::test::SourceDir;
 const char kLiberation[] = "/usr/share/fonts/truetype/liberation";
 const char* const kFixtures[] = {"lines_a", "lines_b"};
 const char kTableFixture[] = "table_a";
+const char kFormatsFixture[] = "formats_a";
 constexpr int32_t kColumn = 936 + 2;
 constexpr int32_t kTextAreaHeight = 9 * 144;
 constexpr size_t kMatchingPercent = 75;
@@ -173,9 +174,15 @@ std::vector<Band> InkBands(const std::vector<uint32_t>& pixels, int width, int h
   return bands;
 }
 
-// What lo_bands.py tells of a page: its text-line bands and the rules of a table's grid.
+// Of a band: its first inked column and its red, yellow and blue pixels.
+struct BandInk {
+  int left = 0, red = 0, yellow = 0, blue = 0;
+};
+
+// What lo_bands.py tells of a page: its text-line bands and the rules (a table's grid, underlines).
 struct PageInk {
   std::vector<Band> bands;
+  std::vector<BandInk> ink;
   std::vector<int> vertical, horizontal;
 };
 
@@ -187,7 +194,11 @@ PageInk ReadPageInk(const std::string& path) {
     std::string kind;
     int a = 0, b = 0;
     fields >> kind >> a;
-    if (kind == "band" && fields >> b) page.bands.emplace_back(a, b);
+    BandInk ink;
+    if (kind == "band" && fields >> b >> ink.left >> ink.red >> ink.yellow >> ink.blue) {
+      page.bands.emplace_back(a, b);
+      page.ink.push_back(ink);
+    }
     if (kind == "vertical") page.vertical.push_back(a);
     if (kind == "horizontal") page.horizontal.push_back(a);
   }
@@ -215,12 +226,33 @@ void FindRules(const std::vector<uint32_t>& pixels, int width, int height, PageI
   runs(height, [&](int y) { return longest(width, [&](int x) { return at(x, y); }) >= 100; }, &page->horizontal);
 }
 
+// The same of our drawing's bands.
+std::vector<BandInk> InkOfBands(const std::vector<uint32_t>& pixels, int width, const std::vector<Band>& bands) {
+  std::vector<BandInk> out;
+  for (const Band& band : bands) {
+    BandInk ink;
+    ink.left = width;
+    for (int y = band.first; y < band.second; ++y) {
+      for (int x = 0; x < width; ++x) {
+        const uint32_t p = pixels[static_cast<size_t>(y) * width + x];
+        const uint32_t r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+        if (IsInk(p)) ink.left = std::min(ink.left, x);
+        ink.red += r >= 160 && g < 100 && b < 100 ? 1 : 0;
+        ink.yellow += r >= 200 && g >= 200 && b < 100 ? 1 : 0;
+        ink.blue += b >= 160 && r < 100 && g < 100 ? 1 : 0;
+      }
+    }
+    out.push_back(ink);
+  }
+  return out;
+}
+
 // For a person to look at, next to the other test output: our drawing (left) beside LibreOffice's
 // text area (right, the oracle's grey map).
-void WriteBeside(const std::vector<uint32_t>& ours, const std::string& theirsPgm, const std::string& fileName) {
+void WriteBeside(const std::vector<uint32_t>& ours, const std::string& theirsPpm, const std::string& fileName) {
   std::vector<uint8_t> bytes;
-  const size_t theirsSize = static_cast<size_t>(kColumn) * kTextAreaHeight;
-  if (!officina::test::ReadFileBytes(theirsPgm, &bytes) || bytes.size() < theirsSize) return;
+  const size_t theirsSize = static_cast<size_t>(kColumn) * kTextAreaHeight * 3;
+  if (!officina::test::ReadFileBytes(theirsPpm, &bytes) || bytes.size() < theirsSize) return;
   const uint8_t* theirs = bytes.data() + bytes.size() - theirsSize;
   const int width = kColumn + 8 + kColumn;
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, kTextAreaHeight);
@@ -233,8 +265,8 @@ void WriteBeside(const std::vector<uint32_t>& ours, const std::string& theirsPgm
     for (int x = 0; x < width; ++x) row[x] = 0xFFC0C0C0u;
     for (int x = 0; x < kColumn; ++x) row[x] = ours[static_cast<size_t>(y) * kColumn + x];
     for (int x = 0; x < kColumn; ++x) {
-      const uint32_t g = theirs[static_cast<size_t>(y) * kColumn + x];
-      row[kColumn + 8 + x] = 0xFF000000u | (g << 16) | (g << 8) | g;
+      const uint8_t* c = theirs + (static_cast<size_t>(y) * kColumn + x) * 3;
+      row[kColumn + 8 + x] = 0xFF000000u | (uint32_t{c[0]} << 16) | (uint32_t{c[1]} << 8) | c[2];
     }
   }
   cairo_surface_mark_dirty(surface);
@@ -252,6 +284,7 @@ class LibreOfficeLines : public ::testing::Test {
     std::vector<std::string> args{kOracleOutputFolder};
     for (const char* name : kFixtures) args.push_back(Fixture(name) + ".doc");
     args.push_back(Fixture(kTableFixture) + ".doc");
+    args.push_back(Fixture(kFormatsFixture) + ".doc");
     folder = new std::string(RunPythonCachedFolder(SourceDir() + "/lettrino-engine/layout/tests/lo_lines.py", args));
   }
   static void TearDownTestSuite() {
@@ -286,6 +319,7 @@ class LibreOfficeLines : public ::testing::Test {
     std::vector<std::string> args{kOracleOutputFolder};
     for (const char* name : kFixtures) args.push_back(*folder + "/" + name + ".pdf");
     args.push_back(*folder + "/" + kTableFixture + ".pdf");
+    args.push_back(*folder + "/" + kFormatsFixture + ".pdf");
     return RunPythonCachedFolder(SourceDir() + "/lettrino-engine/layout/tests/lo_bands.py", args);
   }
   // Lays doc out at 144 dots an inch over the column and draws the top of it, one text area high, on
@@ -564,7 +598,7 @@ TEST_F(LibreOfficeLines, BandsOfTheFirstPageSitOnTheirLines) {
       }
       top += info.height;
     }
-    WriteBeside(pixels, pages + "/" + name + ".pgm", std::string(name) + "_beside_libreoffice.png");
+    WriteBeside(pixels, pages + "/" + name + ".ppm", std::string(name) + "_beside_libreoffice.png");
     std::vector<Band> ours = InkBands(pixels, kColumn, kTextAreaHeight);
     if (!ours.empty() && ours.back().second == kTextAreaHeight) ours.pop_back();
     ASSERT_EQ(lineTops.size(), ours.size()) << "our page has a band per whole line";
@@ -650,7 +684,7 @@ TEST_F(LibreOfficeLines, TableRulesBesideLibreOffice) {
   std::vector<uint32_t> pixels;
   std::vector<DLineInfo> lines;
   ASSERT_NO_FATAL_FAILURE(DrawFirstPage(&model, &pixels, &lines));
-  WriteBeside(pixels, pages + "/" + kTableFixture + ".pgm", std::string(kTableFixture) + "_beside_libreoffice.png");
+  WriteBeside(pixels, pages + "/" + kTableFixture + ".ppm", std::string(kTableFixture) + "_beside_libreoffice.png");
   PageInk ours;
   FindRules(pixels, kColumn, kTextAreaHeight, &ours);
   std::cout << "vertical rules, ours:";
@@ -665,6 +699,49 @@ TEST_F(LibreOfficeLines, TableRulesBesideLibreOffice) {
   ASSERT_EQ(theirs.vertical.size(), ours.vertical.size());
   for (size_t i = 0; i < ours.vertical.size(); ++i) EXPECT_LE(std::abs(ours.vertical[i] - theirs.vertical[i]), 2) << i;
   EXPECT_EQ(theirs.horizontal.size(), ours.horizontal.size());
+}
+
+// One-line paragraphs (plain, a bulleted list of three, underlined, red, highlighted in yellow, blue),
+// opened by the model and drawn beside LibreOffice's first page: a band per line on both sides, each
+// starting at LibreOffice's column within 2 px (the bullets at the margin), red, yellow and blue in
+// the same bands, and the underline a rule inside the same band.
+TEST_F(LibreOfficeLines, FormatsBesideLibreOffice) {
+  const std::string pages = PageInkFolder();
+  ASSERT_FALSE(pages.empty()) << "the band oracle failed";
+  const PageInk theirs = ReadPageInk(pages + "/" + kFormatsFixture + ".bands");
+  ASSERT_EQ(8u, theirs.bands.size()) << "LibreOffice's page has a band per paragraph";
+
+  test::FakeExtender extender(officina::test::MakeTempDir());
+  VFile file;
+  ASSERT_EQ(NO_ERROR, file.Init((Fixture(kFormatsFixture) + ".doc").c_str()));
+  DWordModel model;
+  unsigned flags = 0;
+  ASSERT_EQ(NO_ERROR, model.OpenFile(&file, &extender, nullptr, nullptr, nullptr, &flags));
+  std::vector<uint32_t> pixels;
+  std::vector<DLineInfo> lines;
+  ASSERT_NO_FATAL_FAILURE(DrawFirstPage(&model, &pixels, &lines));
+  WriteBeside(pixels, pages + "/" + kFormatsFixture + ".ppm", std::string(kFormatsFixture) + "_beside_libreoffice.png");
+  PageInk ours;
+  ours.bands = InkBands(pixels, kColumn, kTextAreaHeight);
+  ours.ink = InkOfBands(pixels, kColumn, ours.bands);
+  FindRules(pixels, kColumn, kTextAreaHeight, &ours);
+  ASSERT_EQ(theirs.bands.size(), ours.bands.size());
+  auto ruleIn = [](const PageInk& page, size_t k) {
+    return std::any_of(page.horizontal.begin(), page.horizontal.end(),
+                       [&](int y) { return y >= page.bands[k].first && y < page.bands[k].second; });
+  };
+  for (size_t k = 0; k < ours.bands.size(); ++k) {
+    const BandInk& a = ours.ink[k];
+    const BandInk& b = theirs.ink[k];
+    std::cout << "band " << k << ": left " << a.left << " / " << b.left << ", red " << a.red << " / " << b.red
+              << ", yellow " << a.yellow << " / " << b.yellow << ", blue " << a.blue << " / " << b.blue
+              << (ruleIn(ours, k) ? ", ruled" : "") << (ruleIn(theirs, k) ? " / ruled" : "") << "\n";
+    EXPECT_LE(std::abs(a.left - b.left), 2) << "band " << k;
+    EXPECT_EQ(b.red > 100, a.red > 100) << "band " << k;
+    EXPECT_EQ(b.yellow > 1000, a.yellow > 1000) << "band " << k;
+    EXPECT_EQ(b.blue > 100, a.blue > 100) << "band " << k;
+    EXPECT_EQ(ruleIn(theirs, k), ruleIn(ours, k)) << "band " << k;
+  }
 }
 
 }  // namespace

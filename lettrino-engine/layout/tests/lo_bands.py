@@ -2,16 +2,15 @@
 """Oracle of the band comparison: the text-line bands of the first page of PDFs.
 
     lo_bands.py OUT_DIR PDF...
-    lo_bands.py --rules PGM
 
-Each PDF's first page is rasterised at 144 dots an inch in grey (pdftoppm) and cut to the text area
-of a Letter page with 1-inch margins and the two columns after it, where a right border falls (938 x
-1296 pixels from (144, 144)), written as OUT_DIR/NAME.pgm. A pixel darker than 128 is ink; a band is
-a run of rows holding ink. OUT_DIR/NAME.bands gets "band TOP BOTTOM" (rows of the text area, BOTTOM
-exclusive) for each band from the top, then the rules (a table's grid): "vertical X" for each run
-of columns holding 60 inked rows one after another (X its first column), then "horizontal Y" for
-each run of rows holding 100 inked columns one after another.
-With --rules, the same lines for an 8-bit grey map of any size (a drawing of ours) are printed.
+Each PDF's first page is rasterised at 144 dots an inch (pdftoppm) and cut to the text area of a
+Letter page with 1-inch margins and the two columns after it, where a right border falls (938 x 1296
+pixels from (144, 144)), written as OUT_DIR/NAME.ppm. A pixel darker than 128 in grey is ink; a band
+is a run of rows holding ink. OUT_DIR/NAME.bands gets "band TOP BOTTOM LEFT RED YELLOW BLUE" for each
+band from the top (rows of the text area, BOTTOM exclusive; LEFT its first inked column; the counts of
+its red, yellow and blue pixels), then the rules: "vertical X" for each run of columns holding 60
+inked rows one after another (X its first column), then "horizontal Y" for each run of rows holding
+100 inked columns one after another (a table's grid, an underline).
 """
 import os
 import subprocess
@@ -21,8 +20,8 @@ LEFT, TOP, WIDTH, HEIGHT = 144, 144, 938, 1296
 RULE_DOWN, RULE_ACROSS = 60, 100  # inked runs no 12-point letter makes
 
 
-def grey_page(pdf):
-    data = subprocess.run(["pdftoppm", "-r", "144", "-f", "1", "-l", "1", "-gray", pdf],
+def colour_page(pdf):
+    data = subprocess.run(["pdftoppm", "-r", "144", "-f", "1", "-l", "1", pdf],
                           check=True, capture_output=True).stdout
     fields, at = [], 0
     while len(fields) < 4:
@@ -36,16 +35,31 @@ def grey_page(pdf):
             end += 1
         fields.append(data[at:end])
         at = end
-    if fields[0] != b"P5" or int(fields[3]) != 255:
-        raise ValueError("not an 8-bit grey map")
+    if fields[0] != b"P6" or int(fields[3]) != 255:
+        raise ValueError("not an 8-bit colour map")
     return int(fields[1]), int(fields[2]), data[at + 1:]
 
 
 def text_area(pdf):
-    width, height, pixels = grey_page(pdf)
+    """The text area's rows as (grey bytes, colour bytes)."""
+    width, height, pixels = colour_page(pdf)
     if width < LEFT + WIDTH or height < TOP + HEIGHT:
         raise ValueError("page smaller than a Letter page")
-    return [pixels[y * width + LEFT:y * width + LEFT + WIDTH] for y in range(TOP, TOP + HEIGHT)]
+    colour = [pixels[3 * (y * width + LEFT):3 * (y * width + LEFT + WIDTH)] for y in range(TOP, TOP + HEIGHT)]
+    grey = [bytes((299 * r + 587 * g + 114 * b) // 1000 for r, g, b in zip(c[0::3], c[1::3], c[2::3]))
+            for c in colour]
+    return grey, colour
+
+
+def tints(colour_rows):
+    """Pixels of the rows that are red, yellow and blue."""
+    red = yellow = blue = 0
+    for c in colour_rows:
+        for r, g, b in zip(c[0::3], c[1::3], c[2::3]):
+            red += r >= 160 and g < 100 and b < 100
+            yellow += r >= 200 and g >= 200 and b < 100
+            blue += b >= 160 and r < 100 and g < 100
+    return red, yellow, blue
 
 
 def bands(rows):
@@ -81,35 +95,25 @@ def rules(rows):
     return run_starts(vertical), run_starts(horizontal)
 
 
-def describe(rows):
+def describe(rows, colour):
+    out = []
+    for top, bottom in bands(rows):
+        left = min(next(x for x, v in enumerate(row) if v < 128) for row in rows[top:bottom] if min(row) < 128)
+        out.append("band %d %d %d %d %d %d" % ((top, bottom, left) + tints(colour[top:bottom])))
     vertical, horizontal = rules(rows)
-    return (["band %d %d" % band for band in bands(rows)] + ["vertical %d" % x for x in vertical] +
-            ["horizontal %d" % y for y in horizontal])
-
-
-def read_grey_map(path):
-    data = open(path, "rb").read()
-    fields = data.split(None, 4)
-    if fields[0] != b"P5" or int(fields[3]) != 255:
-        raise ValueError("not an 8-bit grey map")
-    width, height = int(fields[1]), int(fields[2])
-    pixels = data[len(data) - width * height:]
-    return [pixels[y * width:(y + 1) * width] for y in range(height)]
+    return out + ["vertical %d" % x for x in vertical] + ["horizontal %d" % y for y in horizontal]
 
 
 def main():
-    if sys.argv[1] == "--rules":
-        print("\n".join(describe(read_grey_map(sys.argv[2]))))
-        return
     out_dir = sys.argv[1]
     for pdf in sys.argv[2:]:
         name = os.path.splitext(os.path.basename(pdf))[0]
-        rows = text_area(pdf)
-        with open(os.path.join(out_dir, name + ".pgm"), "wb") as f:
-            f.write(b"P5\n%d %d\n255\n" % (WIDTH, HEIGHT))
-            f.write(b"".join(rows))
+        rows, colour = text_area(pdf)
+        with open(os.path.join(out_dir, name + ".ppm"), "wb") as f:
+            f.write(b"P6\n%d %d\n255\n" % (WIDTH, HEIGHT))
+            f.write(b"".join(colour))
         with open(os.path.join(out_dir, name + ".bands"), "w", encoding="ascii") as f:
-            f.write("\n".join(describe(rows)) + "\n")
+            f.write("\n".join(describe(rows, colour)) + "\n")
 
 
 if __name__ == "__main__":
