@@ -11,7 +11,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
-#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -208,22 +207,25 @@ PageInk ReadPageInk(const std::string& path) {
 // The rules of a drawing as lo_bands.py finds them: the first column of each run of columns holding
 // 60 inked rows one after another, the first row of each run of rows holding 100 inked columns.
 void FindRules(const std::vector<uint32_t>& pixels, int width, int height, PageInk* page) {
-  auto runs = [](int count, const std::function<bool(int)>& ruled, std::vector<int>* starts) {
-    for (int i = 0; i < count; ++i) {
-      if (ruled(i) && (i == 0 || !ruled(i - 1))) starts->push_back(i);
+  std::vector<int> down(width, 0), longestDown(width, 0);
+  std::vector<bool> across(height, false);
+  for (int y = 0; y < height; ++y) {
+    int run = 0, longest = 0;
+    for (int x = 0; x < width; ++x) {
+      const bool ink = IsInk(pixels[static_cast<size_t>(y) * width + x]);
+      down[x] = ink ? down[x] + 1 : 0;
+      longestDown[x] = std::max(longestDown[x], down[x]);
+      run = ink ? run + 1 : 0;
+      longest = std::max(longest, run);
     }
-  };
-  auto longest = [](int count, const std::function<bool(int)>& ink) {
-    int best = 0, run = 0;
-    for (int i = 0; i < count; ++i) {
-      run = ink(i) ? run + 1 : 0;
-      best = std::max(best, run);
-    }
-    return best;
-  };
-  auto at = [&](int x, int y) { return IsInk(pixels[static_cast<size_t>(y) * width + x]); };
-  runs(width, [&](int x) { return longest(height, [&](int y) { return at(x, y); }) >= 60; }, &page->vertical);
-  runs(height, [&](int y) { return longest(width, [&](int x) { return at(x, y); }) >= 100; }, &page->horizontal);
+    across[y] = longest >= 100;
+  }
+  for (int x = 0; x < width; ++x) {
+    if (longestDown[x] >= 60 && (x == 0 || longestDown[x - 1] < 60)) page->vertical.push_back(x);
+  }
+  for (int y = 0; y < height; ++y) {
+    if (across[y] && (y == 0 || !across[y - 1])) page->horizontal.push_back(y);
+  }
 }
 
 // The same of our drawing's bands.
