@@ -354,6 +354,20 @@ class LibreOfficeLines : public ::testing::Test {
     drawing->UnInitRenderingCanvas();
   }
 
+  // A fixture opened as a Word document by the model, drawn as DrawFirstPage draws, and written
+  // beside LibreOffice's page of pages (lo_bands.py's folder).
+  void DrawWordDocument(const char* name, const std::string& pages, std::vector<uint32_t>* pixels) {
+    test::FakeExtender extender(officina::test::MakeTempDir());
+    VFile file;
+    ASSERT_EQ(NO_ERROR, file.Init((Fixture(name) + ".doc").c_str()));
+    DWordModel model;
+    unsigned flags = 0;
+    ASSERT_EQ(NO_ERROR, model.OpenFile(&file, &extender, nullptr, nullptr, nullptr, &flags));
+    std::vector<DLineInfo> lines;
+    ASSERT_NO_FATAL_FAILURE(DrawFirstPage(&model, pixels, &lines));
+    WriteBeside(*pixels, pages + "/" + name + ".ppm", std::string(name) + "_beside_libreoffice.png");
+  }
+
   static std::string* folder;
   DFontManagerOrla* fonts = nullptr;
   DCanvasOrlaCairo* canvas = nullptr;
@@ -677,16 +691,8 @@ TEST_F(LibreOfficeLines, TableRulesBesideLibreOffice) {
   ASSERT_EQ(5u, theirs.vertical.size()) << "LibreOffice's table has five vertical rules";
   ASSERT_EQ(4u, theirs.horizontal.size()) << "LibreOffice's table has four horizontal rules";
 
-  test::FakeExtender extender(officina::test::MakeTempDir());
-  VFile file;
-  ASSERT_EQ(NO_ERROR, file.Init((Fixture(kTableFixture) + ".doc").c_str()));
-  DWordModel model;
-  unsigned flags = 0;
-  ASSERT_EQ(NO_ERROR, model.OpenFile(&file, &extender, nullptr, nullptr, nullptr, &flags));
   std::vector<uint32_t> pixels;
-  std::vector<DLineInfo> lines;
-  ASSERT_NO_FATAL_FAILURE(DrawFirstPage(&model, &pixels, &lines));
-  WriteBeside(pixels, pages + "/" + kTableFixture + ".ppm", std::string(kTableFixture) + "_beside_libreoffice.png");
+  ASSERT_NO_FATAL_FAILURE(DrawWordDocument(kTableFixture, pages, &pixels));
   PageInk ours;
   FindRules(pixels, kColumn, kTextAreaHeight, &ours);
   std::cout << "vertical rules, ours:";
@@ -713,16 +719,8 @@ TEST_F(LibreOfficeLines, FormatsBesideLibreOffice) {
   const PageInk theirs = ReadPageInk(pages + "/" + kFormatsFixture + ".bands");
   ASSERT_EQ(8u, theirs.bands.size()) << "LibreOffice's page has a band per paragraph";
 
-  test::FakeExtender extender(officina::test::MakeTempDir());
-  VFile file;
-  ASSERT_EQ(NO_ERROR, file.Init((Fixture(kFormatsFixture) + ".doc").c_str()));
-  DWordModel model;
-  unsigned flags = 0;
-  ASSERT_EQ(NO_ERROR, model.OpenFile(&file, &extender, nullptr, nullptr, nullptr, &flags));
   std::vector<uint32_t> pixels;
-  std::vector<DLineInfo> lines;
-  ASSERT_NO_FATAL_FAILURE(DrawFirstPage(&model, &pixels, &lines));
-  WriteBeside(pixels, pages + "/" + kFormatsFixture + ".ppm", std::string(kFormatsFixture) + "_beside_libreoffice.png");
+  ASSERT_NO_FATAL_FAILURE(DrawWordDocument(kFormatsFixture, pages, &pixels));
   PageInk ours;
   ours.bands = InkBands(pixels, kColumn, kTextAreaHeight);
   ours.ink = InkOfBands(pixels, kColumn, ours.bands);
