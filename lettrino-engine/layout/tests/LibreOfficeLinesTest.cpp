@@ -278,6 +278,35 @@ void WriteBeside(const std::vector<uint32_t>& ours, const std::string& theirsPpm
   cairo_surface_destroy(surface);
 }
 
+// Lays doc out whole at 144 dots an inch over the column; lines gets the main text's line table.
+void LayOutWhole(DPagination* pagination, IDataProvider* doc, DMaemoCanvasManager* canvas,
+                 std::vector<DLineInfo>* lines) {
+  ASSERT_EQ(NO_ERROR, pagination->Init(nullptr, doc, nullptr, canvas));
+  ASSERT_EQ(NO_ERROR, pagination->SetWordWrapLayout(ltn_pagination_settings{0, kColumn, 1, 1200, kColumn, 1, 144, 0}));
+  BrmResult result = NO_ERROR;
+  for (int guard = 0; guard < 1000 && result == NO_ERROR; ++guard) result = pagination->PaginateNextChunk(nullptr);
+  ASSERT_EQ(wpViewErrPaginationComplete, result);
+  DLineManager* table = pagination->Lines(0);
+  for (uint32_t i = 0; i < table->GetNumLines(); ++i) {
+    DLineInfo info;
+    ASSERT_EQ(NO_ERROR, table->GetLineInfoByIdx(i, &info));
+    lines->push_back(info);
+  }
+}
+
+// A fixture opened as a Word document by the model.
+struct OpenedDocument {
+  explicit OpenedDocument(const std::string& path) : extender(officina::test::MakeTempDir()) {
+    unsigned flags = 0;
+    result = file.Init(path.c_str());
+    if (result == NO_ERROR) result = model.OpenFile(&file, &extender, nullptr, nullptr, nullptr, &flags);
+  }
+  test::FakeExtender extender;
+  VFile file;
+  DWordModel model;
+  BrmResult result = NO_ERROR;
+};
+
 class LibreOfficeLines : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -334,17 +363,7 @@ class LibreOfficeLines : public ::testing::Test {
     std::vector<uint32_t> screen(16, 0xFFFFFFFFu);
     ASSERT_EQ(NO_ERROR, drawing->Init(screen.data(), kPixelFormatARGB32, DRect{0, 0, 4, 4}, fonts, factory.get()));
     DPagination pagination;
-    ASSERT_EQ(NO_ERROR, pagination.Init(nullptr, doc, nullptr, drawing.get()));
-    ASSERT_EQ(NO_ERROR, pagination.SetWordWrapLayout(ltn_pagination_settings{0, kColumn, 1, 1200, kColumn, 1, 144, 0}));
-    BrmResult result = NO_ERROR;
-    for (int guard = 0; guard < 1000 && result == NO_ERROR; ++guard) result = pagination.PaginateNextChunk(nullptr);
-    ASSERT_EQ(wpViewErrPaginationComplete, result);
-    DLineManager* table = pagination.Lines(0);
-    for (uint32_t i = 0; i < table->GetNumLines(); ++i) {
-      DLineInfo info;
-      ASSERT_EQ(NO_ERROR, table->GetLineInfoByIdx(i, &info));
-      lines->push_back(info);
-    }
+    ASSERT_NO_FATAL_FAILURE(LayOutWhole(&pagination, doc, drawing.get(), lines));
     pixels->assign(static_cast<size_t>(kColumn) * kTextAreaHeight, 0u);
     ASSERT_EQ(NO_ERROR, drawing->InitRenderingCanvas(pixels->data(), kPixelFormatARGB32,
                                                      DRect{0, 0, kColumn, kTextAreaHeight}));
@@ -357,14 +376,10 @@ class LibreOfficeLines : public ::testing::Test {
   // A fixture opened as a Word document by the model, drawn as DrawFirstPage draws, and written
   // beside LibreOffice's page of pages (lo_bands.py's folder).
   void DrawWordDocument(const char* name, const std::string& pages, std::vector<uint32_t>* pixels) {
-    test::FakeExtender extender(officina::test::MakeTempDir());
-    VFile file;
-    ASSERT_EQ(NO_ERROR, file.Init((Fixture(name) + ".doc").c_str()));
-    DWordModel model;
-    unsigned flags = 0;
-    ASSERT_EQ(NO_ERROR, model.OpenFile(&file, &extender, nullptr, nullptr, nullptr, &flags));
+    OpenedDocument doc(Fixture(name) + ".doc");
+    ASSERT_EQ(NO_ERROR, doc.result);
     std::vector<DLineInfo> lines;
-    ASSERT_NO_FATAL_FAILURE(DrawFirstPage(&model, pixels, &lines));
+    ASSERT_NO_FATAL_FAILURE(DrawFirstPage(&doc.model, pixels, &lines));
     WriteBeside(*pixels, pages + "/" + name + ".ppm", std::string(name) + "_beside_libreoffice.png");
   }
 
@@ -648,17 +663,9 @@ TEST_F(LibreOfficeLines, BandsOfTheFirstPageSitOnTheirLines) {
 TEST_F(LibreOfficeLines, WordDocumentsLayOutAsTheirText) {
   auto layOut = [&](IDataProvider* doc, std::vector<std::pair<uint32_t, int32_t>>* table) {
     DPagination pagination;
-    ASSERT_EQ(NO_ERROR, pagination.Init(nullptr, doc, nullptr, manager));
-    ASSERT_EQ(NO_ERROR, pagination.SetWordWrapLayout(ltn_pagination_settings{0, kColumn, 1, 1200, kColumn, 1, 144, 0}));
-    BrmResult result = NO_ERROR;
-    for (int guard = 0; guard < 1000 && result == NO_ERROR; ++guard) result = pagination.PaginateNextChunk(nullptr);
-    ASSERT_EQ(wpViewErrPaginationComplete, result);
-    DLineManager* lines = pagination.Lines(0);
-    for (uint32_t i = 0; i < lines->GetNumLines(); ++i) {
-      DLineInfo info;
-      ASSERT_EQ(NO_ERROR, lines->GetLineInfoByIdx(i, &info));
-      table->emplace_back(info.start, info.height);
-    }
+    std::vector<DLineInfo> lines;
+    ASSERT_NO_FATAL_FAILURE(LayOutWhole(&pagination, doc, manager, &lines));
+    for (const DLineInfo& info : lines) table->emplace_back(info.start, info.height);
   };
   for (const char* name : kFixtures) {
     SCOPED_TRACE(name);
@@ -670,13 +677,9 @@ TEST_F(LibreOfficeLines, WordDocumentsLayOutAsTheirText) {
     ASSERT_NO_FATAL_FAILURE(layOut(&text, &expected));
     ASSERT_GT(expected.size(), 50u);
 
-    test::FakeExtender extender(officina::test::MakeTempDir());
-    VFile file;
-    ASSERT_EQ(NO_ERROR, file.Init((Fixture(name) + ".doc").c_str()));
-    DWordModel model;
-    unsigned flags = 0;
-    ASSERT_EQ(NO_ERROR, model.OpenFile(&file, &extender, nullptr, nullptr, nullptr, &flags));
-    ASSERT_NO_FATAL_FAILURE(layOut(&model, &lines));
+    OpenedDocument doc(Fixture(name) + ".doc");
+    ASSERT_EQ(NO_ERROR, doc.result);
+    ASSERT_NO_FATAL_FAILURE(layOut(&doc.model, &lines));
     EXPECT_EQ(expected, lines);
   }
 }
