@@ -6,6 +6,7 @@
 // pages: its page count is estimated as laid-out height over text-area height (9 inches).
 #include <cairo.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -273,6 +274,7 @@ void WriteBeside(const std::vector<uint32_t>& ours, const std::string& theirsPpm
   }
   cairo_surface_mark_dirty(surface);
   const std::string folder = officina::test::MakeTempDir();
+  ::rmdir(folder.c_str());  // only its parent, the tests' scratch folder, is wanted
   const std::string png = folder.substr(0, folder.rfind('/')) + "/" + fileName;
   if (cairo_surface_write_to_png(surface, png.c_str()) == CAIRO_STATUS_SUCCESS) std::cout << "written " << png << "\n";
   cairo_surface_destroy(surface);
