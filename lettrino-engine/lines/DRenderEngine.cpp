@@ -134,10 +134,12 @@ int32_t DRenderEngine::RightIndent() const {
   return std::min(Twips(pap.dxaRight) + line.rightMargin, (line.width - inch) / 2);
 }
 
-// Left and first-line indents leave an inch of text between them and the right indent.
+// Left and first-line indents leave an inch of text between them and the right indent. A hanging
+// indent of a line that shows a list number leaves room for the number's box and a gap.
 int32_t DRenderEngine::LeftIndent() const {
   if (line.width < M().oneInch) return 0;
-  const int32_t indent = Twips(pap.dxaLeft) + line.leftOrigin;
+  int32_t indent = Twips(pap.dxaLeft) + line.leftOrigin;
+  if (number.shown && pap.dxaLeft1 < 0) indent = std::max(indent, number.x + number.reserved + M().gapWidth);
   return std::max(0, std::min(indent, line.width - RightIndent() - M().oneInch));
 }
 

@@ -4,22 +4,30 @@
 // back. The fake provider serves the same paragraphs, laid out at 144 dots an inch over a column as
 // wide as LibreOffice's (6.5 inches, 936 pixels, plus 2 for the device margin). The layout has no
 // pages: its page count is estimated as laid-out height over text-area height (9 inches).
+#include <cairo.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "lettrino-engine/canvas/DMaemoCanvasManager.h"
+#include "lettrino-engine/doc/DWordModel.h"
 #include "lettrino-engine/layout/DPagination.h"
+#include "lettrino-engine/layout/DPaginationRender.h"
+#include "lettrino-engine/store/tests/support/FakeExtender.h"
 #include "lettrino-engine/tests/support/FakeDataProvider.h"
 #include "platform/canvas/DCanvasOrlaCairo.h"
+#include "platform/core/IBrmClassFactory.h"
+#include "platform/core/VFile.h"
 #include "platform/fonts/DFontManagerOrla.h"
 #include "testsupport/LibreOffice.h"
 #include "testsupport/OracleCache.h"
@@ -30,11 +38,14 @@ namespace {
 
 using officina::test::kOracleOutputFolder;
 using officina::test::LibreOfficeAvailable;
+using officina::test::RunPythonCached;
 using officina::test::RunPythonCachedFolder;
 using officina::test::SourceDir;
 
 const char kLiberation[] = "/usr/share/fonts/truetype/liberation";
 const char* const kFixtures[] = {"lines_a", "lines_b"};
+const char kTableFixture[] = "table_a";
+const char kFormatsFixture[] = "formats_a";
 constexpr int32_t kColumn = 936 + 2;
 constexpr int32_t kTextAreaHeight = 9 * 144;
 constexpr size_t kMatchingPercent = 75;
@@ -81,6 +92,223 @@ bool ReadOffice(const std::string& path, OfficeLayout* layout) {
   return layout->pages > 0 && !layout->lines.empty();
 }
 
+// The font as FreeType reads it (ft_line_widths.py): its tables' vertical metrics and the width of
+// every word of a fixture, as whole-pixel advances (the platform scaler's) and unrounded.
+struct FontWidths {
+  int em = 0;
+  int hhea[3] = {};  // ascender, descender, line gap
+  int os2[3] = {};   // Windows ascent, Windows descent, typographic line gap
+  double spaceFraction = 0;
+  int spaceWhole = 0;
+  std::vector<double> fraction;
+  std::vector<int> whole;
+};
+
+bool ReadFontWidths(const std::string& text, FontWidths* font) {
+  std::istringstream in(text);
+  std::string kind;
+  while (in >> kind) {
+    if (kind == "em") {
+      in >> font->em;
+    } else if (kind == "hhea") {
+      in >> font->hhea[0] >> font->hhea[1] >> font->hhea[2];
+    } else if (kind == "os2") {
+      in >> font->os2[0] >> font->os2[1] >> font->os2[2];
+    } else if (kind == "space") {
+      in >> font->spaceFraction >> font->spaceWhole;
+    } else if (kind == "word") {
+      double fraction = 0;
+      int whole = 0;
+      in >> fraction >> whole;
+      font->fraction.push_back(fraction);
+      font->whole.push_back(whole);
+    } else {
+      return false;
+    }
+  }
+  return font->em > 0 && !font->whole.empty();
+}
+
+// The last word of a greedy line from word first to at most word end - 1 when the words are as wide
+// as widths says and a line holds what is not wider than width (spaces between words count, the
+// space after the last word hangs).
+template <typename Width>
+size_t GreedyLastWord(const std::vector<Width>& widths, Width space, size_t first, size_t end, Width width) {
+  Width pen = widths[first];
+  size_t last = first;
+  while (last + 1 < end && pen + space + widths[last + 1] <= width) pen += space + widths[++last];
+  return last;
+}
+
+// A fixture's text as the fake provider serves it: one paragraph a line of the .txt, each ended by a
+// paragraph mark.
+std::string ReadFixtureText(const std::string& path) {
+  std::ifstream in(path);
+  std::string text;
+  for (std::string paragraph; std::getline(in, paragraph);) text += paragraph + "\r";
+  return text;
+}
+
+using Band = std::pair<int, int>;  // first row, row after the last
+
+// A pixel of our drawings that counts as ink: darker than 128 in grey.
+bool IsInk(uint32_t p) {
+  return (((p >> 16) & 0xFF) * 299 + ((p >> 8) & 0xFF) * 587 + (p & 0xFF) * 114) / 1000 < 128;
+}
+
+// The text-line bands of a drawing: runs of rows holding ink.
+std::vector<Band> InkBands(const std::vector<uint32_t>& pixels, int width, int height) {
+  std::vector<Band> bands;
+  int start = -1;
+  for (int y = 0; y < height; ++y) {
+    bool ink = false;
+    for (int x = 0; x < width && !ink; ++x) {
+      ink = IsInk(pixels[static_cast<size_t>(y) * width + x]);
+    }
+    if (ink && start < 0) start = y;
+    if (!ink && start >= 0) {
+      bands.emplace_back(start, y);
+      start = -1;
+    }
+  }
+  return bands;
+}
+
+// Of a band: its first inked column and its red, yellow and blue pixels.
+struct BandInk {
+  int left = 0, red = 0, yellow = 0, blue = 0;
+};
+
+// What lo_bands.py tells of a page: its text-line bands and the rules (a table's grid, underlines).
+struct PageInk {
+  std::vector<Band> bands;
+  std::vector<BandInk> ink;
+  std::vector<int> vertical, horizontal;
+};
+
+PageInk ReadPageInk(const std::string& path) {
+  PageInk page;
+  std::ifstream in(path);
+  for (std::string row; std::getline(in, row);) {
+    std::istringstream fields(row);
+    std::string kind;
+    int a = 0, b = 0;
+    fields >> kind >> a;
+    BandInk ink;
+    if (kind == "band" && fields >> b >> ink.left >> ink.red >> ink.yellow >> ink.blue) {
+      page.bands.emplace_back(a, b);
+      page.ink.push_back(ink);
+    }
+    if (kind == "vertical") page.vertical.push_back(a);
+    if (kind == "horizontal") page.horizontal.push_back(a);
+  }
+  return page;
+}
+
+// The rules of a drawing as lo_bands.py finds them: the first column of each run of columns holding
+// 60 inked rows one after another, the first row of each run of rows holding 100 inked columns.
+void FindRules(const std::vector<uint32_t>& pixels, int width, int height, PageInk* page) {
+  std::vector<int> down(width, 0), longestDown(width, 0);
+  std::vector<bool> across(height, false);
+  for (int y = 0; y < height; ++y) {
+    int run = 0, longest = 0;
+    for (int x = 0; x < width; ++x) {
+      const bool ink = IsInk(pixels[static_cast<size_t>(y) * width + x]);
+      down[x] = ink ? down[x] + 1 : 0;
+      longestDown[x] = std::max(longestDown[x], down[x]);
+      run = ink ? run + 1 : 0;
+      longest = std::max(longest, run);
+    }
+    across[y] = longest >= 100;
+  }
+  for (int x = 0; x < width; ++x) {
+    if (longestDown[x] >= 60 && (x == 0 || longestDown[x - 1] < 60)) page->vertical.push_back(x);
+  }
+  for (int y = 0; y < height; ++y) {
+    if (across[y] && (y == 0 || !across[y - 1])) page->horizontal.push_back(y);
+  }
+}
+
+// The same of our drawing's bands.
+std::vector<BandInk> InkOfBands(const std::vector<uint32_t>& pixels, int width, const std::vector<Band>& bands) {
+  std::vector<BandInk> out;
+  for (const Band& band : bands) {
+    BandInk ink;
+    ink.left = width;
+    for (int y = band.first; y < band.second; ++y) {
+      for (int x = 0; x < width; ++x) {
+        const uint32_t p = pixels[static_cast<size_t>(y) * width + x];
+        const uint32_t r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+        if (IsInk(p)) ink.left = std::min(ink.left, x);
+        ink.red += r >= 160 && g < 100 && b < 100 ? 1 : 0;
+        ink.yellow += r >= 200 && g >= 200 && b < 100 ? 1 : 0;
+        ink.blue += b >= 160 && r < 100 && g < 100 ? 1 : 0;
+      }
+    }
+    out.push_back(ink);
+  }
+  return out;
+}
+
+// For a person to look at, next to the other test output: our drawing (left) beside LibreOffice's
+// text area (right, the oracle's grey map).
+void WriteBeside(const std::vector<uint32_t>& ours, const std::string& theirsPpm, const std::string& fileName) {
+  std::vector<uint8_t> bytes;
+  const size_t theirsSize = static_cast<size_t>(kColumn) * kTextAreaHeight * 3;
+  if (!officina::test::ReadFileBytes(theirsPpm, &bytes) || bytes.size() < theirsSize) return;
+  const uint8_t* theirs = bytes.data() + bytes.size() - theirsSize;
+  const int width = kColumn + 8 + kColumn;
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, kTextAreaHeight);
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) return;
+  cairo_surface_flush(surface);
+  unsigned char* data = cairo_image_surface_get_data(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  for (int y = 0; y < kTextAreaHeight; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(y) * stride);
+    for (int x = 0; x < width; ++x) row[x] = 0xFFC0C0C0u;
+    for (int x = 0; x < kColumn; ++x) row[x] = ours[static_cast<size_t>(y) * kColumn + x];
+    for (int x = 0; x < kColumn; ++x) {
+      const uint8_t* c = theirs + (static_cast<size_t>(y) * kColumn + x) * 3;
+      row[kColumn + 8 + x] = 0xFF000000u | (uint32_t{c[0]} << 16) | (uint32_t{c[1]} << 8) | c[2];
+    }
+  }
+  cairo_surface_mark_dirty(surface);
+  const std::string folder = officina::test::MakeTempDir();
+  ::rmdir(folder.c_str());  // only its parent, the tests' scratch folder, is wanted
+  const std::string png = folder.substr(0, folder.rfind('/')) + "/" + fileName;
+  if (cairo_surface_write_to_png(surface, png.c_str()) == CAIRO_STATUS_SUCCESS) std::cout << "written " << png << "\n";
+  cairo_surface_destroy(surface);
+}
+
+// Lays doc out whole at 144 dots an inch over the column; lines gets the main text's line table.
+void LayOutWhole(DPagination* pagination, IDataProvider* doc, DMaemoCanvasManager* canvas,
+                 std::vector<DLineInfo>* lines) {
+  ASSERT_EQ(NO_ERROR, pagination->Init(nullptr, doc, nullptr, canvas));
+  ASSERT_EQ(NO_ERROR, pagination->SetWordWrapLayout(ltn_pagination_settings{0, kColumn, 1, 1200, kColumn, 1, 144, 0}));
+  BrmResult result = NO_ERROR;
+  for (int guard = 0; guard < 1000 && result == NO_ERROR; ++guard) result = pagination->PaginateNextChunk(nullptr);
+  ASSERT_EQ(wpViewErrPaginationComplete, result);
+  DLineManager* table = pagination->Lines(0);
+  for (uint32_t i = 0; i < table->GetNumLines(); ++i) {
+    DLineInfo info;
+    ASSERT_EQ(NO_ERROR, table->GetLineInfoByIdx(i, &info));
+    lines->push_back(info);
+  }
+}
+
+// A fixture opened as a Word document by the model.
+struct OpenedDocument {
+  explicit OpenedDocument(const std::string& path) : extender(officina::test::MakeTempDir()) {
+    unsigned flags = 0;
+    result = file.Init(path.c_str());
+    if (result == NO_ERROR) result = model.OpenFile(&file, &extender, nullptr, nullptr, nullptr, &flags);
+  }
+  test::FakeExtender extender;
+  VFile file;
+  DWordModel model;
+  BrmResult result = NO_ERROR;
+};
+
 class LibreOfficeLines : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -88,6 +316,8 @@ class LibreOfficeLines : public ::testing::Test {
       return;
     std::vector<std::string> args{kOracleOutputFolder};
     for (const char* name : kFixtures) args.push_back(Fixture(name) + ".doc");
+    args.push_back(Fixture(kTableFixture) + ".doc");
+    args.push_back(Fixture(kFormatsFixture) + ".doc");
     folder = new std::string(RunPythonCachedFolder(SourceDir() + "/lettrino-engine/layout/tests/lo_lines.py", args));
   }
   static void TearDownTestSuite() {
@@ -115,6 +345,44 @@ class LibreOfficeLines : public ::testing::Test {
     if (manager != nullptr) manager->Release();
     if (fonts != nullptr) fonts->ReleaseFontManager();
     unsetenv("OFFICINA_FALLBACK_FONT_DIR");
+  }
+
+  // lo_bands.py's folder for the first pages of every fixture LibreOffice exported.
+  static std::string PageInkFolder() {
+    std::vector<std::string> args{kOracleOutputFolder};
+    for (const char* name : kFixtures) args.push_back(*folder + "/" + name + ".pdf");
+    args.push_back(*folder + "/" + kTableFixture + ".pdf");
+    args.push_back(*folder + "/" + kFormatsFixture + ".pdf");
+    return RunPythonCachedFolder(SourceDir() + "/lettrino-engine/layout/tests/lo_bands.py", args);
+  }
+  // Lays doc out at 144 dots an inch over the column and draws the top of it, one text area high, on
+  // real cairo through a canvas manager that makes render canvases (the platform's class factory).
+  void DrawFirstPage(IDataProvider* doc, std::vector<uint32_t>* pixels, std::vector<DLineInfo>* lines) {
+    std::unique_ptr<ILinuxClassFactory, void (*)(ILinuxClassFactory*)> factory(
+        BrmLinuxClassFactory(), [](ILinuxClassFactory* f) { f->Release(); });
+    std::unique_ptr<DMaemoCanvasManager, void (*)(DMaemoCanvasManager*)> drawing(
+        new DMaemoCanvasManager(), [](DMaemoCanvasManager* m) { m->Release(); });
+    std::vector<uint32_t> screen(16, 0xFFFFFFFFu);
+    ASSERT_EQ(NO_ERROR, drawing->Init(screen.data(), kPixelFormatARGB32, DRect{0, 0, 4, 4}, fonts, factory.get()));
+    DPagination pagination;
+    ASSERT_NO_FATAL_FAILURE(LayOutWhole(&pagination, doc, drawing.get(), lines));
+    pixels->assign(static_cast<size_t>(kColumn) * kTextAreaHeight, 0u);
+    ASSERT_EQ(NO_ERROR, drawing->InitRenderingCanvas(pixels->data(), kPixelFormatARGB32,
+                                                     DRect{0, 0, kColumn, kTextAreaHeight}));
+    DPaginationRender render(&pagination, doc);
+    const ofc_rect whole{0, 0, kColumn, kTextAreaHeight};
+    EXPECT_EQ(NO_ERROR, render.Render(0, 0, 0, &whole));
+    drawing->UnInitRenderingCanvas();
+  }
+
+  // A fixture opened as a Word document by the model, drawn as DrawFirstPage draws, and written
+  // beside LibreOffice's page of pages (lo_bands.py's folder).
+  void DrawWordDocument(const char* name, const std::string& pages, std::vector<uint32_t>* pixels) {
+    OpenedDocument doc(Fixture(name) + ".doc");
+    ASSERT_EQ(NO_ERROR, doc.result);
+    std::vector<DLineInfo> lines;
+    ASSERT_NO_FATAL_FAILURE(DrawFirstPage(&doc.model, pixels, &lines));
+    WriteBeside(*pixels, pages + "/" + name + ".ppm", std::string(name) + "_beside_libreoffice.png");
   }
 
   static std::string* folder;
@@ -210,6 +478,10 @@ TEST_F(LibreOfficeLines, LinesBreakWhereLibreOfficeBreaksThem) {
       while (end > start && (text[end - 1] == ' ' || text[end - 1] == '\r')) --end;
       return wordOfChar[end > start ? end - 1 : start];
     };
+    struct AloneLine {
+      size_t first, paragraphEnd, ours, office;
+    };
+    std::vector<AloneLine> aloneLines;
     size_t alone = 0, aloneMatched = 0, firstWord = 0;
     for (const OfficeLine& line : office.lines) {
       if (line.page > 3) break;
@@ -220,12 +492,58 @@ TEST_F(LibreOfficeLines, LinesBreakWhereLibreOfficeBreaksThem) {
       int32_t lineHeight = 0;
       ASSERT_EQ(NO_ERROR, pagination.LayoutEngine()->RenderLineOfText(record, &next, &lineHeight));
       ++alone;
-      aloneMatched += lastWordOf(record.lineStart, next) == line.lastWord ? 1 : 0;
+      const size_t ours = lastWordOf(record.lineStart, next);
+      aloneMatched += ours == line.lastWord ? 1 : 0;
+      aloneLines.push_back({firstWord, paragraphWords[p].second, ours, line.lastWord});
       firstWord = line.lastWord + 1;
     }
     std::cout << name << ": started where LibreOffice starts them, " << aloneMatched << " of " << alone
               << " lines end as LibreOffice's\n";
     EXPECT_GE(aloneMatched * 100, alone * kAloneMatchingPercent) << aloneMatched << " of " << alone;
+
+    // Why lines end elsewhere. Ours are the greedy lines over the scaler's whole-pixel advances,
+    // LibreOffice's the greedy lines over unrounded advances (FreeType's, ft_line_widths.py), both over
+    // the drawable width (the column less the device margin). Where the two differ the rounding of
+    // the advances is the cause, and only there: every differing line is listed with both widths.
+    std::string widthsText;
+    ASSERT_EQ(0, RunPythonCached(SourceDir() + "/lettrino-engine/layout/tests/ft_line_widths.py",
+                                 {std::string(kLiberation) + "/LiberationSerif-Regular.ttf", "24", Fixture(name) + ".txt"},
+                                 &widthsText))
+        << widthsText;
+    FontWidths font;
+    ASSERT_TRUE(ReadFontWidths(widthsText, &font)) << widthsText;
+    ASSERT_EQ(words, font.whole.size());
+    auto wholeWidth = [&](size_t first, size_t last) {
+      int width = 0;
+      for (size_t w = first; w <= last; ++w) width += font.whole[w] + (w > first ? font.spaceWhole : 0);
+      return width;
+    };
+    auto fractionWidth = [&](size_t first, size_t last) {
+      double width = 0;
+      for (size_t w = first; w <= last; ++w) width += font.fraction[w] + (w > first ? font.spaceFraction : 0);
+      return width;
+    };
+    constexpr int32_t kDrawable = kColumn - 2;
+    size_t officeGreedy = 0;
+    for (const AloneLine& line : aloneLines) {
+      const size_t whole = GreedyLastWord<int>(font.whole, font.spaceWhole, line.first, line.paragraphEnd, kDrawable);
+      const size_t fraction =
+          GreedyLastWord<double>(font.fraction, font.spaceFraction, line.first, line.paragraphEnd, kDrawable);
+      EXPECT_EQ(whole, line.ours) << "the line from word " << line.first
+                                  << " is not the greedy line over whole-pixel advances";
+      officeGreedy += fraction == line.office ? 1 : 0;
+      if (line.ours == line.office) continue;
+      EXPECT_NE(whole, fraction) << "the line from word " << line.first << " differs, not by the rounding of advances";
+      std::cout << name << ": the line from word " << line.first << " ends on word " << line.ours
+                << ", LibreOffice's on word " << line.office << "; LibreOffice's line is "
+                << wholeWidth(line.first, line.office) << " px wide in whole-pixel advances and "
+                << fractionWidth(line.first, line.office) << " px unrounded, ours "
+                << wholeWidth(line.first, line.ours) << " and " << fractionWidth(line.first, line.ours)
+                << ", against " << kDrawable << " px\n";
+    }
+    std::cout << name << ": " << officeGreedy << " of " << aloneLines.size()
+              << " of LibreOffice's lines are the greedy lines over unrounded advances\n";
+    EXPECT_GE(officeGreedy * 100, aloneLines.size() * 98);
 
     // Line counts per paragraph.
     for (size_t p = 0; p < paragraphWords.size(); ++p) {
@@ -258,11 +576,176 @@ TEST_F(LibreOfficeLines, LinesBreakWhereLibreOfficeBreaksThem) {
     const int gap = fontHeight - fontAscent - fontDescent;
     std::cout << name << ": line height " << height << " px (line gap " << gap << "), LibreOffice's pitch " << pitch << " px\n";
     EXPECT_LE(std::fabs(height - pitch), 1.0 + gap);
+    // Both pitches follow from the font's tables: ours is the Windows ascent + descent + the
+    // typographic line gap of the OS/2 table (2575 units of 2048 for Liberation Serif, 30.2 px at 24
+    // px an em, rounded up), LibreOffice's the horizontal header's ascender + descender + line gap
+    // (2355 units, 27.6 px).
+    const int ownPitch = (24 * (font.os2[0] + font.os2[1] + font.os2[2]) + font.em - 1) / font.em;
+    const double officePitch = 24.0 * (font.hhea[0] + font.hhea[1] + font.hhea[2]) / font.em;
+    EXPECT_EQ(ownPitch, height);
+    EXPECT_NEAR(officePitch, pitch, 0.2);
 
     int32_t total = 0;
     ASSERT_EQ(NO_ERROR, pagination.GetViewHeight(0, &total));
     const int pages = (total + kTextAreaHeight - 1) / kTextAreaHeight;
     EXPECT_LE(std::abs(pages - office.pages), 1) << "estimated " << pages << " pages, LibreOffice has " << office.pages;
+  }
+}
+
+// The first page drawn beside LibreOffice's (pdftoppm at 144 dots an inch, cut to the text area;
+// lo_bands.py): its text-line bands pair up with LibreOffice's in order, each as tall as its pair
+// within 2 px, and each where its line lies: band tops drift apart by exactly what the line
+// positions do (31 px lines against LibreOffice's 27.6 px pitch), within 2 px.
+TEST_F(LibreOfficeLines, BandsOfTheFirstPageSitOnTheirLines) {
+  const std::string pages = PageInkFolder();
+  ASSERT_FALSE(pages.empty()) << "the band oracle failed";
+  for (const char* name : kFixtures) {
+    SCOPED_TRACE(name);
+    OfficeLayout office;
+    ASSERT_TRUE(ReadOffice(*folder + "/" + name + ".lines", &office));
+    std::vector<double> officeBottoms;  // pixels from the page's top
+    std::vector<std::vector<std::string>> officeWords;
+    for (const OfficeLine& line : office.lines) {
+      if (line.page != 1) continue;
+      officeBottoms.push_back(line.bottom * 2.0);
+      officeWords.push_back(Split(line.text));
+    }
+    const std::vector<Band> theirs = ReadPageInk(pages + "/" + name + ".bands").bands;
+    ASSERT_EQ(officeBottoms.size(), theirs.size()) << "LibreOffice's page has a band per line";
+
+    const std::string text = ReadFixtureText(Fixture(name) + ".txt");
+    testing::FakeDataProvider doc(text);
+    wdSmallCHP chp;
+    chp.hps = 24;
+    doc.SetCharacters(0, static_cast<unsigned>(doc.Text().size()), chp);
+    std::vector<uint32_t> pixels;
+    std::vector<DLineInfo> lines;
+    ASSERT_NO_FATAL_FAILURE(DrawFirstPage(&doc, &pixels, &lines));
+    std::vector<int32_t> lineTops;
+    std::vector<std::vector<std::string>> lineWords;
+    int32_t top = 0;
+    for (const DLineInfo& info : lines) {
+      if (top + info.height <= kTextAreaHeight) {
+        lineTops.push_back(top);
+        lineWords.push_back(Split(text.substr(info.start, info.end - info.start)));
+      }
+      top += info.height;
+    }
+    WriteBeside(pixels, pages + "/" + name + ".ppm", std::string(name) + "_beside_libreoffice.png");
+    std::vector<Band> ours = InkBands(pixels, kColumn, kTextAreaHeight);
+    if (!ours.empty() && ours.back().second == kTextAreaHeight) ours.pop_back();
+    ASSERT_EQ(lineTops.size(), ours.size()) << "our page has a band per whole line";
+
+    const size_t pairs = std::min(ours.size(), theirs.size());
+    int worstHeight = 0;
+    size_t sameLines = 0;
+    double worstTop = 0;
+    for (size_t k = 0; k < pairs; ++k) {
+      const int heightDifference = (ours[k].second - ours[k].first) - (theirs[k].second - theirs[k].first);
+      const double drift = (ours[k].first - ours[0].first) - (theirs[k].first - theirs[0].first);
+      const double lineDrift = (lineTops[k] - lineTops[0]) - (officeBottoms[k] - officeBottoms[0]);
+      // Ink height depends on the letters: compared where both lines hold the same words.
+      if (lineWords[k] == officeWords[k]) {
+        ++sameLines;
+        EXPECT_LE(std::abs(heightDifference), 2) << "band " << k;
+        worstHeight = std::max(worstHeight, std::abs(heightDifference));
+      }
+      EXPECT_LE(std::fabs(drift - lineDrift), 2.0) << "band " << k << ": drift " << drift << ", lines " << lineDrift;
+      worstTop = std::max(worstTop, std::fabs(drift - lineDrift));
+    }
+    std::cout << name << ": " << ours.size() << " bands on our first page, " << theirs.size()
+              << " on LibreOffice's; the last pair's tops " << (ours[pairs - 1].first - theirs[pairs - 1].first)
+              << " px apart; heights of the " << sameLines << " lines holding the same words within " << worstHeight << " px, tops within " << worstTop
+              << " px of their lines' drift\n";
+  }
+}
+
+// The fixtures opened as Word documents by the model lay out into the lines the fake provider's text
+// gives (so every figure above holds for the documents as well): the same line starts and heights.
+TEST_F(LibreOfficeLines, WordDocumentsLayOutAsTheirText) {
+  auto layOut = [&](IDataProvider* doc, std::vector<std::pair<uint32_t, int32_t>>* table) {
+    DPagination pagination;
+    std::vector<DLineInfo> lines;
+    ASSERT_NO_FATAL_FAILURE(LayOutWhole(&pagination, doc, manager, &lines));
+    for (const DLineInfo& info : lines) table->emplace_back(info.start, info.height);
+  };
+  for (const char* name : kFixtures) {
+    SCOPED_TRACE(name);
+    testing::FakeDataProvider text(ReadFixtureText(Fixture(name) + ".txt"));
+    wdSmallCHP chp;
+    chp.hps = 24;
+    text.SetCharacters(0, static_cast<unsigned>(text.Text().size()), chp);
+    std::vector<std::pair<uint32_t, int32_t>> expected, lines;
+    ASSERT_NO_FATAL_FAILURE(layOut(&text, &expected));
+    ASSERT_GT(expected.size(), 50u);
+
+    OpenedDocument doc(Fixture(name) + ".doc");
+    ASSERT_EQ(NO_ERROR, doc.result);
+    ASSERT_NO_FATAL_FAILURE(layOut(&doc.model, &lines));
+    EXPECT_EQ(expected, lines);
+  }
+}
+
+// A bordered table of 3 rows and 4 equal columns over the text width between two paragraphs, opened
+// by the model and drawn beside LibreOffice's first page: the same vertical rules within 2 px and as
+// many horizontal rules (the rows are as much taller than LibreOffice's as their lines are).
+TEST_F(LibreOfficeLines, TableRulesBesideLibreOffice) {
+  const std::string pages = PageInkFolder();
+  ASSERT_FALSE(pages.empty()) << "the band oracle failed";
+  const PageInk theirs = ReadPageInk(pages + "/" + kTableFixture + ".bands");
+  ASSERT_EQ(5u, theirs.vertical.size()) << "LibreOffice's table has five vertical rules";
+  ASSERT_EQ(4u, theirs.horizontal.size()) << "LibreOffice's table has four horizontal rules";
+
+  std::vector<uint32_t> pixels;
+  ASSERT_NO_FATAL_FAILURE(DrawWordDocument(kTableFixture, pages, &pixels));
+  PageInk ours;
+  FindRules(pixels, kColumn, kTextAreaHeight, &ours);
+  std::cout << "vertical rules, ours:";
+  for (int x : ours.vertical) std::cout << " " << x;
+  std::cout << "; LibreOffice's:";
+  for (int x : theirs.vertical) std::cout << " " << x;
+  std::cout << "\nhorizontal rules, ours:";
+  for (int y : ours.horizontal) std::cout << " " << y;
+  std::cout << "; LibreOffice's:";
+  for (int y : theirs.horizontal) std::cout << " " << y;
+  std::cout << "\n";
+  ASSERT_EQ(theirs.vertical.size(), ours.vertical.size());
+  for (size_t i = 0; i < ours.vertical.size(); ++i) EXPECT_LE(std::abs(ours.vertical[i] - theirs.vertical[i]), 2) << i;
+  EXPECT_EQ(theirs.horizontal.size(), ours.horizontal.size());
+}
+
+// One-line paragraphs (plain, a bulleted list of three, underlined, red, highlighted in yellow, blue),
+// opened by the model and drawn beside LibreOffice's first page: a band per line on both sides, each
+// starting at LibreOffice's column within 2 px (the bullets at the margin), red, yellow and blue in
+// the same bands, and the underline a rule inside the same band.
+TEST_F(LibreOfficeLines, FormatsBesideLibreOffice) {
+  const std::string pages = PageInkFolder();
+  ASSERT_FALSE(pages.empty()) << "the band oracle failed";
+  const PageInk theirs = ReadPageInk(pages + "/" + kFormatsFixture + ".bands");
+  ASSERT_EQ(8u, theirs.bands.size()) << "LibreOffice's page has a band per paragraph";
+
+  std::vector<uint32_t> pixels;
+  ASSERT_NO_FATAL_FAILURE(DrawWordDocument(kFormatsFixture, pages, &pixels));
+  PageInk ours;
+  ours.bands = InkBands(pixels, kColumn, kTextAreaHeight);
+  ours.ink = InkOfBands(pixels, kColumn, ours.bands);
+  FindRules(pixels, kColumn, kTextAreaHeight, &ours);
+  ASSERT_EQ(theirs.bands.size(), ours.bands.size());
+  auto ruleIn = [](const PageInk& page, size_t k) {
+    return std::any_of(page.horizontal.begin(), page.horizontal.end(),
+                       [&](int y) { return y >= page.bands[k].first && y < page.bands[k].second; });
+  };
+  for (size_t k = 0; k < ours.bands.size(); ++k) {
+    const BandInk& a = ours.ink[k];
+    const BandInk& b = theirs.ink[k];
+    std::cout << "band " << k << ": left " << a.left << " / " << b.left << ", red " << a.red << " / " << b.red
+              << ", yellow " << a.yellow << " / " << b.yellow << ", blue " << a.blue << " / " << b.blue
+              << (ruleIn(ours, k) ? ", ruled" : "") << (ruleIn(theirs, k) ? " / ruled" : "") << "\n";
+    EXPECT_LE(std::abs(a.left - b.left), 2) << "band " << k;
+    EXPECT_EQ(b.red > 100, a.red > 100) << "band " << k;
+    EXPECT_EQ(b.yellow > 1000, a.yellow > 1000) << "band " << k;
+    EXPECT_EQ(b.blue > 100, a.blue > 100) << "band " << k;
+    EXPECT_EQ(ruleIn(theirs, k), ruleIn(ours, k)) << "band " << k;
   }
 }
 

@@ -497,5 +497,43 @@ TEST(ListNumbers, PlacedInTheirBoxesAndShrunkWhenTooWide) {
   }
 }
 
+// A bullet followed by a tab (the box a W wide, 6, and the gap 2 on this canvas): the paragraph's
+// text starts at the hanging indent when the box ends before it, else after the box and the gap;
+// without a hanging indent at the next default stop.
+TEST(ListNumbers, TextAfterANumberAndATabStartsAtTheHangingIndent) {
+  wdSmallCHP chp;
+  chp.hps = 20;
+  struct Case {
+    const char* name;
+    int32_t left, first;  // pixels
+    int32_t textX;        // -1: the first default stop
+  };
+  const std::vector<Case> cases = {
+      {"hanging indent beyond the box", 20, -20, 20},
+      {"hanging indent inside the box and gap", 4, -4, 8},
+      {"no hanging indent", 0, 0, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeDataProvider provider("ab\r");
+    Drawing d(provider);
+    const auto& metrics = d.harness.manager->Metrics();
+    wdSmallPAP pap;
+    pap.dxaLeft = c.left * metrics.twipsPerPixel;
+    pap.dxaLeft1 = c.first * metrics.twipsPerPixel;
+    provider.SetParagraph(0, pap);
+    provider.SetListNumber(0, {"\xe2\x80\xa2", 0, 0, 23, "", chp});
+    ASSERT_EQ(NO_ERROR, d.Draw(0, At(0, 0, 200, 40)));
+    std::vector<std::string> texts;
+    for (const auto& entry : d.render->log) {
+      if (entry.rfind("Text", 0) == 0) texts.push_back(entry);
+    }
+    const int32_t x = c.textX >= 0 ? c.textX : metrics.defaultTabInterval;
+    ASSERT_EQ(2u, texts.size());
+    EXPECT_EQ("Text(0,0)'\xe2\x80\xa2'0/0/0", texts[0]);
+    EXPECT_EQ("Text(" + std::to_string(x) + ",0)'ab'0/0/0", texts[1]);
+  }
+}
+
 }  // namespace linedrawinglists
 }  // namespace lettrino
