@@ -144,6 +144,10 @@ class DPagination {
   BrmResult GetCharOffsetAtPoint(uint32_t viewMode, int32_t x, int32_t y, bool afterEnd, SelectionInfo* info);
   BrmResult GetRegionForCharacterRange(uint32_t viewMode, uint32_t start, uint32_t end, CharRegion* region);
   BrmResult GetSelectionRules(uint32_t viewMode, uint32_t start, uint32_t end, SelectionRules* rules);
+  // The row block holding offset at the level: its bounds and *isRow true; for any other block (or
+  // none laid out there) 0, 0 and false.
+  BrmResult ConditionallyGetRowBounds(uint32_t viewMode, uint32_t level, uint32_t offset, uint32_t* start,
+                                      uint32_t* end, bool* isRow);
   // The deepest table level whose cell holds all of [start, end] (0 outside tables).
   BrmResult GetMaxCommonTableLevelOfRegion(uint32_t viewMode, uint32_t start, uint32_t end, uint32_t* level);
   BrmResult AreOffsetsInSameTable(DomainType story, uint32_t level, uint32_t a, uint32_t b, bool* same);

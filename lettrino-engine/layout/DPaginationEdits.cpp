@@ -99,6 +99,10 @@ BrmResult DPagination::UpdateAfterEdit(const DataChange& change, DataChangeType 
     if (result != NO_ERROR) return result;
     return paginationedits::Append(commands, 1, viewMode, 1, 0, settings.width, height);
   }
+  // Rows or tables inserted or deleted take the bounded road: a table made inside a paragraph
+  // crosses no structure the layout held before the edit, and re-wrapping would lay its cells out
+  // as paragraphs.
+  if (kind == kChangeTableStructure) repaginate = true;
   if (!repaginate) {
     const BrmResult result = DetermineIfChangeRequiresRepaginating(change, &repaginate);
     if (result != NO_ERROR) return result;
@@ -190,8 +194,21 @@ BrmResult DPagination::RepaginateAfterEdit(const DataChange& change, DataChangeT
     result = blocks->InvalidateViewBlockHeights(story, itemStart, itemEnd, &after, false);
     if (result != NO_ERROR) return result;
   }
-  // A block left without a height before the start is laid out too.
+  // A row ending where the edit starts may have become its table's last row (or stopped being it),
+  // which draws its bottom rule: it is laid out again too.
   uint32_t index = 0, blockStart = 0;
+  if (change.postStart > storyStart && relayoutStart > 0 &&
+      blocks->GetIndexForCharOffset(0, relayoutStart - 1, &index, false) == NO_ERROR) {
+    uint32_t rowEnd = 0, type = 0;
+    result = blocks->GetBlockInfoForIndex(0, index, &blockStart, &rowEnd, nullptr, nullptr, &type);
+    if (result == NO_ERROR && type == kBlockTableRow && rowEnd == change.postStart) {
+      uint32_t after = 0;
+      result = blocks->InvalidateViewBlockHeights(story, change.postStart - 1, change.postStart, &after, false);
+      relayoutStart = std::min(relayoutStart, blockStart);
+    }
+    if (result != NO_ERROR) return result;
+  }
+  // A block left without a height before the start is laid out too.
   int32_t height = 0;
   if (blocks->GetIndexForCharOffset(0, relayoutStart, &index, false) == NO_ERROR) {
     for (uint32_t back = 0; back < 2 && index >= back; ++back) {

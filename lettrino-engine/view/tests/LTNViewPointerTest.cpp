@@ -124,6 +124,55 @@ TEST_F(ViewPointer, DragsExtendByTheUnitBothWays) {
   EXPECT_FALSE(changed);
 }
 
+// "ab", three rows of three 90-pixel cells "a1\ab1\ac1\a\a" (row r at 3 + 10 r, its cells 3
+// long), "end": the first cell of the second row continues a vertical merge.
+class ViewPointerTables : public LaidOutView {
+ protected:
+  ViewPointerTables() : LaidOutView("ab\ra1\ab1\ac1\a\aa2\ab2\ac2\a\aa3\ab3\ac3\a\aend\r") {
+    const int32_t k = harness.manager->Metrics().tableTwipsPerPixel;
+    for (unsigned r = 0; r < 3; ++r) {
+      wdSmallTAP row;
+      row.itcMac = 3;
+      for (int i = 0; i <= 3; ++i) row.rgdxaCenter[i] = static_cast<int16_t>(i * 90 * k);
+      if (r == 1) row.rgtc[0].words[0] = 0x20;
+      doc.AddRow(3 + 10 * r, 13 + 10 * r, 1, row);
+    }
+  }
+};
+
+// A drag stays by characters inside a cell, takes whole cells once it reaches another cell of the
+// row and whole rows once it reaches another row (from the merged cell's row up to the row where
+// the merge starts); from text into the table, the table side takes whole rows. Both ways.
+TEST_F(ViewPointerTables, DragsTakeWholeCellsAndWholeRows) {
+  struct Case {
+    const char* name;
+    uint32_t from, to;
+    DSelection expected;
+  };
+  const Case cases[] = {
+      {"inside a cell: characters", 3, 4, {3, 4}},
+      {"into the next cell: both cells", 3, 7, {3, 9}},
+      {"across the row's cells", 4, 10, {3, 12}},
+      {"back into the cell before: both, backward", 7, 4, {9, 3}},
+      {"into the next row: both rows", 4, 17, {3, 23}},
+      {"up a row: both rows, backward", 17, 7, {23, 3}},
+      {"from a row whose first cell continues a merge: from the merge's first row", 17, 27, {3, 33}},
+      {"from the text above into a cell: the text and the row", 1, 7, {1, 13}},
+      {"from a cell back into the text above: the row and the text", 17, 1, {23, 1}},
+      {"from the text below back into the table", 34, 24, {34, 23}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    bool changed = false;
+    ASSERT_EQ(NO_ERROR, view.MouseDown(pagination, LTN_VIEW_MODE_MAIN, 0, 1, 0, At(c.from), &changed));
+    ASSERT_EQ(NO_ERROR, view.MouseMove(pagination, At(c.to), &changed));
+    EXPECT_TRUE(changed);
+    EXPECT_EQ(c.expected.start, changer.last.second.start);
+    EXPECT_EQ(c.expected.end, changer.last.second.end);
+    ASSERT_EQ(NO_ERROR, view.MouseUp(pagination, At(c.to), &changed));
+  }
+}
+
 // The model's edit message reaches the view: the pagination is brought up to date and callback 2
 // receives its commands.
 TEST_F(ViewPointer, EditMessagesRelayoutAndBroadcast) {

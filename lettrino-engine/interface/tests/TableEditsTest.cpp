@@ -1,0 +1,232 @@
+// Table structure edits through the C interface on edits.doc (made by make_edit_doc.py: three
+// paragraphs, a table of two rows "A1 B1 / A2 B2", "Omega"): rows inserted above and below, rows
+// deleted, a tab at the last cell's end, a table inserted and deleted, then every edit undone and
+// one redone. After each step the view's pagination equals a fresh one of the edited document, and
+// the picture drawn before the step, moved and redrawn by the update commands the step sent, equals
+// a full drawing. Drags over the table's cells and rows select whole cells and whole rows.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "lettrino-engine/action/DActionManager.h"
+#include "lettrino-engine/interface/DLTNEngineBase.h"
+#include "lettrino-engine/interface/LtnHandles.h"
+#include "lettrino-engine/interface/LtnInterface.h"
+#include "lettrino-engine/model/IModel.h"
+#include "lettrino-engine/model/ISelectionChanger.h"
+#include "lettrino-engine/tests/support/PaginationSnapshot.h"
+#include "platform/core/VString.h"
+#include "testsupport/TestSupport.h"
+
+namespace lettrino {
+namespace tableeditstest {
+
+using officina::test::U16;
+using officina::test::Wide;
+
+constexpr char kFontFolder[] = "/usr/share/fonts/truetype/liberation";
+constexpr ltn_result kPaginationComplete = 0x0737090C;
+constexpr int32_t kWidth = 320;
+constexpr int32_t kRows = 700;
+constexpr uint32_t kWhite = 0xFFFFFFFFu;
+// Main text of edits.doc, | for paragraph marks and # for cell and row marks.
+const char kOriginal[] = "Alpha one|Beta two|Gamma|A1#B1##A2#B2##Omega|";
+
+ltn_pagination_settings Settings() {
+  ltn_pagination_settings settings{};
+  settings.width = kWidth;
+  settings.viewModeMask = 1;
+  settings.height = 480;
+  settings.textWidth = kWidth - 20;
+  settings.margin = 4;
+  settings.dpi = 96;
+  return settings;
+}
+
+void RecordCommands(ltn_pagination*, const ltn_update_command* commands, uint32_t count, void* user) {
+  auto* seen = static_cast<std::vector<ltn_update_command>*>(user);
+  seen->insert(seen->end(), commands, commands + count);
+}
+
+class TableEdits : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::ifstream(std::string(kFontFolder) + "/LiberationSerif-Regular.ttf").good())
+      GTEST_SKIP() << "Debian's Liberation fonts are not installed";
+    base = officina::test::MakeTempDir();
+    setenv("OFFICINA_WORK_DIR", base.c_str(), 1);
+    setenv("OFFICINA_FALLBACK_FONT_DIR", kFontFolder, 1);
+    ASSERT_EQ(NO_ERROR, ltn_get_file_instance(U16(fontWide = Wide(kFontFolder)), U16(baseWide = Wide(base)), &file));
+    const std::string fixture = officina::test::SourceDir() + "/lettrino-engine/doc/tests/fixtures/edits.doc";
+    ASSERT_EQ(NO_ERROR, ltn_file_open_file(file, U16(Wide(fixture)), nullptr, nullptr, nullptr));
+    ASSERT_EQ(NO_ERROR, ltn_file_register_callback(file, LTN_CALLBACK_UPDATE_COMMANDS,
+                                                   reinterpret_cast<ltn_callback>(&RecordCommands), &commands));
+    ASSERT_NO_FATAL_FAILURE(LayOut(&pagination));
+  }
+  void TearDown() override {
+    if (pagination != nullptr) ltn_release_pagination(&pagination);
+    ltn_release_file_instance(&file);
+    unsetenv("OFFICINA_WORK_DIR");
+  }
+
+  void LayOut(ltn_pagination** out) {
+    const ltn_pagination_settings settings = Settings();
+    ASSERT_EQ(NO_ERROR, ltn_file_initialize_word_wrap_pagination(file, &settings, 0, out));
+    uint32_t progress = 0;
+    ltn_result result = NO_ERROR;
+    for (int i = 0; i < 1000 && result == NO_ERROR; ++i) result = ltn_pagination_process_chunk(*out, &progress);
+    ASSERT_EQ(kPaginationComplete, result);
+  }
+  IModel* Model() { return EngineOf(file)->GetActionManager()->GetModel(); }
+  std::string Text() {
+    unsigned end = 0;
+    VString text;
+    EXPECT_EQ(NO_ERROR, Model()->GetDomainRange(kDomainMain, nullptr, &end));
+    EXPECT_EQ(NO_ERROR, Model()->GetText(kDomainMain, 0, end, &text));
+    std::string out;
+    for (unsigned i = 0; i < text.GetNumChars(); ++i) {
+      const unsigned c = text.GetUCharAt(i);
+      out += c == 13 ? '|' : c == 7 ? '#' : (c >= 32 && c < 127 ? static_cast<char>(c) : '?');
+    }
+    return out;
+  }
+  void Select(uint32_t start, uint32_t end) {
+    const DSelection range{start, end};
+    ASSERT_EQ(NO_ERROR, Model()->GetSelectionChanger()->SetSelection(kDomainMain, 1, &range, kSelectionSourceModel,
+                                                                     kNoLimit, kNoLimit));
+  }
+  void Draw(std::vector<uint32_t>* pixels, const ofc_rect* rect) {
+    ASSERT_EQ(NO_ERROR, ltn_pagination_render(pagination, LTN_VIEW_MODE_MAIN, 0, 0, pixels->data(), kWidth, kRows, rect));
+  }
+  // Applies the commands collected since the last call to the picture: shifts move rows (what a
+  // shift uncovers shows the background), invalidated rectangles are drawn again.
+  void Apply(std::vector<uint32_t>* picture) {
+    for (const ltn_update_command& command : commands) {
+      ASSERT_EQ(LTN_VIEW_MODE_MAIN, command.view);
+      ASSERT_GE(command.rect.height, 0);
+      if (command.kind == 0) {
+        std::vector<uint32_t> moved(*picture);
+        const int first = std::max(0, command.rect.y), last = std::min(kRows, command.rect.y + command.rect.height);
+        for (int y = first; y < last; ++y) std::fill_n(moved.begin() + y * kWidth, kWidth, kWhite);
+        for (int y = first; y < last; ++y) {
+          const int to = y + command.delta;
+          if (to >= 0 && to < kRows) std::copy_n(picture->begin() + y * kWidth, kWidth, moved.begin() + to * kWidth);
+        }
+        picture->swap(moved);
+      } else {
+        ofc_rect rect = command.rect;
+        rect.height = std::min(rect.height, kRows - rect.y);
+        if (rect.height > 0) ASSERT_NO_FATAL_FAILURE(Draw(picture, &rect));
+      }
+    }
+    commands.clear();
+  }
+  static std::string Describe(const testing::Snapshot& s) {
+    std::string out = "lines";
+    for (const auto& l : s.lines[0]) out += " " + std::to_string(l.first) + "/" + std::to_string(l.second);
+    out += "\nblocks";
+    for (const auto& b : s.blocks[0])
+      out += " [" + std::to_string(std::get<0>(b)) + "," + std::to_string(std::get<1>(b)) + " h" +
+             std::to_string(std::get<2>(b)) + " w" + std::to_string(std::get<3>(b)) + " t" + std::to_string(std::get<4>(b)) + "]";
+    return out + "\nheight " + std::to_string(s.heights[0]) + " chars " + std::to_string(s.chars[0]);
+  }
+  // The view's pagination equals a fresh one; the picture brought up to date equals a full drawing.
+  void ExpectDrawnAsFresh(std::vector<uint32_t>* picture) {
+    int32_t height = 0;
+    ASSERT_EQ(NO_ERROR, ltn_pagination_get_view_height(pagination, LTN_VIEW_MODE_MAIN, &height));
+    ASSERT_LT(height, kRows) << "the document outgrew the picture";
+    ltn_pagination* fresh = nullptr;
+    ASSERT_NO_FATAL_FAILURE(LayOut(&fresh));
+    const testing::Snapshot want = testing::Take(*fresh->pagination), got = testing::Take(*pagination->pagination);
+    EXPECT_TRUE(want == got) << Describe(want) << "\n" << Describe(got) << "\n" << Text();
+    ASSERT_EQ(NO_ERROR, ltn_release_pagination(&fresh));
+    // The selection is drawn, and its changes are not update commands: a caret draws nothing.
+    unsigned start = 0, count = 0;
+    const DSelection* selections = nullptr;
+    ASSERT_EQ(NO_ERROR, Model()->GetSelection(kDomainMain, &count, &selections));
+    if (count > 0) start = selections[0].start;
+    ASSERT_NO_FATAL_FAILURE(Select(start, start));
+    ASSERT_NO_FATAL_FAILURE(Apply(picture));
+    std::vector<uint32_t> whole(picture->size(), 0u);
+    ASSERT_NO_FATAL_FAILURE(Draw(&whole, nullptr));
+    int differing = 0, firstRow = -1;
+    for (size_t i = 0; i < whole.size(); ++i) {
+      if (whole[i] == (*picture)[i]) continue;
+      if (firstRow < 0) firstRow = static_cast<int>(i / kWidth);
+      ++differing;
+    }
+    EXPECT_EQ(0, differing) << "first differing row " << firstRow << " of a view " << height << " high";
+  }
+
+  std::string base;
+  std::u16string baseWide;
+  std::u16string fontWide;
+  ltn_file* file = nullptr;
+  ltn_pagination* pagination = nullptr;
+  std::vector<ltn_update_command> commands;
+};
+
+TEST_F(TableEdits, EachStructureEditIsLaidOutAndDrawnAsAFreshLayout) {
+  ASSERT_EQ(kOriginal, Text());
+  struct Step {
+    const char* name;
+    DSelection selection;
+    ltn_result (*edit)(ltn_file*);
+    const char* expected;
+  };
+  const Step steps[] = {
+      {"a row above the first", {26, 26}, [](ltn_file* f) { return ltn_file_insert_rows(f, LTN_INSERT_BEFORE); },
+       "Alpha one|Beta two|Gamma|###A1#B1##A2#B2##Omega|"},
+      {"a row below the last", {39, 39}, [](ltn_file* f) { return ltn_file_insert_rows(f, LTN_INSERT_AFTER); },
+       "Alpha one|Beta two|Gamma|###A1#B1##A2#B2#####Omega|"},
+      {"the first row deleted", {25, 25}, [](ltn_file* f) { return ltn_file_delete_rows(f); },
+       "Alpha one|Beta two|Gamma|A1#B1##A2#B2#####Omega|"},
+      {"a tab at the last cell's end adds a row", {40, 40},
+       [](ltn_file* f) { return ltn_file_enter_control_character(f, LTN_CONTROL_TAB, false); },
+       "Alpha one|Beta two|Gamma|A1#B1##A2#B2########Omega|"},
+      {"a table in the second paragraph", {12, 12}, [](ltn_file* f) { return ltn_file_insert_table(f, 2, 3); },
+       ""},
+      {"that table deleted", {0, 0}, [](ltn_file* f) { return ltn_file_delete_table(f); }, ""},
+      {"the document's table deleted", {26, 26}, [](ltn_file* f) { return ltn_file_delete_table(f); }, ""},
+  };
+  std::vector<uint32_t> picture(static_cast<size_t>(kWidth) * kRows, 0u);
+  ASSERT_NO_FATAL_FAILURE(Select(0, 0));
+  ASSERT_NO_FATAL_FAILURE(Draw(&picture, nullptr));
+  commands.clear();
+  std::vector<std::string> texts{Text()};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    DSelection selection = step.selection;
+    if (std::string(step.name) == "that table deleted") {
+      // Inside the table just inserted: the cell after the second paragraph's split.
+      const std::string text = Text();
+      selection.start = selection.end = static_cast<uint32_t>(text.find('#')) ;
+    }
+    ASSERT_NO_FATAL_FAILURE(Select(selection.start, selection.end));
+    ASSERT_EQ(NO_ERROR, step.edit(file));
+    if (*step.expected != '\0') EXPECT_EQ(step.expected, Text());
+    EXPECT_NE(texts.back(), Text()) << "the edit changed nothing";
+    texts.push_back(Text());
+    EXPECT_FALSE(commands.empty());
+    ASSERT_NO_FATAL_FAILURE(ExpectDrawnAsFresh(&picture));
+  }
+  EXPECT_EQ(std::string::npos, Text().find('#')) << "no table left: " << Text();
+  for (size_t undone = texts.size() - 1; undone > 0; --undone) {
+    SCOPED_TRACE("undone back to step " + std::to_string(undone - 1));
+    ASSERT_EQ(NO_ERROR, ltn_file_undo(file));
+    EXPECT_EQ(texts[undone - 1], Text());
+    ASSERT_NO_FATAL_FAILURE(ExpectDrawnAsFresh(&picture));
+  }
+  EXPECT_EQ(kOriginal, Text());
+  SCOPED_TRACE("redone");
+  ASSERT_EQ(NO_ERROR, ltn_file_redo(file));
+  EXPECT_EQ(texts[1], Text());
+  ASSERT_NO_FATAL_FAILURE(ExpectDrawnAsFresh(&picture));
+}
+
+}  // namespace tableeditstest
+}  // namespace lettrino
