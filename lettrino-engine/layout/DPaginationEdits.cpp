@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "lettrino-engine/layout/DPagination.h"
+#include "lettrino-engine/layout/TableRows.h"
 #include "lettrino-engine/view/ViewUtilities.h"
 
 namespace lettrino {
@@ -104,7 +105,8 @@ BrmResult DPagination::UpdateAfterEdit(const DataChange& change, DataChangeType 
   // as paragraphs.
   if (kind == kChangeTableStructure) repaginate = true;
   if (!repaginate) {
-    const BrmResult result = DetermineIfChangeRequiresRepaginating(change, &repaginate);
+    BrmResult result = DetermineIfChangeRequiresRepaginating(change, &repaginate);
+    if (result == NO_ERROR && !repaginate) result = DoesInsertionHoldTableStructure(change, &repaginate);
     if (result != NO_ERROR) return result;
   }
   return repaginate ? RepaginateAfterEdit(change, kind, commands) : HandleDataChange(change, commands, severalChanges);
@@ -135,6 +137,27 @@ BrmResult DPagination::DetermineIfChangeRequiresRepaginating(const DataChange& c
     at = end;
   }
   return NO_ERROR;
+}
+
+BrmResult DPagination::DoesInsertionHoldTableStructure(const DataChange& change, bool* repaginate) {
+  if (repaginate == nullptr) return generalErrInvalidParameter;
+  if (change.postEnd == kLayoutUnset || change.postEnd <= change.postStart) return NO_ERROR;
+  const auto story = static_cast<DomainType>(change.story);
+  uint32_t firstStart = 0, firstEnd = 0, lastStart = 0, lastEnd = 0;
+  IDataProvider::DDataType first = IDataProvider::kDataText, last = IDataProvider::kDataText;
+  BrmResult result = GetFullDataRange(story, change.postStart, 0, &firstStart, &firstEnd, &first);
+  if (result == NO_ERROR) result = GetFullDataRange(story, change.postEnd - 1, 0, &lastStart, &lastEnd, &last);
+  if (result != NO_ERROR) return result;
+  if (first != IDataProvider::kDataTable && last != IDataProvider::kDataTable) return NO_ERROR;
+  if (first != last || firstStart != lastStart) {
+    *repaginate = true;
+    return NO_ERROR;
+  }
+  uint32_t rowStart = 0, rowEnd = 0;
+  wdSmallTAP row;
+  result = ReadTableRow(dataProvider, story, change.postStart, 1, &rowStart, &rowEnd, &row);
+  if (result == NO_ERROR && change.postEnd > rowEnd) *repaginate = true;
+  return result;
 }
 
 BrmResult DPagination::RepaginateAfterEdit(const DataChange& change, DataChangeType kind, UpdateCommands* commands) {

@@ -125,15 +125,6 @@ class TableEdits : public ::testing::Test {
     }
     commands.clear();
   }
-  static std::string Describe(const testing::Snapshot& s) {
-    std::string out = "lines";
-    for (const auto& l : s.lines[0]) out += " " + std::to_string(l.first) + "/" + std::to_string(l.second);
-    out += "\nblocks";
-    for (const auto& b : s.blocks[0])
-      out += " [" + std::to_string(std::get<0>(b)) + "," + std::to_string(std::get<1>(b)) + " h" +
-             std::to_string(std::get<2>(b)) + " w" + std::to_string(std::get<3>(b)) + " t" + std::to_string(std::get<4>(b)) + "]";
-    return out + "\nheight " + std::to_string(s.heights[0]) + " chars " + std::to_string(s.chars[0]);
-  }
   // The view's pagination equals a fresh one; the picture brought up to date equals a full drawing.
   void ExpectDrawnAsFresh(std::vector<uint32_t>* picture) {
     int32_t height = 0;
@@ -142,7 +133,7 @@ class TableEdits : public ::testing::Test {
     ltn_pagination* fresh = nullptr;
     ASSERT_NO_FATAL_FAILURE(LayOut(&fresh));
     const testing::Snapshot want = testing::Take(*fresh->pagination), got = testing::Take(*pagination->pagination);
-    EXPECT_TRUE(want == got) << Describe(want) << "\n" << Describe(got) << "\n" << Text();
+    EXPECT_TRUE(want == got) << testing::Describe(want, 0) << "\n" << testing::Describe(got, 0) << "\n" << Text();
     ASSERT_EQ(NO_ERROR, ltn_release_pagination(&fresh));
     // The selection is drawn, and its changes are not update commands: a caret draws nothing.
     unsigned start = 0, count = 0;

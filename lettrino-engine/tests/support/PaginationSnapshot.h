@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -65,6 +66,19 @@ inline Snapshot Take(DPagination& pagination) {
     blocks->GetMaxPixelHeight(&s.heights[m]);
   }
   return s;
+}
+
+// One view mode's lines (start/height), blocks ([start,end h height w width t type]), height and
+// character count, for failure messages.
+inline std::string Describe(const Snapshot& s, uint32_t viewMode) {
+  std::string out = "lines";
+  for (const auto& l : s.lines[viewMode]) out += " " + std::to_string(l.first) + "/" + std::to_string(l.second);
+  out += "\nblocks";
+  for (const auto& b : s.blocks[viewMode])
+    out += " [" + std::to_string(std::get<0>(b)) + "," + std::to_string(std::get<1>(b)) + " h" +
+           std::to_string(std::get<2>(b)) + " w" + std::to_string(std::get<3>(b)) + " t" +
+           std::to_string(std::get<4>(b)) + "]";
+  return out + "\nheight " + std::to_string(s.heights[viewMode]) + " chars " + std::to_string(s.chars[viewMode]);
 }
 
 struct Laid {

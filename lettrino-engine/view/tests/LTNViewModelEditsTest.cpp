@@ -2,6 +2,8 @@
 // the view's pagination equals a fresh layout of the edited document.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 
 #include "lettrino-engine/doc/DWordModel.h"
@@ -101,6 +103,76 @@ TEST(ViewModelEdits, IncrementalEqualsFreshOnTheWordModel) {
     EXPECT_TRUE(Take(redone.pagination) == Take(*pagination));
   }
   model.CloseFile();
+}
+
+// Random edit scripts over the main text of corpus documents with tables, notes and fields
+// (characters, words, paragraph marks, deletions up to 40 characters, which may cross paragraphs
+// and row ends; edits the model refuses are passed over), then every edit undone and one redone:
+// after each step the view's pagination equals a fresh layout of the document as it stands.
+TEST(ViewModelEdits, IncrementalEqualsFreshOnCorpusDocuments) {
+  if (officina::test::CorpusDir().empty()) GTEST_SKIP() << "the shared corpus is absent";
+  const std::string corpus = officina::test::CorpusDir() + "/document/";
+  std::mt19937 random(85);
+  for (const char* name : {"table-merges.doc", "57603-seven_columns.doc", "footnote.doc", "test2.doc"}) {
+    SCOPED_TRACE(name);
+    FakeExtender extender(officina::test::MakeTempDir());
+    VFile file;
+    ASSERT_EQ(NO_ERROR, file.Init((corpus + name).c_str()));
+    DWordModel model;
+    unsigned flags = 0;
+    ASSERT_EQ(NO_ERROR, model.OpenFile(&file, &extender, nullptr, nullptr, nullptr, &flags));
+    {
+      LayoutHarness harness;
+      DLTNView view;
+      ASSERT_EQ(NO_ERROR, view.Init(&model, model.GetSelectionChanger(), &extender));
+      DPagination* pagination = nullptr;
+      ASSERT_EQ(NO_ERROR, view.CreateWordWrapPagination(harness.manager, Settings(), 0x7fff7fff, this, &pagination));
+      BrmResult result = NO_ERROR;
+      for (int i = 0; i < 2000 && result == NO_ERROR; ++i) result = view.PaginateChunk(pagination, nullptr);
+      ASSERT_EQ(wpViewErrPaginationComplete, result);
+      auto expectFresh = [&](const std::string& step) {
+        Laid fresh(&model, Settings(), 0x7fff7fff);
+        ASSERT_GT(fresh.Run(), 0);
+        const testing::Snapshot want = Take(fresh.pagination), got = Take(*pagination);
+        EXPECT_TRUE(want == got) << step << "\n" << testing::Describe(want, 0) << "\n" << testing::Describe(got, 0);
+      };
+      const char16_t* const texts[] = {u"x", u" inserted words", u"\r", u"two\rparagraphs "};
+      int applied = 0;
+      std::string log;
+      for (int step = 0; step < 14; ++step) {
+        unsigned end = 0;
+        ASSERT_EQ(NO_ERROR, model.GetDomainRange(kDomainMain, nullptr, &end));
+        ASSERT_GT(end, 1u);
+        const unsigned at = static_cast<unsigned>(random() % (end - 1));
+        const bool deletion = random() % 3 == 0;
+        const unsigned removed = deletion ? std::min<unsigned>(end - 1 - at, 1 + random() % 40) : 0;
+        const std::u16string text = deletion ? u"" : texts[random() % 4];
+        VString inserted;
+        ASSERT_EQ(NO_ERROR, inserted.SetString(reinterpret_cast<const unsigned short*>(text.data()),
+                                               static_cast<unsigned>(text.size()), VString::kEncodingUTF16LE));
+        DSelection document{at, at + removed}, story{at, at + removed};
+        ASSERT_EQ(NO_ERROR, model.SetDataDomain(kDomainMain));
+        ASSERT_EQ(NO_ERROR, model.StartLinkedChange(kChangeText, true));
+        const BrmResult edited = model.EditText(&document, &story, &inserted, model.GetDataChangeMessage(), 0);
+        if (edited == NO_ERROR) ASSERT_EQ(NO_ERROR, model.BroadcastDataChange());
+        ASSERT_EQ(NO_ERROR, model.EndLinkedChange());
+        if (edited != NO_ERROR) continue;
+        ++applied;
+        log += " [" + std::to_string(at) + "-" + std::to_string(removed) + "+" + std::to_string(text.size()) + "]";
+        ASSERT_NO_FATAL_FAILURE(expectFresh(log + " edit at " + std::to_string(at) + " removing " + std::to_string(removed) +
+                                            " inserting " + std::to_string(text.size())));
+      }
+      EXPECT_GE(applied, 7) << "the model refused most edits";
+      for (int undone = 0; undone < applied; ++undone) {
+        ASSERT_EQ(NO_ERROR, model.Undo());
+        ASSERT_NO_FATAL_FAILURE(expectFresh(log + " undo " + std::to_string(undone)));
+      }
+      ASSERT_EQ(NO_ERROR, model.Redo());
+      ASSERT_NO_FATAL_FAILURE(expectFresh("redo"));
+      view.ReleasePagination(&pagination);
+    }
+    model.CloseFile();
+  }
 }
 
 }  // namespace viewmodeleditstest
