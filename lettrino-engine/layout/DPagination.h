@@ -126,10 +126,12 @@ class DPagination {
                             bool severalChanges);
   // Sets *repaginate when the change reaches over a row end or from text into a table.
   BrmResult DetermineIfChangeRequiresRepaginating(const DataChange& change, bool* repaginate);
-  // Sets *repaginate when the text the change put in reaches from one top-level item into another
-  // with a table among them, or across a top-level row's end: rows the layout has not seen (an
-  // undone deletion of rows, say), which re-wrapping cannot lay out.
-  BrmResult DoesInsertionHoldTableStructure(const DataChange& change, bool* repaginate);
+  // Sets *repaginate when the change reshapes a top-level table in a way re-wrapping cannot follow:
+  // text it put in reaches from one top-level item into another with a table among them, or across
+  // a top-level cell's end (cells or rows the layout has not seen: an undone deletion of rows, say); or text
+  // it took out of a row reached past the laid-out paragraph of a cell (the cells after it moved).
+  BrmResult DoesChangeReshapeTable(const DataChange& change, bool* repaginate);
+  BrmResult DoesDeletionLeaveCell(const DataChange& change, bool* repaginate);
   BrmResult RepaginateAfterEdit(const DataChange& change, DataChangeType kind, UpdateCommands* commands);
   BrmResult HandleDataChange(const DataChange& change, UpdateCommands* commands, bool severalChanges);
   // Re-wraps the paragraphs (or the row) the change touched: *rect the area of the new layout to

@@ -106,7 +106,7 @@ BrmResult DPagination::UpdateAfterEdit(const DataChange& change, DataChangeType 
   if (kind == kChangeTableStructure) repaginate = true;
   if (!repaginate) {
     BrmResult result = DetermineIfChangeRequiresRepaginating(change, &repaginate);
-    if (result == NO_ERROR && !repaginate) result = DoesInsertionHoldTableStructure(change, &repaginate);
+    if (result == NO_ERROR && !repaginate) result = DoesChangeReshapeTable(change, &repaginate);
     if (result != NO_ERROR) return result;
   }
   return repaginate ? RepaginateAfterEdit(change, kind, commands) : HandleDataChange(change, commands, severalChanges);
@@ -139,13 +139,15 @@ BrmResult DPagination::DetermineIfChangeRequiresRepaginating(const DataChange& c
   return NO_ERROR;
 }
 
-BrmResult DPagination::DoesInsertionHoldTableStructure(const DataChange& change, bool* repaginate) {
+BrmResult DPagination::DoesChangeReshapeTable(const DataChange& change, bool* repaginate) {
   if (repaginate == nullptr) return generalErrInvalidParameter;
+  BrmResult result = DoesDeletionLeaveCell(change, repaginate);
+  if (result != NO_ERROR || *repaginate) return result;
   if (change.postEnd == kLayoutUnset || change.postEnd <= change.postStart) return NO_ERROR;
   const auto story = static_cast<DomainType>(change.story);
   uint32_t firstStart = 0, firstEnd = 0, lastStart = 0, lastEnd = 0;
   IDataProvider::DDataType first = IDataProvider::kDataText, last = IDataProvider::kDataText;
-  BrmResult result = GetFullDataRange(story, change.postStart, 0, &firstStart, &firstEnd, &first);
+  result = GetFullDataRange(story, change.postStart, 0, &firstStart, &firstEnd, &first);
   if (result == NO_ERROR) result = GetFullDataRange(story, change.postEnd - 1, 0, &lastStart, &lastEnd, &last);
   if (result != NO_ERROR) return result;
   if (first != IDataProvider::kDataTable && last != IDataProvider::kDataTable) return NO_ERROR;
@@ -153,10 +155,26 @@ BrmResult DPagination::DoesInsertionHoldTableStructure(const DataChange& change,
     *repaginate = true;
     return NO_ERROR;
   }
-  uint32_t rowStart = 0, rowEnd = 0;
-  wdSmallTAP row;
-  result = ReadTableRow(dataProvider, story, change.postStart, 1, &rowStart, &rowEnd, &row);
-  if (result == NO_ERROR && change.postEnd > rowEnd) *repaginate = true;
+  unsigned cellStart = 0, cellEnd = 0;
+  result = dataProvider->GetCellRange(story, change.postStart, 1, &cellStart, &cellEnd);
+  if (result == NO_ERROR && change.postEnd > cellEnd) *repaginate = true;
+  return result;
+}
+
+BrmResult DPagination::DoesDeletionLeaveCell(const DataChange& change, bool* repaginate) {
+  if (change.preEnd == kLayoutUnset || change.preEnd <= change.preStart) return NO_ERROR;
+  DViewBlockListManager* blocks = Blocks(MapDomainToViewMode(change.story));
+  if (blocks == nullptr || blocks->GetNumLevels() < 2) return NO_ERROR;
+  uint32_t index = 0, end = 0, type = 0;
+  if (blocks->GetIndexForCharOffset(0, change.preStart, &index, false) != NO_ERROR ||
+      blocks->GetBlockInfoForIndex(0, index, nullptr, nullptr, nullptr, nullptr, &type) != NO_ERROR ||
+      type != kBlockTableRow)
+    return NO_ERROR;
+  // The laid-out paragraph (or nested row) of the row holding the start: a deletion past its end
+  // took a cell mark or a paragraph mark of a cell, and the cells after it may now be others.
+  if (blocks->GetIndexForCharOffset(1, change.preStart, &index, false) != NO_ERROR) return NO_ERROR;
+  const BrmResult result = blocks->GetBlockInfoForIndex(1, index, nullptr, &end, nullptr, nullptr, nullptr);
+  if (result == NO_ERROR && end < change.preEnd) *repaginate = true;
   return result;
 }
 

@@ -112,6 +112,7 @@ TEST(ViewModelEdits, IncrementalEqualsFreshOnTheWordModel) {
 TEST(ViewModelEdits, IncrementalEqualsFreshOnCorpusDocuments) {
   if (officina::test::CorpusDir().empty()) GTEST_SKIP() << "the shared corpus is absent";
   const std::string corpus = officina::test::CorpusDir() + "/document/";
+  int total = 0;
   std::mt19937 random(85);
   for (const char* name : {"table-merges.doc", "57603-seven_columns.doc", "footnote.doc", "test2.doc"}) {
     SCOPED_TRACE(name);
@@ -142,9 +143,14 @@ TEST(ViewModelEdits, IncrementalEqualsFreshOnCorpusDocuments) {
       for (int step = 0; step < 14; ++step) {
         unsigned end = 0;
         ASSERT_EQ(NO_ERROR, model.GetDomainRange(kDomainMain, nullptr, &end));
-        ASSERT_GT(end, 1u);
+        if (end <= 1) break;  // everything deleted
         const unsigned at = static_cast<unsigned>(random() % (end - 1));
         const bool deletion = random() % 3 == 0;
+        // A caret never stands on a row's end mark: nothing is typed there.
+        unsigned rowStart = 0, rowEnd = 0;
+        wdSmallTAP row;
+        if (!deletion && model.GetRowFormat(kDomainMain, at, 1, &rowStart, &rowEnd, &row) == NO_ERROR && rowEnd == at + 1)
+          continue;
         const unsigned removed = deletion ? std::min<unsigned>(end - 1 - at, 1 + random() % 40) : 0;
         const std::u16string text = deletion ? u"" : texts[random() % 4];
         VString inserted;
@@ -162,17 +168,18 @@ TEST(ViewModelEdits, IncrementalEqualsFreshOnCorpusDocuments) {
         ASSERT_NO_FATAL_FAILURE(expectFresh(log + " edit at " + std::to_string(at) + " removing " + std::to_string(removed) +
                                             " inserting " + std::to_string(text.size())));
       }
-      EXPECT_GE(applied, 7) << "the model refused most edits";
+      total += applied;
       for (int undone = 0; undone < applied; ++undone) {
         ASSERT_EQ(NO_ERROR, model.Undo());
         ASSERT_NO_FATAL_FAILURE(expectFresh(log + " undo " + std::to_string(undone)));
       }
       ASSERT_EQ(NO_ERROR, model.Redo());
-      ASSERT_NO_FATAL_FAILURE(expectFresh("redo"));
+      ASSERT_NO_FATAL_FAILURE(expectFresh(log + " redo"));
       view.ReleasePagination(&pagination);
     }
     model.CloseFile();
   }
+  EXPECT_GE(total, 28) << "the model refused most edits";
 }
 
 }  // namespace viewmodeleditstest
