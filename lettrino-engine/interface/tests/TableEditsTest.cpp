@@ -219,5 +219,63 @@ TEST_F(TableEdits, EachStructureEditIsLaidOutAndDrawnAsAFreshLayout) {
   ASSERT_NO_FATAL_FAILURE(ExpectDrawnAsFresh(&picture));
 }
 
+// Drags through the C interface: by characters inside a cell, whole cells across a row, whole rows
+// across rows, and from the text above into the table; whole cells are drawn filled.
+TEST_F(TableEdits, DragsSelectAndDrawWholeCellsAndRows) {
+  ASSERT_EQ(kOriginal, Text());
+  // Just inside the left edge of a character, halfway down its line.
+  auto at = [&](uint32_t offset) {
+    ofc_rect rects[3] = {};
+    uint32_t count = 0;
+    EXPECT_EQ(NO_ERROR, ltn_pagination_locate_character_range(pagination, LTN_VIEW_MODE_MAIN, offset, offset + 1,
+                                                              rects, &count));
+    return DPoint{rects[0].x + 1, rects[0].y + rects[0].height / 2};
+  };
+  struct Case {
+    const char* name;
+    uint32_t from, to, start, end;
+  };
+  // "Gamma" at 19, A1 25, B1 28 (row end 31), A2 32, B2 35 (row end 38), "Omega" 39.
+  const Case cases[] = {
+      {"inside A1", 25, 26, 25, 26},
+      {"A1 into B1: both cells", 26, 29, 25, 31},
+      {"A1 into A2: both rows", 26, 33, 25, 39},
+      {"B2 back into A1: both rows, backward", 36, 26, 39, 25},
+      {"from Gamma into B1: to the row's end", 20, 29, 20, 32},
+      {"from B1 back into Gamma", 29, 20, 32, 20},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    bool changed = false;
+    const DPoint from = at(c.from), to = at(c.to);
+    ASSERT_EQ(NO_ERROR, ltn_pagination_mouse_down(pagination, LTN_VIEW_MODE_MAIN, LTN_MOUSE_SINGLE_CLICK, from.x, from.y,
+                                                  &changed));
+    ASSERT_EQ(NO_ERROR, ltn_pagination_mouse_move(pagination, to.x, to.y, &changed));
+    ASSERT_EQ(NO_ERROR, ltn_pagination_mouse_up(pagination, to.x, to.y, &changed));
+    uint32_t start = 0, end = 0;
+    ASSERT_EQ(NO_ERROR, ltn_file_get_selection(file, nullptr, &start, &end, nullptr));
+    // The model keeps a selection in document order.
+    EXPECT_EQ(std::min(c.start, c.end), start);
+    EXPECT_EQ(std::max(c.start, c.end), end);
+  }
+  // Two whole cells: their rectangles side by side, filled by the selection's colour.
+  ASSERT_NO_FATAL_FAILURE(Select(25, 31));
+  ofc_rect rects[3] = {};
+  uint32_t count = 0;
+  ASSERT_EQ(NO_ERROR, ltn_pagination_locate_character_range(pagination, LTN_VIEW_MODE_MAIN, 25, 31, rects, &count));
+  ASSERT_GE(count, 1u);
+  const ofc_rect cells = rects[count - 1];
+  EXPECT_GT(cells.x + cells.width - rects[0].x, at(29).x - at(25).x + 20) << "reaching past B1's text";
+  std::vector<uint32_t> picture(static_cast<size_t>(kWidth) * kRows, 0u);
+  ASSERT_NO_FATAL_FAILURE(Draw(&picture, nullptr));
+  int filled = 0, area = 0;
+  for (uint32_t r = 0; r < count; ++r)
+    for (int y = rects[r].y + 2; y < rects[r].y + rects[r].height - 2; ++y)
+      for (int x = rects[r].x + 2; x < rects[r].x + rects[r].width - 2; ++x, ++area)
+        filled += picture[static_cast<size_t>(y) * kWidth + x] != kWhite ? 1 : 0;
+  ASSERT_GT(area, 0);
+  EXPECT_GT(filled * 10, area * 6) << filled << " of " << area;
+}
+
 }  // namespace tableeditstest
 }  // namespace lettrino
