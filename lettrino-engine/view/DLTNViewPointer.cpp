@@ -53,6 +53,12 @@ BrmResult DLTNView::GetCurrentMouseRange(DomainType story, uint32_t level, uint3
   } else if (pointerUnit == 2) {
     result = GetRestrictedVisibleParagraphBounds(model, story, level, offset, start, end);
   }
+  // A protected run (a field's result) is taken whole: each end leaves it outward.
+  unsigned storyStart = 0, storyEnd = 0;
+  if (result == NO_ERROR) result = model->GetDomainRange(story, &storyStart, &storyEnd);
+  if (result == NO_ERROR && *start < storyEnd)
+    result = SlideToEditableOffset(model, &editableCache, story, start, true);
+  if (result == NO_ERROR && *end < storyEnd) result = SlideToEditableOffset(model, &editableCache, story, end, false);
   if (backward) std::swap(*start, *end);
   return result;
 }

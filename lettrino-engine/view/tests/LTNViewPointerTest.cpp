@@ -161,6 +161,20 @@ TEST_F(ViewPointerTables, DragsTakeWholeCellsAndWholeRows) {
       {"from a cell back into the text above: the row and the text", 17, 1, {23, 1}},
       {"from the text below back into the table", 34, 24, {34, 23}},
   };
+  struct Tap {
+    uint32_t at, clicks;
+    DSelection expected;
+  };
+  // Two taps take the word, three the paragraph, each clipped to the cell (its mark is the word's
+  // trailing space).
+  for (const Tap& t : {Tap{7, 2, {6, 9}}, Tap{7, 3, {6, 9}}}) {
+    SCOPED_TRACE(t.clicks);
+    bool changed = false;
+    ASSERT_EQ(NO_ERROR, view.MouseDown(pagination, LTN_VIEW_MODE_MAIN, 0, t.clicks, 0, At(t.at), &changed));
+    EXPECT_EQ(t.expected.start, changer.last.second.start);
+    EXPECT_EQ(t.expected.end, changer.last.second.end);
+    ASSERT_EQ(NO_ERROR, view.MouseUp(pagination, At(t.at), &changed));
+  }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     bool changed = false;
@@ -171,6 +185,42 @@ TEST_F(ViewPointerTables, DragsTakeWholeCellsAndWholeRows) {
     EXPECT_EQ(c.expected.end, changer.last.second.end);
     ASSERT_EQ(NO_ERROR, view.MouseUp(pagination, At(c.to), &changed));
   }
+}
+
+// A protected run ("beta", 6-10) is taken whole by a tap and by either end of a drag; a plain-caret
+// tap stays at its start. A range has no caret rectangle; a caret has one.
+TEST_F(ViewPointer, ProtectedRunsAreTakenWhole) {
+  doc.Protect(6, 10);
+  struct Case {
+    const char* name;
+    uint32_t from, to, flags;
+    DSelection expected;
+  };
+  const Case cases[] = {
+      {"a tap inside the run", 8, 8, 0, {6, 10}},
+      {"a plain-caret tap inside it", 8, 8, 4, {6, 6}},
+      {"a drag ending inside it", 1, 8, 0, {1, 10}},
+      {"a backward drag ending inside it", 14, 8, 0, {14, 6}},
+      {"a drag starting inside it", 8, 12, 0, {6, 12}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    bool changed = false;
+    ASSERT_EQ(NO_ERROR, view.MouseDown(pagination, LTN_VIEW_MODE_MAIN, 0, 1, c.flags, At(c.from), &changed));
+    if (c.to != c.from) ASSERT_EQ(NO_ERROR, view.MouseMove(pagination, At(c.to), &changed));
+    EXPECT_EQ(c.expected.start, changer.last.second.start);
+    EXPECT_EQ(c.expected.end, changer.last.second.end);
+    ASSERT_EQ(NO_ERROR, view.MouseUp(pagination, At(c.to), &changed));
+  }
+  ltn_view_mode mode = LTN_VIEW_MODE_NONE;
+  ofc_rect rect{};
+  doc.selections = {{1, 4}};
+  ASSERT_EQ(NO_ERROR, view.GetCursorLocation(pagination, &mode, &rect));
+  EXPECT_EQ((std::vector<int32_t>{-1, -1, -1, -1}), (std::vector<int32_t>{rect.x, rect.y, rect.width, rect.height}));
+  doc.selections = {{3, 3}};
+  ASSERT_EQ(NO_ERROR, view.GetCursorLocation(pagination, &mode, &rect));
+  EXPECT_EQ(At(3).x - 1, rect.x);
+  EXPECT_GT(rect.height, 0);
 }
 
 // The model's edit message reaches the view: the pagination is brought up to date and callback 2
