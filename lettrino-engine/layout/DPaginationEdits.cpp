@@ -47,7 +47,15 @@ BrmResult AppendChange(DPagination::UpdateCommands* commands, uint32_t viewMode,
   // The strip a shift uncovers below the view's new end shows the background, as a scrolled
   // window's does. With nothing below to shift, a shrinking change redraws down to where the old
   // picture ended.
-  const int64_t bottom = below ? newBottom : std::max<int64_t>(newBottom, oldBottom);
+  int64_t bottom = below ? newBottom : std::max<int64_t>(newBottom, oldBottom);
+  // When the view shrank, rows below its new end that neither a shift's source nor the redraw
+  // reach would keep the old picture: a table row laid out again redraws everything below it
+  // without a shift, and a shift shorter than the height lost leaves a gap above its source.
+  if (newHeight < oldHeight) {
+    const bool shifted = delta != 0 && below;
+    if (!shifted) bottom = std::max<int64_t>(bottom, oldHeight);
+    if (shifted && oldBottom > newHeight) bottom = std::max<int64_t>(bottom, oldBottom);
+  }
   return Append(commands, 1, viewMode, 1, top, width, bottom - top);
 }
 

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "lettrino-engine/interface/LtnInterface.h"
 #include "lettrino-engine/model/IModel.h"
 #include "lettrino-engine/model/ISelectionChanger.h"
+#include "lettrino-engine/store/sprm/SprmRecords.h"
 #include "lettrino-engine/tests/support/PaginationSnapshot.h"
 #include "platform/core/VString.h"
 #include "testsupport/TestSupport.h"
@@ -31,7 +33,6 @@ using officina::test::Wide;
 constexpr char kFontFolder[] = "/usr/share/fonts/truetype/liberation";
 constexpr ltn_result kPaginationComplete = 0x0737090C;
 constexpr int32_t kWidth = 320;
-constexpr int32_t kRows = 700;
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
 // Main text of edits.doc, | for paragraph marks and # for cell and row marks.
 const char kOriginal[] = "Alpha one|Beta two|Gamma|A1#B1##A2#B2##Omega|";
@@ -61,11 +62,19 @@ class TableEdits : public ::testing::Test {
     setenv("OFFICINA_WORK_DIR", base.c_str(), 1);
     setenv("OFFICINA_FALLBACK_FONT_DIR", kFontFolder, 1);
     ASSERT_EQ(NO_ERROR, ltn_get_file_instance(U16(fontWide = Wide(kFontFolder)), U16(baseWide = Wide(base)), &file));
-    const std::string fixture = officina::test::SourceDir() + "/lettrino-engine/doc/tests/fixtures/edits.doc";
-    ASSERT_EQ(NO_ERROR, ltn_file_open_file(file, U16(Wide(fixture)), nullptr, nullptr, nullptr));
     ASSERT_EQ(NO_ERROR, ltn_file_register_callback(file, LTN_CALLBACK_UPDATE_COMMANDS,
                                                    reinterpret_cast<ltn_callback>(&RecordCommands), &commands));
+    ASSERT_NO_FATAL_FAILURE(Open(officina::test::SourceDir() + "/lettrino-engine/doc/tests/fixtures/edits.doc"));
+  }
+  // Opens the document and lays it out in a pagination of the view, in a picture high enough.
+  void Open(const std::string& path) {
+    if (pagination != nullptr) ASSERT_EQ(NO_ERROR, ltn_release_pagination(&pagination));
+    ASSERT_EQ(NO_ERROR, ltn_file_open_file(file, U16(Wide(path)), nullptr, nullptr, nullptr));
     ASSERT_NO_FATAL_FAILURE(LayOut(&pagination));
+    int32_t height = 0;
+    ASSERT_EQ(NO_ERROR, ltn_pagination_get_view_height(pagination, LTN_VIEW_MODE_MAIN, &height));
+    rows = std::max(700, height + 400);
+    commands.clear();
   }
   void TearDown() override {
     if (pagination != nullptr) ltn_release_pagination(&pagination);
@@ -100,7 +109,7 @@ class TableEdits : public ::testing::Test {
                                                                      kNoLimit, kNoLimit));
   }
   void Draw(std::vector<uint32_t>* pixels, const ofc_rect* rect) {
-    ASSERT_EQ(NO_ERROR, ltn_pagination_render(pagination, LTN_VIEW_MODE_MAIN, 0, 0, pixels->data(), kWidth, kRows, rect));
+    ASSERT_EQ(NO_ERROR, ltn_pagination_render(pagination, LTN_VIEW_MODE_MAIN, 0, 0, pixels->data(), kWidth, rows, rect));
   }
   // Applies the commands collected since the last call to the picture: shifts move rows (what a
   // shift uncovers shows the background), invalidated rectangles are drawn again.
@@ -110,16 +119,16 @@ class TableEdits : public ::testing::Test {
       ASSERT_GE(command.rect.height, 0);
       if (command.kind == 0) {
         std::vector<uint32_t> moved(*picture);
-        const int first = std::max(0, command.rect.y), last = std::min(kRows, command.rect.y + command.rect.height);
+        const int first = std::max(0, command.rect.y), last = std::min(rows, command.rect.y + command.rect.height);
         for (int y = first; y < last; ++y) std::fill_n(moved.begin() + y * kWidth, kWidth, kWhite);
         for (int y = first; y < last; ++y) {
           const int to = y + command.delta;
-          if (to >= 0 && to < kRows) std::copy_n(picture->begin() + y * kWidth, kWidth, moved.begin() + to * kWidth);
+          if (to >= 0 && to < rows) std::copy_n(picture->begin() + y * kWidth, kWidth, moved.begin() + to * kWidth);
         }
         picture->swap(moved);
       } else {
         ofc_rect rect = command.rect;
-        rect.height = std::min(rect.height, kRows - rect.y);
+        rect.height = std::min(rect.height, rows - rect.y);
         if (rect.height > 0) ASSERT_NO_FATAL_FAILURE(Draw(picture, &rect));
       }
     }
@@ -129,7 +138,7 @@ class TableEdits : public ::testing::Test {
   void ExpectDrawnAsFresh(std::vector<uint32_t>* picture) {
     int32_t height = 0;
     ASSERT_EQ(NO_ERROR, ltn_pagination_get_view_height(pagination, LTN_VIEW_MODE_MAIN, &height));
-    ASSERT_LT(height, kRows) << "the document outgrew the picture";
+    ASSERT_LT(height, rows) << "the document outgrew the picture";
     ltn_pagination* fresh = nullptr;
     ASSERT_NO_FATAL_FAILURE(LayOut(&fresh));
     const testing::Snapshot want = testing::Take(*fresh->pagination), got = testing::Take(*pagination->pagination);
@@ -141,6 +150,10 @@ class TableEdits : public ::testing::Test {
     ASSERT_EQ(NO_ERROR, Model()->GetSelection(kDomainMain, &count, &selections));
     if (count > 0) start = selections[0].start;
     ASSERT_NO_FATAL_FAILURE(Select(start, start));
+    std::string listed;
+    for (const ltn_update_command& c : commands)
+      listed += " {" + std::to_string(c.kind) + " " + std::to_string(c.delta) + " y" + std::to_string(c.rect.y) + " h" +
+                std::to_string(c.rect.height) + "}";
     ASSERT_NO_FATAL_FAILURE(Apply(picture));
     std::vector<uint32_t> whole(picture->size(), 0u);
     ASSERT_NO_FATAL_FAILURE(Draw(&whole, nullptr));
@@ -150,7 +163,7 @@ class TableEdits : public ::testing::Test {
       if (firstRow < 0) firstRow = static_cast<int>(i / kWidth);
       ++differing;
     }
-    EXPECT_EQ(0, differing) << "first differing row " << firstRow << " of a view " << height << " high";
+    EXPECT_EQ(0, differing) << "first differing row " << firstRow << " of a view " << height << " high; commands" << listed;
   }
 
   std::string base;
@@ -158,6 +171,7 @@ class TableEdits : public ::testing::Test {
   std::u16string fontWide;
   ltn_file* file = nullptr;
   ltn_pagination* pagination = nullptr;
+  int32_t rows = 700;  // of the picture
   std::vector<ltn_update_command> commands;
 };
 
@@ -184,7 +198,7 @@ TEST_F(TableEdits, EachStructureEditIsLaidOutAndDrawnAsAFreshLayout) {
       {"that table deleted", {0, 0}, [](ltn_file* f) { return ltn_file_delete_table(f); }, ""},
       {"the document's table deleted", {26, 26}, [](ltn_file* f) { return ltn_file_delete_table(f); }, ""},
   };
-  std::vector<uint32_t> picture(static_cast<size_t>(kWidth) * kRows, 0u);
+  std::vector<uint32_t> picture(static_cast<size_t>(kWidth) * static_cast<size_t>(rows), 0u);
   ASSERT_NO_FATAL_FAILURE(Select(0, 0));
   ASSERT_NO_FATAL_FAILURE(Draw(&picture, nullptr));
   commands.clear();
@@ -217,6 +231,54 @@ TEST_F(TableEdits, EachStructureEditIsLaidOutAndDrawnAsAFreshLayout) {
   ASSERT_EQ(NO_ERROR, ltn_file_redo(file));
   EXPECT_EQ(texts[1], Text());
   ASSERT_NO_FATAL_FAILURE(ExpectDrawnAsFresh(&picture));
+}
+
+// Typing and deleting at random places of corpus documents with tables through the C interface
+// (a selection, then text or a backspace, as the program sends them), then every edit undone: after
+// each step the layout and the picture brought up to date equal fresh ones.
+TEST_F(TableEdits, CorpusEditsAreDrawnAsAFreshLayout) {
+  if (officina::test::CorpusDir().empty()) GTEST_SKIP() << "the shared corpus is absent";
+  std::mt19937 random(85);
+  for (const char* name : {"table-merges.doc", "test2.doc"}) {
+    SCOPED_TRACE(name);
+    ASSERT_NO_FATAL_FAILURE(Open(officina::test::CorpusDir() + "/document/" + name));
+    std::vector<uint32_t> picture(static_cast<size_t>(kWidth) * static_cast<size_t>(rows), 0u);
+    ASSERT_NO_FATAL_FAILURE(Select(0, 0));
+    ASSERT_NO_FATAL_FAILURE(Draw(&picture, nullptr));
+    commands.clear();
+    int edits = 0;
+    std::string log;
+    for (int step = 0; step < 10; ++step) {
+      const uint32_t length = static_cast<uint32_t>(Text().size());
+      const uint32_t at = static_cast<uint32_t>(random() % (length - 1));
+      const bool deletion = random() % 3 == 0;
+      const uint32_t end = deletion ? std::min<uint32_t>(length - 1, at + 1 + random() % 30) : at;
+      // A caret never stands on a row's end mark: nothing is typed there.
+      unsigned rowStart = 0, rowEnd = 0;
+      wdSmallTAP row;
+      if (!deletion && Model()->GetRowFormat(kDomainMain, at, 1, &rowStart, &rowEnd, &row) == NO_ERROR &&
+          rowEnd == at + 1)
+        continue;
+      ASSERT_NO_FATAL_FAILURE(Select(at, end));
+      const ltn_result result = deletion ? ltn_file_enter_control_character(file, LTN_CONTROL_BACKSPACE, false)
+                                         : ltn_file_enter_text(file, U16(u"typed words\r and "));
+      log += " [" + std::to_string(at) + "," + std::to_string(end) + (deletion ? ")" : ") typed");
+      if (result != NO_ERROR) {
+        log += " refused";
+        commands.clear();
+        continue;
+      }
+      ++edits;
+      SCOPED_TRACE(log);
+      ASSERT_NO_FATAL_FAILURE(ExpectDrawnAsFresh(&picture));
+    }
+    EXPECT_GE(edits, 6) << log;
+    for (int undone = 0; undone < edits; ++undone) {
+      SCOPED_TRACE(log + " undone " + std::to_string(undone + 1));
+      ASSERT_EQ(NO_ERROR, ltn_file_undo(file));
+      ASSERT_NO_FATAL_FAILURE(ExpectDrawnAsFresh(&picture));
+    }
+  }
 }
 
 // Drags through the C interface: by characters inside a cell, whole cells across a row, whole rows
@@ -266,7 +328,7 @@ TEST_F(TableEdits, DragsSelectAndDrawWholeCellsAndRows) {
   ASSERT_GE(count, 1u);
   const ofc_rect cells = rects[count - 1];
   EXPECT_GT(cells.x + cells.width - rects[0].x, at(29).x - at(25).x + 20) << "reaching past B1's text";
-  std::vector<uint32_t> picture(static_cast<size_t>(kWidth) * kRows, 0u);
+  std::vector<uint32_t> picture(static_cast<size_t>(kWidth) * static_cast<size_t>(rows), 0u);
   ASSERT_NO_FATAL_FAILURE(Draw(&picture, nullptr));
   int filled = 0, area = 0;
   for (uint32_t r = 0; r < count; ++r)
