@@ -166,6 +166,8 @@ class DLTNView : public IListener, public IViewSuspender {
   BrmResult GetCurrentMouseRange(DomainType story, uint32_t level, uint32_t offset, bool atLineEnd, uint32_t* start,
                                  uint32_t* end);
   BrmResult ClipToTextbox(DomainType story, uint32_t anchor, uint32_t* start, uint32_t* end);
+  // Outside edit modes 2 and 3, a tracked change under *start widens the range to the whole change.
+  BrmResult SelectIfRevision(DomainType story, uint32_t* start, uint32_t* end);
   // What a drag to the hit point selects, [*low, *high): whole cells or whole rows where the
   // selection reaches across a table's cells or rows, else the unit ranges of anchor and point.
   BrmResult DragRange(DPagination* pagination, const SelectionInfo& hit, uint32_t* low, uint32_t* high);

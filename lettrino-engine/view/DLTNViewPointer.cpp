@@ -10,6 +10,7 @@
 #include "lettrino-engine/lines/DRenderEngine.h"
 #include "lettrino-engine/model/ISelectionChanger.h"
 #include "lettrino-engine/store/fields/DFieldInfo.h"
+#include "lettrino-engine/store/format/Revision.h"
 #include "lettrino-engine/view/DLTNView.h"
 #include "lettrino-engine/view/EditableRangeCache.h"
 #include "lettrino-engine/view/ViewUtilities.h"
@@ -53,6 +54,7 @@ BrmResult DLTNView::GetCurrentMouseRange(DomainType story, uint32_t level, uint3
   } else if (pointerUnit == 2) {
     result = GetRestrictedVisibleParagraphBounds(model, story, level, offset, start, end);
   }
+  if (result == NO_ERROR && pointerUnit == 0) result = SelectIfRevision(story, start, end);
   // A protected run (a field's result) is taken whole: each end leaves it outward.
   unsigned storyStart = 0, storyEnd = 0;
   if (result == NO_ERROR) result = model->GetDomainRange(story, &storyStart, &storyEnd);
@@ -61,6 +63,21 @@ BrmResult DLTNView::GetCurrentMouseRange(DomainType story, uint32_t level, uint3
   if (result == NO_ERROR && *end < storyEnd) result = SlideToEditableOffset(model, &editableCache, story, end, false);
   if (backward) std::swap(*start, *end);
   return result;
+}
+
+BrmResult DLTNView::SelectIfRevision(DomainType story, uint32_t* start, uint32_t* end) {
+  const int32_t mode = EditMode();
+  if (mode == DAppState::kEditModeCaretOnly || mode == DAppState::kEditModeNormal) return NO_ERROR;
+  Revision revision;
+  BrmResult result = model->GetRevision(story, *start, &revision);
+  if (result != NO_ERROR || revision.kind == Revision::kNone) return result;
+  DomainType revisionStory = kDomainNone;
+  unsigned revisionStart = 0, revisionEnd = 0;
+  result = model->GetDomainAndCharRangeOfRevision(revision, &revisionStory, &revisionStart, &revisionEnd);
+  if (result != NO_ERROR) return result;
+  *start = revisionStart;
+  *end = revisionEnd;
+  return NO_ERROR;
 }
 
 BrmResult DLTNView::ClipToTextbox(DomainType story, uint32_t anchor, uint32_t* start, uint32_t* end) {

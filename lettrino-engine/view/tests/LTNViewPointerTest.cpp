@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "lettrino-engine/host/DAppState.h"
 #include "lettrino-engine/layout/DPagination.h"
 #include "lettrino-engine/model/ISelectionChanger.h"
 #include "lettrino-engine/store/fields/DFieldInfo.h"
@@ -188,8 +189,9 @@ TEST_F(ViewPointerTables, DragsTakeWholeCellsAndWholeRows) {
 }
 
 // A protected run ("beta", 6-10) is taken whole by a tap and by either end of a drag; a plain-caret
-// tap stays at its start. A range has no caret rectangle; a caret has one.
-TEST_F(ViewPointer, ProtectedRunsAreTakenWhole) {
+// tap stays at its start. Outside the edit modes a tap on a tracked change takes the change. A
+// range has no caret rectangle; a caret has one.
+TEST_F(ViewPointer, ProtectedRunsAndTrackedChangesAreTakenWhole) {
   doc.Protect(6, 10);
   struct Case {
     const char* name;
@@ -212,6 +214,21 @@ TEST_F(ViewPointer, ProtectedRunsAreTakenWhole) {
     EXPECT_EQ(c.expected.end, changer.last.second.end);
     ASSERT_EQ(NO_ERROR, view.MouseUp(pagination, At(c.to), &changed));
   }
+  // Selecting characters outside the edit modes, a tap on a tracked change takes the change.
+  DAppState state;
+  extender.SetAppState(&state);
+  doc.revisions = {{12, 16, 2, 0}};
+  for (const auto mode : {DAppState::kEditModeCharacterSelect, DAppState::kEditModeNormal}) {
+    SCOPED_TRACE(mode);
+    state.SetAppEditMode(mode);
+    bool changed = false;
+    ASSERT_EQ(NO_ERROR, view.MouseDown(pagination, LTN_VIEW_MODE_MAIN, 0, 1, 0, At(13), &changed));
+    const DSelection expected = mode == DAppState::kEditModeNormal ? DSelection{13, 13} : DSelection{12, 16};
+    EXPECT_EQ(expected.start, changer.last.second.start);
+    EXPECT_EQ(expected.end, changer.last.second.end);
+    ASSERT_EQ(NO_ERROR, view.MouseUp(pagination, At(13), &changed));
+  }
+  extender.SetAppState(nullptr);
   ltn_view_mode mode = LTN_VIEW_MODE_NONE;
   ofc_rect rect{};
   doc.selections = {{1, 4}};
