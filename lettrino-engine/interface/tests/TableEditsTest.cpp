@@ -233,13 +233,14 @@ TEST_F(TableEdits, EachStructureEditIsLaidOutAndDrawnAsAFreshLayout) {
   ASSERT_NO_FATAL_FAILURE(ExpectDrawnAsFresh(&picture));
 }
 
-// Typing and deleting at random places of corpus documents with tables through the C interface
-// (a selection, then text or a backspace, as the program sends them), then every edit undone: after
-// each step the layout and the picture brought up to date equal fresh ones.
+// Typing and deleting at random places of two corpus documents with tables (merged cells, seven
+// narrow columns) through the C interface (a selection, then text or a backspace, as the program
+// sends them), then every edit undone: after each step the layout and the picture brought up to
+// date equal fresh ones.
 TEST_F(TableEdits, CorpusEditsAreDrawnAsAFreshLayout) {
   if (officina::test::CorpusDir().empty()) GTEST_SKIP() << "the shared corpus is absent";
   std::mt19937 random(85);
-  for (const char* name : {"table-merges.doc", "test2.doc"}) {
+  for (const char* name : {"table-merges.doc", "57603-seven_columns.doc"}) {
     SCOPED_TRACE(name);
     ASSERT_NO_FATAL_FAILURE(Open(officina::test::CorpusDir() + "/document/" + name));
     std::vector<uint32_t> picture(static_cast<size_t>(kWidth) * static_cast<size_t>(rows), 0u);
