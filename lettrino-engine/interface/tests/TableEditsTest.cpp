@@ -21,6 +21,7 @@
 #include "lettrino-engine/model/ISelectionChanger.h"
 #include "lettrino-engine/store/sprm/SprmRecords.h"
 #include "lettrino-engine/tests/support/PaginationSnapshot.h"
+#include "lettrino-engine/tests/support/ViewLayout.h"
 #include "platform/core/VString.h"
 #include "testsupport/TestSupport.h"
 
@@ -32,18 +33,14 @@ using officina::test::Wide;
 
 constexpr char kFontFolder[] = "/usr/share/fonts/truetype/liberation";
 constexpr ltn_result kPaginationComplete = 0x0737090C;
-constexpr int32_t kWidth = 320;
+constexpr int32_t kWidth = 320;  // the narrow layout's width
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
 // Main text of edits.doc, | for paragraph marks and # for cell and row marks.
 const char kOriginal[] = "Alpha one|Beta two|Gamma|A1#B1##A2#B2##Omega|";
 
+// The narrow main-text layout of the view tests (kWidth wide) at the screen's 96 dpi.
 ltn_pagination_settings Settings() {
-  ltn_pagination_settings settings{};
-  settings.width = kWidth;
-  settings.viewModeMask = 1;
-  settings.height = 480;
-  settings.textWidth = kWidth - 20;
-  settings.margin = 4;
+  ltn_pagination_settings settings = testing::NarrowLayoutSettings(1);
   settings.dpi = 96;
   return settings;
 }
