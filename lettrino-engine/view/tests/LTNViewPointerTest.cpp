@@ -189,8 +189,8 @@ TEST_F(ViewPointerTables, DragsTakeWholeCellsAndWholeRows) {
 }
 
 // A protected run ("beta", 6-10) is taken whole by a tap and by either end of a drag; a plain-caret
-// tap stays at its start. Outside the edit modes a tap on a tracked change takes the change. A
-// range has no caret rectangle; a caret has one.
+// tap stays at its start. Outside the edit modes a tap on a tracked change takes the change; in
+// modes 0 and 4 a double tap is a caret. A range has no caret rectangle; a caret has one.
 TEST_F(ViewPointer, ProtectedRunsAndTrackedChangesAreTakenWhole) {
   doc.Protect(6, 10);
   struct Case {
@@ -226,6 +226,22 @@ TEST_F(ViewPointer, ProtectedRunsAndTrackedChangesAreTakenWhole) {
     const DSelection expected = mode == DAppState::kEditModeNormal ? DSelection{13, 13} : DSelection{12, 16};
     EXPECT_EQ(expected.start, changer.last.second.start);
     EXPECT_EQ(expected.end, changer.last.second.end);
+    ASSERT_EQ(NO_ERROR, view.MouseUp(pagination, At(13), &changed));
+  }
+  // In modes 0 and 4 a double tap places a caret; in mode 3 it takes the word.
+  doc.revisions.clear();
+  const std::pair<DAppState::AppEditMode, DSelection> doubleTaps[] = {
+      {DAppState::kEditModeCharacterSelect, {13, 13}},
+      {DAppState::kEditModeSpellCheck, {13, 13}},
+      {DAppState::kEditModeNormal, {11, 16}},
+  };
+  for (const auto& tap : doubleTaps) {
+    SCOPED_TRACE(tap.first);
+    state.SetAppEditMode(tap.first);
+    bool changed = false;
+    ASSERT_EQ(NO_ERROR, view.MouseDown(pagination, LTN_VIEW_MODE_MAIN, 0, 2, 0, At(13), &changed));
+    EXPECT_EQ(tap.second.start, changer.last.second.start);
+    EXPECT_EQ(tap.second.end, changer.last.second.end);
     ASSERT_EQ(NO_ERROR, view.MouseUp(pagination, At(13), &changed));
   }
   extender.SetAppState(nullptr);
