@@ -126,6 +126,12 @@ class DPagination {
                             bool severalChanges);
   // Sets *repaginate when the change reaches over a row end or from text into a table.
   BrmResult DetermineIfChangeRequiresRepaginating(const DataChange& change, bool* repaginate);
+  // Sets *repaginate when the change reshapes a top-level table in a way re-wrapping cannot follow:
+  // text it put in reaches from one top-level item into another with a table among them, or across
+  // a top-level cell's end (cells or rows the layout has not seen: an undone deletion of rows, say); or text
+  // it took out of a row reached past the laid-out paragraph of a cell (the cells after it moved).
+  BrmResult DoesChangeReshapeTable(const DataChange& change, bool* repaginate);
+  BrmResult DoesDeletionLeaveCell(const DataChange& change, bool* repaginate);
   BrmResult RepaginateAfterEdit(const DataChange& change, DataChangeType kind, UpdateCommands* commands);
   BrmResult HandleDataChange(const DataChange& change, UpdateCommands* commands, bool severalChanges);
   // Re-wraps the paragraphs (or the row) the change touched: *rect the area of the new layout to
@@ -144,6 +150,10 @@ class DPagination {
   BrmResult GetCharOffsetAtPoint(uint32_t viewMode, int32_t x, int32_t y, bool afterEnd, SelectionInfo* info);
   BrmResult GetRegionForCharacterRange(uint32_t viewMode, uint32_t start, uint32_t end, CharRegion* region);
   BrmResult GetSelectionRules(uint32_t viewMode, uint32_t start, uint32_t end, SelectionRules* rules);
+  // The row block holding offset at the level: its bounds and *isRow true; for any other block (or
+  // none laid out there) 0, 0 and false.
+  BrmResult ConditionallyGetRowBounds(uint32_t viewMode, uint32_t level, uint32_t offset, uint32_t* start,
+                                      uint32_t* end, bool* isRow);
   // The deepest table level whose cell holds all of [start, end] (0 outside tables).
   BrmResult GetMaxCommonTableLevelOfRegion(uint32_t viewMode, uint32_t start, uint32_t end, uint32_t* level);
   BrmResult AreOffsetsInSameTable(DomainType story, uint32_t level, uint32_t a, uint32_t b, bool* same);

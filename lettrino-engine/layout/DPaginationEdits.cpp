@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "lettrino-engine/layout/DPagination.h"
+#include "lettrino-engine/layout/TableRows.h"
 #include "lettrino-engine/view/ViewUtilities.h"
 
 namespace lettrino {
@@ -46,7 +47,15 @@ BrmResult AppendChange(DPagination::UpdateCommands* commands, uint32_t viewMode,
   // The strip a shift uncovers below the view's new end shows the background, as a scrolled
   // window's does. With nothing below to shift, a shrinking change redraws down to where the old
   // picture ended.
-  const int64_t bottom = below ? newBottom : std::max<int64_t>(newBottom, oldBottom);
+  int64_t bottom = below ? newBottom : std::max<int64_t>(newBottom, oldBottom);
+  // When the view shrank, rows below its new end that neither a shift's source nor the redraw
+  // reach would keep the old picture: a table row laid out again redraws everything below it
+  // without a shift, and a shift shorter than the height lost leaves a gap above its source.
+  if (newHeight < oldHeight) {
+    const bool shifted = delta != 0 && below;
+    if (!shifted) bottom = std::max<int64_t>(bottom, oldHeight);
+    if (shifted && oldBottom > newHeight) bottom = std::max<int64_t>(bottom, oldBottom);
+  }
   return Append(commands, 1, viewMode, 1, top, width, bottom - top);
 }
 
@@ -99,8 +108,13 @@ BrmResult DPagination::UpdateAfterEdit(const DataChange& change, DataChangeType 
     if (result != NO_ERROR) return result;
     return paginationedits::Append(commands, 1, viewMode, 1, 0, settings.width, height);
   }
+  // Rows or tables inserted or deleted take the bounded road: a table made inside a paragraph
+  // crosses no structure the layout held before the edit, and re-wrapping would lay its cells out
+  // as paragraphs.
+  if (kind == kChangeTableStructure) repaginate = true;
   if (!repaginate) {
-    const BrmResult result = DetermineIfChangeRequiresRepaginating(change, &repaginate);
+    BrmResult result = DetermineIfChangeRequiresRepaginating(change, &repaginate);
+    if (result == NO_ERROR && !repaginate) result = DoesChangeReshapeTable(change, &repaginate);
     if (result != NO_ERROR) return result;
   }
   return repaginate ? RepaginateAfterEdit(change, kind, commands) : HandleDataChange(change, commands, severalChanges);
@@ -131,6 +145,45 @@ BrmResult DPagination::DetermineIfChangeRequiresRepaginating(const DataChange& c
     at = end;
   }
   return NO_ERROR;
+}
+
+BrmResult DPagination::DoesChangeReshapeTable(const DataChange& change, bool* repaginate) {
+  if (repaginate == nullptr) return generalErrInvalidParameter;
+  BrmResult result = DoesDeletionLeaveCell(change, repaginate);
+  if (result != NO_ERROR || *repaginate) return result;
+  if (change.postEnd == kLayoutUnset || change.postEnd <= change.postStart) return NO_ERROR;
+  const auto story = static_cast<DomainType>(change.story);
+  uint32_t firstStart = 0, firstEnd = 0, lastStart = 0, lastEnd = 0;
+  IDataProvider::DDataType first = IDataProvider::kDataText, last = IDataProvider::kDataText;
+  result = GetFullDataRange(story, change.postStart, 0, &firstStart, &firstEnd, &first);
+  if (result == NO_ERROR) result = GetFullDataRange(story, change.postEnd - 1, 0, &lastStart, &lastEnd, &last);
+  if (result != NO_ERROR) return result;
+  if (first != IDataProvider::kDataTable && last != IDataProvider::kDataTable) return NO_ERROR;
+  if (first != last || firstStart != lastStart) {
+    *repaginate = true;
+    return NO_ERROR;
+  }
+  unsigned cellStart = 0, cellEnd = 0;
+  result = dataProvider->GetCellRange(story, change.postStart, 1, &cellStart, &cellEnd);
+  if (result == NO_ERROR && change.postEnd > cellEnd) *repaginate = true;
+  return result;
+}
+
+BrmResult DPagination::DoesDeletionLeaveCell(const DataChange& change, bool* repaginate) {
+  if (change.preEnd == kLayoutUnset || change.preEnd <= change.preStart) return NO_ERROR;
+  DViewBlockListManager* blocks = Blocks(MapDomainToViewMode(change.story));
+  if (blocks == nullptr || blocks->GetNumLevels() < 2) return NO_ERROR;
+  uint32_t index = 0, end = 0, type = 0;
+  if (blocks->GetIndexForCharOffset(0, change.preStart, &index, false) != NO_ERROR ||
+      blocks->GetBlockInfoForIndex(0, index, nullptr, nullptr, nullptr, nullptr, &type) != NO_ERROR ||
+      type != kBlockTableRow)
+    return NO_ERROR;
+  // The laid-out paragraph (or nested row) of the row holding the start: a deletion past its end
+  // took a cell mark or a paragraph mark of a cell, and the cells after it may now be others.
+  if (blocks->GetIndexForCharOffset(1, change.preStart, &index, false) != NO_ERROR) return NO_ERROR;
+  const BrmResult result = blocks->GetBlockInfoForIndex(1, index, nullptr, &end, nullptr, nullptr, nullptr);
+  if (result == NO_ERROR && end < change.preEnd) *repaginate = true;
+  return result;
 }
 
 BrmResult DPagination::RepaginateAfterEdit(const DataChange& change, DataChangeType kind, UpdateCommands* commands) {
@@ -190,8 +243,21 @@ BrmResult DPagination::RepaginateAfterEdit(const DataChange& change, DataChangeT
     result = blocks->InvalidateViewBlockHeights(story, itemStart, itemEnd, &after, false);
     if (result != NO_ERROR) return result;
   }
-  // A block left without a height before the start is laid out too.
+  // A row ending where the edit starts may have become its table's last row (or stopped being it),
+  // which draws its bottom rule: it is laid out again too.
   uint32_t index = 0, blockStart = 0;
+  if (change.postStart > storyStart && relayoutStart > 0 &&
+      blocks->GetIndexForCharOffset(0, relayoutStart - 1, &index, false) == NO_ERROR) {
+    uint32_t rowEnd = 0, type = 0;
+    result = blocks->GetBlockInfoForIndex(0, index, &blockStart, &rowEnd, nullptr, nullptr, &type);
+    if (result == NO_ERROR && type == kBlockTableRow && rowEnd == change.postStart) {
+      uint32_t after = 0;
+      result = blocks->InvalidateViewBlockHeights(story, change.postStart - 1, change.postStart, &after, false);
+      relayoutStart = std::min(relayoutStart, blockStart);
+    }
+    if (result != NO_ERROR) return result;
+  }
+  // A block left without a height before the start is laid out too.
   int32_t height = 0;
   if (blocks->GetIndexForCharOffset(0, relayoutStart, &index, false) == NO_ERROR) {
     for (uint32_t back = 0; back < 2 && index >= back; ++back) {

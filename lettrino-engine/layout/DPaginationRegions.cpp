@@ -156,6 +156,24 @@ BrmResult DPagination::GetSelectionRules(uint32_t viewMode, uint32_t a, uint32_t
   return NO_ERROR;
 }
 
+BrmResult DPagination::ConditionallyGetRowBounds(uint32_t viewMode, uint32_t level, uint32_t offset, uint32_t* start,
+                                                uint32_t* end, bool* isRow) {
+  if (start == nullptr || end == nullptr || isRow == nullptr) return wpViewErrInvalidParam;
+  *start = *end = 0;
+  *isRow = false;
+  BrmResult result = IsViewValid(viewMode);
+  if (result != NO_ERROR) return result;
+  DViewBlockListManager* blocks = blockManagers[viewMode];
+  uint32_t levels = blocks->GetNumLevels(), index = 0, blockStart = 0, blockEnd = 0, type = 0;
+  if (level >= levels || blocks->GetIndexForCharOffset(level, offset, &index, false) != NO_ERROR) return NO_ERROR;
+  result = blocks->GetBlockInfoForIndex(level, index, &blockStart, &blockEnd, nullptr, nullptr, &type);
+  if (result != NO_ERROR || type != kBlockTableRow) return result;
+  *start = blockStart;
+  *end = blockEnd;
+  *isRow = true;
+  return NO_ERROR;
+}
+
 BrmResult DPagination::GetCellHorizontalLocationAndWidth(uint32_t viewMode, uint32_t offset, uint32_t level,
                                                          int32_t* x, int32_t* width) {
   if (x == nullptr || width == nullptr || level > kMaxTableDepth) return wpViewErrInvalidParam;

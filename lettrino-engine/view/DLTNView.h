@@ -25,6 +25,7 @@ namespace lettrino {
 class DCanvasManager;
 class DDataChangeMessage;
 class DPagination;
+struct SelectionInfo;
 class IDataProvider;
 class ISelectionChanger;
 
@@ -165,6 +166,18 @@ class DLTNView : public IListener, public IViewSuspender {
   BrmResult GetCurrentMouseRange(DomainType story, uint32_t level, uint32_t offset, bool atLineEnd, uint32_t* start,
                                  uint32_t* end);
   BrmResult ClipToTextbox(DomainType story, uint32_t anchor, uint32_t* start, uint32_t* end);
+  // Outside edit modes 2 and 3, a tracked change under *start widens the range to the whole change.
+  BrmResult SelectIfRevision(DomainType story, uint32_t* start, uint32_t* end);
+  // What a drag to the hit point selects, [*low, *high): whole cells or whole rows where the
+  // selection reaches across a table's cells or rows, else the unit ranges of anchor and point.
+  BrmResult DragRange(DPagination* pagination, const SelectionInfo& hit, uint32_t* low, uint32_t* high);
+  // The range one side of a drag (the anchor or the point) adds: a whole row where the side lies in
+  // a row block at the level, else its unit range.
+  BrmResult DragSideRange(DPagination* pagination, uint32_t level, uint32_t unitLevel, uint32_t offset,
+                          bool atLineEnd, uint32_t* start, uint32_t* end);
+  // Moves *start to its row's start at the level, and on up while that row's first cell continues
+  // a vertical merge.
+  BrmResult ExtendToMergedRowStart(uint32_t level, uint32_t* start);
   void ResetGesture();
   // The click information of a tapped reference mark, text box anchor or field.
   BrmResult NoteClickInfo(DomainType story, uint32_t cp, uint32_t kind, ltn_click_info* info);

@@ -6,10 +6,13 @@
 
 #include "lettrino-engine/host/DAppState.h"
 #include "lettrino-engine/layout/DPagination.h"
+#include "lettrino-engine/layout/TableRows.h"
 #include "lettrino-engine/lines/DRenderEngine.h"
 #include "lettrino-engine/model/ISelectionChanger.h"
 #include "lettrino-engine/store/fields/DFieldInfo.h"
+#include "lettrino-engine/store/format/Revision.h"
 #include "lettrino-engine/view/DLTNView.h"
+#include "lettrino-engine/view/EditableRangeCache.h"
 #include "lettrino-engine/view/ViewUtilities.h"
 #include "package/host/IPlatformExtender.h"
 
@@ -51,8 +54,30 @@ BrmResult DLTNView::GetCurrentMouseRange(DomainType story, uint32_t level, uint3
   } else if (pointerUnit == 2) {
     result = GetRestrictedVisibleParagraphBounds(model, story, level, offset, start, end);
   }
+  if (result == NO_ERROR && pointerUnit == 0) result = SelectIfRevision(story, start, end);
+  // A protected run (a field's result) is taken whole: each end leaves it outward.
+  unsigned storyStart = 0, storyEnd = 0;
+  if (result == NO_ERROR) result = model->GetDomainRange(story, &storyStart, &storyEnd);
+  if (result == NO_ERROR && *start < storyEnd)
+    result = SlideToEditableOffset(model, &editableCache, story, start, true);
+  if (result == NO_ERROR && *end < storyEnd) result = SlideToEditableOffset(model, &editableCache, story, end, false);
   if (backward) std::swap(*start, *end);
   return result;
+}
+
+BrmResult DLTNView::SelectIfRevision(DomainType story, uint32_t* start, uint32_t* end) {
+  const int32_t mode = EditMode();
+  if (mode == DAppState::kEditModeCaretOnly || mode == DAppState::kEditModeNormal) return NO_ERROR;
+  Revision revision;
+  BrmResult result = model->GetRevision(story, *start, &revision);
+  if (result != NO_ERROR || revision.kind == Revision::kNone) return result;
+  DomainType revisionStory = kDomainNone;
+  unsigned revisionStart = 0, revisionEnd = 0;
+  result = model->GetDomainAndCharRangeOfRevision(revision, &revisionStory, &revisionStart, &revisionEnd);
+  if (result != NO_ERROR) return result;
+  *start = revisionStart;
+  *end = revisionEnd;
+  return NO_ERROR;
 }
 
 BrmResult DLTNView::ClipToTextbox(DomainType story, uint32_t anchor, uint32_t* start, uint32_t* end) {
@@ -136,17 +161,76 @@ BrmResult DLTNView::MouseMove(DPagination* pagination, const DPoint& point, bool
   }
   SelectionInfo hit;
   BrmResult result = pagination->GetCharOffsetAtPoint(gestureViewMode, point.x, point.y, true, &hit);
-  if (result != NO_ERROR) return result;
-  uint32_t pointStart = hit.offset, pointEnd = hit.offset;
-  result = GetCurrentMouseRange(gestureStory, hit.tableLevel, hit.offset, hit.atLineEnd, &pointStart, &pointEnd);
+  uint32_t low = 0, high = 0;
+  if (result == NO_ERROR) result = DragRange(pagination, hit, &low, &high);
+  if (result == NO_ERROR) result = ClipToTextbox(gestureStory, anchorStart, &low, &high);
   if (result != NO_ERROR) return result;
   const bool backward = hit.offset < anchorStart;
-  uint32_t low = std::min({anchorStart, anchorEnd, pointStart, pointEnd});
-  uint32_t high = std::max({anchorStart, anchorEnd, pointStart, pointEnd});
-  result = ClipToTextbox(gestureStory, anchorStart, &low, &high);
-  if (result != NO_ERROR) return result;
   const DSelection selection = backward ? DSelection{high, low} : DSelection{low, high};
   return selectionChanger->SetSelection(gestureStory, 1, &selection, view_pointer::kSourcePointer, kNoLimit, kNoLimit);
+}
+
+BrmResult DLTNView::DragRange(DPagination* pagination, const SelectionInfo& hit, uint32_t* low, uint32_t* high) {
+  // The inclusive ranges of anchor and point; the potential selection runs from the earlier start
+  // to the last character of the range starting later (one past it when that is one character).
+  uint32_t anchorFirst = 0, anchorLast = 0, pointFirst = 0, pointLast = 0;
+  GetAdjustedRange(anchorStart, anchorEnd, caretAtLineEnd && anchorStart > 0, &anchorFirst, &anchorLast);
+  GetAdjustedRange(hit.offset, hit.secondOffset, hit.atLineEnd && hit.offset > 0, &pointFirst, &pointLast);
+  const bool pointLater = pointFirst > anchorFirst;
+  const uint32_t laterFirst = pointLater ? pointFirst : anchorFirst;
+  const uint32_t laterLast = pointLater ? pointLast : anchorLast;
+  SelectionRules rules;
+  BrmResult result = pagination->GetSelectionRules(gestureViewMode, std::min(anchorFirst, pointFirst),
+                                                   laterFirst == laterLast ? laterLast + 1 : laterLast, &rules);
+  if (result != NO_ERROR) return result;
+  uint32_t ends[4] = {};
+  if (rules.level > 0 && rules.wholeCells && !rules.wholeRows) {
+    result = model->GetCellRange(gestureStory, anchorStart, rules.level, &ends[0], &ends[1]);
+    if (result == NO_ERROR) result = model->GetCellRange(gestureStory, hit.offset, rules.level, &ends[2], &ends[3]);
+  } else if (rules.level > 0 && rules.wholeRows) {
+    wdSmallTAP row;
+    result = ReadTableRow(model, gestureStory, anchorStart, rules.level, &ends[0], &ends[1], &row);
+    if (result == NO_ERROR) result = ReadTableRow(model, gestureStory, hit.offset, rules.level, &ends[2], &ends[3], &row);
+  } else {
+    result = DragSideRange(pagination, rules.level, anchorTableLevel, anchorStart, caretAtLineEnd, &ends[0], &ends[1]);
+    if (result == NO_ERROR)
+      result = DragSideRange(pagination, rules.level, hit.tableLevel, hit.offset, hit.atLineEnd, &ends[2], &ends[3]);
+  }
+  if (result != NO_ERROR) return result;
+  *low = *std::min_element(ends, ends + 4);
+  *high = *std::max_element(ends, ends + 4);
+  if (!rules.wholeRows) result = pagination->GetSelectionRules(gestureViewMode, *low, *high, &rules);
+  if (result != NO_ERROR || rules.level == 0 || !rules.wholeRows) return result;
+  return ExtendToMergedRowStart(rules.level, low);
+}
+
+BrmResult DLTNView::DragSideRange(DPagination* pagination, uint32_t level, uint32_t unitLevel, uint32_t offset,
+                                  bool atLineEnd, uint32_t* start, uint32_t* end) {
+  bool isRow = false;
+  BrmResult result = pagination->ConditionallyGetRowBounds(gestureViewMode, level, offset, start, end, &isRow);
+  if (result != NO_ERROR) return result;
+  if (!isRow) return GetCurrentMouseRange(gestureStory, unitLevel, offset, atLineEnd, start, end);
+  result = SlideToEditableOffset(model, &editableCache, gestureStory, start, true);
+  if (result == NO_ERROR) result = SlideToEditableOffset(model, &editableCache, gestureStory, end, false);
+  return result;
+}
+
+BrmResult DLTNView::ExtendToMergedRowStart(uint32_t level, uint32_t* start) {
+  uint32_t rowStart = 0, rowEnd = 0;
+  wdSmallTAP row;
+  BrmResult result = ReadTableRow(model, gestureStory, *start, level, &rowStart, &rowEnd, &row);
+  while (result == NO_ERROR && rowStart > 0 && row.itcMac > 0 && ContinuesVerticalMerge(row.rgtc[0])) {
+    uint32_t aboveStart = 0, aboveEnd = 0;
+    wdSmallTAP above;
+    // The row above must end where this one starts: text before the table ends the walk.
+    if (ReadTableRow(model, gestureStory, rowStart - 1, level, &aboveStart, &aboveEnd, &above) != NO_ERROR ||
+        aboveEnd != rowStart)
+      break;
+    rowStart = aboveStart;
+    row = above;
+  }
+  if (result == NO_ERROR) *start = rowStart;
+  return result;
 }
 
 BrmResult DLTNView::MouseUp(DPagination* pagination, const DPoint&, bool* changed) {

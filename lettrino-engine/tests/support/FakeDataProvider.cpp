@@ -648,4 +648,13 @@ BrmResult FakeDataProvider::GetRevision(DomainType, unsigned cp, Revision* revis
   return NO_ERROR;
 }
 
+BrmResult FakeDataProvider::GetDomainAndCharRangeOfRevision(const Revision& revision, DomainType* story,
+                                                            unsigned* start, unsigned* end) {
+  if (story == nullptr || start == nullptr || end == nullptr) return generalErrInvalidParameter;
+  *story = kDomainMain;
+  *start = revision.start;
+  *end = revision.start + revision.length;
+  return NO_ERROR;
+}
+
 }  // namespace lettrino::testing

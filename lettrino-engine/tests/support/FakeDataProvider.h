@@ -163,7 +163,9 @@ class FakeDataProvider : public IDataProvider {
   BrmResult GetRevision(DomainType story, unsigned cp, Revision* revision) override;
   BrmResult GetCurrentRevision(Revision*) override { return kNo; }
   BrmResult HasTrackedChange(bool*) override { return kNo; }
-  BrmResult GetDomainAndCharRangeOfRevision(const Revision&, DomainType*, unsigned*, unsigned*) override { return kNo; }
+  // The main story's range the revision covers.
+  BrmResult GetDomainAndCharRangeOfRevision(const Revision& revision, DomainType* story, unsigned* start,
+                                            unsigned* end) override;
 
  private:
   static constexpr BrmResult kNo = generalErrNotImplemented;

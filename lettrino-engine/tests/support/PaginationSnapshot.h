@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <tuple>
 #include <utility>
 #include <vector>
 
 #include "lettrino-engine/layout/DPagination.h"
+#include "lettrino-engine/layout/DViewBlock.h"
 #include "lettrino-engine/tests/support/LayoutHarness.h"
 
 namespace lettrino::testing {
@@ -43,16 +45,40 @@ inline Snapshot Take(DPagination& pagination) {
     for (uint32_t level = 0; level < blocks->GetNumLevels(); ++level) {
       uint32_t count = 0;
       blocks->GetNumBlocks(level, &count);
+      // Text of outer levels is told by where it lies, not by how it is cut: neighbouring blocks
+      // of it count as one, and a level holding nothing else (its tables gone) as none.
+      std::vector<BlockRow> rows;
+      bool tables = false;
       for (uint32_t i = 0; i < count; ++i) {
         BlockRow row;
         blocks->GetBlockInfoForIndex(level, i, &std::get<0>(row), &std::get<1>(row), &std::get<2>(row),
                                      &std::get<3>(row), &std::get<4>(row));
-        s.blocks[m].push_back(row);
+        const bool outer = std::get<4>(row) == kBlockNotLaidOut;
+        tables = tables || !outer;
+        if (outer && !rows.empty() && std::get<4>(rows.back()) == kBlockNotLaidOut) {
+          std::get<1>(rows.back()) = std::get<1>(row);
+          continue;
+        }
+        rows.push_back(row);
       }
+      if (level == 0 || tables) s.blocks[m].insert(s.blocks[m].end(), rows.begin(), rows.end());
     }
     blocks->GetMaxPixelHeight(&s.heights[m]);
   }
   return s;
+}
+
+// One view mode's lines (start/height), blocks ([start,end h height w width t type]), height and
+// character count, for failure messages.
+inline std::string Describe(const Snapshot& s, uint32_t viewMode) {
+  std::string out = "lines";
+  for (const auto& l : s.lines[viewMode]) out += " " + std::to_string(l.first) + "/" + std::to_string(l.second);
+  out += "\nblocks";
+  for (const auto& b : s.blocks[viewMode])
+    out += " [" + std::to_string(std::get<0>(b)) + "," + std::to_string(std::get<1>(b)) + " h" +
+           std::to_string(std::get<2>(b)) + " w" + std::to_string(std::get<3>(b)) + " t" +
+           std::to_string(std::get<4>(b)) + "]";
+  return out + "\nheight " + std::to_string(s.heights[viewMode]) + " chars " + std::to_string(s.chars[viewMode]);
 }
 
 struct Laid {

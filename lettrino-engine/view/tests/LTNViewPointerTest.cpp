@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "lettrino-engine/host/DAppState.h"
 #include "lettrino-engine/layout/DPagination.h"
 #include "lettrino-engine/model/ISelectionChanger.h"
 #include "lettrino-engine/store/fields/DFieldInfo.h"
@@ -122,6 +123,137 @@ TEST_F(ViewPointer, DragsExtendByTheUnitBothWays) {
   changed = true;
   EXPECT_EQ(NO_ERROR, fresh.MouseMove(pagination, At(3), &changed));
   EXPECT_FALSE(changed);
+}
+
+// "ab", three rows of three 90-pixel cells "a1\ab1\ac1\a\a" (row r at 3 + 10 r, its cells 3
+// long), "end": the first cell of the second row continues a vertical merge.
+class ViewPointerTables : public LaidOutView {
+ protected:
+  ViewPointerTables() : LaidOutView("ab\ra1\ab1\ac1\a\aa2\ab2\ac2\a\aa3\ab3\ac3\a\aend\r") {
+    const int32_t k = harness.manager->Metrics().tableTwipsPerPixel;
+    for (unsigned r = 0; r < 3; ++r) {
+      wdSmallTAP row;
+      row.itcMac = 3;
+      for (int i = 0; i <= 3; ++i) row.rgdxaCenter[i] = static_cast<int16_t>(i * 90 * k);
+      if (r == 1) row.rgtc[0].words[0] = 0x20;
+      doc.AddRow(3 + 10 * r, 13 + 10 * r, 1, row);
+    }
+  }
+};
+
+// A drag stays by characters inside a cell, takes whole cells once it reaches another cell of the
+// row and whole rows once it reaches another row (from the merged cell's row up to the row where
+// the merge starts); from text into the table, the table side takes whole rows. Both ways.
+TEST_F(ViewPointerTables, DragsTakeWholeCellsAndWholeRows) {
+  struct Case {
+    const char* name;
+    uint32_t from, to;
+    DSelection expected;
+  };
+  const Case cases[] = {
+      {"inside a cell: characters", 3, 4, {3, 4}},
+      {"into the next cell: both cells", 3, 7, {3, 9}},
+      {"across the row's cells", 4, 10, {3, 12}},
+      {"back into the cell before: both, backward", 7, 4, {9, 3}},
+      {"into the next row: both rows", 4, 17, {3, 23}},
+      {"up a row: both rows, backward", 17, 7, {23, 3}},
+      {"from a row whose first cell continues a merge: from the merge's first row", 17, 27, {3, 33}},
+      {"from the text above into a cell: the text and the row", 1, 7, {1, 13}},
+      {"from a cell back into the text above: the row and the text", 17, 1, {23, 1}},
+      {"from the text below back into the table", 34, 24, {34, 23}},
+  };
+  struct Tap {
+    uint32_t at, clicks;
+    DSelection expected;
+  };
+  // Two taps take the word, three the paragraph, each clipped to the cell (its mark is the word's
+  // trailing space).
+  for (const Tap& t : {Tap{7, 2, {6, 9}}, Tap{7, 3, {6, 9}}}) {
+    SCOPED_TRACE(t.clicks);
+    bool changed = false;
+    ASSERT_EQ(NO_ERROR, view.MouseDown(pagination, LTN_VIEW_MODE_MAIN, 0, t.clicks, 0, At(t.at), &changed));
+    EXPECT_EQ(t.expected.start, changer.last.second.start);
+    EXPECT_EQ(t.expected.end, changer.last.second.end);
+    ASSERT_EQ(NO_ERROR, view.MouseUp(pagination, At(t.at), &changed));
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    bool changed = false;
+    ASSERT_EQ(NO_ERROR, view.MouseDown(pagination, LTN_VIEW_MODE_MAIN, 0, 1, 0, At(c.from), &changed));
+    ASSERT_EQ(NO_ERROR, view.MouseMove(pagination, At(c.to), &changed));
+    EXPECT_TRUE(changed);
+    EXPECT_EQ(c.expected.start, changer.last.second.start);
+    EXPECT_EQ(c.expected.end, changer.last.second.end);
+    ASSERT_EQ(NO_ERROR, view.MouseUp(pagination, At(c.to), &changed));
+  }
+}
+
+// A protected run ("beta", 6-10) is taken whole by a tap and by either end of a drag; a plain-caret
+// tap stays at its start. Outside the edit modes a tap on a tracked change takes the change; in
+// modes 0 and 4 a double tap is a caret. A range has no caret rectangle; a caret has one.
+TEST_F(ViewPointer, ProtectedRunsAndTrackedChangesAreTakenWhole) {
+  doc.Protect(6, 10);
+  struct Case {
+    const char* name;
+    uint32_t from, to, flags;
+    DSelection expected;
+  };
+  const Case cases[] = {
+      {"a tap inside the run", 8, 8, 0, {6, 10}},
+      {"a plain-caret tap inside it", 8, 8, 4, {6, 6}},
+      {"a drag ending inside it", 1, 8, 0, {1, 10}},
+      {"a backward drag ending inside it", 14, 8, 0, {14, 6}},
+      {"a drag starting inside it", 8, 12, 0, {6, 12}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    bool changed = false;
+    ASSERT_EQ(NO_ERROR, view.MouseDown(pagination, LTN_VIEW_MODE_MAIN, 0, 1, c.flags, At(c.from), &changed));
+    if (c.to != c.from) ASSERT_EQ(NO_ERROR, view.MouseMove(pagination, At(c.to), &changed));
+    EXPECT_EQ(c.expected.start, changer.last.second.start);
+    EXPECT_EQ(c.expected.end, changer.last.second.end);
+    ASSERT_EQ(NO_ERROR, view.MouseUp(pagination, At(c.to), &changed));
+  }
+  // Selecting characters outside the edit modes, a tap on a tracked change takes the change.
+  DAppState state;
+  extender.SetAppState(&state);
+  doc.revisions = {{12, 16, 2, 0}};
+  for (const auto mode : {DAppState::kEditModeCharacterSelect, DAppState::kEditModeNormal}) {
+    SCOPED_TRACE(mode);
+    state.SetAppEditMode(mode);
+    bool changed = false;
+    ASSERT_EQ(NO_ERROR, view.MouseDown(pagination, LTN_VIEW_MODE_MAIN, 0, 1, 0, At(13), &changed));
+    const DSelection expected = mode == DAppState::kEditModeNormal ? DSelection{13, 13} : DSelection{12, 16};
+    EXPECT_EQ(expected.start, changer.last.second.start);
+    EXPECT_EQ(expected.end, changer.last.second.end);
+    ASSERT_EQ(NO_ERROR, view.MouseUp(pagination, At(13), &changed));
+  }
+  // In modes 0 and 4 a double tap places a caret; in mode 3 it takes the word.
+  doc.revisions.clear();
+  const std::pair<DAppState::AppEditMode, DSelection> doubleTaps[] = {
+      {DAppState::kEditModeCharacterSelect, {13, 13}},
+      {DAppState::kEditModeSpellCheck, {13, 13}},
+      {DAppState::kEditModeNormal, {11, 16}},
+  };
+  for (const auto& tap : doubleTaps) {
+    SCOPED_TRACE(tap.first);
+    state.SetAppEditMode(tap.first);
+    bool changed = false;
+    ASSERT_EQ(NO_ERROR, view.MouseDown(pagination, LTN_VIEW_MODE_MAIN, 0, 2, 0, At(13), &changed));
+    EXPECT_EQ(tap.second.start, changer.last.second.start);
+    EXPECT_EQ(tap.second.end, changer.last.second.end);
+    ASSERT_EQ(NO_ERROR, view.MouseUp(pagination, At(13), &changed));
+  }
+  extender.SetAppState(nullptr);
+  ltn_view_mode mode = LTN_VIEW_MODE_NONE;
+  ofc_rect rect{};
+  doc.selections = {{1, 4}};
+  ASSERT_EQ(NO_ERROR, view.GetCursorLocation(pagination, &mode, &rect));
+  EXPECT_EQ((std::vector<int32_t>{-1, -1, -1, -1}), (std::vector<int32_t>{rect.x, rect.y, rect.width, rect.height}));
+  doc.selections = {{3, 3}};
+  ASSERT_EQ(NO_ERROR, view.GetCursorLocation(pagination, &mode, &rect));
+  EXPECT_EQ(At(3).x - 1, rect.x);
+  EXPECT_GT(rect.height, 0);
 }
 
 // The model's edit message reaches the view: the pagination is brought up to date and callback 2
