@@ -153,6 +153,20 @@ std::string EditedLetters(const std::string& original, const std::string& text, 
   return out + original.substr(bold);
 }
 
+// The edited document checks; undo gives back the original text and bold letters, redo the edited.
+void ExpectUndoAndRedo(LinkedDocument& d, const std::string& text, const std::string& letters,
+                       const std::string& editedText, const std::string& editedLetters) {
+  EXPECT_EQ(d.model.VerifyData(), NO_ERROR);
+  ASSERT_EQ(d.model.Undo(), NO_ERROR);
+  EXPECT_EQ(d.MainText(), text);
+  EXPECT_EQ(d.BoldLetters(), letters);
+  EXPECT_EQ(d.model.VerifyData(), NO_ERROR);
+  ASSERT_EQ(d.model.Redo(), NO_ERROR);
+  EXPECT_EQ(d.MainText(), editedText);
+  EXPECT_EQ(d.BoldLetters(), editedLetters);
+  EXPECT_EQ(d.model.VerifyData(), NO_ERROR);
+}
+
 TEST(WordModelLinkedFormat, UndoGivesBackTheOriginalAndRedoTheEdit) {
   LinkedDocument original;
   ASSERT_EQ(original.opened, NO_ERROR);
@@ -167,15 +181,7 @@ TEST(WordModelLinkedFormat, UndoGivesBackTheOriginalAndRedoTheEdit) {
     const std::string edited = d.BoldLetters();
     EXPECT_EQ(edited, EditedLetters(letters, text, at, c));
     EXPECT_EQ(d.MainText(), text.substr(0, at) + kInserted + text.substr(at));
-    EXPECT_EQ(d.model.VerifyData(), NO_ERROR);
-    ASSERT_EQ(d.model.Undo(), NO_ERROR);
-    EXPECT_EQ(d.MainText(), text);
-    EXPECT_EQ(d.BoldLetters(), letters);
-    EXPECT_EQ(d.model.VerifyData(), NO_ERROR);
-    ASSERT_EQ(d.model.Redo(), NO_ERROR);
-    EXPECT_EQ(d.MainText(), text.substr(0, at) + kInserted + text.substr(at));
-    EXPECT_EQ(d.BoldLetters(), edited);
-    EXPECT_EQ(d.model.VerifyData(), NO_ERROR);
+    ExpectUndoAndRedo(d, text, letters, text.substr(0, at) + kInserted + text.substr(at), edited);
   }
 }
 
@@ -252,15 +258,7 @@ TEST(WordModelLinkedFormat, TextEditedAfterAFormatInOneCommandIsUndoneWhole) {
     const std::string edited = d.BoldLetters();
     EXPECT_EQ(d.MainText(), expected);
     EXPECT_NE(edited, letters);
-    EXPECT_EQ(d.model.VerifyData(), NO_ERROR);
-    ASSERT_EQ(d.model.Undo(), NO_ERROR);
-    EXPECT_EQ(d.MainText(), text);
-    EXPECT_EQ(d.BoldLetters(), letters);
-    EXPECT_EQ(d.model.VerifyData(), NO_ERROR);
-    ASSERT_EQ(d.model.Redo(), NO_ERROR);
-    EXPECT_EQ(d.MainText(), expected);
-    EXPECT_EQ(d.BoldLetters(), edited);
-    EXPECT_EQ(d.model.VerifyData(), NO_ERROR);
+    ExpectUndoAndRedo(d, text, letters, expected, edited);
     ASSERT_EQ(d.model.Undo(), NO_ERROR);
     EXPECT_EQ(d.MainText(), text);
   }
