@@ -91,7 +91,7 @@ BrmResult DWordModel::CheckChangeState(unsigned documentStart, unsigned document
     }
   }
   if (goesOn) return NO_ERROR;
-  return LinkChange(static_cast<DataChangeType>(log->GetKind()));
+  return LinkChange(TextEditKindAfter(log->GetKind()));
 }
 
 BrmResult DWordModel::AddText(unsigned documentCp, unsigned documentEnd, unsigned storyCp, int textboxId,

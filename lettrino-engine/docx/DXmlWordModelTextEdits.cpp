@@ -34,7 +34,7 @@ BrmResult DXmlWordModel::CheckChangeState(unsigned documentEnd, bool force) {
   const bool sameStory = log->GetDomain() == GetDomainManager()->GetCurrentDomain();
   if (sameStory && !log->HasStart()) return NO_ERROR;
   if (sameStory && !force && documentEnd + log->GetRemoved() == log->GetStart() + log->GetAdded()) return NO_ERROR;
-  return LinkChange(static_cast<DataChangeType>(log->GetKind()));
+  return LinkChange(TextEditKindAfter(log->GetKind()));
 }
 
 BrmResult DXmlWordModel::ForceChangeState(unsigned, unsigned documentEnd) { return CheckChangeState(documentEnd, true); }

@@ -17,4 +17,11 @@ enum DataChangeType : uint32_t {
 // Formatting kinds record the end of the formatted range where text kinds record characters removed.
 inline bool IsFormattingChange(uint32_t kind) { return kind == kChangeFormat || kind == kChangeTableColumns; }
 
+// The kind of the record a text edit links after the open record of the given kind: a text edit
+// never goes into a formatting record (its start and end name the formatted range, and its undo
+// restores formats, not text), so after one the command goes on in a text record.
+inline DataChangeType TextEditKindAfter(uint32_t kind) {
+  return IsFormattingChange(kind) ? kChangeText : static_cast<DataChangeType>(kind);
+}
+
 }  // namespace lettrino

@@ -74,6 +74,7 @@ BrmResult DPlex::LoadFrom(IFib* block, const DataLoadParams* params, uint32_t da
   storedPosition = position;
   storedLength = length;
   bound = true;
+  changed = false;
   result = OpenChangeFile(false);
   if (result == NO_ERROR && fileOpen) result = SeekToChange(params->changeNumber);
   return result;
@@ -99,6 +100,7 @@ BrmResult DPlex::LoadStored(uint32_t dataKind, const uint8_t* bytes, size_t size
   const uint8_t* data = view.At(4 * (n + 1), entries.size());
   if (data != nullptr && !entries.empty()) std::memcpy(entries.data(), data, entries.size());
   count = static_cast<uint32_t>(n);
+  changed = true;
   return NO_ERROR;
 }
 
@@ -111,9 +113,10 @@ std::vector<uint8_t> DPlex::Serialize() {
   return out;
 }
 
+// Only a plex whose positions or entries changed since it was read or last written is written.
 BrmResult DPlex::Flush() {
   BrmResult result = FlushChangeFile();
-  if (result != NO_ERROR || !bound) return result;
+  if (result != NO_ERROR || !bound || !changed) return result;
   const std::vector<uint8_t> bytes = Serialize();
   const auto size = static_cast<uint32_t>(bytes.size());
   uint32_t position = storedPosition;
@@ -121,7 +124,9 @@ BrmResult DPlex::Flush() {
   unsigned written = 0;
   if (result == NO_ERROR && size > 0) result = tableStream->Seek(position, IBrmStream::kFromStart);
   if (result == NO_ERROR && size > 0) result = tableStream->Write(size, bytes.data(), &written);
-  if (result != NO_ERROR || size == storedLength) return result;
+  if (result != NO_ERROR) return result;
+  changed = false;
+  if (size == storedLength) return NO_ERROR;
   if (storedLength > 0) result = tableStream->FreeSpace(storedPosition, storedLength);
   storedPosition = position;
   storedLength = size;
@@ -143,6 +148,7 @@ uint32_t DPlex::Cp(uint32_t index) const {
 }
 
 void DPlex::SetRawCp(uint32_t index, uint32_t cp) {
+  changed = true;
   cps[index] = pendingIndex != kNotSet && index >= pendingIndex ? cp - static_cast<uint32_t>(pendingAmount) : cp;
 }
 
@@ -153,6 +159,7 @@ void DPlex::ReadEntry(uint32_t index, void* memory) const {
 
 void DPlex::WriteEntry(uint32_t index, const void* memory) {
   if (layout.storedSize == 0 || memory == nullptr) return;
+  changed = true;
   PlexEntryToStored(kind, static_cast<const uint8_t*>(memory), entries.data() + size_t{index} * layout.storedSize);
 }
 
@@ -167,12 +174,14 @@ BrmResult DPlex::InsertRaw(uint32_t cpIndex, uint32_t cp, uint32_t entryIndex, c
   } catch (const std::bad_alloc&) {
     return wdmErrMemoryError;
   }
+  changed = true;
   if (cps.size() > 1) ++count;
   if (entry != nullptr) WriteEntry(entryIndex, entry);
   return NO_ERROR;
 }
 
 void DPlex::EraseRaw(uint32_t cpIndex, uint32_t entryIndex) {
+  changed = true;
   cps.erase(cps.begin() + cpIndex);
   const size_t at = size_t{entryIndex} * layout.storedSize;
   entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(at),
@@ -184,6 +193,7 @@ void DPlex::EraseRaw(uint32_t cpIndex, uint32_t entryIndex) {
 
 void DPlex::StoreCpShift(uint32_t index, int32_t amount) {
   if (index >= cps.size() || amount == 0) return;
+  changed = true;
   if (pendingIndex == index) {
     pendingAmount += amount;
     return;
@@ -200,6 +210,7 @@ void DPlex::ShiftOffsets() {
 }
 
 BrmResult DPlex::Clear() {
+  changed = changed || !cps.empty();
   cps.clear();
   entries.clear();
   count = 0;
@@ -224,6 +235,7 @@ BrmResult DPlex::AppendRawData(uint32_t added, const uint32_t* newCps, const voi
     return wdmErrMemoryError;
   }
   count += added;
+  changed = true;
   return NO_ERROR;
 }
 
@@ -272,6 +284,7 @@ BrmResult DPlex::Create() {
     return wdmErrMemoryError;
   }
   count = static_cast<uint32_t>(created.size() - 1);
+  changed = true;
   DropPendingShift();
   return NO_ERROR;
 }

@@ -198,6 +198,8 @@ class DPlex : public DDataObject {
   uint32_t storedPosition = 0;
   uint32_t storedLength = 0;
   bool bound = false;  // read from the table stream, written back there
+  // CPs or entries differ from the bytes at storedPosition: a flush writes only then.
+  bool changed = false;
   VFile* changeFile = nullptr;
   bool fileOpen = false;
   int32_t undoAdjustment = 0;

@@ -153,6 +153,20 @@ std::string EditedLetters(const std::string& original, const std::string& text, 
   return out + original.substr(bold);
 }
 
+// The edited document checks; undo gives back the original text and bold letters, redo the edited.
+void ExpectUndoAndRedo(LinkedDocument& d, const std::string& text, const std::string& letters,
+                       const std::string& editedText, const std::string& editedLetters) {
+  EXPECT_EQ(d.model.VerifyData(), NO_ERROR);
+  ASSERT_EQ(d.model.Undo(), NO_ERROR);
+  EXPECT_EQ(d.MainText(), text);
+  EXPECT_EQ(d.BoldLetters(), letters);
+  EXPECT_EQ(d.model.VerifyData(), NO_ERROR);
+  ASSERT_EQ(d.model.Redo(), NO_ERROR);
+  EXPECT_EQ(d.MainText(), editedText);
+  EXPECT_EQ(d.BoldLetters(), editedLetters);
+  EXPECT_EQ(d.model.VerifyData(), NO_ERROR);
+}
+
 TEST(WordModelLinkedFormat, UndoGivesBackTheOriginalAndRedoTheEdit) {
   LinkedDocument original;
   ASSERT_EQ(original.opened, NO_ERROR);
@@ -167,15 +181,86 @@ TEST(WordModelLinkedFormat, UndoGivesBackTheOriginalAndRedoTheEdit) {
     const std::string edited = d.BoldLetters();
     EXPECT_EQ(edited, EditedLetters(letters, text, at, c));
     EXPECT_EQ(d.MainText(), text.substr(0, at) + kInserted + text.substr(at));
-    EXPECT_EQ(d.model.VerifyData(), NO_ERROR);
+    ExpectUndoAndRedo(d, text, letters, text.substr(0, at) + kInserted + text.substr(at), edited);
+  }
+}
+
+// One step of a command: text typed, text removed or a range made bold, at positions relative to
+// the place before "Bold".
+struct CommandStep {
+  enum Kind { kType, kRemove, kBold } kind;
+  int from, to;
+  const char* text;
+};
+
+struct StepsCase {
+  const char* name;
+  std::vector<CommandStep> steps;
+};
+
+// Text edits after a format edit inside the same command, each command one undo step.
+const std::vector<StepsCase>& StepsCases() {
+  using S = CommandStep;
+  static const std::vector<StepsCase> cases = {
+      {"typed, typed, old text before made bold, typed",
+       {{S::kType, 0, 0, "Ab"}, {S::kType, 2, 2, "cd"}, {S::kBold, -6, -2, ""}, {S::kType, 4, 4, "ef"}}},
+      {"typed, the typed text made bold, typed after it",
+       {{S::kType, 0, 0, "Abc"}, {S::kBold, 0, 3, ""}, {S::kType, 3, 3, "de"}}},
+      {"typed, bold, typed elsewhere", {{S::kType, 0, 0, "Ab"}, {S::kBold, 0, 1, ""}, {S::kType, -4, -4, "xy"}}},
+      {"bold first, then typed", {{S::kBold, -3, 2, ""}, {S::kType, 0, 0, "Abc"}}},
+      {"typed, bold, old text removed", {{S::kType, 0, 0, "Abc"}, {S::kBold, 0, 2, ""}, {S::kRemove, -3, -1, ""}}},
+      {"typed, bold, typed, bold, typed",
+       {{S::kType, 0, 0, "Ab"}, {S::kBold, -2, 1, ""}, {S::kType, 2, 2, "cd"}, {S::kBold, 3, 4, ""},
+        {S::kType, 4, 4, "e"}}},
+  };
+  return cases;
+}
+
+BrmResult RunSteps(LinkedDocument& d, const StepsCase& c, std::string* expected) {
+  std::string text = d.MainText();
+  const auto at = static_cast<int>(text.find("Bold"));
+  DWordModel& m = d.model;
+  BrmResult rc = m.SetDataDomain(kDomainMain);
+  if (rc == NO_ERROR) rc = m.StartLinkedChange(kChangeText, true);
+  for (const CommandStep& step : c.steps) {
+    if (rc != NO_ERROR) break;
+    const auto from = static_cast<unsigned>(at + step.from), to = static_cast<unsigned>(at + step.to);
+    if (step.kind == CommandStep::kBold) {
+      DCharFormat format;
+      format.bold = 1;
+      format.SetAttributeChange(DCharFormat::kBold, true);
+      const DSelection range{from, to};
+      rc = m.SetCharacterFormatSingleSelection(&format, &range);
+      continue;
+    }
+    DSelection document{from, to}, story{from, to};
+    Utf16 typed(step.text);
+    rc = m.EditText(&document, &story, step.kind == CommandStep::kType ? &typed : nullptr, nullptr,
+                    DWordModel::kEditInternal);
+    text.replace(from, to - from, step.text);
+  }
+  *expected = text;
+  BrmResult ended = m.EndLinkedChange();
+  return rc == NO_ERROR ? ended : rc;
+}
+
+TEST(WordModelLinkedFormat, TextEditedAfterAFormatInOneCommandIsUndoneWhole) {
+  LinkedDocument original;
+  ASSERT_EQ(original.opened, NO_ERROR);
+  const std::string text = original.MainText();
+  const std::string letters = original.BoldLetters();
+  for (const StepsCase& c : StepsCases()) {
+    SCOPED_TRACE(c.name);
+    LinkedDocument d;
+    ASSERT_EQ(d.opened, NO_ERROR);
+    std::string expected;
+    ASSERT_EQ(RunSteps(d, c, &expected), NO_ERROR);
+    const std::string edited = d.BoldLetters();
+    EXPECT_EQ(d.MainText(), expected);
+    EXPECT_NE(edited, letters);
+    ExpectUndoAndRedo(d, text, letters, expected, edited);
     ASSERT_EQ(d.model.Undo(), NO_ERROR);
     EXPECT_EQ(d.MainText(), text);
-    EXPECT_EQ(d.BoldLetters(), letters);
-    EXPECT_EQ(d.model.VerifyData(), NO_ERROR);
-    ASSERT_EQ(d.model.Redo(), NO_ERROR);
-    EXPECT_EQ(d.MainText(), text.substr(0, at) + kInserted + text.substr(at));
-    EXPECT_EQ(d.BoldLetters(), edited);
-    EXPECT_EQ(d.model.VerifyData(), NO_ERROR);
   }
 }
 

@@ -459,6 +459,53 @@ TYPED_TEST(BothWordModels, TextEditsUndoAndRedo) {
   }
 }
 
+// One linked change that types, makes earlier text bold and then types or removes text again is one
+// undo step: undo gives back the text and its formats, redo the edit.
+TYPED_TEST(BothWordModels, TextEditedAfterAFormatInOneChange) {
+  using Opened = typename TestFixture::Opened;
+  const std::string original = "Alpha one|Beta two|Gamma|A1#B1##A2#B2##Omega|";
+  const struct {
+    const char* name;
+    const char* typedLast;  // typed after the format at 17, or nothing: [13, 17) removed
+    const char* expected;
+  } cases[] = {
+      {"typed, bold, typed", "yz", "Alpha one|BeXta tyzwo|Gamma|A1#B1##A2#B2##Omega|"},
+      {"typed, bold, removed", "", "Alpha one|BeXwo|Gamma|A1#B1##A2#B2##Omega|"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Opened doc(TypeParam::Fixture("edits"));
+    ASSERT_EQ(doc.opened, NO_ERROR);
+    ASSERT_EQ(doc.text, original);
+    auto& m = doc.model;
+    BrmResult rc = m.SetDataDomain(kDomainMain);
+    if (rc == NO_ERROR) rc = m.StartLinkedChange(kChangeText, true);
+    const Utf16 x("X"), last(c.typedLast);
+    DSelection document{12, 12}, story{12, 12};
+    if (rc == NO_ERROR) rc = m.EditText(&document, &story, &x, nullptr, DWordModelBase::kEditInternal);
+    DCharFormat bold;
+    bold.bold = 1;
+    bold.SetAttributeChange(DCharFormat::kBold, true);
+    const DSelection range{0, 5};
+    if (rc == NO_ERROR) rc = m.SetCharacterFormatSingleSelection(&bold, &range);
+    const bool typing = *c.typedLast != 0;
+    DSelection then{typing ? 17u : 13u, 17u}, thenStory = then;
+    if (rc == NO_ERROR)
+      rc = m.EditText(&then, &thenStory, typing ? &last : nullptr, nullptr, DWordModelBase::kEditInternal);
+    const BrmResult ended = m.EndLinkedChange();
+    ASSERT_EQ(rc, NO_ERROR);
+    ASSERT_EQ(ended, NO_ERROR);
+    EXPECT_EQ(doc.Main(), c.expected);
+    EXPECT_NE(doc.Chp(1).flags & kChpBold, 0);
+    ASSERT_EQ(m.Undo(), NO_ERROR);
+    EXPECT_EQ(doc.Main(), original);
+    EXPECT_EQ(doc.Chp(1).flags & kChpBold, 0);
+    ASSERT_EQ(m.Redo(), NO_ERROR);
+    EXPECT_EQ(doc.Main(), c.expected);
+    EXPECT_NE(doc.Chp(1).flags & kChpBold, 0);
+  }
+}
+
 // Typing through the text entry: characters at a caret, a paragraph mark, and a deletion of the
 // selected range; undone step by step to the original.
 TYPED_TEST(BothWordModels, TypingAndDeletingAtTheSelection) {

@@ -1,7 +1,8 @@
 // Reads arbitrary bytes as one string table of a hand-made document: the first byte chooses the
 // kind (font table, bookmark names, comment ranges, authors, list names), the rest is the table.
 // Every entry is read through the kind's own queries, then an entry is inserted and the first one
-// removed in one change, which is undone, redone and flushed.
+// removed in one change, which is undone, redone and flushed. The same bytes are read as the comment
+// authors' group of counted names.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "lettrino-engine/store/strings/CommentAuthors.h"
 #include "lettrino-engine/store/strings/DSttbfAtnbkmk.h"
 #include "lettrino-engine/store/strings/DSttbfBkmk.h"
 #include "lettrino-engine/store/strings/DSttbfRMark.h"
@@ -73,6 +75,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   static const uint32_t kKinds[] = {15, 21, 37, 51, 91};
   const uint32_t kind = kKinds[data[0] % 5];
+  std::vector<std::u16string> commenters;
+  lettrino::DecodeCommentAuthors(data + 1, size - 1, &commenters);
   lettrino::test::HandDocument doc(StringTableFolder());
   doc.PutStructure(kind, std::vector<uint8_t>(data + 1, data + size));
   if (doc.Open() != NO_ERROR) return 0;

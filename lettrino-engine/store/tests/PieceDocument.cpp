@@ -1,5 +1,6 @@
 #include "lettrino-engine/store/tests/PieceDocument.h"
 
+#include "lettrino-engine/store/PlexLayout.h"
 #include "platform/core/DByteView.h"
 
 namespace lettrino::test {
@@ -67,6 +68,23 @@ void PieceEditor::SetRecord(const Edit& edit) {
   else log.RemoveText(DGenericChange::kNoTextbox, edit.from, edit.from + edit.count);
 }
 
+DomainType PieceEditor::CurrentStory() const {
+  return domains != nullptr ? domains->GetCurrentDomain() : kDomainMain;
+}
+
+bool PieceEditor::Follows(const DPlex& plex, uint32_t cp, uint32_t* plexCp) const {
+  *plexCp = cp;
+  if (!plex.IsStoryRelative() || domains == nullptr) return true;
+  if (GetPlexLayout(plex.GetDataKind()).story != CurrentStory()) return false;
+  domains->DocumentCP2DomainCP(cp, plexCp, false);
+  return true;
+}
+
+void PieceEditor::EnterStory(const Edit& edit) {
+  bool changed = false;
+  if (domains != nullptr) domains->SetCurrentDomain(edit.story, &changed);
+}
+
 BrmResult PieceEditor::StartPlexes() {
   for (DPlex* plex : plexes) {
     BrmResult result = plex->StartChange();
@@ -115,17 +133,19 @@ BrmResult PieceEditor::Insert(uint32_t cp, const std::u16string& added, bool kee
     bool lineBreak = false;
     BrmResult result = store->AddText(&rest, &position, &written, &all, &lineBreak);
     if (result == NO_ERROR) result = table->AddText(at, position, written / 2, true, true);
+    uint32_t plexCp = 0;
     for (DPlex* plex : plexes)
-      if (result == NO_ERROR) result = plex->AddText(at, static_cast<int32_t>(written / 2));
+      if (result == NO_ERROR && Follows(*plex, at, &plexCp)) result = plex->AddText(plexCp, static_cast<int32_t>(written / 2));
     if (result != NO_ERROR) return result;
     log.AddText(DGenericChange::kNoTextbox, at, written / 2);
     at += written / 2;
+    if (lineBreak && paragraphs != nullptr && (result = paragraphs->CreateNewRange(at)) != NO_ERROR) return result;
   }
   BrmResult result = table->EndChange();
   if (result == NO_ERROR) result = EndPlexes(static_cast<int32_t>(added.size()));
   if (result != NO_ERROR) return result;
   model.insert(cp, added);
-  edits.push_back({true, cp, static_cast<uint32_t>(added.size()), added});
+  edits.push_back({true, cp, static_cast<uint32_t>(added.size()), added, CurrentStory()});
   done = edits.size();
   return NO_ERROR;
 }
@@ -140,13 +160,15 @@ BrmResult PieceEditor::Remove(uint32_t from, uint32_t to) {
   table->StartChange();
   BrmResult result = StartPlexes();
   if (result == NO_ERROR) result = table->RemoveText(from, to, true);
+  uint32_t plexFrom = 0, plexTo = 0;
   for (DPlex* plex : plexes)
-    if (result == NO_ERROR) result = plex->RemoveText(from, to);
+    if (result == NO_ERROR && Follows(*plex, from, &plexFrom) && Follows(*plex, to, &plexTo))
+      result = plex->RemoveText(plexFrom, plexTo);
   log.RemoveText(DGenericChange::kNoTextbox, from, to);
   if (result == NO_ERROR) result = table->EndChange();
   if (result == NO_ERROR) result = EndPlexes(-static_cast<int32_t>(to - from));
   if (result != NO_ERROR) return result;
-  edits.push_back({false, from, to - from, model.substr(from, to - from)});
+  edits.push_back({false, from, to - from, model.substr(from, to - from), CurrentStory()});
   model.erase(from, to - from);
   done = edits.size();
   return NO_ERROR;
@@ -155,6 +177,7 @@ BrmResult PieceEditor::Remove(uint32_t from, uint32_t to) {
 BrmResult PieceEditor::Undo() {
   if (done == 0) return generalErrInvalidParameter;
   const Edit& edit = edits[--done];
+  EnterStory(edit);
   SetRecord(edit);
   BrmResult result = table->Undo();
   const auto delta = static_cast<int32_t>(edit.count);
@@ -169,6 +192,7 @@ BrmResult PieceEditor::Undo() {
 BrmResult PieceEditor::Redo() {
   if (done == edits.size()) return generalErrInvalidParameter;
   const Edit& edit = edits[done++];
+  EnterStory(edit);
   SetRecord(edit);
   BrmResult result = table->Redo();
   const auto delta = static_cast<int32_t>(edit.count);

@@ -10,6 +10,7 @@
 #include "lettrino-engine/model/DGenericChange.h"
 #include "lettrino-engine/store/DDomainManager.h"
 #include "lettrino-engine/store/DPlex.h"
+#include "lettrino-engine/store/DRangePlex.h"
 #include "lettrino-engine/store/DWordState.h"
 #include "lettrino-engine/store/DPieceTable.h"
 #include "lettrino-engine/store/DTextObject.h"
@@ -36,6 +37,7 @@ class PieceEditor {
     uint32_t from = 0;   // insertion point, or first removed CP
     uint32_t count = 0;  // characters inserted or removed
     std::u16string characters;  // those characters
+    DomainType story = kDomainMain;  // the story it was made in (the domain manager's current one)
   };
 
   // Neither is owned; the piece table must use this editor's change log (SetGenericChange(&log)).
@@ -52,6 +54,8 @@ class PieceEditor {
 
   // The document's text read piece by piece.
   std::u16string Read();
+  // Edits go on in another piece table over the same text (one reloaded at the current change).
+  void SetTable(DPieceTable* pieces) { table = pieces; }
 
   DGenericChange log;
   // The save state numbering the changes of the plexes' change files.
@@ -60,6 +64,9 @@ class PieceEditor {
   // set, keeps the current story's length in step.
   std::vector<DPlex*> plexes;
   DDomainManager* domains = nullptr;
+  // The paragraph-level cache (one of plexes, not owned), when set, is split after every paragraph
+  // or cell mark typed, as the model splits it.
+  DRangePlex* paragraphs = nullptr;
   std::u16string model;
   std::vector<Edit> edits;  // done and undone changes, in order
   size_t done = 0;          // how many of them are done
@@ -70,6 +77,11 @@ class PieceEditor {
   // Ends the change in every plex; the story grew by delta.
   BrmResult EndPlexes(int32_t delta);
   BrmResult UndoPlexes(bool undo, int32_t delta);
+  // The domain manager's current story becomes the edit's.
+  void EnterStory(const Edit& edit);
+  DomainType CurrentStory() const;
+  // A plex of one story's CPs follows edits of that story only, in its own count (plexCp).
+  bool Follows(const DPlex& plex, uint32_t cp, uint32_t* plexCp) const;
   DPieceTable* table;
   DTextObject* store;
 };

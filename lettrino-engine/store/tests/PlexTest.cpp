@@ -15,6 +15,7 @@
 #include "lettrino-engine/store/DPointPlex.h"
 #include "lettrino-engine/store/DRangePlex.h"
 #include "lettrino-engine/store/tests/PlexBench.h"
+#include "lettrino-engine/store/tests/PlexShiftModel.h"
 #include "testsupport/TestSupport.h"
 
 namespace lettrino {
@@ -100,6 +101,55 @@ TEST(Plex, FlushWritesBackAndMovesAGrownPlex) {
   ASSERT_EQ(marks.Flush(), NO_ERROR);
   EXPECT_EQ(bench.fib.places[22], before);
   EXPECT_EQ(bench.table.Bytes(before.first, 8), StoredPlex({2, 31}, {}));
+}
+
+// A flush writes a plex only when its positions or entries changed since it was read or last written:
+// marker bytes laid over its stored bytes stay after a flush of an unchanged plex.
+TEST(Plex, FlushWritesOnlyAChangedPlex) {
+  struct Case {
+    const char* what;
+    BrmResult (*edit)(DPointPlex&, PlexBench&);
+  };
+  const Case cases[] = {
+      {"nothing", nullptr},
+      {"text added", [](DPointPlex& p, PlexBench&) { return p.AddText(0, 2); }},
+      {"text removed", [](DPointPlex& p, PlexBench&) { return p.RemoveText(6, 10); }},
+      {"an entry's data", [](DPointPlex& p, PlexBench&) {
+         const int16_t value = 9;
+         return p.SetPointByIndex(1, nullptr, &value);
+       }},
+      {"a point inserted and the change undone", [](DPointPlex& p, PlexBench& bench) {
+         const int16_t value = 3;
+         BrmResult result = bench.Change({&p}, [&] { return p.InsertAt(1, 7, &value); });
+         if (result == NO_ERROR) result = bench.Undo({&p});
+         return result;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PlexBench bench;
+    bench.Place(2, StoredPlex({5, 9, 20}, {1, 0, 2, 0}));
+    DPointPlex refs;
+    ASSERT_EQ(refs.LoadFrom(&bench.fib, &bench.params, 2), NO_ERROR);
+    const auto place = bench.fib.places[2];
+    const std::vector<uint8_t> marker(place.second, 0xEE);
+    auto lay = [&] {
+      unsigned written = 0;
+      bench.table.stream->GetFile()->Seek(place.first);
+      bench.table.stream->GetFile()->Write(place.second, marker.data(), &written);
+    };
+    lay();
+    if (c.edit != nullptr) ASSERT_EQ(c.edit(refs, bench), NO_ERROR);
+    ASSERT_EQ(refs.Flush(), NO_ERROR);
+    const auto at = bench.fib.places[2];
+    if (c.edit == nullptr) EXPECT_EQ(bench.table.Bytes(at.first, at.second), marker);
+    else EXPECT_EQ(bench.table.Bytes(at.first, at.second), refs.Serialize());
+    // Written once, the plex is not written again until it changes.
+    lay();
+    ASSERT_EQ(refs.Flush(), NO_ERROR);
+    EXPECT_EQ(bench.table.Bytes(place.first, place.second), marker);
+    refs.UnLoad(true);
+  }
 }
 
 TEST(Plex, EntriesConvertBetweenStoredAndMemoryForms) {
@@ -347,29 +397,14 @@ struct PlexModel {
   std::vector<uint16_t> rangeValues;
 
   void Insert(uint32_t at, uint32_t count) {
-    for (uint32_t& cp : points)
-      if (cp >= at) cp += count;
-    for (size_t i = 1; i < bounds.size(); ++i)
-      if (bounds[i] > at) bounds[i] += count;
+    test::InsertIntoPoints(points, at, count);
+    test::InsertIntoBounds(bounds, at, count);
   }
   void Remove(uint32_t first, uint32_t end) {
-    const uint32_t gone = end - first;
-    for (size_t i = points.empty() ? 0 : points.size() - 1; i-- > 0;)
-      if (points[i] >= first && points[i] < end) {
-        points.erase(points.begin() + static_cast<std::ptrdiff_t>(i));
-        pointValues.erase(pointValues.begin() + static_cast<std::ptrdiff_t>(i));
-      }
-    for (uint32_t& cp : points)
-      if (cp >= end) cp -= gone;
-    for (size_t i = bounds.size() - 1; i-- > 1;)
-      if (bounds[i] > first && bounds[i] <= end) {
-        bounds.erase(bounds.begin() + static_cast<std::ptrdiff_t>(i));
-        rangeValues.erase(rangeValues.begin() + static_cast<std::ptrdiff_t>(i - 1));
-      }
-    for (size_t i = 1; i < bounds.size(); ++i)
-      if (bounds[i] > end) bounds[i] -= gone;
-    // A point plex whose last point goes is cleared, its final CP with it.
-    if (points.size() == 1) points.clear();
+    for (size_t i : test::RemoveFromPoints(points, first, end))
+      pointValues.erase(pointValues.begin() + static_cast<std::ptrdiff_t>(i));
+    for (size_t i : test::RemoveFromBounds(bounds, first, end))
+      rangeValues.erase(rangeValues.begin() + static_cast<std::ptrdiff_t>(i));
   }
 };
 

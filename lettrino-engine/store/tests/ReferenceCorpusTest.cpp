@@ -20,6 +20,7 @@
 #include "lettrino-engine/store/bookmarks/DBkmkMgr.h"
 #include "lettrino-engine/store/fields/DFld.h"
 #include "lettrino-engine/store/fields/DFndRef.h"
+#include "lettrino-engine/store/strings/CommentAuthors.h"
 #include "lettrino-engine/store/strings/StringTableText.h"
 #include "lettrino-engine/store/tests/CorpusDocs.h"
 #include "lettrino-engine/store/tests/support/StoreDocument.h"
@@ -241,7 +242,7 @@ TEST(ReferenceCorpus, PlexesAndBookmarksEqualTheOraclesReading) {
 // The initials each comment reference carries equal those LibreOffice keeps for the comment
 // (testsupport/lo_word_digest.py over every document the store loads, the run the model's corpus
 // test makes). LibreOffice keeps no comments of a document it cannot convert.
-TEST(ReferenceCorpus, CommentInitialsEqualLibreOfficesReading) {
+TEST(ReferenceCorpus, CommentAuthorsAndInitialsEqualLibreOfficesReading) {
   const std::vector<test::CorpusDoc> docs = test::LoadCorpusDocs();
   if (docs.empty()) GTEST_SKIP() << "the shared corpus (../shared/corpus) is absent";
   if (!officina::test::LibreOfficeAvailable()) GTEST_SKIP() << officina::test::kLibreOfficeAbsent;
@@ -260,7 +261,9 @@ TEST(ReferenceCorpus, CommentInitialsEqualLibreOfficesReading) {
     SCOPED_TRACE(files[i]);
     DAndRef references;
     ASSERT_EQ(references.Load(store.Params(), DAndRef::kReferenceKind), NO_ERROR);
-    std::vector<std::string> initials;
+    std::vector<std::u16string> names;
+    ASSERT_EQ(ReadCommentAuthors(store.Params(), &names), NO_ERROR);
+    std::vector<std::string> initials, authors;
     for (uint32_t r = 0; r < references.GetCount(); ++r) {
       wdATRD atrd;
       ASSERT_EQ(references.GetPointByIndex(r, nullptr, &atrd), NO_ERROR);
@@ -268,12 +271,18 @@ TEST(ReferenceCorpus, CommentInitialsEqualLibreOfficesReading) {
       std::u16string units;
       for (uint16_t c = 1; c <= count; ++c) test::DigestAppend(static_cast<char16_t>(atrd.initials[c]), &units);
       initials.push_back(test::DigestText(units));
+      units.clear();
+      const auto author = static_cast<size_t>(atrd.ibst);
+      ASSERT_LT(author, names.size());
+      for (char16_t c : names[author]) test::DigestAppend(c, &units);
+      authors.push_back(test::DigestText(units));
     }
     EXPECT_EQ(initials, digests[i].commentInitials);
+    EXPECT_EQ(authors, digests[i].commentAuthors);
     documents += !initials.empty();
     comments += static_cast<int>(initials.size());
   }
-  std::printf("comment initials beside LibreOffice: %d comments in %d documents\n", comments, documents);
+  std::printf("comment authors and initials beside LibreOffice: %d comments in %d documents\n", comments, documents);
   EXPECT_GT(comments, 0);
 }
 

@@ -8,6 +8,7 @@
 #include <map>
 #include <sstream>
 
+#include "lettrino-engine/store/strings/CommentAuthors.h"
 #include "lettrino-engine/store/strings/DSttbfffn.h"
 #include "lettrino-engine/store/strings/StringTableText.h"
 #include "lettrino-engine/tests/support/CorpusDocs.h"
@@ -71,6 +72,12 @@ std::string Describe(test::StoreDocument* store) {
         out << " short";
     }
   }
+  std::vector<std::u16string> names;
+  const BrmResult read = ReadCommentAuthors(store->Params(), &names);
+  if (read == wdmErrUnknown) return out.str() + " A damaged";
+  if (read != NO_ERROR) return "authors failed " + std::to_string(read);
+  out << " A";
+  for (const std::u16string& name : names) out << " " << (name.empty() ? "-" : UnitsHex(name));
   return out.str();
 }
 
@@ -89,7 +96,7 @@ TEST(StringTableCorpus, TablesEqualTheOraclesReading) {
     const size_t tab = line.find('\t');
     if (tab != std::string::npos) answers[line.substr(0, tab)] = line.substr(tab + 1);
   }
-  int compared = 0, fonts = 0, bookmarks = 0, authors = 0, listNames = 0, ranges = 0;
+  int compared = 0, fonts = 0, bookmarks = 0, authors = 0, listNames = 0, ranges = 0, commenters = 0;
   for (const test::CorpusDoc& doc : docs) {
     if (doc.answer.rfind("fib", 0) != 0) continue;
     test::StoreDocument store;
@@ -104,10 +111,11 @@ TEST(StringTableCorpus, TablesEqualTheOraclesReading) {
     ranges += expected.find("T37 absent") == std::string::npos;
     authors += expected.find("T51 absent") == std::string::npos;
     listNames += expected.find("T91 absent") == std::string::npos;
+    commenters += expected.size() > 2 && expected.compare(expected.size() - 2, 2, " A") != 0;
   }
   std::cout << "String-table corpus: " << compared << " documents compared; with a font table " << fonts
             << ", bookmark names " << bookmarks << ", comment ranges " << ranges << ", authors " << authors
-            << ", list names " << listNames << std::endl;
+            << ", list names " << listNames << ", comment authors " << commenters << std::endl;
 }
 
 }  // namespace

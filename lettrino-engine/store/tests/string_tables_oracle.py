@@ -5,7 +5,9 @@ One line per file: the path, a tab, then for the font table (15), bookmark names
 ranges (37), revision authors (51) and list names (91) in turn "T<kind>" followed by "absent", or
 "damaged", or the form ("x" extended, "n" 8-bit), the count, the extra size and each entry as
 <characters in hex>/<extra data in hex>. The font table adds "F" and each font as <family>/<name as
-UTF-16LE in hex> (or "short" for an FFN shorter than 40 bytes). Files the store refuses (not Word
+UTF-16LE in hex> (or "short" for an FFN shorter than 40 bytes). Last, "A" and the comment authors
+(the counted UTF-16 strings at pair 36) each as UTF-16LE in hex ("-" when empty), or "A damaged"
+for a string past the group or a group past the table stream. Files the store refuses (not Word
 97-2003, encrypted) print "refused"."""
 import struct
 import sys
@@ -66,6 +68,22 @@ def font_tokens(entries):
     return out
 
 
+def author_tokens(data):
+    if data is None:
+        return ["A", "damaged"]
+    out = ["A"]
+    at = 0
+    while at < len(data):
+        if at + 2 > len(data):
+            return ["A", "damaged"]
+        cch = struct.unpack_from("<H", data, at)[0]
+        if at + 2 + 2 * cch > len(data):
+            return ["A", "damaged"]
+        out.append(data[at + 2:at + 2 + 2 * cch].hex() or "-")
+        at += 2 + 2 * cch
+    return out
+
+
 def describe(path):
     if not olefile.isOleFile(path):
         return "refused"
@@ -92,6 +110,8 @@ def describe(path):
             tokens += found
             if kind == 15 and found[1] not in ("absent", "damaged"):
                 tokens += font_tokens(entries)
+        fc, lcb = struct.unpack_from("<II", word, 154 + 8 * 36)
+        tokens += author_tokens(table[fc:fc + lcb] if fc + lcb <= len(table) else None)
         return " ".join(tokens)
     finally:
         ole.close()

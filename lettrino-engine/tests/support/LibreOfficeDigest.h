@@ -153,6 +153,8 @@ struct DocumentDigest {
   std::string recomputed;
   // Each comment's initials in anchor order, as the office keeps them (unquoted and normalised).
   std::vector<std::string> commentInitials;
+  // Each comment's author in the same order and form.
+  std::vector<std::string> commentAuthors;
 };
 
 // The digest's output split per document, in the order the documents were given.
@@ -174,7 +176,9 @@ inline std::vector<DocumentDigest> SplitDigest(const std::string& output) {
     } else if (line.rfind("P ", 0) == 0 && story != nullptr) {
       story->push_back(rest);
     } else if (line.rfind("A ", 0) == 0) {
+      const std::string author = rest.substr(0, rest.find(' '));
       const std::string initials = rest.substr(rest.find(' ') + 1);
+      digests.back().commentAuthors.push_back(author == "-" ? std::string() : Unquoted(author));
       digests.back().commentInitials.push_back(initials == "-" ? std::string() : Unquoted(initials));
     } else if (line.rfind("W ", 0) == 0) {
       std::string& recomputed = digests.back().recomputed;

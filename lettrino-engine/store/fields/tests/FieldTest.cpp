@@ -292,6 +292,129 @@ TEST(NoteReferences, InsertionsMarkTheStorysDataChangeAndCheckDataClosesAtAllTex
   EXPECT_EQ(final, 129u);
 }
 
+// Footnote and endnote stories alike: their references in the main story, the ranges of their texts
+// and the field marks of their story.
+struct NoteStoryCase {
+  const char* name;
+  DomainType story;
+  uint32_t length;  // the file information's count of the story
+  uint32_t references, texts, fields;
+};
+
+const NoteStoryCase kNoteStories[] = {
+    {"footnotes", kDomainFootnote, DFib::kCcpFtn, kFootnoteReferences, kFootnoteTexts, 18},
+    {"endnotes", kDomainEndnote, DFib::kCcpEdn, 46, 47, 48},
+};
+
+// One edit of a note document: text typed or removed in the note story (story CPs) or the main story.
+struct NoteStoryEdit {
+  const char* what;
+  bool inNotes, insert;
+  uint32_t from, to;  // story CPs; an insertion's count is to - from
+};
+
+// Text typed and removed in the note story moves its texts' ranges and its field marks, never the main
+// story's marks or the references; removing a reference in the main story announces its note's text on
+// channel 2001 first. Undo gives every plex back byte for byte, redo repeats each edit.
+TEST(NoteReferences, EditsOfEachNoteStoryFollowAndUndoRedoGiveTheBytesBack) {
+  const NoteStoryEdit edits[] = {{"typed inside the second note", true, true, 11, 14},
+                                 {"removed inside the first note", true, false, 4, 8},
+                                 {"typed at the story's start", true, true, 0, 2},
+                                 {"the second reference removed", false, false, 50, 70},
+                                 {"typed before the first reference", false, true, 5, 9}};
+  for (const NoteStoryCase& c : kNoteStories) {
+    SCOPED_TRACE(c.name);
+    test::HandDocument doc(officina::test::MakeTempDir());
+    doc.SetStory(DFib::kCcpText, 100);
+    doc.SetStory(c.length, 28);
+    Bytes references;
+    for (uint32_t cp : {20u, 60u, 131u}) test::PutLe32(&references, cp);
+    references.insert(references.end(), {1, 0, 2, 0});
+    doc.PutStructure(c.references, references);
+    Bytes ranges;
+    for (uint32_t cp : {0u, 10u, 25u, 28u}) test::PutLe32(&ranges, cp);
+    doc.PutStructure(c.texts, ranges);
+    doc.PutStructure(c.fields, FieldPlex({{12, 19, 37}, {13, 20, 0}, {16, 21, 0x80}}, 30));
+    doc.PutStructure(kMainFields, FieldPlex({{30, 19, 3}, {33, 21, 0x80}}, 100));
+    ASSERT_EQ(doc.Open(), NO_ERROR);
+    DFndRef notes;
+    DRangePlex texts;
+    DFld noteFields, mainFields;
+    ASSERT_EQ(notes.Load(doc.Params(), c.references), NO_ERROR);
+    ASSERT_EQ(texts.Load(doc.Params(), c.texts), NO_ERROR);
+    ASSERT_EQ(noteFields.Load(doc.Params(), c.fields), NO_ERROR);
+    ASSERT_EQ(mainFields.Load(doc.Params(), kMainFields), NO_ERROR);
+    notes.SetTextPlex(&texts);
+    EXPECT_EQ(notes.TextStory(), uint32_t{c.story});
+    for (DDataObject* object : std::initializer_list<DDataObject*>{&notes, &texts, &noteFields, &mainFields})
+      doc.AddObject(object);
+    DeletionRecorder recorder(&notes);
+    doc.Extender()->GetListenerManager()->RegisterListener(kChannelDeletion, &recorder);
+    DDomainManager* domains = doc.Params()->domainManager;
+    const uint32_t storyStart = domains->StoryStart(c.story);
+    EXPECT_EQ(storyStart, 100u);
+    auto bytes = [&] {
+      return std::vector<Bytes>{notes.Serialize(), texts.Serialize(), noteFields.Serialize(), mainFields.Serialize()};
+    };
+    // The record of an edit, in document CPs, with its story current.
+    auto record = [&](const NoteStoryEdit& e) {
+      domains->SetCurrentDomain(e.inNotes ? c.story : kDomainMain, nullptr);
+      const uint32_t base = e.inNotes ? storyStart : 0;
+      doc.Changes()->ClearCurrentChange();
+      if (e.insert) doc.Changes()->AddText(DGenericChange::kNoTextbox, base + e.from, e.to - e.from);
+      else doc.Changes()->RemoveText(DGenericChange::kNoTextbox, base + e.from, base + e.to);
+    };
+    std::vector<std::vector<Bytes>> states = {bytes()};
+    const std::vector<Mark> mainMarks = Marks(mainFields);
+    for (const NoteStoryEdit& e : edits) {
+      SCOPED_TRACE(e.what);
+      record(e);
+      const uint32_t base = e.inNotes ? storyStart : 0;
+      const auto count = static_cast<int32_t>(e.to - e.from);
+      ASSERT_EQ(doc.Start(), NO_ERROR);
+      // As the model passes an edit on: story CPs to the story's own plexes, document CPs to the rest.
+      for (DPlex* plex : std::initializer_list<DPlex*>{&notes, &mainFields})
+        ASSERT_EQ(e.insert ? plex->AddText(base + e.from, count) : plex->RemoveText(base + e.from, base + e.to),
+                  NO_ERROR);
+      if (e.inNotes) {
+        for (DPlex* plex : std::initializer_list<DPlex*>{&texts, &noteFields})
+          ASSERT_EQ(e.insert ? plex->AddText(e.from, count) : plex->RemoveText(e.from, e.to), NO_ERROR);
+      }
+      ASSERT_EQ(doc.End(), NO_ERROR);
+      states.push_back(bytes());
+      // The main story's marks stay (its plex's final CP, past all stories, follows every story).
+      if (e.inNotes) EXPECT_TRUE(Marks(mainFields) == mainMarks);
+      if (&e == &edits[2]) {
+        // The note story's edits so far: 3 typed at 11, [4, 8) removed, 2 typed at 0.
+        EXPECT_TRUE(Marks(noteFields) == (std::vector<Mark>{{13, 19, 37}, {14, 20, 0}, {17, 21, 0x80}}));
+        std::vector<uint32_t> bounds;
+        for (uint32_t i = 0; i <= texts.GetCount(); ++i) bounds.push_back(texts.Cp(i));
+        EXPECT_EQ(bounds, (std::vector<uint32_t>{0, 8, 26, 29}));
+      }
+    }
+    ASSERT_EQ(recorder.seen.size(), 1u);
+    EXPECT_EQ(recorder.seen[0].story, uint32_t{c.story});
+    EXPECT_EQ(recorder.seen[0].start, 8u);
+    EXPECT_EQ(recorder.seen[0].end, 26u);
+    EXPECT_EQ(recorder.seen[0].referencesThen, 2u);
+    EXPECT_EQ(notes.GetCount(), 1u);
+    for (size_t k = std::size(edits); k-- > 0;) {
+      SCOPED_TRACE(edits[k].what);
+      record(edits[k]);
+      ASSERT_EQ(doc.Undo(), NO_ERROR);
+      EXPECT_EQ(bytes(), states[k]);
+    }
+    for (size_t k = 0; k < std::size(edits); ++k) {
+      SCOPED_TRACE(edits[k].what);
+      record(edits[k]);
+      ASSERT_EQ(doc.Redo(), NO_ERROR);
+      EXPECT_EQ(bytes(), states[k + 1]);
+    }
+    doc.Extender()->GetListenerManager()->UnregisterListener(kChannelDeletion, &recorder);
+    for (DPlex* plex : std::initializer_list<DPlex*>{&notes, &texts, &noteFields, &mainFields}) plex->UnLoad(true);
+  }
+}
+
 TEST(FieldInfo, KindsAndTheirData) {
   DFieldInfo info;
   EXPECT_EQ(info.GetType(), DFieldInfo::kNone);

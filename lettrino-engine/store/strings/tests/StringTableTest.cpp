@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "lettrino-engine/model/DDataChangeMessage.h"
+#include "lettrino-engine/store/strings/CommentAuthors.h"
 #include "lettrino-engine/store/strings/DSttbfAtnbkmk.h"
 #include "lettrino-engine/store/strings/DSttbfBkmk.h"
 #include "lettrino-engine/store/strings/DSttbfRMark.h"
@@ -351,6 +352,39 @@ TEST(StringTable, CommentRangeEntriesCarryTheirTags) {
   TableFixture<DSttbfAtnbkmk> shortEntry(kCommentRanges, Extended({u"ab"}, 2));
   ASSERT_EQ(shortEntry.Load(), NO_ERROR);
   EXPECT_EQ(shortEntry.table->GetAtnbkmk(0, &read), wdmErrUnknown);
+}
+
+// The comment authors' group: counted UTF-16 strings one after another, none of them counted in
+// front; a string reaching past the group ends the reading with the names before it.
+TEST(StringTable, CommentAuthorsAreReadUpToADamagedString) {
+  struct Case {
+    const char* what;
+    Bytes bytes;
+    BrmResult result;
+    std::vector<std::u16string> names;
+  };
+  const Case cases[] = {
+      {"two names", {3, 0, 'A', 0, 'n', 0, 'n', 0, 2, 0, 'B', 0, 'o', 0}, NO_ERROR, {u"Ann", u"Bo"}},
+      {"an empty name between", {1, 0, 'A', 0, 0, 0, 1, 0, 0xE9, 0}, NO_ERROR, {u"A", u"", u"\u00E9"}},
+      {"none", {}, NO_ERROR, {}},
+      {"characters past the group", {1, 0, 'A', 0, 5, 0, 'B', 0}, wdmErrUnknown, {u"A"}},
+      {"half a count", {1, 0, 'A', 0, 1}, wdmErrUnknown, {u"A"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::u16string> names;
+    EXPECT_EQ(DecodeCommentAuthors(c.bytes.data(), c.bytes.size(), &names), c.result);
+    EXPECT_EQ(names, c.names);
+  }
+  // Read from the table stream; a group reaching past the stream is refused.
+  test::HandDocument doc(officina::test::MakeTempDir());
+  doc.PutStructure(kCommentAuthorsKind, cases[0].bytes);
+  ASSERT_EQ(doc.Open(), NO_ERROR);
+  std::vector<std::u16string> names;
+  ASSERT_EQ(ReadCommentAuthors(doc.Params(), &names), NO_ERROR);
+  EXPECT_EQ(names, cases[0].names);
+  doc.Fib()->SetDataLength(kCommentAuthorsKind, 100000);
+  EXPECT_EQ(ReadCommentAuthors(doc.Params(), &names), wdmErrUnknown);
 }
 
 TEST(FontTable, FontsAreReadWithinTheirOwnSize) {
