@@ -75,6 +75,42 @@ void FindEveryMatch(benchmark::State& state) {
 }
 BENCHMARK(FindEveryMatch)->Unit(benchmark::kMillisecond);
 
+// The same matches marked by one multi-find over the whole main story (the view's highlight of every
+// match), which should cost no more than the find cycle.
+void MultiFindEveryMatch(benchmark::State& state) {
+  if (LongText().empty()) {
+    state.SkipWithError("LibreOffice did not make the document");
+    return;
+  }
+  const std::string folder = officina::test::MakeTempDir();
+  lettrino::test::FakeExtender extender(folder);
+  VFile file;
+  file.Init(LongText().c_str());
+  lettrino::DWordModel model;
+  unsigned flags = 0;
+  VString word;
+  unsigned start = 0, end = 0;
+  if (model.OpenFile(&file, &extender, nullptr, nullptr, nullptr, &flags) != NO_ERROR ||
+      word.Copy(kWord, VString::kEncodingWindows1252) != NO_ERROR ||
+      model.GetDomainRange(lettrino::kDomainMain, &start, &end) != NO_ERROR) {
+    state.SkipWithError("the document did not open");
+    return;
+  }
+  unsigned found = 0;
+  for (auto _ : state) {
+    unsigned first = 0, last = end - start;
+    ltn_find_result* results = nullptr;
+    if (model.MultiFind(word, lettrino::kDomainMain, &first, &last, &results, &found) != NO_ERROR ||
+        model.EndMultiFind() != NO_ERROR) {
+      state.SkipWithError("the multi-find failed");
+      return;
+    }
+  }
+  state.counters["found"] = found;
+  model.CloseFile();
+}
+BENCHMARK(MultiFindEveryMatch)->Unit(benchmark::kMillisecond);
+
 // The findAll call alone is timed (the script reports it); the office's start and the loading are not.
 void LibreOfficeFindAll(benchmark::State& state) {
   if (LongText().empty()) {

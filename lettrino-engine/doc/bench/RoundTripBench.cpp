@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "lettrino-engine/doc/DWordModel.h"
+#include "lettrino-engine/doc/bench/OpenDocs.h"
 #include "lettrino-engine/store/format/DCharFormat.h"
 #include "lettrino-engine/store/tests/support/FakeExtender.h"
 #include "lettrino-engine/tests/support/KilledSession.h"
@@ -20,15 +21,7 @@
 namespace round_trip_bench {
 
 // The 10 MB document, or "" when LibreOffice is absent or failed.
-std::string Document() {
-  static const std::string folder = [] {
-    if (!officina::test::LibreOfficeAvailable()) return std::string();
-    ::setenv("PYTHONPATH", (officina::test::SourceDir() + "/testsupport").c_str(), 1);
-    return officina::test::RunPythonCachedFolder(
-        officina::test::SourceDir() + "/lettrino-engine/doc/bench/make_open_docs.py", {officina::test::kOracleOutputFolder});
-  }();
-  return folder.empty() ? std::string() : folder + "/open_10mb.doc";
-}
+std::string Document() { return lettrino_doc_bench::OpenDocument(10); }
 
 BrmResult RoundTrip(const std::string& path, const std::string& copy) {
   lettrino::test::FakeExtender extender(officina::test::MakeTempDir());

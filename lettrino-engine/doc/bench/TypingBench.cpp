@@ -1,0 +1,111 @@
+// Typing into LibreOffice-made Word 97-2003 documents of about 1 MB and 10 MB of text (made by
+// make_open_docs.py), as a whole process: open, 2,000 characters typed one keystroke at a time in the
+// middle of the main text (each word's change ended at its space), every change undone, every change
+// redone, the document saved as a copy and closed. Beside it LibreOffice converts the same file to a
+// Word 97-2003 document in the same run. Goals: the whole run shorter than LibreOffice's conversion;
+// the time of a keystroke on the 10 MB document within 1.5 times that on the 1 MB one (the counter
+// "us_per_key").
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <string>
+
+#include "lettrino-engine/doc/DWordModel.h"
+#include "lettrino-engine/doc/bench/OpenDocs.h"
+#include "lettrino-engine/store/tests/support/FakeExtender.h"
+#include "lettrino-engine/tests/support/ChangeHistory.h"
+#include "platform/core/VFile.h"
+#include "platform/core/VString.h"
+#include "testsupport/FirstTileRun.h"
+
+namespace typing_bench {
+
+constexpr unsigned kKeystrokes = 2000;
+constexpr char kWords[] = "quick brown foxes jump over lazy dogs ";
+
+// The document of the benchmark's argument (1 or 10 MB), or "" when LibreOffice is absent or failed.
+std::string Document(int64_t megabytes) { return lettrino_doc_bench::OpenDocument(megabytes); }
+
+struct TypingRun {
+  BrmResult rc = NO_ERROR;
+  double typingSeconds = 0;
+};
+
+// Types kKeystrokes characters at the caret, one SetText each; a space ends the word's change.
+BrmResult TypeKeystrokes(lettrino::DWordModel* model) {
+  const std::string words = kWords;
+  for (unsigned k = 0; k < kKeystrokes; ++k) {
+    const char c = words[k % words.size()];
+    VString key;
+    BrmResult rc = key.Copy(std::string(1, c).c_str(), VString::kEncodingWindows1252);
+    if (rc == NO_ERROR) rc = model->SetText(&key, 0);
+    if (rc == NO_ERROR && c == ' ') rc = model->EndLinkedChange();
+    if (rc != NO_ERROR) return rc;
+  }
+  return model->EndLinkedChange();
+}
+
+TypingRun OpenTypeUndoRedoSave(const std::string& path, const std::string& copy) {
+  TypingRun run;
+  lettrino::test::FakeExtender extender(officina::test::MakeTempDir());
+  VFile file, target;
+  file.Init(path.c_str());
+  target.Init(copy.c_str());
+  lettrino::DWordModel model;
+  unsigned flags = 0;
+  BrmResult rc = model.OpenFile(&file, &extender, nullptr, nullptr, nullptr, &flags);
+  unsigned start = 0, end = 0;
+  if (rc == NO_ERROR) rc = model.GetDomainRange(lettrino::kDomainMain, &start, &end);
+  const lettrino::DSelection middle{(end - start) / 2, (end - start) / 2};
+  if (rc == NO_ERROR) rc = model.SetSelectionInternal(1, &middle, false);
+  const auto typingStarted = std::chrono::steady_clock::now();
+  if (rc == NO_ERROR) rc = TypeKeystrokes(&model);
+  run.typingSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - typingStarted).count();
+  if (rc == NO_ERROR) rc = lettrino::test::UndoAll(&model);
+  if (rc == NO_ERROR) rc = lettrino::test::RedoAll(&model);
+  if (rc == NO_ERROR) rc = model.CopyFileAs(&target);
+  const BrmResult closed = model.CloseFile();
+  run.rc = rc == NO_ERROR ? closed : rc;
+  return run;
+}
+
+void ModelTypesUndoesRedoesAndSaves(benchmark::State& state) {
+  const std::string path = Document(state.range(0));
+  if (path.empty()) {
+    state.SkipWithError("LibreOffice did not make the document");
+    return;
+  }
+  const std::string copy = officina::test::MakeTempDir() + "/copy.doc";
+  double typing = 0;
+  for (auto _ : state) {
+    const TypingRun run = OpenTypeUndoRedoSave(path, copy);
+    if (run.rc != NO_ERROR) {
+      state.SkipWithError("the typing run failed");
+      return;
+    }
+    typing += run.typingSeconds;
+  }
+  state.counters["us_per_key"] = typing * 1e6 / (static_cast<double>(state.iterations()) * kKeystrokes);
+}
+BENCHMARK(ModelTypesUndoesRedoesAndSaves)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+
+// One timed conversion after an untimed one that makes the office's profile.
+void LibreOfficeConvertsToDoc(benchmark::State& state) {
+  const std::string path = Document(state.range(0));
+  if (path.empty()) {
+    state.SkipWithError("LibreOffice did not make the document");
+    return;
+  }
+  for (auto _ : state) {
+    const officina::test::Conversion conversion =
+        officina::test::LibreOfficeConversion("lettrino-typing", path, "doc:MS Word 97");
+    if (!conversion.done) {
+      state.SkipWithError("soffice failed");
+      return;
+    }
+    state.SetIterationTime(conversion.seconds);
+  }
+}
+BENCHMARK(LibreOfficeConvertsToDoc)->Arg(1)->Arg(10)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace typing_bench
