@@ -1,10 +1,14 @@
 // The benchmarks' LibreOffice-made Word 97-2003 documents of about 1 MB and 10 MB of prose (made once by
-// make_open_docs.py and cached with the oracle outputs).
+// make_open_docs.py and cached with the oracle outputs), and LibreOffice's timed search in a document.
 #pragma once
 
 #include <stdlib.h>
 
+#include <sstream>
 #include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
 
 #include "testsupport/LibreOffice.h"
 #include "testsupport/OracleCache.h"
@@ -23,6 +27,26 @@ inline std::string OpenDocument(int64_t megabytes) {
   }();
   if (folder.empty()) return std::string();
   return folder + (megabytes == 1 ? "/open_1mb.doc" : "/open_10mb.doc");
+}
+
+// LibreOffice's findAll of a word in a document, or with a replacement its replaceAll, through
+// lo_find_all_time.py: each iteration's time is that call's alone (not the office's start or the
+// loading), and the counter gets the matches or replacements it reports.
+inline void TimeLibreOfficeSearch(benchmark::State& state, const std::vector<std::string>& args, const char* counter) {
+  const std::string script = officina::test::SourceDir() + "/lettrino-engine/doc/bench/lo_find_all_time.py";
+  double count = 0;
+  for (auto _ : state) {
+    std::string out;
+    double seconds = 0;
+    const int status = officina::test::RunPython(script, args, &out);
+    std::istringstream answer(out);
+    if (status != 0 || !(answer >> count >> seconds)) {
+      state.SkipWithError("LibreOffice's search failed");
+      return;
+    }
+    state.SetIterationTime(seconds);
+  }
+  state.counters[counter] = count;
 }
 
 }  // namespace lettrino_doc_bench

@@ -5,7 +5,6 @@
 // the replaceAll call alone timed (goal: faster). Both report the replacements they count.
 #include <benchmark/benchmark.h>
 
-#include <sstream>
 #include <string>
 
 #include "lettrino-engine/doc/DWordModel.h"
@@ -70,20 +69,7 @@ void LibreOfficeReplaceAll(benchmark::State& state) {
     state.SkipWithError("LibreOffice did not make the document");
     return;
   }
-  const std::string script = officina::test::SourceDir() + "/lettrino-engine/doc/bench/lo_find_all_time.py";
-  double count = 0;
-  for (auto _ : state) {
-    std::string out;
-    double seconds = 0;
-    const int status = officina::test::RunPython(script, {path, kWord, kReplacement}, &out);
-    std::istringstream answer(out);
-    if (status != 0 || !(answer >> count >> seconds)) {
-      state.SkipWithError("LibreOffice's replaceAll failed");
-      return;
-    }
-    state.SetIterationTime(seconds);
-  }
-  state.counters["replaced"] = count;
+  lettrino_doc_bench::TimeLibreOfficeSearch(state, {path, kWord, kReplacement}, "replaced");
 }
 BENCHMARK(LibreOfficeReplaceAll)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
