@@ -39,10 +39,10 @@ namespace {
 
 const DomainType kRandomEditStories[] = {kDomainMain,    kDomainFootnote, kDomainHeader,      kDomainComment,
                                          kDomainEndnote, kDomainTextbox,  kDomainHeaderTextbox};
-constexpr unsigned kSeeds = 3;
-constexpr int kSteps = 20;
-constexpr unsigned short kFieldBegin = 0x13;
-constexpr unsigned short kNoteReference = 0x02;
+constexpr unsigned kRandomEditSeeds = 3;
+constexpr int kRandomEditSteps = 20;
+constexpr unsigned short kRandomEditFieldBegin = 0x13;
+constexpr unsigned short kRandomEditNoteReference = 0x02;
 
 std::string EveryStoryFixture() {
   return officina::test::SourceDir() + "/lettrino-engine/doc/tests/fixtures/edit_every_story.doc";
@@ -58,7 +58,7 @@ std::string RandomEditCopies() {
 
 // What the model's queries answer: every story's text, character runs and paragraphs, the rows of
 // the main story's tables, the note and comment ranges of the references, the fields and the bookmarks.
-std::string Queries(DWordModel& model) {
+std::string RandomEditQueries(DWordModel& model) {
   std::ostringstream out;
   for (DomainType story : kRandomEditStories) {
     const std::string text = StoryText(model, story);
@@ -91,14 +91,14 @@ std::string Queries(DWordModel& model) {
     if (last > 0) EXPECT_EQ(model.GetText(story, 0, last, &chars), NO_ERROR);
     for (unsigned cp = 0; cp < chars.GetNumChars(); ++cp) {
       const unsigned c = chars.GetUCharAt(cp);
-      if (c == kNoteReference) {
+      if (c == kRandomEditNoteReference) {
         unsigned a = 0, b = 0, e = 0, f = 0, g = 0, h = 0;
         const BrmResult foot = model.GetFootnoteRange(story, cp, &a, &b);
         const BrmResult end = model.GetEndnoteRange(story, cp, &e, &f);
         const BrmResult note = model.GetAnnotationRange(story, cp, &g, &h);
         out << " ref" << cp << ":" << foot << "/" << a << "-" << b << ":" << end << "/" << e << "-" << f << ":"
             << note << "/" << g << "-" << h;
-      } else if (c == kFieldBegin) {
+      } else if (c == kRandomEditFieldBegin) {
         DFieldInfo field;
         const BrmResult rc = model.GetFieldInformation(story, cp, &field);
         out << " field" << cp << ":" << rc << "/" << field.GetType() << "/" << field.positions[0] << ","
@@ -258,7 +258,7 @@ struct RandomEditDocument : OpenedDocument {
   BrmResult opened = NO_ERROR;
 };
 
-BrmResult CopyTo(DWordModel& model, const std::string& path) {
+BrmResult RandomEditCopyTo(DWordModel& model, const std::string& path) {
   VFile file;
   BrmResult rc = file.Init(path.c_str());
   return rc == NO_ERROR ? model.CopyFileAs(&file) : rc;
@@ -268,25 +268,25 @@ TEST(WordModelRandomEdits, UndoAllAndRedoAllGiveBackBothEndsInTheModelAndInLibre
   const std::string out = RandomEditCopies();
   std::string original;
   std::vector<std::string> copies;
-  for (unsigned seed = 1; seed <= kSeeds; ++seed) {
+  for (unsigned seed = 1; seed <= kRandomEditSeeds; ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 random(seed);
     RandomEditDocument doc;
     ASSERT_EQ(doc.opened, NO_ERROR);
-    original = Queries(doc.model);
+    original = RandomEditQueries(doc.model);
     DWordState* state = nullptr;
     ASSERT_EQ(doc.model.GetWordStatePointer(&state), NO_ERROR);
     std::string history;
-    for (int step = 0; step < kSteps; ++step) {
+    for (int step = 0; step < kRandomEditSteps; ++step) {
       std::string what;
-      const std::string before = Queries(doc.model);
+      const std::string before = RandomEditQueries(doc.model);
       const BrmResult rc = doc.RandomEdit(random, &what);
       history += (what.empty() ? std::string("nothing") : what) + (rc == wdmErrBadTableDefinition ? " (refused)" : "") + "; ";
       SCOPED_TRACE(history);
       doc.Check("after an edit");
       // A removal that would cut a table's row where it leaves the table is refused, changing nothing.
       if (rc == wdmErrBadTableDefinition) {
-        EXPECT_EQ(Queries(doc.model), before);
+        EXPECT_EQ(RandomEditQueries(doc.model), before);
         continue;
       }
       ASSERT_EQ(rc, NO_ERROR);
@@ -295,17 +295,17 @@ TEST(WordModelRandomEdits, UndoAllAndRedoAllGiveBackBothEndsInTheModelAndInLibre
     std::printf("seed %u: %s\n", seed, history.c_str());
     const std::string stem = out + "/seed" + std::to_string(seed);
     // Saving drops a note story's closing mark once no reference is left: the edited state is read after.
-    ASSERT_EQ(CopyTo(doc.model, stem + "_edited.doc"), NO_ERROR);
+    ASSERT_EQ(RandomEditCopyTo(doc.model, stem + "_edited.doc"), NO_ERROR);
     doc.Check("saved");
-    const std::string edited = Queries(doc.model);
+    const std::string edited = RandomEditQueries(doc.model);
     ASSERT_EQ(UndoAll(&doc.model), NO_ERROR);
     doc.Check("undone");
-    EXPECT_EQ(Queries(doc.model), original);
-    ASSERT_EQ(CopyTo(doc.model, stem + "_undone.doc"), NO_ERROR);
+    EXPECT_EQ(RandomEditQueries(doc.model), original);
+    ASSERT_EQ(RandomEditCopyTo(doc.model, stem + "_undone.doc"), NO_ERROR);
     ASSERT_EQ(RedoAll(&doc.model), NO_ERROR);
     doc.Check("redone");
-    EXPECT_EQ(Queries(doc.model), edited);
-    ASSERT_EQ(CopyTo(doc.model, stem + "_redone.doc"), NO_ERROR);
+    EXPECT_EQ(RandomEditQueries(doc.model), edited);
+    ASSERT_EQ(RandomEditCopyTo(doc.model, stem + "_redone.doc"), NO_ERROR);
     EXPECT_GT(state->GetChangeCount(), 0u);
     copies.insert(copies.end(), {stem + "_edited.doc", stem + "_undone.doc", stem + "_redone.doc"});
   }
