@@ -4,8 +4,10 @@
 // redone, the document saved as a copy and closed. Beside it LibreOffice converts the same file to a
 // Word 97-2003 document in the same run. Goals: the whole run shorter than LibreOffice's conversion;
 // the time of a keystroke on the 10 MB document within 1.5 times that on the 1 MB one (the counter
-// "us_per_key").
+// "us_per_key", wall time; "cpu_us_per_key", the process's CPU time, steadier on a loaded machine).
 #include <benchmark/benchmark.h>
+
+#include <time.h>
 
 #include <chrono>
 #include <string>
@@ -29,7 +31,15 @@ std::string Document(int64_t megabytes) { return lettrino_doc_bench::OpenDocumen
 struct TypingRun {
   BrmResult rc = NO_ERROR;
   double typingSeconds = 0;
+  double typingCpuSeconds = 0;
 };
+
+// The process's CPU time in seconds (the keystroke figure on a loaded machine).
+double CpuSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
 
 // Types kKeystrokes characters at the caret, one SetText each; a space ends the word's change.
 BrmResult TypeKeystrokes(lettrino::DWordModel* model) {
@@ -59,8 +69,10 @@ TypingRun OpenTypeUndoRedoSave(const std::string& path, const std::string& copy)
   const lettrino::DSelection middle{(end - start) / 2, (end - start) / 2};
   if (rc == NO_ERROR) rc = model.SetSelectionInternal(1, &middle, false);
   const auto typingStarted = std::chrono::steady_clock::now();
+  const double cpuStarted = CpuSeconds();
   if (rc == NO_ERROR) rc = TypeKeystrokes(&model);
   run.typingSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - typingStarted).count();
+  run.typingCpuSeconds = CpuSeconds() - cpuStarted;
   if (rc == NO_ERROR) rc = lettrino::test::UndoAll(&model);
   if (rc == NO_ERROR) rc = lettrino::test::RedoAll(&model);
   if (rc == NO_ERROR) rc = model.CopyFileAs(&target);
@@ -76,7 +88,7 @@ void ModelTypesUndoesRedoesAndSaves(benchmark::State& state) {
     return;
   }
   const std::string copy = officina::test::MakeTempDir() + "/copy.doc";
-  double typing = 0;
+  double typing = 0, typingCpu = 0;
   for (auto _ : state) {
     const TypingRun run = OpenTypeUndoRedoSave(path, copy);
     if (run.rc != NO_ERROR) {
@@ -84,8 +96,11 @@ void ModelTypesUndoesRedoesAndSaves(benchmark::State& state) {
       return;
     }
     typing += run.typingSeconds;
+    typingCpu += run.typingCpuSeconds;
   }
-  state.counters["us_per_key"] = typing * 1e6 / (static_cast<double>(state.iterations()) * kKeystrokes);
+  const double keys = static_cast<double>(state.iterations()) * kKeystrokes;
+  state.counters["us_per_key"] = typing * 1e6 / keys;
+  state.counters["cpu_us_per_key"] = typingCpu * 1e6 / keys;
 }
 BENCHMARK(ModelTypesUndoesRedoesAndSaves)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 
