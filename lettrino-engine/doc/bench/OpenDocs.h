@@ -10,6 +10,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include "lettrino-engine/doc/DWordModel.h"
+#include "lettrino-engine/store/tests/support/FakeExtender.h"
+#include "platform/core/VFile.h"
 #include "testsupport/LibreOffice.h"
 #include "testsupport/OracleCache.h"
 #include "testsupport/TestSupport.h"
@@ -28,6 +31,27 @@ inline std::string OpenDocument(int64_t megabytes) {
   if (folder.empty()) return std::string();
   return folder + (megabytes == 1 ? "/open_1mb.doc" : "/open_10mb.doc");
 }
+
+// A document opened by the binary model in a working folder of its own, and the copy it is saved as.
+struct BenchDocument {
+  BenchDocument(const std::string& path, const std::string& copyPath) : extender(officina::test::MakeTempDir()) {
+    file.Init(path.c_str());
+    copy.Init(copyPath.c_str());
+    unsigned flags = 0;
+    opened = model.OpenFile(&file, &extender, nullptr, nullptr, nullptr, &flags);
+  }
+  // After a run that ended with rc: saved as the copy unless it failed, then closed; the first failure.
+  BrmResult SaveCopyAndClose(BrmResult rc) {
+    if (rc == NO_ERROR) rc = model.CopyFileAs(&copy);
+    const BrmResult closed = model.CloseFile();
+    return rc == NO_ERROR ? closed : rc;
+  }
+
+  lettrino::test::FakeExtender extender;
+  VFile file, copy;
+  lettrino::DWordModel model;
+  BrmResult opened = NO_ERROR;
+};
 
 // LibreOffice's findAll of a word in a document, or with a replacement its replaceAll, through
 // lo_find_all_time.py: each iteration's time is that call's alone (not the office's start or the

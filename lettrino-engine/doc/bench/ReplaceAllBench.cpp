@@ -23,14 +23,10 @@ constexpr unsigned kComplete = 4;
 constexpr unsigned kMatchCase = 1;
 
 BrmResult OpenReplaceAllSave(const std::string& path, const std::string& copy, unsigned* replaced) {
-  lettrino::test::FakeExtender extender(officina::test::MakeTempDir());
-  VFile file, target;
-  file.Init(path.c_str());
-  target.Init(copy.c_str());
-  lettrino::DWordModel model;
-  unsigned flags = 0;
+  lettrino_doc_bench::BenchDocument doc(path, copy);
+  lettrino::DWordModel& model = doc.model;
   VString word, replacement;
-  BrmResult rc = model.OpenFile(&file, &extender, nullptr, nullptr, nullptr, &flags);
+  BrmResult rc = doc.opened;
   if (rc == NO_ERROR) rc = word.Copy(kWord, VString::kEncodingWindows1252);
   if (rc == NO_ERROR) rc = replacement.Copy(kReplacement, VString::kEncodingWindows1252);
   if (rc == NO_ERROR) rc = model.InitializeFindReplace(0, 0);
@@ -39,9 +35,7 @@ BrmResult OpenReplaceAllSave(const std::string& path, const std::string& copy, u
   // The count grows across calls until the final report.
   while (rc == NO_ERROR && status != kComplete) rc = model.ReplaceAll(&status, replaced);
   if (rc == NO_ERROR) rc = model.EndFindReplace();
-  if (rc == NO_ERROR) rc = model.CopyFileAs(&target);
-  const BrmResult closed = model.CloseFile();
-  return rc == NO_ERROR ? closed : rc;
+  return doc.SaveCopyAndClose(rc);
 }
 
 void ModelReplacesAllAndSaves(benchmark::State& state) {

@@ -24,13 +24,9 @@ namespace round_trip_bench {
 std::string Document() { return lettrino_doc_bench::OpenDocument(10); }
 
 BrmResult RoundTrip(const std::string& path, const std::string& copy) {
-  lettrino::test::FakeExtender extender(officina::test::MakeTempDir());
-  VFile file, target;
-  file.Init(path.c_str());
-  target.Init(copy.c_str());
-  lettrino::DWordModel model;
-  unsigned flags = 0;
-  BrmResult rc = model.OpenFile(&file, &extender, nullptr, nullptr, nullptr, &flags);
+  lettrino_doc_bench::BenchDocument doc(path, copy);
+  lettrino::DWordModel& model = doc.model;
+  BrmResult rc = doc.opened;
   if (rc == NO_ERROR) rc = lettrino::test::TypeWord(&model, 1, true);
   const lettrino::DSelection first{0, 5};
   if (rc == NO_ERROR) rc = model.SetSelectionInternal(1, &first, false);
@@ -40,9 +36,7 @@ BrmResult RoundTrip(const std::string& path, const std::string& copy) {
   format.SetAttributeChange(lettrino::DCharFormat::kBold, true);
   format.SetAttributeChange(lettrino::DCharFormat::kColour, true);
   if (rc == NO_ERROR) rc = model.SetCharacterFormat(&format);
-  if (rc == NO_ERROR) rc = model.CopyFileAs(&target);
-  const BrmResult closed = model.CloseFile();
-  return rc == NO_ERROR ? closed : rc;
+  return doc.SaveCopyAndClose(rc);
 }
 
 void ModelRoundTrip(benchmark::State& state) {

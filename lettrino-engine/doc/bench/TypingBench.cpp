@@ -57,13 +57,9 @@ BrmResult TypeKeystrokes(lettrino::DWordModel* model) {
 
 TypingRun OpenTypeUndoRedoSave(const std::string& path, const std::string& copy) {
   TypingRun run;
-  lettrino::test::FakeExtender extender(officina::test::MakeTempDir());
-  VFile file, target;
-  file.Init(path.c_str());
-  target.Init(copy.c_str());
-  lettrino::DWordModel model;
-  unsigned flags = 0;
-  BrmResult rc = model.OpenFile(&file, &extender, nullptr, nullptr, nullptr, &flags);
+  lettrino_doc_bench::BenchDocument doc(path, copy);
+  lettrino::DWordModel& model = doc.model;
+  BrmResult rc = doc.opened;
   unsigned start = 0, end = 0;
   if (rc == NO_ERROR) rc = model.GetDomainRange(lettrino::kDomainMain, &start, &end);
   const lettrino::DSelection middle{(end - start) / 2, (end - start) / 2};
@@ -75,9 +71,7 @@ TypingRun OpenTypeUndoRedoSave(const std::string& path, const std::string& copy)
   run.typingCpuSeconds = CpuSeconds() - cpuStarted;
   if (rc == NO_ERROR) rc = lettrino::test::UndoAll(&model);
   if (rc == NO_ERROR) rc = lettrino::test::RedoAll(&model);
-  if (rc == NO_ERROR) rc = model.CopyFileAs(&target);
-  const BrmResult closed = model.CloseFile();
-  run.rc = rc == NO_ERROR ? closed : rc;
+  run.rc = doc.SaveCopyAndClose(rc);
   return run;
 }
 
