@@ -411,6 +411,8 @@ class DWordModel : public DWordModelBase, private IDocWorkingFileSteps {
   BrmResult AddText(unsigned documentCp, unsigned documentEnd, unsigned storyCp, int textboxId,
                     unsigned characterBaseFc, unsigned paragraphBaseFc, std::u16string* text,
                     DDataChangeMessage* message);
+  // wdmErrBadTableDefinition when a removal leaving a table (or entering one) would cut a row.
+  BrmResult CheckRowsWholeAtTableEdges(const DSelection& document);
   // A non-empty selection removed as plain text, across paragraphs or cell by cell.
   BrmResult RemoveSelection(const DSelection& document, const DSelection& story, bool hasText, int textboxId,
                             DDataChangeMessage* message, unsigned flags, uint32_t* paragraphBase);

@@ -1,6 +1,7 @@
 // Removal of a selection over tables in the binary model: plain text and text across paragraphs go
 // at once (whole rows after the vertical merges they cut are mended beside them), a selection reaching
-// past a cell's mark empties its cells one by one from the last, the marks staying. Also which edits are possible now, and the data check of every loaded object.
+// past a cell's mark empties its cells one by one from the last, the marks staying; one leaving a table
+// takes the rows it reaches whole. Also which edits are possible now, and the data check of every loaded object.
 #include "lettrino-engine/doc/DWordModel.h"
 #include "lettrino-engine/model/DDataMessenger.h"
 #include "lettrino-engine/model/DGenericChange.h"
@@ -8,16 +9,42 @@
 #include "lettrino-engine/store/DDomainManager.h"
 #include "lettrino-engine/store/DFib.h"
 #include "lettrino-engine/store/DLvc.h"
+#include "lettrino-engine/store/LvcEntry.h"
 #include "lettrino-engine/store/DPieceTable.h"
 #include "lettrino-engine/store/DWordState.h"
 
 namespace lettrino {
 
+// A removal that runs out of a table, or into one from before it, takes the rows it reaches whole:
+// starting inside a row of a table it runs past, or ending inside a row of a table it starts before,
+// it would leave that row without some of its cell marks or its row mark, a table no reader can
+// follow. Such a removal is refused before anything changes.
+BrmResult DWordModel::CheckRowsWholeAtTableEdges(const DSelection& document) {
+  if (paragraphCache == nullptr) return generalErrNotInitialized;
+  if (document.IsInsertionPoint()) return NO_ERROR;
+  for (const bool atStart : {true, false}) {
+    const uint32_t cp = atStart ? document.start : document.end - 1;
+    LvcEntry entry;
+    BrmResult rc = paragraphCache->GetRangeByOffset(cp, nullptr, nullptr, &entry);
+    if (rc != NO_ERROR) return rc;
+    if (entry.depth == 0) continue;
+    uint32_t tableStart = 0, tableEnd = 0, rowStart = 0, rowEnd = 0;
+    rc = paragraphCache->GetTableBounds(cp, 1, kPositionNotSet, kPositionNotSet, &tableStart, &tableEnd);
+    if (rc == NO_ERROR) rc = paragraphCache->GetRowBounds(cp, 1, &rowStart, &rowEnd);
+    if (rc != NO_ERROR) return rc;
+    const bool leaves = atStart ? document.end > tableEnd : document.start < tableStart;
+    const bool whole = atStart ? document.start == rowStart : document.end == rowEnd;
+    if (leaves && !whole) return wdmErrBadTableDefinition;
+  }
+  return NO_ERROR;
+}
+
 BrmResult DWordModel::RemoveSelection(const DSelection& document, const DSelection& story, bool hasText,
                                       int textboxId, DDataChangeMessage* message, unsigned flags,
                                       uint32_t* paragraphBase) {
   unsigned mode = kDeletePlain, depth = 0, tableFlags = 0;
-  BrmResult rc = GetTableSelectionInformation(document.start, document.end, &mode, &depth, &tableFlags);
+  BrmResult rc = (flags & (kEditTableOverride | kEditInternal)) == 0 ? CheckRowsWholeAtTableEdges(document) : NO_ERROR;
+  if (rc == NO_ERROR) rc = GetTableSelectionInformation(document.start, document.end, &mode, &depth, &tableFlags);
   if (rc != NO_ERROR) return rc;
   if ((flags & kEditTableOverride) != 0) {
     tableFlags = kTableStartsInside | kTableEndsInside;

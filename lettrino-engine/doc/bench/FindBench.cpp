@@ -8,6 +8,7 @@
 #include <string>
 
 #include "lettrino-engine/doc/DWordModel.h"
+#include "lettrino-engine/doc/bench/OpenDocs.h"
 #include "lettrino-engine/store/tests/support/FakeExtender.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VString.h"
@@ -35,23 +36,31 @@ const std::string& LongText() {
   return path;
 }
 
-void FindEveryMatch(benchmark::State& state) {
-  if (LongText().empty()) {
-    state.SkipWithError("LibreOffice did not make the document");
-    return;
+// The long text opened in a working folder of its own, with the word to look for; closed when it goes.
+struct OpenedLongText {
+  OpenedLongText() : extender(officina::test::MakeTempDir()) {
+    file.Init(LongText().c_str());
+    unsigned flags = 0;
+    opened = !LongText().empty() && model.OpenFile(&file, &extender, nullptr, nullptr, nullptr, &flags) == NO_ERROR &&
+             word.Copy(kWord, VString::kEncodingWindows1252) == NO_ERROR;
   }
-  const std::string folder = officina::test::MakeTempDir();
-  lettrino::test::FakeExtender extender(folder);
+  ~OpenedLongText() { model.CloseFile(); }
+
+  lettrino::test::FakeExtender extender;
   VFile file;
-  file.Init(LongText().c_str());
   lettrino::DWordModel model;
-  unsigned flags = 0;
   VString word;
-  if (model.OpenFile(&file, &extender, nullptr, nullptr, nullptr, &flags) != NO_ERROR ||
-      word.Copy(kWord, VString::kEncodingWindows1252) != NO_ERROR) {
-    state.SkipWithError("the document did not open");
+  bool opened = false;
+};
+
+void FindEveryMatch(benchmark::State& state) {
+  OpenedLongText doc;
+  if (!doc.opened) {
+    state.SkipWithError("the document was not made or did not open");
     return;
   }
+  lettrino::DWordModel& model = doc.model;
+  const VString& word = doc.word;
   size_t found = 0;
   for (auto _ : state) {
     found = 0;
@@ -71,9 +80,32 @@ void FindEveryMatch(benchmark::State& state) {
     model.EndFindReplace();
   }
   state.counters["found"] = static_cast<double>(found);
-  model.CloseFile();
 }
 BENCHMARK(FindEveryMatch)->Unit(benchmark::kMillisecond);
+
+// The same matches marked by one multi-find over the whole main story (the view's highlight of every
+// match), which should cost no more than the find cycle.
+void MultiFindEveryMatch(benchmark::State& state) {
+  OpenedLongText doc;
+  unsigned start = 0, end = 0;
+  if (!doc.opened || doc.model.GetDomainRange(lettrino::kDomainMain, &start, &end) != NO_ERROR) {
+    state.SkipWithError("the document was not made or did not open");
+    return;
+  }
+  lettrino::DWordModel& model = doc.model;
+  unsigned found = 0;
+  for (auto _ : state) {
+    unsigned first = 0, last = end - start;
+    ltn_find_result* results = nullptr;
+    if (model.MultiFind(doc.word, lettrino::kDomainMain, &first, &last, &results, &found) != NO_ERROR ||
+        model.EndMultiFind() != NO_ERROR) {
+      state.SkipWithError("the multi-find failed");
+      return;
+    }
+  }
+  state.counters["found"] = found;
+}
+BENCHMARK(MultiFindEveryMatch)->Unit(benchmark::kMillisecond);
 
 // The findAll call alone is timed (the script reports it); the office's start and the loading are not.
 void LibreOfficeFindAll(benchmark::State& state) {
@@ -81,20 +113,7 @@ void LibreOfficeFindAll(benchmark::State& state) {
     state.SkipWithError("LibreOffice did not make the document");
     return;
   }
-  const std::string script = officina::test::SourceDir() + "/lettrino-engine/doc/bench/lo_find_all_time.py";
-  double count = 0;
-  for (auto _ : state) {
-    std::string out;
-    double seconds = 0;
-    const int status = officina::test::RunPython(script, {LongText(), kWord}, &out);
-    std::istringstream answer(out);
-    if (status != 0 || !(answer >> count >> seconds)) {
-      state.SkipWithError("LibreOffice's findAll failed");
-      return;
-    }
-    state.SetIterationTime(seconds);
-  }
-  state.counters["found"] = count;
+  lettrino_doc_bench::TimeLibreOfficeSearch(state, {LongText(), kWord}, "found");
 }
 BENCHMARK(LibreOfficeFindAll)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "lettrino-engine/doc/DWordModel.h"
+#include "lettrino-engine/doc/bench/OpenDocs.h"
 #include "lettrino-engine/store/sprm/SprmRecords.h"
 #include "lettrino-engine/store/tests/support/FakeExtender.h"
 #include "platform/core/VFile.h"
@@ -26,19 +27,10 @@
 
 namespace open_read_bench {
 
-const char* const kNames[] = {"open_1mb.doc", "open_10mb.doc"};
+constexpr int64_t kMegabytes[] = {1, 10};
 
 // The document of that index, or "" when LibreOffice is absent or failed.
-std::string Document(int64_t index) {
-  static const std::string folder = [] {
-    if (!officina::test::LibreOfficeAvailable()) return std::string();
-    // The script finds the shared office session of the test support on the module path.
-    ::setenv("PYTHONPATH", (officina::test::SourceDir() + "/testsupport").c_str(), 1);
-    return officina::test::RunPythonCachedFolder(
-        officina::test::SourceDir() + "/lettrino-engine/doc/bench/make_open_docs.py", {officina::test::kOracleOutputFolder});
-  }();
-  return folder.empty() ? std::string() : folder + "/" + kNames[index];
-}
+std::string Document(int64_t index) { return lettrino_doc_bench::OpenDocument(kMegabytes[index]); }
 
 struct ReadCounts {
   size_t characters = 0;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "lettrino-engine/doc/DWordModel.h"
+#include "lettrino-engine/doc/bench/OpenDocs.h"
 #include "lettrino-engine/store/format/DCharFormat.h"
 #include "lettrino-engine/store/tests/support/FakeExtender.h"
 #include "lettrino-engine/tests/support/KilledSession.h"
@@ -20,24 +21,12 @@
 namespace round_trip_bench {
 
 // The 10 MB document, or "" when LibreOffice is absent or failed.
-std::string Document() {
-  static const std::string folder = [] {
-    if (!officina::test::LibreOfficeAvailable()) return std::string();
-    ::setenv("PYTHONPATH", (officina::test::SourceDir() + "/testsupport").c_str(), 1);
-    return officina::test::RunPythonCachedFolder(
-        officina::test::SourceDir() + "/lettrino-engine/doc/bench/make_open_docs.py", {officina::test::kOracleOutputFolder});
-  }();
-  return folder.empty() ? std::string() : folder + "/open_10mb.doc";
-}
+std::string Document() { return lettrino_doc_bench::OpenDocument(10); }
 
 BrmResult RoundTrip(const std::string& path, const std::string& copy) {
-  lettrino::test::FakeExtender extender(officina::test::MakeTempDir());
-  VFile file, target;
-  file.Init(path.c_str());
-  target.Init(copy.c_str());
-  lettrino::DWordModel model;
-  unsigned flags = 0;
-  BrmResult rc = model.OpenFile(&file, &extender, nullptr, nullptr, nullptr, &flags);
+  lettrino_doc_bench::BenchDocument doc(path, copy);
+  lettrino::DWordModel& model = doc.model;
+  BrmResult rc = doc.opened;
   if (rc == NO_ERROR) rc = lettrino::test::TypeWord(&model, 1, true);
   const lettrino::DSelection first{0, 5};
   if (rc == NO_ERROR) rc = model.SetSelectionInternal(1, &first, false);
@@ -47,9 +36,7 @@ BrmResult RoundTrip(const std::string& path, const std::string& copy) {
   format.SetAttributeChange(lettrino::DCharFormat::kBold, true);
   format.SetAttributeChange(lettrino::DCharFormat::kColour, true);
   if (rc == NO_ERROR) rc = model.SetCharacterFormat(&format);
-  if (rc == NO_ERROR) rc = model.CopyFileAs(&target);
-  const BrmResult closed = model.CloseFile();
-  return rc == NO_ERROR ? closed : rc;
+  return doc.SaveCopyAndClose(rc);
 }
 
 void ModelRoundTrip(benchmark::State& state) {

@@ -424,6 +424,43 @@ TEST(WordModelEdit, RefusedEditsChangeNothing) {
   doc.Check("refused");
 }
 
+// A removal running out of the table, or into it from before it, takes the rows it reaches whole:
+// one that would cut a row there is refused and changes nothing; one from a row's start, or to a
+// row's end, goes and undoes.
+TEST(WordModelEdit, RemovalsLeavingATableTakeItsRowsWhole) {
+  struct Case {
+    const char* name;
+    DSelection range;
+    const char* expected;  // null: refused
+  };
+  const Case cases[] = {
+      {"from inside the last row past the table", {kB2, kOmega + 2}, nullptr},
+      {"from a cell's mark past the table", {kB2 + 2, kOmega + 1}, nullptr},
+      {"from before the table into its first row", {kA1 - 3, kB1}, nullptr},
+      {"from before the table to inside its last row", {kA1 - 3, kB2 + 1}, nullptr},
+      {"from the last row's start past the table", {kA2, kOmega + 2}, "Alpha one|Beta two|Gamma|A1#B1##ega|"},
+      {"from before the table to its first row's end", {kA1 - 1, kA2}, "Alpha one|Beta two|GammaA2#B2##Omega|"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EditDocument doc;
+    ASSERT_EQ(doc.opened, NO_ERROR);
+    const BrmResult rc = doc.Edit(c.range.start, c.range.end, "");
+    doc.Check("edited");
+    if (c.expected == nullptr) {
+      EXPECT_EQ(rc, wdmErrBadTableDefinition);
+      EXPECT_EQ(doc.model.EndLinkedChange(), NO_ERROR);
+      EXPECT_EQ(doc.MainText(), kOriginal);
+      continue;
+    }
+    ASSERT_EQ(rc, NO_ERROR);
+    EXPECT_EQ(doc.MainText(), c.expected);
+    ASSERT_EQ(doc.model.Undo(), NO_ERROR);
+    EXPECT_EQ(doc.MainText(), kOriginal);
+    doc.Check("undone");
+  }
+}
+
 }  // namespace
 }  // namespace lettrino::test
 

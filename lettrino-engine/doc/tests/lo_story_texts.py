@@ -1,7 +1,7 @@
 """LibreOffice's reading of the stories of word documents besides the main text, for the story edit
 tests.
 
-  lo_story_texts.py [--tables | --geometry | --stories] FILE...
+  lo_story_texts.py [--tables | --geometry | --stories | --links | --all] FILE...
 
 One office converts every FILE to a flat ODF text (a command-line conversion: an office driven over
 its bridge stops when it opens a word document holding a comment); prints "F <path>", then
@@ -20,6 +20,8 @@ text boxes and for shapes holding text.
 With --links it prints, for the body, "L <address> <text>" for each hyperlink, "B <name> <text>" for each
 bookmark (the body's text between its start and end, paragraphs joined by "|") and "R <name> <text>"
 for each reference to a bookmark, in document order.
+--all prints every reading of one file from the one conversion: the "H" lines, then the --stories
+lines, then the --tables lines, then the --links lines.
 """
 import os
 import subprocess
@@ -205,13 +207,21 @@ def print_tables(element, depth, styles=None):
             print_tables(cell, depth + 1, styles)
 
 
+def print_headers(root):
+    """An "H" line for each header and footer."""
+    for kind in ("header", "footer"):
+        for element in root.iter("{%s}%s" % (NS["style"], kind)):
+            print("H %s" % paragraphs(element))
+
+
 def main():
     paths = sys.argv[1:]
     tables = bool(paths) and paths[0] in ("--tables", "--geometry")
     shapes = tables and paths[0] == "--geometry"
     stories = bool(paths) and paths[0] == "--stories"
     links = bool(paths) and paths[0] == "--links"
-    if tables or stories or links:
+    every = bool(paths) and paths[0] == "--all"
+    if tables or stories or links or every:
         paths = paths[1:]
     with tempfile.TemporaryDirectory() as work:
         inputs = []
@@ -230,6 +240,13 @@ def main():
                 print("R not opened")
                 continue
             root = ET.parse(converted).getroot()
+            if every:
+                print_headers(root)
+                print_stories(root)
+                for body in root.iter("{%s}text" % NS["office"]):
+                    print_tables(body, 0, None)
+                print_links(root)
+                continue
             if tables:
                 styles = style_properties(root) if shapes else None
                 for body in root.iter("{%s}text" % NS["office"]):
@@ -241,9 +258,7 @@ def main():
             if links:
                 print_links(root)
                 continue
-            for kind in ("style:header", "style:footer"):
-                for element in root.iter("{%s}%s" % (NS["style"], kind.split(":")[1])):
-                    print("H %s" % paragraphs(element))
+            print_headers(root)
             for element in root.iter("{%s}annotation" % NS["office"]):
                 print("C %s" % paragraphs(element))
             for element in root.iter("{%s}text-box" % NS["draw"]):

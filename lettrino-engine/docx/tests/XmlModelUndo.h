@@ -6,7 +6,7 @@
 
 #include "lettrino-engine/docx-story/DXmlDomainPart.h"
 #include "lettrino-engine/docx/DXmlWordModel.h"
-#include "lettrino-engine/store/DWordState.h"
+#include "lettrino-engine/tests/support/ChangeHistory.h"
 #include "lettrino-engine/store/tests/support/StreamBufferBytes.h"
 #include "package/stream/DStreamBuffer.h"
 
@@ -17,20 +17,8 @@ inline std::string StoryPartBytes(lettrino::DXmlDomainPart* part) {
   return lettrino::test::StreamBufferBytes(part->GetStreamBuffer());
 }
 
-inline BrmResult UndoAll(lettrino::DXmlWordModel* model) {
-  lettrino::DWordState* state = nullptr;
-  BrmResult rc = model->GetWordStatePointer(&state);
-  if (rc != NO_ERROR || state == nullptr) return generalErrNotInitialized;
-  while (rc == NO_ERROR && state->GetCurrentChangeNumber() > 0) rc = model->Undo();
-  return rc;
-}
+inline BrmResult UndoAll(lettrino::DXmlWordModel* model) { return lettrino::test::UndoAll(model); }
 
-inline BrmResult RedoAll(lettrino::DXmlWordModel* model) {
-  lettrino::DWordState* state = nullptr;
-  BrmResult rc = model->GetWordStatePointer(&state);
-  if (rc != NO_ERROR || state == nullptr) return generalErrNotInitialized;
-  while (rc == NO_ERROR && state->GetCurrentChangeNumber() < state->GetChangeCount()) rc = model->Redo();
-  return rc;
-}
+inline BrmResult RedoAll(lettrino::DXmlWordModel* model) { return lettrino::test::RedoAll(model); }
 
 }  // namespace xml_model_test

@@ -104,14 +104,27 @@ BrmResult DPx::SetBteByIndex(uint32_t index, const uint32_t* start, const uint32
   return result;
 }
 
+// The first entry ending after fc, or the last one. The bin table's positions ascend (checked at load,
+// kept by every edit), so the entry is found by halving: text appended at the stream's end and text
+// read back at its place alternate, and a walk from the first entry cost each lookup the whole table.
 BrmResult DPx::FindNextApplicableBte(uint32_t fc, uint32_t* page, uint32_t* index) {
   if (bteCount == 0) return wdmErrCantFindAffectedFkpRange;
-  uint32_t i = bteIndex != kNotSet && bteIndex < bteCount && fc >= bteStart ? bteIndex : 0;
-  for (; i < bteCount; ++i) {
-    uint32_t start = 0, end = 0;
-    BrmResult result = GetBteByIndex(i, &start, &end, nullptr);
-    if (result != NO_ERROR) return result;
-    if (fc < end || i + 1 == bteCount) break;
+  uint32_t i = 0;
+  if (bteIndex != kNotSet && bteIndex < bteCount && fc >= bteStart && (fc < bteEnd || bteIndex + 1 == bteCount)) {
+    i = bteIndex;
+  } else {
+    uint32_t high = bteCount - 1;
+    while (i < high) {
+      const uint32_t middle = i + (high - i) / 2;
+      uint32_t end = 0;
+      const BrmResult result = ReadBinLong(4 * (middle + 1), &end);
+      if (result != NO_ERROR) return result;
+      if (fc < end) {
+        high = middle;
+      } else {
+        i = middle + 1;
+      }
+    }
   }
   if (index != nullptr) *index = i;
   return GetBteByIndex(i, nullptr, nullptr, page);
