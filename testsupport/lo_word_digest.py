@@ -15,6 +15,19 @@ then for each story that has paragraphs, in this order:
   P <paragraph text>                  one line per paragraph, URL-quoted (UTF-8, nothing kept safe)
   W <kind> ...                        when a story holds field results LibreOffice computes itself
                                       (page numbers, dates, ...): the kinds, once each
+With --formats before the inputs, each main-story paragraph's "P" line is followed by
+  Q <align> <left> <right> <first> <before> <after> <listed>
+                                      alignment l, c, r or j; indents and spacing in twips (one
+                                      decimal, from LibreOffice's 1/100 mm or other units); listed 1
+                                      when the paragraph is a list item or a heading of an
+                                      outline level (its indents come from the list)
+  R <words> <bold> <italic> <underline> <strike> <caps> <position> <size> <colour> <font>
+                                      the next <words> words of the paragraph (its normalised text
+                                      split at spaces) whose first characters share these attributes:
+                                      0/1 each, caps 0, 1 small or 2 all, position 0, 1 raised
+                                      (superscript) or 2 lowered, size in half points, colour RRGGBB
+                                      or "-" for automatic, font family URL-quoted
+                                      (none for a paragraph holding a recomputed field result)
 then, for each comment of the main story in anchor order:
   A <author> <initials>               each URL-quoted and normalised as paragraphs are ("-" when empty)
 
@@ -51,6 +64,8 @@ NS = {
     "style": "urn:oasis:names:tc:opendocument:xmlns:style:1.0",
     "dc": "http://purl.org/dc/elements/1.1/",
     "meta": "urn:oasis:names:tc:opendocument:xmlns:meta:1.0",
+    "fo": "urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0",
+    "svg": "urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0",
 }
 
 
@@ -97,36 +112,131 @@ def hidden_styles(*roots):
     return names
 
 
+class Styles:
+    """The documents' styles: text and paragraph properties of a style through its parents."""
+
+    def __init__(self, *roots):
+        self.named = {}  # (family, name) -> style element; the content's automatic styles last
+        self.default = {}  # family -> default style element
+        self.fonts = {}  # font face name -> its first family
+        for root in roots:
+            if root is None:
+                continue
+            for face in root.iter(q("style", "font-face")):
+                family = face.get(q("svg", "font-family"), face.get(q("style", "name"), ""))
+                self.fonts[face.get(q("style", "name"))] = family.split(",")[0].strip().strip("'\"")
+            for container in (root.find(q("office", "styles")), root.find(q("office", "automatic-styles"))):
+                if container is None:
+                    continue
+                for style in container.findall(q("style", "style")):
+                    self.named[(style.get(q("style", "family")), style.get(q("style", "name")))] = style
+                for style in container.findall(q("style", "default-style")):
+                    self.default[style.get(q("style", "family"))] = style
+
+    def properties(self, family, name, kind, with_default=True):
+        """The attributes of the style's <kind> element, its parents' under its own."""
+        chain, seen = [], set()
+        while name and (family, name) in self.named and name not in seen:
+            seen.add(name)
+            chain.append(self.named[(family, name)])
+            name = chain[-1].get(q("style", "parent-style-name"))
+        if with_default:
+            chain.append(self.default.get(family))
+        merged = {}
+        for style in reversed(chain):
+            element = style.find(q("style", kind)) if style is not None else None
+            if element is not None:
+                overlay(merged, element.attrib)
+        return merged
+
+
+def overlay(merged, attributes):
+    """Puts attributes over merged; a colour and the automatic colour each undo the other's setting."""
+    colour, automatic = q("fo", "color"), q("style", "use-window-font-color")
+    if colour in attributes and automatic not in attributes:
+        merged.pop(automatic, None)
+    if automatic in attributes and colour not in attributes:
+        merged.pop(colour, None)
+    merged.update(attributes)
+
+
+def twips(length):
+    """A length of the office's (cm, mm, in, pt, pc) in twips, one decimal; "?" when not a length."""
+    units = {"cm": 1440 / 2.54, "mm": 1440 / 25.4, "in": 1440.0, "pt": 20.0, "pc": 240.0}
+    for unit, factor in units.items():
+        if length.endswith(unit):
+            try:
+                return "%.1f" % (float(length[:-len(unit)]) * factor)
+            except ValueError:
+                return "?"
+    return "?"
+
+
+def character_attributes(props, fonts):
+    """The R line's attributes of resolved text properties."""
+    weight = props.get(q("fo", "font-weight"), "normal")
+    bold = 1 if weight in ("bold", "600", "700", "800", "900") else 0
+    italic = 1 if props.get(q("fo", "font-style"), "normal") in ("italic", "oblique") else 0
+    underline = 0 if props.get(q("style", "text-underline-style"), "none") == "none" else 1
+    strike = 0 if props.get(q("style", "text-line-through-style"), "none") == "none" else 1
+    caps = 2 if props.get(q("fo", "text-transform")) == "uppercase" else \
+        1 if props.get(q("fo", "font-variant")) == "small-caps" else 0
+    position = (props.get(q("style", "text-position"), "0% 100%") + " 100%").split()
+    if position[0] in ("super", "sub"):
+        raised = 1 if position[0] == "super" else 2
+    elif position[1] != "100%" and position[0].rstrip("%").lstrip("-").replace(".", "", 1).isdigit():
+        value = float(position[0].rstrip("%"))
+        raised = 1 if value > 0 else 2 if value < 0 else 0
+    else:
+        raised = 0
+    size = props.get(q("fo", "font-size"), "")
+    size = str(int(round(float(size[:-2]) * 2))) if size.endswith("pt") else "?"
+    colour = props.get(q("fo", "color"), "")
+    if props.get(q("style", "use-window-font-color")) == "true" or not colour.startswith("#"):
+        colour = "-"
+    else:
+        colour = colour[1:].upper()
+    font = fonts.get(props.get(q("style", "font-name")), "")
+    return (bold, italic, underline, strike, caps, raised, size, colour,
+            urllib.parse.quote(font, safe="") or "-")
+
+
+ALIGN = {"start": "l", "left": "l", "center": "c", "end": "r", "right": "r", "justify": "j"}
+
+
 class Story:
     def __init__(self):
         self.paragraphs = []
+        self.formats = []  # per paragraph: (pieces of (text, text properties), paragraph properties, listed)
         self.recomputed = []
 
 
 class Digest:
-    def __init__(self, hidden):
+    def __init__(self, hidden, styles):
         self.hidden = hidden
+        self.styles = styles
         self.stories = {k: Story() for k in ("main", "footnotes", "endnotes", "comments", "textboxes")}
         self.boxes = []  # text box contents met in anchor order, read after the main story
         self.authors = []  # (author, initials) of each comment in anchor order
 
-    def text(self, element, story, pieces):
-        """Appends the displayed text of an element's content to pieces; other stories met are kept."""
+    def text(self, element, story, pieces, props):
+        """Appends the displayed text of an element's content to pieces as (text, text properties);
+        other stories met are kept."""
         if element.text:
-            pieces.append(element.text)
+            pieces.append((element.text, props))
         for child in element:
-            self.inline(child, story, pieces)
+            self.inline(child, story, pieces, props)
             if child.tail:
-                pieces.append(child.tail)
+                pieces.append((child.tail, props))
 
-    def inline(self, child, story, pieces):
+    def inline(self, child, story, pieces, props):
         tag = child.tag
         if tag == q("text", "s"):
-            pieces.append(" " * int(child.get(q("text", "c"), "1")))
+            pieces.append((" " * int(child.get(q("text", "c"), "1")), props))
         elif tag in SPACES:
-            pieces.append(" ")
+            pieces.append((" ", props))
         elif tag in RECOMPUTED:
-            pieces.append("\0")
+            pieces.append(("\0", props))
             kind = tag.split("}")[1]
             if kind not in story.recomputed:
                 story.recomputed.append(kind)
@@ -147,27 +257,66 @@ class Digest:
                     self.boxes.append(child)
         elif tag == q("text", "span") and child.get(q("text", "style-name")) in self.hidden:
             return
+        elif tag == q("text", "span"):
+            merged = dict(props)
+            overlay(merged, self.styles.properties("text", child.get(q("text", "style-name")), "text-properties",
+                                                 with_default=False))
+            self.text(child, story, pieces, merged)
         else:
-            self.text(child, story, pieces)
+            self.text(child, story, pieces, props)
 
-    def block(self, element, story, skip=()):
+    def block(self, element, story, skip=(), listed=False):
         """The paragraphs under element, in document order, into story."""
         for child in element:
             if child.tag in skip or child.tag in LEFT_OUT:
                 continue
             if child.tag in PARAGRAPHS:
                 pieces = []
-                self.text(child, story, pieces)
-                story.paragraphs.append("".join(pieces))
+                name = child.get(q("text", "style-name"))
+                self.text(child, story, pieces, self.styles.properties("paragraph", name, "text-properties"))
+                story.paragraphs.append("".join(text for text, _ in pieces))
+                # A heading of an outline level is numbered through the outline's list.
+                outline = child.tag == q("text", "h") and child.get(q("text", "outline-level")) is not None
+                story.formats.append((pieces, self.styles.properties("paragraph", name, "paragraph-properties"),
+                                      listed or outline))
             elif child.tag == q("draw", "custom-shape"):
                 continue
             else:
-                self.block(child, story, skip)
+                self.block(child, story, skip, listed or child.tag == q("text", "list-item"))
 
     def read_boxes(self):
         story = self.stories["textboxes"]
         for box in self.boxes:
             self.block(box, story)
+
+
+def paragraph_line(props, listed):
+    values = [ALIGN.get(props.get(q("fo", "text-align"), "start"), "l")]
+    for name in ("margin-left", "margin-right", "text-indent", "margin-top", "margin-bottom"):
+        values.append(twips(props.get(q("fo", name), "0cm")))
+    return "Q %s %d" % (" ".join(values), 1 if listed else 0)
+
+
+def word_lines(pieces, fonts):
+    """The R lines of a paragraph: its normalised words grouped by their first characters' attributes."""
+    groups, in_word = [], False
+    for text, props in pieces:
+        if "\0" in text:
+            return []
+        for c in text:
+            if c == "\u00ad":
+                continue
+            if c in " \t\n\r\u00a0\u2007\u202f":
+                in_word = False
+                continue
+            if not in_word:
+                attributes = character_attributes(props, fonts)
+                if groups and groups[-1][1] == attributes:
+                    groups[-1][0] += 1
+                else:
+                    groups.append([1, attributes])
+            in_word = True
+    return ["R %d %s" % (count, " ".join(str(a) for a in attributes)) for count, attributes in groups]
 
 
 def normalise(text):
@@ -186,7 +335,7 @@ def digest(odt):
     text = body.find(q("office", "text")) if body is not None else None
     if text is None:
         return None
-    result = Digest(hidden_styles(content, styles))
+    result = Digest(hidden_styles(content, styles), Styles(styles, content))
     result.block(text, result.stories["main"])
     result.read_boxes()
     return result
@@ -222,6 +371,9 @@ def converted(inputs):
 
 
 def main(inputs):
+    formats = bool(inputs) and inputs[0] == "--formats"
+    if formats:
+        inputs = inputs[1:]
     lines = []
     for name, odt in converted(inputs):
         if odt is None:
@@ -240,7 +392,11 @@ def main(inputs):
             if not story.paragraphs:
                 continue
             lines.append("S %s %d" % (kind, len(story.paragraphs)))
-            lines.extend("P " + normalise(p) for p in story.paragraphs)
+            for paragraph, (pieces, props, listed) in zip(story.paragraphs, story.formats):
+                lines.append("P " + normalise(paragraph))
+                if formats and kind == "main":
+                    lines.append(paragraph_line(props, listed))
+                    lines.extend(word_lines(pieces, result.styles.fonts))
             if story.recomputed:
                 lines.append("W " + " ".join(story.recomputed))
         for author, initials in result.authors:

@@ -193,6 +193,12 @@ void DWordModel::InitChp(wdSmallCHP* chp) const {
   chp->hps = 20;
   chp->istd = kDefaultCharStyle;
   chp->fcPic = 0xFFFFFFFFu;
+  // Text no style or run gives a font is in the style sheet's standard fonts.
+  if (styleSheet != nullptr) {
+    chp->ftcAscii = styleSheet->StandardFont(0);
+    chp->ftcFE = styleSheet->StandardFont(1);
+    chp->ftcOther = styleSheet->StandardFont(2);
+  }
 }
 
 BrmResult DWordModel::ApplyStyle(uint16_t istd, wdSmallPAP* pap, wdSmallCHP* chp, wdSmallTAP* tap) {

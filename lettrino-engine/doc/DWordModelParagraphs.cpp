@@ -5,6 +5,7 @@
 // properties in batches.
 #include <algorithm>
 #include <cstring>
+#include <deque>
 #include <new>
 #include <vector>
 
@@ -22,6 +23,8 @@ namespace word_model_paragraphs {
 constexpr uint16_t kSavedByThisProgram = 0x4E4C;
 constexpr unsigned kBatch = 1024;
 constexpr uint32_t kMaxDepth = 255;
+// The stored cache is written through a buffer of this many bytes.
+constexpr size_t kWriteChunk = 16384;
 
 }  // namespace word_model_paragraphs
 
@@ -85,8 +88,8 @@ BrmResult DWordModel::LoadParagraphCharacterBounds(unsigned, bool fresh) {
 BrmResult DWordModel::BuildParagraphCache() {
   const int32_t totalCount = fib->GetTotalTextCount();
   const uint32_t total = totalCount > 0 ? static_cast<uint32_t>(totalCount) : 0;
-  // The paragraph ends, found without the cache.
-  std::vector<uint32_t> cps{0};
+  // The paragraph ends, found without the cache (in blocks: no copy of the whole as it grows).
+  std::deque<uint32_t> cps{0};
   for (uint32_t cp = 0; cp < total;) {
     uint32_t first = 0, end = 0;
     BrmResult rc = GetParagraphFormat(cp, &first, &end, nullptr);
@@ -100,17 +103,37 @@ BrmResult DWordModel::BuildParagraphCache() {
   cps.back() += DLvc::kFinalSlack;
   const uint64_t size64 = 4ull * cps.size() + 8ull * count;
   if (size64 > 0x7FFFFFFFull) return wdmErrMemoryError;
-  std::vector<uint8_t> bytes(static_cast<size_t>(size64), 0);
-  for (size_t i = 0; i < cps.size(); ++i) put_le32(static_cast<int>(cps[i]), reinterpret_cast<char*>(&bytes[4 * i]));
   uint32_t position = 0;
-  unsigned written = 0;
-  BrmResult rc = copies.table->RequestSpace(static_cast<uint32_t>(bytes.size()), false, true, &position);
+  BrmResult rc = copies.table->RequestSpace(static_cast<uint32_t>(size64), false, true, &position);
   if (rc == NO_ERROR) rc = copies.table->Seek(position, IBrmStream::kFromStart);
-  if (rc == NO_ERROR) rc = copies.table->Write(static_cast<unsigned>(bytes.size()), bytes.data(), &written);
-  if (rc == NO_ERROR && written != bytes.size()) rc = vfileErrOutOfStorageSpace;
+  // The positions, then the empty entries, a chunk at a time: the cache is in memory once, when it loads.
+  std::vector<uint8_t> chunk(kWriteChunk);
+  size_t filled = 0;
+  const auto flush = [&]() {
+    unsigned written = 0;
+    if (rc == NO_ERROR && filled != 0) rc = copies.table->Write(static_cast<unsigned>(filled), chunk.data(), &written);
+    if (rc == NO_ERROR && written != filled) rc = vfileErrOutOfStorageSpace;
+    filled = 0;
+  };
+  for (const uint32_t cp : cps) {
+    if (rc != NO_ERROR) break;
+    if (filled + 4 > chunk.size()) flush();
+    put_le32(static_cast<int>(cp), reinterpret_cast<char*>(&chunk[filled]));
+    filled += 4;
+  }
+  std::deque<uint32_t>().swap(cps);
+  for (uint64_t left = 8ull * count; rc == NO_ERROR && left != 0;) {
+    if (filled == chunk.size()) flush();
+    const size_t zeros = static_cast<size_t>(std::min<uint64_t>(left, chunk.size() - filled));
+    std::memset(&chunk[filled], 0, zeros);
+    filled += zeros;
+    left -= zeros;
+  }
+  flush();
+  std::vector<uint8_t>().swap(chunk);
   if (rc != NO_ERROR) return rc;
   fib->SetDataPos(DLvc::kKind, position);
-  fib->SetDataLength(DLvc::kKind, static_cast<uint32_t>(bytes.size()));
+  fib->SetDataLength(DLvc::kKind, static_cast<uint32_t>(size64));
   rc = paragraphCache->Load(&loadParams, DLvc::kKind);
   // The entries, from each paragraph's properties, a batch of paragraphs at a time.
   std::vector<DLvc::ListStart> starts;
@@ -118,7 +141,11 @@ BrmResult DWordModel::BuildParagraphCache() {
   for (uint32_t first = 0; rc == NO_ERROR && first < count; first += kBatch) {
     const uint32_t last = std::min(count, first + kBatch);
     batch.assign(last - first, wdSmallPAP());
-    for (uint32_t i = first; rc == NO_ERROR && i < last; ++i) rc = GetParagraphFormat(cps[i], nullptr, nullptr, &batch[i - first]);
+    for (uint32_t i = first; rc == NO_ERROR && i < last; ++i) {
+      uint32_t start = 0;
+      rc = paragraphCache->GetRangeByIndex(i, &start, nullptr, nullptr);
+      if (rc == NO_ERROR) rc = GetParagraphFormat(start, nullptr, nullptr, &batch[i - first]);
+    }
     for (uint32_t i = first; rc == NO_ERROR && i < last; ++i) {
       LvcEntry entry;
       rc = GenerateLvcEntryFromPap(batch[i - first], &starts, i, &entry);

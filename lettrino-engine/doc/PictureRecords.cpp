@@ -63,9 +63,21 @@ uint32_t PicfRecordBytes(const wdPICF& picf) {
   return static_cast<uint32_t>(picf.lcb) - picf.cbHeader;
 }
 
+namespace {
+
+// One side's shown length: (goal - crops) x scale / 1000, in 64 bits (the crops may add to the
+// goal), clamped to 0.
+int32_t PictureRecordsCroppedLength(int16_t goal, int16_t cropStart, int16_t cropEnd, uint16_t scale) {
+  const int64_t length = (int64_t{goal} - cropStart - cropEnd) * scale / 1000;
+  return length < 0 ? 0 : static_cast<int32_t>(length);
+}
+
+}  // namespace
+
 void PicfScaledSize(const wdPICF& picf, int32_t* width, int32_t* height) {
-  if (width != nullptr) *width = static_cast<int32_t>(picf.mx) * picf.dxaGoal / 1000;
-  if (height != nullptr) *height = static_cast<int32_t>(picf.my) * picf.dyaGoal / 1000;
+  if (width != nullptr) *width = PictureRecordsCroppedLength(picf.dxaGoal, picf.dxaCropLeft, picf.dxaCropRight, picf.mx);
+  if (height != nullptr)
+    *height = PictureRecordsCroppedLength(picf.dyaGoal, picf.dyaCropTop, picf.dyaCropBottom, picf.my);
 }
 
 BlipFormat ClassifyBlip(uint32_t headerWord, const wdPICF* picf) {

@@ -39,7 +39,8 @@ bool ReadPicf(const uint8_t* bytes, size_t size, wdPICF* picf);
 // damaged header holds no records).
 uint32_t PicfRecordBytes(const wdPICF& picf);
 
-// The picture's size in twips: the goal size scaled by mx and my (per mille).
+// The picture's size in twips as the page shows it: the goal size less the crops (a negative crop
+// adds a margin), scaled by mx and my (per mille); never below 0.
 void PicfScaledSize(const wdPICF& picf, int32_t* width, int32_t* height);
 
 // What a blip's header word says about the bytes behind it.

@@ -49,20 +49,10 @@ BrmResult DPlex::LoadFrom(IFib* block, const DataLoadParams* params, uint32_t da
   BrmResult result = params->tableStream->GetSize(&streamSize);
   if (result != NO_ERROR) return result;
   if (uint64_t{position} + length > streamSize) return wdmErrUnknown;
-  std::vector<uint8_t> bytes;
-  if (length > 0) {
-    try {
-      bytes.resize(length);
-    } catch (const std::bad_alloc&) {
-      return wdmErrMemoryError;
-    }
-    unsigned got = 0;
-    result = params->tableStream->Seek(position, IBrmStream::kFromStart);
-    if (result == NO_ERROR) result = params->tableStream->Read(length, bytes.data(), &got);
-    if (result != NO_ERROR) return result;
-    if (got != length) return wdmErrUnknown;
-  }
-  result = LoadStored(dataKind, bytes.data(), bytes.size());
+  // The stored bytes go straight into the arrays: a large plex is in memory once.
+  size_t n = 0;
+  result = SizeStored(dataKind, length, &n);
+  if (result == NO_ERROR && length >= 4) result = ReadStored(params->tableStream, position, n);
   if (result != NO_ERROR) return result;
   fib = block;
   domains = params->domainManager;
@@ -80,22 +70,54 @@ BrmResult DPlex::LoadFrom(IFib* block, const DataLoadParams* params, uint32_t da
   return result;
 }
 
-BrmResult DPlex::LoadStored(uint32_t dataKind, const uint8_t* bytes, size_t size) {
-  if (bytes == nullptr && size > 0) return generalErrInvalidParameter;
+BrmResult DPlex::SizeStored(uint32_t dataKind, size_t size, size_t* n) {
   kind = dataKind;
   layout = GetPlexLayout(dataKind);
   Clear();
+  *n = 0;
   if (size < 4) return NO_ERROR;
-  const DByteView view(bytes, size);
-  const size_t n = (size - 4) / (layout.storedSize + 4);
-  if (n >= UINT32_MAX) return wdmErrUnknown;
+  *n = (size - 4) / (layout.storedSize + 4);
+  if (*n >= UINT32_MAX) return wdmErrUnknown;
   try {
-    cps.resize(n + 1);
-    entries.resize(n * layout.storedSize);
+    cps.resize(*n + 1);
+    entries.resize(*n * layout.storedSize);
   } catch (const std::bad_alloc&) {
     Clear();
     return wdmErrMemoryError;
   }
+  return NO_ERROR;
+}
+
+BrmResult DPlex::ReadStored(DStream* stream, uint32_t position, size_t n) {
+  const size_t cpBytes = 4 * (n + 1);
+  uint8_t* raw = reinterpret_cast<uint8_t*>(cps.data());
+  unsigned got = 0;
+  BrmResult result = stream->Seek(position, IBrmStream::kFromStart);
+  if (result == NO_ERROR) result = stream->Read(static_cast<unsigned>(cpBytes), raw, &got);
+  if (result == NO_ERROR && got != cpBytes) result = wdmErrUnknown;
+  got = 0;
+  if (result == NO_ERROR && !entries.empty()) {
+    result = stream->Read(static_cast<unsigned>(entries.size()), entries.data(), &got);
+    if (result == NO_ERROR && got != entries.size()) result = wdmErrUnknown;
+  }
+  if (result != NO_ERROR) {
+    Clear();
+    return result;
+  }
+  // Each CP from its own four little-endian bytes, in place.
+  for (size_t i = 0; i <= n; ++i)
+    cps[i] = uint32_t{raw[4 * i]} | uint32_t{raw[4 * i + 1]} << 8 | uint32_t{raw[4 * i + 2]} << 16 |
+             uint32_t{raw[4 * i + 3]} << 24;
+  count = static_cast<uint32_t>(n);
+  return NO_ERROR;
+}
+
+BrmResult DPlex::LoadStored(uint32_t dataKind, const uint8_t* bytes, size_t size) {
+  if (bytes == nullptr && size > 0) return generalErrInvalidParameter;
+  size_t n = 0;
+  BrmResult result = SizeStored(dataKind, size, &n);
+  if (result != NO_ERROR || size < 4) return result;
+  const DByteView view(bytes, size);
   for (size_t i = 0; i <= n; ++i) cps[i] = view.U32(4 * i);
   const uint8_t* data = view.At(4 * (n + 1), entries.size());
   if (data != nullptr && !entries.empty()) std::memcpy(entries.data(), data, entries.size());

@@ -169,6 +169,10 @@ class DPlex : public DDataObject {
   uint32_t recordPosition = 0;
 
  private:
+  // Sets the kind and sizes the arrays for `size` stored bytes: *n whole entries (none below 4 bytes).
+  BrmResult SizeStored(uint32_t kind, size_t size, size_t* n);
+  // Reads the n + 1 CPs and n entries stored at position straight into the sized arrays.
+  BrmResult ReadStored(DStream* stream, uint32_t position, size_t n);
   BrmResult OpenChangeFile(bool create);
   BrmResult BeginEntry(ChangeType type);
   BrmResult EndEntry(ChangeType type);

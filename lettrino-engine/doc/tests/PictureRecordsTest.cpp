@@ -49,8 +49,8 @@ TEST(PictureRecords, HeaderFieldsAndScaledSize) {
   EXPECT_EQ(picf.dyaOrigin, -2);
   int32_t width = 0, height = 0;
   lettrino::PicfScaledSize(picf, &width, &height);
-  EXPECT_EQ(width, 1440);
-  EXPECT_EQ(height, 1440);
+  EXPECT_EQ(width, 1445);  // (2880 + 10) x 500 / 1000: a negative crop adds to the picture
+  EXPECT_EQ(height, 1431);
   EXPECT_EQ(lettrino::PicfRecordBytes(picf), 0x1234u - 68u);
 
   EXPECT_FALSE(lettrino::ReadPicf(bytes.data(), bytes.size() - 1, &picf));
@@ -60,6 +60,40 @@ TEST(PictureRecords, HeaderFieldsAndScaledSize) {
   for (int32_t lcb : damaged) {
     picf.lcb = lcb;
     EXPECT_EQ(lettrino::PicfRecordBytes(picf), 0u) << lcb;
+  }
+}
+
+// The shown size: goal size less the crops, times the scale; crops beyond the goal give 0, extreme
+// values do not overflow.
+TEST(PictureRecords, ShownSizeIsTheCroppedGoalScaled) {
+  struct Case {
+    int16_t goal[2];
+    uint16_t scale[2];
+    int16_t crops[4];  // left, top, right, bottom
+    int32_t width, height;
+  };
+  const Case cases[] = {
+      {{2880, 1440}, {500, 1000}, {0, 0, 0, 0}, 1440, 1440},
+      // picture.doc's header: LibreOffice's frame is 4506 x 2483 twips
+      {{20475, 15360}, {240, 218}, {566, 1700, 1133, 2267}, 4506, 2483},
+      {{1000, 1000}, {1000, 1000}, {600, 0, 600, 1000}, 0, 0},
+      // (32767 + 2 x 32768) x 65535 passes 32 bits before the division
+      {{32767, 32767}, {65535, 65535}, {-32768, -32768, -32768, -32768}, 6442287, 6442287},
+  };
+  for (const Case& c : cases) {
+    lettrino::wdPICF picf;
+    picf.dxaGoal = c.goal[0];
+    picf.dyaGoal = c.goal[1];
+    picf.mx = c.scale[0];
+    picf.my = c.scale[1];
+    picf.dxaCropLeft = c.crops[0];
+    picf.dyaCropTop = c.crops[1];
+    picf.dxaCropRight = c.crops[2];
+    picf.dyaCropBottom = c.crops[3];
+    int32_t width = -1, height = -1;
+    lettrino::PicfScaledSize(picf, &width, &height);
+    EXPECT_EQ(width, c.width) << c.goal[0];
+    EXPECT_EQ(height, c.height) << c.goal[1];
   }
 }
 

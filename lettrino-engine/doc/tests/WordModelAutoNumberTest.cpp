@@ -844,9 +844,6 @@ TEST(WordModelAutoNumber, CorpusListParagraphsAreNumberedAsLibreOfficeShowsThem)
       {"Bug52311.doc",
        "after an override of the list restarting level 1 at 99, the first override's items go on from it "
        "(2.100, 2.101, as the document's own text says); LibreOffice counts the first override alone (2.4, 2.5)"},
-      {"cap.stanford.edu_profiles_viewbiosketch_facultyid=4009&name=m_maciver.doc",
-       "the model ends two paragraphs where the paragraph pages start a run without a paragraph mark (cp 3745 "
-       "and 3489); LibreOffice and antiword read one paragraph there, so from the eleventh item on ours are 2 higher"},
       {"ob_is.doc", "Wingdings bullets: LibreOffice shows a character of its own for the font's symbol"},
   };
   for (const std::string& d : result.differences) std::printf("  %s\n", d.c_str());

@@ -4,12 +4,17 @@
 // text under the digest's normalisations. Documents known to differ are listed with the reason.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "lettrino-engine/doc/tests/OpenedDocument.h"
+#include "lettrino-engine/store/format/DCharFormat.h"
+#include "lettrino-engine/store/format/FormatConverters.h"
+#include "lettrino-engine/store/sprm/SprmRecords.h"
+#include "lettrino-engine/store/strings/DSttbfffn.h"
 #include "lettrino-engine/tests/support/CorpusDocs.h"
 #include "lettrino-engine/tests/support/LibreOfficeDigest.h"
 #include "testsupport/LibreOffice.h"
@@ -21,7 +26,8 @@ namespace {
 // Documents whose stories differ from LibreOffice's reading, and why.
 const std::map<std::string, const char*> kDigestDifferences = {
     {"document/53379.doc",
-     "not explained yet: the model runs a paragraph on into the next where LibreOffice ends it (\"Structure\")"},
+     "table rows whose properties give three cells hold text for two (\"Molecular Weight\", paragraph 71 on): "
+     "LibreOffice adds the third cell, empty, to each row"},
     {"document/61586.doc",
      "symbol characters: the model shows the stored character \"(\" that a symbol-font run replaces; the digest has no symbol there"},
     {"document/64132.doc",
@@ -29,12 +35,14 @@ const std::map<std::string, const char*> kDigestDifferences = {
     {"document/AIOOB-Tap.doc",
      "symbol characters: the model shows the stored character \"(\" that a symbol-font run replaces; the digest has no symbol there"},
     {"document/Bug45877.doc",
-     "not explained yet: the main story ends with one more empty paragraph here"},
+     "a section mark is a paragraph of its own here (cp 815, the story's last but one paragraph); LibreOffice "
+     "ends the section's paragraph there"},
     {"document/Bug47958.doc",
      "its tables have cells continuing a vertical merge: each holds an empty paragraph here, LibreOffice writes "
      "them as covered cells"},
     {"document/Bug50936_1.doc",
-     "not explained yet: paragraphs out of step from paragraph 83 on (an empty one in LibreOffice)"},
+     "a break character (cp 15823) after a drawn object inside a paragraph: LibreOffice ends a paragraph there, "
+     "so from paragraph 83 on it has one empty paragraph more"},
     {"document/Bug51834.doc",
      "its tables have cells continuing a vertical merge: each holds an empty paragraph here, LibreOffice writes "
      "them as covered cells"},
@@ -43,7 +51,8 @@ const std::map<std::string, const char*> kDigestDifferences = {
     {"document/Bug52032_3.doc",
      "the main story has no field plex: its field codes are displayed as text"},
     {"document/Bug53380_1.doc",
-     "not explained yet: a paragraph holding only \"(\" here (a symbol character?) is empty in LibreOffice"},
+     "symbol characters: the model shows the stored character \"(\" that a symbol-font run replaces; the digest "
+     "has the font's character U+F0D6 (paragraph 261; every other paragraph is the same)"},
     {"document/Bug53453Section.doc",
      "a section mark is a paragraph of its own here; LibreOffice ends the section's paragraph there"},
     {"document/MarkAuthorsTable.doc",
@@ -77,31 +86,48 @@ const std::map<std::string, const char*> kDigestDifferences = {
      "its tables have cells continuing a vertical merge: each holds an empty paragraph here, LibreOffice writes "
      "them as covered cells"},
     {"document/test.doc",
-     "not explained yet: a paragraph ends after \"a\" here; LibreOffice computes a sequence field inside it"},
+     "not explained yet: cp 325, a paragraph mark, ends the paragraph [324, 326) by the paragraph pages here; "
+     "LibreOffice reads the paragraph on (\"adsadasd...\") and computes a sequence field inside it"},
     {"document/testPictures.doc",
      "text boxes: LibreOffice takes a shape's text that is no text-box story here"},
     {"hpsf/TestChineseProperties.doc",
      "its tables have cells continuing a vertical merge: each holds an empty paragraph here, LibreOffice writes "
      "them as covered cells"},
     {"poifs/20-Force-on-a-current-S00.doc",
-     "not explained yet: an empty paragraph here where LibreOffice has the next paragraph's text"},
+     "not explained yet: the paragraph [951, 953) holding only a picture character (an embedded object) has no "
+     "paragraph in LibreOffice's reading, which has three more paragraphs in all"},
 };
 
-TEST(WordModelCorpus, StoriesBesideLibreOffice) {
-  const std::vector<CorpusDoc> docs = LoadCorpusDocs();
-  if (docs.empty()) GTEST_SKIP() << "the shared corpus (../shared/corpus) is absent";
-  if (!officina::test::LibreOfficeAvailable()) GTEST_SKIP() << officina::test::kLibreOfficeAbsent;
+// The corpus documents the store loads and LibreOffice's digest of each, formats included: one cached
+// run that both corpus tests share.
+struct CorpusDigest {
   std::vector<CorpusDoc> read;
-  std::vector<std::string> files;
-  for (const CorpusDoc& d : docs) {
-    if (d.answer.compare(0, 3, "fib") != 0) continue;
-    read.push_back(d);
-    files.push_back(d.loaded);
-  }
-  std::string output;
-  ASSERT_EQ(0, officina::test::RunPythonCached(officina::test::SourceDir() + "/testsupport/lo_word_digest.py", files,
-                                               &output));
-  std::vector<DocumentDigest> digests = SplitDigest(output);
+  std::vector<DocumentDigest> digests;
+};
+
+const CorpusDigest& LoadCorpusDigest() {
+  static const CorpusDigest loaded = [] {
+    CorpusDigest corpus;
+    std::vector<std::string> args = {"--formats"};
+    for (const CorpusDoc& d : LoadCorpusDocs()) {
+      if (d.answer.compare(0, 3, "fib") != 0) continue;
+      corpus.read.push_back(d);
+      args.push_back(d.loaded);
+    }
+    std::string output;
+    if (officina::test::RunPythonCached(officina::test::SourceDir() + "/testsupport/lo_word_digest.py", args,
+                                        &output) == 0)
+      corpus.digests = SplitDigest(output);
+    return corpus;
+  }();
+  return loaded;
+}
+
+TEST(WordModelCorpus, StoriesBesideLibreOffice) {
+  if (LoadCorpusDocs().empty()) GTEST_SKIP() << "the shared corpus (../shared/corpus) is absent";
+  if (!officina::test::LibreOfficeAvailable()) GTEST_SKIP() << officina::test::kLibreOfficeAbsent;
+  const std::vector<CorpusDoc>& read = LoadCorpusDigest().read;
+  std::vector<DocumentDigest> digests = LoadCorpusDigest().digests;
   ASSERT_EQ(digests.size(), read.size());
   std::map<std::string, const char*> known = kDigestDifferences;
   long compared = 0, same = 0, paragraphs = 0, commentParagraphs = 0;
@@ -150,6 +176,189 @@ TEST(WordModelCorpus, StoriesBesideLibreOffice) {
   EXPECT_TRUE(failures.empty()) << failures;
   for (const auto& k : known) ADD_FAILURE() << k.first << " is listed but was not compared";
   EXPECT_GT(compared, 60);
+}
+
+// Documents whose formats differ from LibreOffice's reading, and why.
+const std::map<std::string, const char*> kFormatDifferences = {
+    {"document/Bug51890.doc",
+     "automatic paragraph spacing (the auto flags of space before and after): the model gives the stored 100 "
+     "twips, LibreOffice 14 pt or none"},
+    {"document/HeaderFooterUnicode.doc",
+     "automatic paragraph spacing (the auto flags of space before and after): the model gives the stored 100 "
+     "twips, LibreOffice 14 pt or none"},
+    {"document/ob_is.doc",
+     "a font LibreOffice names \"Pragmatica\" where the font table's name is \"PragmaticaWINCTT\""},
+    {"document/Bug45877.doc", "not explained yet: an empty centred heading reads left-aligned here"},
+    {"document/Bug53380_1.doc",
+     "not explained yet: three paragraphs of check-box answers (\"Yes No\", \"Section 3.1\") differ in bold, "
+     "size and font"},
+    {"document/au.edu.utas.www___data_assets_word_doc_0003_154335_International-Travel-Approval-Request-Form.doc",
+     "not explained yet: the last nine words of one paragraph read 10 pt here and 12 pt in LibreOffice, one "
+     "bracketed paragraph bold there"},
+    {"document/clusterfuzz-testcase-minimized-POIHWPFFuzzer-4951943183990784.doc",
+     "a fuzzer-reduced copy of the Travel Approval form: the same nine words' size"},
+};
+
+// The attribute names of a digest "R" line, in its order.
+const char* const kWordAttributes[] = {"bold", "italic", "underline", "strike", "caps", "position", "size", "colour",
+                                       "font"};
+
+std::vector<std::string> SpaceFields(const std::string& line) {
+  std::vector<std::string> fields;
+  std::istringstream in(line);
+  for (std::string field; in >> field;) fields.push_back(field);
+  return fields;
+}
+
+// The model's character format at a position in the digest's "R" form, read once per run.
+class WordFormatReader {
+ public:
+  explicit WordFormatReader(DWordModelBase* model) : model_(model) {}
+  std::vector<std::string> At(unsigned cp) {
+    if (cp < start_ || cp >= end_) Read(cp);
+    return fields_;
+  }
+
+ private:
+  void Read(unsigned cp) {
+    wdSmallCHP chp;
+    fields_.assign(9, "?");
+    start_ = end_ = 0;
+    if (model_->GetCharacterFormat(kDomainMain, cp, &start_, &end_, &chp) != NO_ERROR) return;
+    DCharFormat f;
+    if (ConvertChpToCharFormat(&chp, &f, false, nullptr) != NO_ERROR) return;
+    char colour[8];
+    std::snprintf(colour, sizeof colour, "%06X", f.colour & 0xFFFFFF);
+    wdSmallFFN font;
+    std::string name = "-";
+    if (model_->GetFont(chp.ftcAscii, &font) == NO_ERROR && font.name.GetNumChars() != 0) {
+      font.name.Convert(VString::kEncodingUTF8);
+      name.assign(font.name.GetNarrowStringPointer(), font.name.GetNumBytes());
+    }
+    fields_ = {std::to_string(f.bold),
+               std::to_string(f.italic),
+               std::to_string(f.underline != 0 ? 1 : 0),
+               std::to_string(f.strike || f.doubleStrike ? 1 : 0),
+               std::to_string(f.allCaps ? 2 : f.smallCaps ? 1 : 0),
+               std::to_string(f.verticalPosition),
+               std::to_string(f.size),
+               f.colour == 0 ? "-" : colour,
+               name};
+  }
+  DWordModelBase* model_;
+  unsigned start_ = 0, end_ = 0;
+  std::vector<std::string> fields_;
+};
+
+// Counts of what was compared and of what differs, by attribute, with the first example of each.
+struct FormatTally {
+  long words = 0, paragraphs = 0;
+  std::map<std::string, long> differing;
+  std::map<std::string, std::string> example;
+  void Differs(const std::string& attribute, const std::string& where, long count = 1) {
+    if (differing[attribute] == 0) example[attribute] = where;
+    differing[attribute] += count;
+  }
+};
+
+// One main-story paragraph's format and its words' formats beside the digest's "Q" and "R" lines.
+void CompareParagraphFormats(DWordModelBase* model, unsigned start, const std::vector<unsigned>& words,
+                             const std::string& q, const std::vector<std::string>& r, const std::string& where,
+                             WordFormatReader* reader, FormatTally* tally) {
+  const std::vector<std::string> theirs = SpaceFields(q);
+  wdSmallPAP pap;
+  if (theirs.size() == 7 && model->GetParagraphFormat(kDomainMain, start, nullptr, nullptr, &pap) == NO_ERROR) {
+    ++tally->paragraphs;
+    const char* const kAlign = "lcrj";
+    if (pap.jc < 4 && theirs[0][0] != kAlign[pap.jc]) tally->Differs("alignment", where);
+    const bool listed = theirs[6] == "1";
+    const std::pair<const char*, double> lengths[] = {{"left indent", listed ? NAN : double(pap.dxaLeft)},
+                                                      {"right indent", double(pap.dxaRight)},
+                                                      {"first-line indent", listed ? NAN : double(pap.dxaLeft1)},
+                                                      {"space before", double(pap.dyaBefore)},
+                                                      {"space after", double(pap.dyaAfter)}};
+    for (size_t k = 0; k < 5; ++k) {
+      if (std::isnan(lengths[k].second) || theirs[k + 1] == "?") continue;
+      if (std::fabs(lengths[k].second - std::stod(theirs[k + 1])) > 1.0)
+        tally->Differs(lengths[k].first, where + " (" + std::to_string(int(lengths[k].second)) + " / " +
+                                              theirs[k + 1] + ")");
+    }
+  }
+  if (r.size() != words.size()) return;  // a paragraph with a recomputed field result has no words
+  for (size_t w = 0; w < words.size(); ++w) {
+    const std::vector<std::string> ours = reader->At(words[w]);
+    const std::vector<std::string> other = SpaceFields(r[w]);
+    if (other.size() != 9) continue;
+    ++tally->words;
+    for (size_t k = 0; k < 9; ++k) {
+      const std::string& mine = ours[k];
+      const std::string their = k == 8 ? Unquoted(other[k]) : other[k];
+      if (k == 7 && (mine == "-" || mine == "000000") && (their == "-" || their == "000000")) continue;
+      if (mine != their)
+        tally->Differs(kWordAttributes[k], where + " word " + std::to_string(w) + " (" + mine + " / " + their + ")");
+    }
+  }
+}
+
+// Every run's bold, italic, underline, strike, capitals, position, size, colour and font, and every
+// paragraph's alignment, indents and spacing (within a twip) of the main story of every corpus document
+// beside LibreOffice's reading (the digest's "Q" and "R" lines), where the paragraph's text is the same.
+// Each attribute's differing count is printed with its first example; the documents listed differ for the
+// reasons given, every other document must agree.
+TEST(WordModelCorpus, FormatsBesideLibreOffice) {
+  if (LoadCorpusDocs().empty()) GTEST_SKIP() << "the shared corpus (../shared/corpus) is absent";
+  if (!officina::test::LibreOfficeAvailable()) GTEST_SKIP() << officina::test::kLibreOfficeAbsent;
+  const std::vector<CorpusDoc>& read = LoadCorpusDigest().read;
+  const std::vector<DocumentDigest>& digests = LoadCorpusDigest().digests;
+  ASSERT_EQ(digests.size(), read.size());
+  FormatTally all;
+  std::map<std::string, FormatTally> byDocument;
+  std::map<std::string, const char*> known = kFormatDifferences;
+  std::string failures;
+  for (size_t i = 0; i < read.size(); ++i) {
+    const std::string name = read[i].path.substr(officina::test::CorpusDir().size() + 1);
+    const DocumentDigest& digest = digests[i];
+    const auto story = digest.stories.find("main");
+    if (!digest.converted || story == digest.stories.end()) continue;
+    OpenedDocument doc(read[i].loaded);
+    if (doc.Open() != NO_ERROR) continue;
+    std::string problem;
+    DisplayedWords words;
+    const std::vector<std::string> ours = DisplayedParagraphs(&doc.model, kDomainMain, &problem, &words);
+    if (!problem.empty()) continue;
+    WordFormatReader reader(&doc.model);
+    FormatTally& tally = byDocument[name];
+    for (size_t p = 0; p < ours.size() && p < story->second.size() && p < digest.paragraphFormats.size(); ++p) {
+      if (!DigestMatches(ours[p], story->second[p])) break;
+      CompareParagraphFormats(&doc.model, words.paragraphStarts[p], words.wordStarts[p], digest.paragraphFormats[p],
+                              digest.wordFormats[p], name + " paragraph " + std::to_string(p), &reader, &tally);
+    }
+    all.words += tally.words;
+    all.paragraphs += tally.paragraphs;
+    for (const auto& d : tally.differing) all.Differs(d.first, tally.example[d.first], d.second);
+  }
+  std::printf("formats beside LibreOffice: %zu documents, %ld paragraphs, %ld words compared\n", byDocument.size(),
+              all.paragraphs, all.words);
+  for (const auto& d : all.differing)
+    std::printf("  %s differs %ld times, first %s\n", d.first.c_str(), d.second, all.example[d.first].c_str());
+  for (const auto& d : byDocument) {
+    long n = 0;
+    for (const auto& a : d.second.differing) n += a.second;
+    const auto listed = known.find(d.first);
+    if (listed != known.end()) {
+      if (n == 0) failures += "\n  " + d.first + " now reads as LibreOffice does: take it off the list";
+      std::printf("  %s: %ld differences of %ld words and %ld paragraphs: %s\n", d.first.c_str(), n, d.second.words,
+                  d.second.paragraphs, listed->second);
+      known.erase(listed);
+    } else if (n != 0) {
+      for (const auto& a : d.second.differing)
+        failures += "\n  " + d.first + ": " + a.first + " differs " + std::to_string(a.second) + " times, first " +
+                    d.second.example.at(a.first);
+    }
+  }
+  EXPECT_TRUE(failures.empty()) << failures;
+  for (const auto& k : known) ADD_FAILURE() << k.first << " is listed but was not compared";
+  EXPECT_GT(all.words, 10000);
 }
 
 }  // namespace

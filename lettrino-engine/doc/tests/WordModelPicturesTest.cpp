@@ -42,6 +42,7 @@ const char* FormatOfKind(uint32_t kind) {
     case GraphicType::kDib: return "dib";
     case GraphicType::kWmf: return "wmf";
     case GraphicType::kEmf: return "emf";
+    case GraphicType::kPict: return "pct";
     default: return "other";
   }
 }
@@ -58,15 +59,24 @@ struct Differing {
 const Differing kDiffering[] = {
     {"two_images.doc", 16, GraphicType::kPng, 400, 400,
      "its second picture record is a PNG one, its bytes a PNG; LibreOffice's copy names both pictures .jpg"},
-    {"picture.doc", 0, GraphicType::kEmf, 4914, 3348,
-     "its header crops it (566, 1700, 1133, 2267 twips): LibreOffice's frame has the cropped size, the model "
-     "gives the whole picture's, goal size times scale"},
+    {"stored_pictures.doc", 30, GraphicType::kDib, 2160, 1080, "a DIB record: LibreOffice's copy stores it as a PNG"},
 };
 
-const Differing* DifferingAt(const std::string& file, unsigned cp) {
-  for (const Differing& d : kDiffering)
-    if (file == d.file && cp == d.cp) return &d;
+// Pictures LibreOffice shows no frame for: the model's answer (its bytes still decoded) and why.
+const Differing kNotShown[] = {
+    {"stored_pictures.doc", 11, GraphicType::kWmf, 1440, 1080,
+     "a WMF record whose metafile is stored, not compressed: LibreOffice drops the picture"},
+    {"stored_pictures.doc", 48, GraphicType::kPict, 720, 360, "a PICT record: LibreOffice drops the picture"},
+};
+
+const Differing* DifferingAt(const Differing* begin, const Differing* end, const std::string& file, unsigned cp) {
+  for (const Differing* d = begin; d != end; ++d)
+    if (file == d->file && cp == d->cp) return d;
   return nullptr;
+}
+
+const Differing* DifferingAt(const std::string& file, unsigned cp) {
+  return DifferingAt(std::begin(kDiffering), std::end(kDiffering), file, cp);
 }
 
 struct Picture {
@@ -136,7 +146,7 @@ std::map<std::string, std::vector<std::vector<std::string>>> OraclePictures(cons
 
 TEST(WordModelPictures, KindsSizesAndBytesAsLibreOfficeReadsThem) {
   if (!officina::test::LibreOfficeAvailable()) GTEST_SKIP() << officina::test::kLibreOfficeAbsent;
-  std::vector<std::string> files = {PicturesDoc()};
+  std::vector<std::string> files = {PicturesDoc(), TestsDir() + "/fixtures/stored_pictures.doc"};
   const std::string corpus = officina::test::CorpusDir();
   if (corpus.empty()) std::fprintf(stderr, "the shared corpus is absent: pictures.doc alone\n");
   for (const char* name : {"testPictures.doc", "two_images.doc", "picture.doc", "pictures_escher.doc",
@@ -149,6 +159,16 @@ TEST(WordModelPictures, KindsSizesAndBytesAsLibreOfficeReadsThem) {
   std::vector<std::string> written;
   std::map<std::string, std::string> pixelsOf;  // written file name: LibreOffice's pixel size
   unsigned compared = 0;
+  // The picture's bytes written for the decoding check, which expects LibreOffice's pixel size or "metafile".
+  const auto keep = [&](const std::string& name, const Picture& p, const std::string& pixels) {
+    const std::string file = name + "_" + std::to_string(p.cp) + "." + FormatOfKind(p.graphic.kind);
+    std::FILE* out = std::fopen((folder + "/" + file).c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    std::fwrite(p.bytes.data(), 1, p.bytes.size(), out);
+    std::fclose(out);
+    written.push_back(folder + "/" + file);
+    pixelsOf[file] = pixels;
+  };
   for (const std::string& path : files) {
     const std::string name = path.substr(path.rfind('/') + 1);
     SCOPED_TRACE(name);
@@ -160,8 +180,20 @@ TEST(WordModelPictures, KindsSizesAndBytesAsLibreOfficeReadsThem) {
     for (const bool floating : {false, true}) {
       std::vector<const Picture*> ours;
       std::vector<const std::vector<std::string>*> theirs;
-      for (const Picture& p : pictures)
-        if (p.floating == floating) ours.push_back(&p);
+      for (const Picture& p : pictures) {
+        if (p.floating != floating) continue;
+        const Differing* absent = DifferingAt(std::begin(kNotShown), std::end(kNotShown), name, p.cp);
+        if (absent == nullptr) {
+          ours.push_back(&p);
+          continue;
+        }
+        EXPECT_EQ(p.graphic.kind, absent->kind) << p.cp;
+        EXPECT_EQ(p.graphic.width, absent->width) << p.cp;
+        EXPECT_EQ(p.graphic.height, absent->height) << p.cp;
+        EXPECT_EQ(p.read, NO_ERROR);
+        std::printf("%s at %u not shown by LibreOffice: %s\n", name.c_str(), p.cp, absent->reason);
+        keep(name, p, "metafile");
+      }
       for (const auto& g : expected->second)
         if ((g[1] == "floating") == floating) theirs.push_back(&g);
       ASSERT_EQ(ours.size(), theirs.size()) << (floating ? "floating" : "inline");
@@ -177,13 +209,7 @@ TEST(WordModelPictures, KindsSizesAndBytesAsLibreOfficeReadsThem) {
                                               differing->reason);
         EXPECT_EQ((p.graphic.location & 0x80000000u) != 0, floating);
         EXPECT_EQ(p.read, NO_ERROR);
-        const std::string file = name + "_" + std::to_string(p.cp) + "." + FormatOfKind(p.graphic.kind);
-        std::FILE* out = std::fopen((folder + "/" + file).c_str(), "wb");
-        ASSERT_NE(out, nullptr);
-        std::fwrite(p.bytes.data(), 1, p.bytes.size(), out);
-        std::fclose(out);
-        written.push_back(folder + "/" + file);
-        pixelsOf[file] = g[5] == "-" ? "metafile" : g[5] + " " + g[6];
+        keep(name, p, g[5] == "-" ? "metafile" : g[5] + " " + g[6]);
         ++compared;
       }
     }

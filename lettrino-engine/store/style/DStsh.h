@@ -98,6 +98,10 @@ class DStsh : public DListObject {
   // Case-insensitive order of names over at most kNameCompareLength characters.
   static int CompareNames(const std::u16string& a, const std::u16string& b);
 
+  // The standard fonts of the header: 0 ASCII, 1 Far East, 2 other text (font table indices; 0 when the
+  // header is too short to hold them or `which` is past them).
+  uint16_t StandardFont(unsigned which) const { return which < 3 ? fonts[which] : 0; }
+
   // The list object's operations.
   uint32_t GetCount() override;
   BrmResult Clear() override { return NO_ERROR; }

@@ -246,11 +246,13 @@ TEST(ReferenceCorpus, CommentAuthorsAndInitialsEqualLibreOfficesReading) {
   const std::vector<test::CorpusDoc> docs = test::LoadCorpusDocs();
   if (docs.empty()) GTEST_SKIP() << "the shared corpus (../shared/corpus) is absent";
   if (!officina::test::LibreOfficeAvailable()) GTEST_SKIP() << officina::test::kLibreOfficeAbsent;
-  std::vector<std::string> files;
+  // The arguments of the model's corpus test, formats included, so that both read one cached answer.
+  std::vector<std::string> args = {"--formats"};
   for (const test::CorpusDoc& doc : docs)
-    if (doc.answer.rfind("fib", 0) == 0) files.push_back(doc.loaded);
+    if (doc.answer.rfind("fib", 0) == 0) args.push_back(doc.loaded);
+  const std::vector<std::string> files(args.begin() + 1, args.end());
   std::string output;
-  ASSERT_EQ(0, officina::test::RunPythonCached(officina::test::SourceDir() + "/testsupport/lo_word_digest.py", files,
+  ASSERT_EQ(0, officina::test::RunPythonCached(officina::test::SourceDir() + "/testsupport/lo_word_digest.py", args,
                                                &output));
   const std::vector<test::DocumentDigest> digests = test::SplitDigest(output);
   ASSERT_EQ(digests.size(), files.size());

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <sstream>
 #include <string>
@@ -81,10 +82,19 @@ inline bool DigestMatches(const std::string& text, const std::string& quoted) {
   return text.size() >= at + last.size() && text.compare(text.size() - last.size(), last.size(), last) == 0;
 }
 
+// Where the displayed paragraphs' words begin: for each paragraph the position of its first character
+// and of the first character of each word (its normalised text split at spaces).
+struct DisplayedWords {
+  std::vector<unsigned> paragraphStarts;
+  std::vector<std::vector<unsigned>> wordStarts;
+};
+
 // The story's paragraphs as the reader sees them: the displayed characters of each (no field codes,
-// no deleted or hidden text); a paragraph whose mark is not displayed runs on into the next; row end
-// marks are no paragraphs. A failing read is described in *problem.
-inline std::vector<std::string> DisplayedParagraphs(DWordModelBase* model, DomainType story, std::string* problem) {
+// no deleted or hidden text); a paragraph whose mark is not displayed runs on into the next, unless
+// the next lies at another table depth (a paragraph never runs on into a table or out of one); row end
+// marks are no paragraphs. A failing read is described in *problem; *words, when given, is filled.
+inline std::vector<std::string> DisplayedParagraphs(DWordModelBase* model, DomainType story, std::string* problem,
+                                                    DisplayedWords* words = nullptr) {
   std::vector<std::string> paragraphs;
   unsigned start = 0, end = 0;
   DLvc* lvc = nullptr;
@@ -96,6 +106,21 @@ inline std::vector<std::string> DisplayedParagraphs(DWordModelBase* model, Domai
   }
   const uint32_t base = model->GetDomainManager()->StoryStart(story);
   std::u16string pending;
+  std::vector<unsigned> pendingCps;  // the position of each unit of pending
+  unsigned paragraphStart = 0;
+  uint8_t pendingDepth = 0;  // the table depth of the paragraph pending holds
+  // Ends the paragraph pending holds.
+  const auto emit = [&]() {
+    paragraphs.push_back(DigestText(pending));
+    if (words != nullptr) {
+      words->paragraphStarts.push_back(paragraphStart);
+      words->wordStarts.emplace_back();
+      for (size_t k = 0; k < pending.size(); ++k)
+        if (pending[k] != u' ' && (k == 0 || pending[k - 1] == u' ')) words->wordStarts.back().push_back(pendingCps[k]);
+    }
+    pending.clear();
+    pendingCps.clear();
+  };
   for (unsigned cp = 0; cp < end;) {
     uint32_t index = 0, first = 0, last = 0;
     if (lvc->GetRangeIndex(base + cp, &index) != NO_ERROR ||
@@ -105,6 +130,12 @@ inline std::vector<std::string> DisplayedParagraphs(DWordModelBase* model, Domai
     }
     const unsigned paragraphEnd = std::min<unsigned>(last - base, end);
     const bool rowEnd = (lvc->Entry(index).flags & LvcEntry::kRowEnd) != 0;
+    const uint8_t depth = lvc->Entry(index).depth;
+    if (!pending.empty() && depth != pendingDepth) emit();
+    if (pending.empty()) {
+      paragraphStart = cp;
+      pendingDepth = depth;
+    }
     bool markShown = false;
     while (cp < paragraphEnd) {
       unsigned from = 0, to = 0, kind = 0;
@@ -114,16 +145,18 @@ inline std::vector<std::string> DisplayedParagraphs(DWordModelBase* model, Domai
         return paragraphs;
       }
       to = std::min(to, paragraphEnd);
-      for (unsigned i = cp; shown && !rowEnd && i < to; ++i)
-        if (i + 1 < paragraphEnd) DigestAppend(static_cast<char16_t>(text.GetUCharAt(i)), &pending);
+      for (unsigned i = cp; shown && !rowEnd && i < to; ++i) {
+        if (i + 1 >= paragraphEnd) continue;
+        DigestAppend(static_cast<char16_t>(text.GetUCharAt(i)), &pending);
+        pendingCps.resize(pending.size(), i);
+      }
       if (to == paragraphEnd) markShown = shown;
       cp = to;
     }
     if (rowEnd || !markShown) continue;
-    paragraphs.push_back(DigestText(pending));
-    pending.clear();
+    emit();
   }
-  if (!pending.empty()) paragraphs.push_back(DigestText(pending));
+  if (!pending.empty()) emit();
   return paragraphs;
 }
 
@@ -155,6 +188,9 @@ struct DocumentDigest {
   std::vector<std::string> commentInitials;
   // Each comment's author in the same order and form.
   std::vector<std::string> commentAuthors;
+  // With --formats, per main-story paragraph: its "Q" line's fields and each word's "R" attributes.
+  std::vector<std::string> paragraphFormats;
+  std::vector<std::vector<std::string>> wordFormats;
 };
 
 // The digest's output split per document, in the order the documents were given.
@@ -175,6 +211,14 @@ inline std::vector<DocumentDigest> SplitDigest(const std::string& output) {
       story = &digests.back().stories[rest.substr(0, rest.find(' '))];
     } else if (line.rfind("P ", 0) == 0 && story != nullptr) {
       story->push_back(rest);
+    } else if (line.rfind("Q ", 0) == 0) {
+      digests.back().paragraphFormats.push_back(rest);
+      digests.back().wordFormats.emplace_back();
+    } else if (line.rfind("R ", 0) == 0 && !digests.back().wordFormats.empty()) {
+      const size_t space = rest.find(' ');
+      const std::string attributes = space == std::string::npos ? std::string() : rest.substr(space + 1);
+      for (long n = std::strtol(rest.c_str(), nullptr, 10); n > 0; --n)
+        digests.back().wordFormats.back().push_back(attributes);
     } else if (line.rfind("A ", 0) == 0) {
       const std::string author = rest.substr(0, rest.find(' '));
       const std::string initials = rest.substr(rest.find(' ') + 1);
