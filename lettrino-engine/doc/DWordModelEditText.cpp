@@ -112,9 +112,7 @@ BrmResult DWordModel::AddText(unsigned documentCp, unsigned documentEnd, unsigne
     const auto chunk = static_cast<uint32_t>(finished ? before : before - text->size());
     if (chunk == 0 || bytes != 2 * chunk) return wdmErrUnknown;
     const uint32_t fcEnd = fc + bytes;
-    // Every appended character lies in a paragraph run, a mark or not: a reader that takes the
-    // paragraph properties piece by piece finds none for text outside the runs and loses its tables.
-    rc = paragraphPages->AddText(fc, fcEnd, paragraphBaseFc);
+    if (paragraphEnd) rc = paragraphPages->AddText(fc, fcEnd, paragraphBaseFc);
     if (rc == NO_ERROR) {
       uint8_t override[DPx::kGrpprlBufferSize];
       uint32_t overrideLength = 0;

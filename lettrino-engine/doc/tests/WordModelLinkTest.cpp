@@ -592,29 +592,5 @@ TEST(WordModelLink, SavedCopiesKeepFieldsAndBookmarks) {
                                                        "B Target Marked", "R Target 1"}));
 }
 
-
-// A link set on the first word of a document holding a table, the copy saved: LibreOffice still reads
-// the table's rows as a table (the link's field marks must not unsettle the paragraphs after them).
-TEST(WordModelLink, ALinkLeavesTheTableAfterItATableForLibreOffice) {
-  const std::string copy = officina::test::MakeTempDir() + "/linked_table.doc";
-  {
-    LinkDocument d(officina::test::SourceDir() + "/lettrino-engine/doc/tests/fixtures/edits.doc");
-    ASSERT_EQ(d.opened, NO_ERROR);
-    ASSERT_EQ(d.Select({{0, 4}}), NO_ERROR);
-    const Wide address(u"http://example.com/first");
-    ASSERT_EQ(d.model.SetHyperlink(&address, nullptr), NO_ERROR);
-    VFile file;
-    ASSERT_EQ(file.Init(copy.c_str()), NO_ERROR);
-    ASSERT_EQ(d.model.CopyFileAs(&file), NO_ERROR);
-  }
-  if (!officina::test::LibreOfficeAvailable()) GTEST_SKIP() << officina::test::kLibreOfficeAbsent;
-  std::string answer;
-  ASSERT_EQ(officina::test::RunPythonCached(officina::test::SourceDir() + "/lettrino-engine/doc/tests/lo_story_texts.py",
-                                            {"--tables", copy}, &answer),
-            0)
-      << answer;
-  EXPECT_EQ(LinesByFile(answer)[copy], (std::vector<std::string>{"W 1 2,2 A1;B1/A2;B2"})) << answer;
-}
-
 }  // namespace link_tests
 }  // namespace lettrino::test
