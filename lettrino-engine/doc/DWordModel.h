@@ -342,6 +342,7 @@ class DWordModel : public DWordModelBase, private IDocWorkingFileSteps {
   BrmResult LinkColumnChange(DataChangeType kind, unsigned start, unsigned end);
   BrmResult PrepareAutoNumberFormat(unsigned short, bool, unsigned char, bool, DParaFormat*) override;
   BrmResult CreateListDefinition(IListFormat*, unsigned*) override;
+  BrmResult CompleteListFormat(IListFormat* format) override;
   BrmResult ClearInsertionPointFormatting() override;
   BrmResult ModelSpecificSave(VFile* file, unsigned char inPlace, unsigned* check) override;
   // The paragraph [start, end) given a PAPX grpprl (istd included) as a linked format change.

@@ -197,10 +197,14 @@ BrmResult DWordModel::SetParagraphFormatSingleSelection(DParaFormat* format, con
   rc = OpenFormatRecord(ordered.start, ordered.end);
   // A built-in style the document lacks is written into the style sheet first (in the same change);
   // a style that still is not there is refused before any paragraph names it.
-  if (rc == NO_ERROR && byIndex && styleSheet != nullptr) {
-    const auto index = static_cast<uint32_t>(format->styleIndex);
-    if (!styleSheet->DoesStyleExists(index)) rc = styleSheet->AddStyle(index);
-    if (rc == NO_ERROR && !styleSheet->DoesStyleExists(index)) rc = generalErrInvalidParameter;
+  // A style named by istd is looked up in the style list the same way (Normal is always there).
+  uint32_t listIndex = byIndex ? static_cast<uint32_t>(format->styleIndex) : DStsh::kNormalIndex;
+  if (rc == NO_ERROR && styleChange && !byIndex && newIstd != 0 && styleSheet != nullptr &&
+      !styleSheet->GetStyleIndexFromIstd(newIstd, &listIndex))
+    rc = generalErrInvalidParameter;
+  if (rc == NO_ERROR && styleChange && styleSheet != nullptr) {
+    if (!styleSheet->DoesStyleExists(listIndex)) rc = styleSheet->AddStyle(listIndex);
+    if (rc == NO_ERROR && !styleSheet->DoesStyleExists(listIndex)) rc = generalErrInvalidParameter;
   }
   unsigned cp = ordered.start;
   do {

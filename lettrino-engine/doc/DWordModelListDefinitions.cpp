@@ -38,6 +38,12 @@ BrmResult DWordModel::GetListManager(IListManager** manager) {
   return NO_ERROR;
 }
 
+BrmResult DWordModel::CompleteListFormat(IListFormat* format) {
+  auto* word = dynamic_cast<DListFormatWord*>(format);
+  if (word == nullptr) return generalErrInvalidParameter;
+  return word->FormatsGiven() ? word->InterpretOptionalListFormatting(&listInfo) : NO_ERROR;
+}
+
 BrmResult DWordModel::CreateListDefinition(IListFormat* format, unsigned* listOverride) {
   if (format == nullptr) return wdmErrMemoryError;
   if (listOverride == nullptr) return generalErrNULLPointer;
@@ -45,7 +51,7 @@ BrmResult DWordModel::CreateListDefinition(IListFormat* format, unsigned* listOv
   auto* word = dynamic_cast<DListFormatWord*>(format);
   if (word == nullptr) return generalErrInvalidParameter;
   if (listOverrides == nullptr || listDefinitions == nullptr || listLevels == nullptr) return generalErrNotInitialized;
-  BrmResult rc = word->FormatsGiven() ? word->InterpretOptionalListFormatting(&listInfo) : NO_ERROR;
+  BrmResult rc = CompleteListFormat(word);
   if (rc == NO_ERROR) rc = word->CheckWritable();
   int32_t lsid = 0;
   uint32_t ilfo = 0;

@@ -235,6 +235,12 @@ class DWordModelBase : public IModel {
   virtual BrmResult PrepareAutoNumberFormat(unsigned short listOverride, bool markList, unsigned char level,
                                             bool markLevel, DParaFormat* format) = 0;
   virtual BrmResult CreateListDefinition(IListFormat* format, unsigned* listOverride) = 0;
+  // Gives a list format the level properties a new list definition of it would be written with, so
+  // that it compares equal to a list made from it before.
+  virtual BrmResult CompleteListFormat(IListFormat* format) {
+    (void)format;
+    return NO_ERROR;
+  }
   virtual BrmResult PrepareForPaste() = 0;
   virtual BrmResult GetSubdocEntryRange(unsigned cp, unsigned* start, unsigned* end) = 0;
   virtual BrmResult ClearInsertionPointFormatting() = 0;

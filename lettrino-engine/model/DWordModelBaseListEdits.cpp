@@ -123,7 +123,10 @@ BrmResult DWordModelBase::DetermineSetAutoNumberBehavior(IListFormat* format, IL
     *apply = current.format != nullptr || indeterminate;
     return NO_ERROR;
   }
-  if (join && (current.format == nullptr || listStart)) rc = IsMatchingListAbove(format, manager, match);
+  if (join && (current.format == nullptr || listStart)) {
+    rc = CompleteListFormat(format);
+    if (rc == NO_ERROR) rc = IsMatchingListAbove(format, manager, match);
+  }
   if (rc != NO_ERROR) return rc;
   if (current.format == nullptr || !(*current.format == *format))
     *apply = true;

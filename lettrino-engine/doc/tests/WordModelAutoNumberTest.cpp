@@ -485,6 +485,22 @@ TEST(WordModelListEdit, AFormatReachingAListParagraphsMarkRedrawsItsNumber) {
   }
 }
 
+// A paragraph joined to the list of the default numbered format just above it goes on numbering that
+// list: the default format read back from the document equals the one the manager hands out.
+TEST(WordModelListEdit, JoiningTheDefaultNumberedListAboveGoesOnCounting) {
+  ListEditDocument doc(FixturePath());
+  ASSERT_EQ(doc.Open(), NO_ERROR);
+  ASSERT_EQ(doc.Paragraphs(), NO_ERROR);
+  const ListEditCase made{"numbered", "after numbered", nullptr, ListFormatSource::kNumbered, nullptr, false, {}, {}};
+  ASSERT_EQ(ApplyListEdit(doc, made), NO_ERROR);
+  const ListEditCase joined{"joined", "bullet 0", nullptr, ListFormatSource::kNumbered, nullptr, true, {}, {}};
+  ASSERT_EQ(ApplyListEdit(doc, joined), NO_ERROR);
+  const std::map<std::string, std::string> numbers = doc.NumberMap();
+  EXPECT_EQ(numbers.at("after numbered"), "31.2e");
+  EXPECT_EQ(numbers.at("bullet 0"), "32.2e");
+  EXPECT_EQ(doc.model.VerifyData(), NO_ERROR);
+}
+
 // Undo back through every state after the first and redo forward again, each state compared with
 // what take reads; atStart runs when everything is undone.
 template <class State, class Take>

@@ -962,6 +962,24 @@ TEST(WordModelFormatEdit, AMissingHeadingStyleIsAddedWhenApplied) {
   EXPECT_NE(out.substr(second).find("\nS\t3\t3\t"), std::string::npos) << out;
 }
 
+// A paragraph style named by istd is treated like one named by its list index: a built-in heading the
+// sheet lacks is written into it first, and an istd that names no style is refused, the text unchanged.
+TEST(WordModelFormatEdit, AStyleByIstdIsAddedOrRefused) {
+  FormatDocument doc;
+  ASSERT_EQ(doc.opened, NO_ERROR);
+  const auto byIstd = [&](int32_t istd) {
+    return ApplyParagraphs(doc, {{doc.At(u"Plain"), doc.At(u"Plain")}}, [&](DParaFormat& f) {
+      f.istd = istd;
+      f.SetAttributeChange(DParaFormat::kIstd, true);
+    });
+  };
+  EXPECT_EQ(byIstd(200), generalErrInvalidParameter);
+  EXPECT_EQ(doc.Paragraphs({{doc.At(u"Plain"), doc.At(u"Plain")}})->istd, 0);
+  ASSERT_EQ(byIstd(3), NO_ERROR);
+  EXPECT_EQ(doc.Paragraphs({{doc.At(u"Plain"), doc.At(u"Plain")}})->istd, 3);
+  EXPECT_EQ(doc.model.VerifyData(), NO_ERROR);
+}
+
 // find.doc's one section has the A4 page its script gives it (21 cm by 29.7 cm): read at a caret, over
 // the whole story (one section: nothing indeterminate) and as the section's range and properties.
 TEST(WordModelFormatEdit, SectionFormatOfTheSelection) {
