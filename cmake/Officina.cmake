@@ -296,9 +296,19 @@ function(officina_test_catalogue target po domain locale_dir)
   add_dependencies(${target} ${target}_catalogue)
 endfunction()
 
-# Makes target the owner of the test programs' precompiled header (see officina_use_test_header).
+# Makes target the owner of the test programs' precompiled header (see officina_use_test_header). With QT,
+# the header of the Qt programs' tests: the Qt headers most of their sources include come precompiled
+# too, where each batch parsed them again (an eighth of a window test batch's compile time).
+#   officina_own_test_header(<target> [QT])
 function(officina_own_test_header target)
-  target_precompile_headers(${target} PRIVATE <gtest/gtest.h>)
+  cmake_parse_arguments(H "QT" "" "" ${ARGN})
+  set(headers <gtest/gtest.h>)
+  if(H_QT)
+    list(APPEND headers <QApplication> <QDialog> <QDialogButtonBox> <QFile> <QImage> <QKeyEvent> <QLabel>
+         <QLineEdit> <QMessageBox> <QPainter> <QPushButton> <QScrollBar> <QSignalSpy> <QString> <QTest>
+         <QTimer> <QVBoxLayout> <QtDebug>)
+  endif()
+  target_precompile_headers(${target} PRIVATE ${headers})
   officina_without_fuzz_coverage(${target})
   # Without the header's time stamp a compiler cache can tell two builds of it apart by content alone.
   if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
