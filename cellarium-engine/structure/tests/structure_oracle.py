@@ -375,9 +375,9 @@ def check(original, saved, sheet_index, op, first, count, office, results):
     if office:
         return check_cells(OfficeReading(original, texts, results), OfficeReading(saved, texts, results), sheet_index,
                            op, first, count)
-    difference = check_cells(XlrdReading(original, results), XlrdReading(saved, results), sheet_index, op, first,
-                             count)
-    return difference or check_row_spans(xlrd.open_workbook(saved, formatting_info=True), saved)
+    after = XlrdReading(saved, results)
+    difference = check_cells(XlrdReading(original, results), after, sheet_index, op, first, count)
+    return difference or check_row_spans(after.book, saved)
 
 
 def check_inserted_sheet(before, after, sheet_index, cells_text):
