@@ -296,10 +296,34 @@ function(officina_test_catalogue target po domain locale_dir)
   add_dependencies(${target} ${target}_catalogue)
 endfunction()
 
-# Makes target the owner of the test programs' precompiled header (see officina_use_test_header).
+# Makes target the owner of the test programs' precompiled header (see officina_use_test_header). With QT,
+# the header of the Qt programs' tests: the Qt headers most of their sources include come precompiled
+# too (officina_qt_headers), where each batch parsed them again.
+#   officina_own_test_header(<target> [QT])
 function(officina_own_test_header target)
-  target_precompile_headers(${target} PRIVATE <gtest/gtest.h>)
+  cmake_parse_arguments(H "QT" "" "" ${ARGN})
+  set(headers <gtest/gtest.h>)
+  if(H_QT)
+    list(APPEND headers ${officina_qt_headers} <QSignalSpy> <QTest>)
+  endif()
+  _officina_precompile(${target} ${headers})
   officina_without_fuzz_coverage(${target})
+endfunction()
+
+# The Qt headers most sources of the programs' windows include, parsed once per target instead of once
+# per batch.
+set(officina_qt_headers <QApplication> <QDialog> <QDialogButtonBox> <QFile> <QImage> <QKeyEvent> <QLabel>
+    <QLineEdit> <QMessageBox> <QPainter> <QPushButton> <QScrollBar> <QString> <QTimer> <QVBoxLayout> <QtDebug>)
+
+# A precompiled header of the Qt headers for a library of window code (its own: the libraries differ in
+# their definitions).
+#   officina_use_qt_header(<target>)
+function(officina_use_qt_header target)
+  _officina_precompile(${target} ${officina_qt_headers})
+endfunction()
+
+function(_officina_precompile target)
+  target_precompile_headers(${target} PRIVATE ${ARGN})
   # Without the header's time stamp a compiler cache can tell two builds of it apart by content alone.
   if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     target_compile_options(${target} PRIVATE -Xclang -fno-pch-timestamp)

@@ -95,6 +95,12 @@ class XlrdReading:
                       for n in self.book.name_obj_list)
 
 
+def held_cells(sheet):
+    """The cells an openpyxl worksheet holds, row by row: iter_rows would make and walk every empty cell of
+    the rectangle up to the farthest one (a million on some corpus sheets), which read as absent anyway."""
+    return [cell for _, cell in sorted(sheet._cells.items())]  # noqa: SLF001 - no public way to list them
+
+
 class OfficeReading:
     """The .xlsx copy LibreOffice stored of a workbook, as python3-openpyxl reads it: formulas and
     the results stored beside them. Row heights and column widths are LibreOffice's own, not read;
@@ -114,20 +120,19 @@ class OfficeReading:
 
     def cells(self, k):
         sheet, results, out = self.book.worksheets[k], self.results.worksheets[k], {}
-        for row in sheet.iter_rows():
-            for cell in row:
-                if cell.value is None:
-                    continue
-                formula = cell.value if cell.data_type == "f" else None
-                attributes = getattr(sheet, "formula_attributes", {}).get(cell.coordinate, {})
-                if formula is not None and attributes.get("t") == "array":
-                    formula = "{%s} over %s" % (formula, attributes.get("ref"))
-                value = results[cell.coordinate].value
-                if formula is not None and not self.texts:
-                    formula = "formula"
-                if formula is not None and not self.with_results:
-                    value = "formula"
-                out[(cell.row - 1, cell.column - 1)] = (comparable(value), cell.number_format, formula)
+        for cell in held_cells(sheet):
+            if cell.value is None:
+                continue
+            formula = cell.value if cell.data_type == "f" else None
+            attributes = getattr(sheet, "formula_attributes", {}).get(cell.coordinate, {})
+            if formula is not None and attributes.get("t") == "array":
+                formula = "{%s} over %s" % (formula, attributes.get("ref"))
+            value = results.cell(row=cell.row, column=cell.column).value
+            if formula is not None and not self.texts:
+                formula = "formula"
+            if formula is not None and not self.with_results:
+                value = "formula"
+            out[(cell.row - 1, cell.column - 1)] = (comparable(value), cell.number_format, formula)
         return out
 
     def written(self, k, key):
@@ -138,10 +143,9 @@ class OfficeReading:
 
     def notes(self, k):
         out = {}
-        for row in self.book.worksheets[k].iter_rows():
-            for cell in row:
-                if cell.comment is not None:
-                    out[(cell.row - 1, cell.column - 1)] = (cell.comment.author, cell.comment.text)
+        for cell in held_cells(self.book.worksheets[k]):
+            if cell.comment is not None:
+                out[(cell.row - 1, cell.column - 1)] = (cell.comment.author, cell.comment.text)
         return out
 
     def merged(self, k):
@@ -371,9 +375,9 @@ def check(original, saved, sheet_index, op, first, count, office, results):
     if office:
         return check_cells(OfficeReading(original, texts, results), OfficeReading(saved, texts, results), sheet_index,
                            op, first, count)
-    difference = check_cells(XlrdReading(original, results), XlrdReading(saved, results), sheet_index, op, first,
-                             count)
-    return difference or check_row_spans(xlrd.open_workbook(saved, formatting_info=True), saved)
+    after = XlrdReading(saved, results)
+    difference = check_cells(XlrdReading(original, results), after, sheet_index, op, first, count)
+    return difference or check_row_spans(after.book, saved)
 
 
 def check_inserted_sheet(before, after, sheet_index, cells_text):
