@@ -323,6 +323,8 @@ class DWordModelBase : public IModel {
   // text with the formats of its runs and paragraphs; the caret ends after the text. A file with no
   // text deletes a selected range. Cancelled from the progress, the paste is undone.
   BrmResult PasteRTF(VFile* file);
+  // The earliest selection kept inside the story and short of its last paragraph mark.
+  DSelection PasteTarget() const;
   // Text entry: the two roads of SetText, the caret widened by the character a deletion removes,
   // and the rules of the return key (each check on the selection's document range, each rule
   // applied at a document position).

@@ -62,17 +62,6 @@ BrmResult WriteUnits(VFile* file, const std::u16string& units) {
   return rc;
 }
 
-// The selection of a set that a paste replaces and after which a cut leaves the caret: the one
-// that comes first in the story.
-DSelection Earliest(const DSelection* selections, unsigned count) {
-  DSelection earliest = selections[0].Ordered();
-  for (unsigned i = 1; i < count; ++i) {
-    const DSelection s = selections[i].Ordered();
-    if (s.start < earliest.start) earliest = s;
-  }
-  return earliest;
-}
-
 }  // namespace clipboard_model
 
 BrmResult DWordModelBase::FilterClipboardBuffer(std::u16string* text, DomainType story, uint32_t position) {
@@ -165,18 +154,28 @@ BrmResult DWordModelBase::Cut(DVector<CoreClipboard>* clipboard) {
   return ended != NO_ERROR ? ended : broadcast;
 }
 
+// What a paste replaces: the selection that comes first in the story, kept inside the story and
+// short of its last paragraph mark.
+DSelection DWordModelBase::PasteTarget() const {
+  DSelection target = selectionManager->GetAll()[0].Ordered();
+  for (unsigned i = 1; i < selectionManager->GetCount(); ++i) {
+    const DSelection s = selectionManager->GetAll()[i].Ordered();
+    if (s.start < target.start) target = s;
+  }
+  const uint32_t storySize = domainManager->GetDomainSize();
+  target.start = std::min(target.start, storySize);
+  target.end = std::max(target.start, std::min(target.end, storySize > 0 ? storySize - 1 : 0));
+  return target;
+}
+
 BrmResult DWordModelBase::PastePlainText(VFile* file) {
   if (file == nullptr) return generalErrInvalidParameter;
   unsigned size = 0;
   BrmResult rc = file->GetFileSize(&size);
   if (rc != NO_ERROR) return rc;
   const auto story = static_cast<DomainType>(selectionManager->GetStory());
-  DSelection target = clipboard_model::Earliest(selectionManager->GetAll(), selectionManager->GetCount());
-  const uint32_t storySize = domainManager->GetDomainSize();
+  DSelection target = PasteTarget();
   const uint32_t storyStart = domainManager->StoryStart(story);
-  target.start = std::min(target.start, storySize);
-  target.end = std::min(target.end, storySize > 0 ? storySize - 1 : 0);
-  if (target.end < target.start) target.end = target.start;
   std::vector<uint8_t> bytes(clipboard_model::kPasteUnits * 2);
   bool started = false;
   for (unsigned offset = 0; rc == NO_ERROR && offset + 1 < size;) {

@@ -297,14 +297,7 @@ BrmResult DWordModelBase::PasteRTF(VFile* file) {
   if (file == nullptr || selectionManager == nullptr || selectionManager->GetCount() == 0)
     return generalErrInvalidParameter;
   const auto story = static_cast<DomainType>(selectionManager->GetStory());
-  DSelection target = selectionManager->GetAll()[0].Ordered();
-  for (unsigned i = 1; i < selectionManager->GetCount(); ++i) {
-    const DSelection s = selectionManager->GetAll()[i].Ordered();
-    if (s.start < target.start) target = s;
-  }
-  const uint32_t storySize = domainManager->GetDomainSize();
-  target.start = std::min(target.start, storySize);
-  target.end = std::max(target.start, std::min(target.end, storySize > 0 ? storySize - 1 : 0));
+  DSelection target = PasteTarget();
   BrmResult rc = ConditionallyEndLinkedChange();
   if (rc == NO_ERROR) rc = StartLinkedChange(kChangeText, true);
   if (rc == NO_ERROR) rc = PrepareForPaste();
