@@ -150,7 +150,7 @@ class DWordModel : public DWordModelBase, private IDocWorkingFileSteps {
   BrmResult LoadParagraphCharacterBounds(unsigned resumeChange, bool fresh);
   // Fast-saved documents: the pieces' property modifiers folded into the pages at open.
   BrmResult MergeFastSavedFormatting();
-  BrmResult CheckDuplicateFcSpace(uint32_t index, uint32_t fc, bool* shared);
+  BrmResult CheckDuplicateFcSpace(uint32_t index, uint32_t fc, uint32_t fcEnd, bool* shared);
   BrmResult FixDuplicateFcSpace(uint32_t index, const wdPCD& pcd, uint32_t firstCp, uint32_t endCp, uint32_t* fcStart,
                                 uint32_t* fcEnd);
   BrmResult ApplyFastSavePapx(uint32_t firstCp, uint32_t endCp, const std::vector<uint8_t>& sprms);

@@ -94,7 +94,7 @@ BrmResult DWordModel::MergeFastSavedFormatting() {
     wdPCD pcd;
     bool shared = false;
     rc = pieceTable->GetPieceByIndex(i, &firstCp, &endCp, &firstFc, &endFc, &pcd);
-    if (rc == NO_ERROR) rc = CheckDuplicateFcSpace(i, firstFc, &shared);
+    if (rc == NO_ERROR) rc = CheckDuplicateFcSpace(i, firstFc, endFc, &shared);
     if (rc == NO_ERROR && shared) rc = FixDuplicateFcSpace(i, pcd, firstCp, endCp, &firstFc, &endFc);
   }
   std::vector<uint8_t> grpprl, part;
@@ -118,14 +118,14 @@ BrmResult DWordModel::MergeFastSavedFormatting() {
   return rc;
 }
 
-// Whether fc lies inside the bytes of a piece before index.
-BrmResult DWordModel::CheckDuplicateFcSpace(uint32_t index, uint32_t fc, bool* shared) {
+// Whether the bytes [fc, fcEnd) overlap those of a piece before index.
+BrmResult DWordModel::CheckDuplicateFcSpace(uint32_t index, uint32_t fc, uint32_t fcEnd, bool* shared) {
   *shared = false;
   for (uint32_t i = 0; i < index && !*shared; ++i) {
     uint32_t firstFc = 0, endFc = 0;
     const BrmResult rc = pieceTable->GetPieceByIndex(i, nullptr, nullptr, &firstFc, &endFc, nullptr);
     if (rc != NO_ERROR) return rc;
-    *shared = firstFc <= fc && fc < endFc;
+    *shared = firstFc < fcEnd && fc < endFc;
   }
   return NO_ERROR;
 }

@@ -112,6 +112,16 @@ void CompareWords(const std::vector<std::string>& files, size_t* compared) {
   }
 }
 
+// A piece whose bytes begin before an earlier piece's and end inside them shares bytes with it all
+// the same: its bold stays its own.
+TEST(WordModelFastSave, APieceOverlappingTheBytesOfAnEarlierOneKeepsItsFormatToItself) {
+  FastDocument overlap(FastFixture("fast_overlap.doc"));
+  ASSERT_EQ(overlap.opened, NO_ERROR);
+  EXPECT_EQ(officina::test::Utf8(overlap.text.substr(20, 20)), "Alpha bravo charlie\r");
+  EXPECT_EQ(overlap.Formats(0, 5), "0 0 0 24 0 0 0");
+  EXPECT_EQ(overlap.Formats(20, 25), "1 0 0 24 0 0 0");
+}
+
 TEST(WordModelFastSave, WordsReadAsLibreOfficeReadsThem) {
   std::vector<std::string> files = {FastFixture("fast_simple.doc"), FastFixture("fast_complex.doc"),
                                     FastFixture("fast_shared.doc")};
