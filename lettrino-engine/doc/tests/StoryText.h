@@ -8,6 +8,7 @@
 #include <string>
 
 #include "lettrino-engine/model/DWordModelBase.h"
+#include "lettrino-engine/store/strings/StringTableText.h"
 #include "platform/core/VString.h"
 
 namespace lettrino::test {
@@ -23,6 +24,19 @@ inline std::string StoryText(DWordModelBase& model, DomainType story) {
     out += c == 13 ? '|' : c == 7 ? '#' : c == 2 ? '^' : (c >= 32 && c < 127 ? static_cast<char>(c) : '?');
   }
   return out;
+}
+
+// A UTF-16 text as the model's string, and a string's UTF-16 units.
+struct WideText : VString {
+  explicit WideText(const std::u16string& units) {
+    if (!units.empty()) StringTableSetUnits(units, this);
+  }
+};
+
+inline std::u16string UnitsOf(const VString& text) {
+  std::u16string units;
+  StringTableUnits(text, &units);
+  return units;
 }
 
 // An ASCII text as a UTF-16 string.

@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "lettrino-engine/doc/tests/StoryText.h"
 #include "lettrino-engine/doc/DWordModel.h"
 #include "lettrino-engine/doc/tests/DocTestFiles.h"
 #include "lettrino-engine/doc/tests/OracleLines.h"
@@ -71,19 +72,6 @@ std::string Fixture(const std::string& name) {
   return officina::test::SourceDir() + "/lettrino-engine/doc/tests/fixtures/" + name;
 }
 
-struct Wide : VString {
-  explicit Wide(const std::u16string& units) {
-    SetString(reinterpret_cast<const unsigned short*>(units.data()), static_cast<unsigned>(units.size()),
-              VString::kEncodingUTF16LE);
-  }
-};
-
-std::u16string Units(const VString& text) {
-  std::u16string units;
-  for (unsigned i = 0; i < text.GetNumChars(); ++i) units += static_cast<char16_t>(text.GetUCharAt(i));
-  return units;
-}
-
 // The scenario's hands on one model: where its words are, selections, keys and the clipboard's files.
 struct Hands {
   Hands(DWordModelBase* model, std::string folder) : model(model), folder(std::move(folder)) {}
@@ -94,7 +82,7 @@ struct Hands {
     if (model->GetDomainRange(kDomainMain, nullptr, &end) != NO_ERROR ||
         model->GetText(kDomainMain, 0, end, &text) != NO_ERROR)
       return u"";
-    return Units(text);
+    return UnitsOf(text);
   }
   // Where the scenario's word (unique to it) starts; kPositionNotSet when it is not there.
   unsigned At(const std::u16string& word) {
@@ -125,7 +113,7 @@ struct Hands {
     return at == kPositionNotSet ? generalErrInvalidParameter : CaretAt(at + static_cast<unsigned>(word.size()));
   }
   BrmResult Key(const std::u16string& text, unsigned flags = 0) {
-    const Wide typed(text);
+    const WideText typed(text);
     return model->SetText(&typed, flags);
   }
   // Typed at the caret after the word.
@@ -162,7 +150,7 @@ struct Hands {
     return rc;
   }
   BrmResult Link(const std::u16string& word, const std::u16string& address) {
-    const Wide to(address), shown(word);
+    const WideText to(address), shown(word);
     const BrmResult rc = SelectWord(word);
     return rc == NO_ERROR ? model->SetHyperlink(&to, &shown) : rc;
   }
@@ -175,7 +163,7 @@ struct Hands {
       ltn_style_type type{};
       if (model->GetStyleInformation(i, &name, &type) != NO_ERROR || type == LTN_STYLE_TYPE_CHARACTER) continue;
       chosen = i;
-      const std::u16string units = Units(name);
+      const std::u16string units = UnitsOf(name);
       if (units.rfind(u"Heading", 0) == 0 || units.rfind(u"heading", 0) == 0) break;
     }
     return chosen;
@@ -185,17 +173,17 @@ struct Hands {
     model->GetNumBookmarks(&count);
     for (unsigned i = 0; i < count; ++i) {
       VString found;
-      if (model->GetBookmarkName(i, &found) == NO_ERROR && Units(found) == name) return i;
+      if (model->GetBookmarkName(i, &found) == NO_ERROR && UnitsOf(found) == name) return i;
     }
     return kPositionNotSet;
   }
   BrmResult Bookmark(const std::u16string& word, const std::u16string& name) {
-    const Wide named(name);
+    const WideText named(name);
     const BrmResult rc = SelectWord(word);
     return rc == NO_ERROR ? model->AddBookmark(&named) : rc;
   }
   BrmResult ReplaceAll(const std::u16string& find, const std::u16string& by) {
-    const Wide what(find), with(by);
+    const WideText what(find), with(by);
     BrmResult rc = model->InitializeFindReplace(0, 0);
     if (rc == NO_ERROR) rc = model->SetFindReplaceParameters(&what, &with, 1);
     unsigned status = 0, count = 0;
@@ -329,7 +317,7 @@ const std::vector<Step>& Scenario() {
       {"hyperlink changed",
        [](Hands& h) {
          const BrmResult rc = h.SelectField(u"Zebu");
-         const Wide to(u"http://example.com/changed"), shown(u"Zebu");
+         const WideText to(u"http://example.com/changed"), shown(u"Zebu");
          return rc == NO_ERROR ? h.model->SetHyperlink(&to, &shown) : rc;
        }},
       {"second hyperlink", [](Hands& h) { return h.Link(u"Tapir", u"http://example.com/tapir"); }},
@@ -341,7 +329,7 @@ const std::vector<Step>& Scenario() {
       {"bookmark", [](Hands& h) { return h.Bookmark(u"Nilgai", u"Scenario_mark"); }},
       {"bookmark renamed",
        [](Hands& h) {
-         const Wide name(u"Scenario_renamed");
+         const WideText name(u"Scenario_renamed");
          return h.model->RenameBookmark(h.BookmarkIndex(u"Scenario_mark"), &name);
        }},
       {"second bookmark", [](Hands& h) { return h.Bookmark(u"Ibex", u"Scenario_gone"); }},

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "lettrino-engine/doc/tests/StoryText.h"
 #include "lettrino-engine/doc/DWordModel.h"
 #include "lettrino-engine/doc/tests/OracleLines.h"
 #include "lettrino-engine/model/DSelection.h"
@@ -33,24 +34,6 @@ constexpr char16_t kBegin = 0x13;
 constexpr char16_t kSeparator = 0x14;
 constexpr char16_t kEnd = 0x15;
 
-// A VString holding the text.
-struct Wide : VString {
-  explicit Wide(const std::u16string& text) {
-    if (!text.empty())
-      SetString(reinterpret_cast<const unsigned short*>(text.data()), static_cast<unsigned>(text.size()),
-                VString::kEncodingUTF16LE);
-  }
-};
-
-std::u16string Units(const VString& text) {
-  VString copy;
-  copy.Copy(text);
-  if (copy.GetNumChars() > 0) copy.Convert(VString::kEncodingUTF16LE);
-  std::u16string out;
-  for (unsigned i = 0; i < copy.GetNumChars(); ++i) out += static_cast<char16_t>(copy.GetUCharAt(i));
-  return out;
-}
-
 struct LinkDocument {
   explicit LinkDocument(const std::string& path = officina::test::SourceDir() +
                                                   "/lettrino-engine/doc/tests/fixtures/links.doc")
@@ -66,7 +49,7 @@ struct LinkDocument {
     EXPECT_EQ(model.GetDomainRange(kDomainMain, nullptr, &end), NO_ERROR);
     VString all;
     if (end > 0) EXPECT_EQ(model.GetText(kDomainMain, 0, end, &all), NO_ERROR);
-    return Units(all);
+    return UnitsOf(all);
   }
   unsigned At(const std::u16string& what, unsigned from = 0) {
     const size_t found = Text().find(what, from);
@@ -99,8 +82,8 @@ struct LinkDocument {
     VString a, t;
     unsigned status = 0xFFFF;
     EXPECT_EQ(model.GetHyperlink(&a, &t, &status), NO_ERROR);
-    if (address != nullptr) *address = Units(a);
-    if (shown != nullptr) *shown = Units(t);
+    if (address != nullptr) *address = UnitsOf(a);
+    if (shown != nullptr) *shown = UnitsOf(t);
     return status;
   }
   // The field types registered at begin marks of the main story, in order.
@@ -132,7 +115,7 @@ struct LinkDocument {
       DomainType story = kDomainNone;
       unsigned start = 0, end = 0;
       EXPECT_EQ(model.GetBookmarkRange(i, &story, &start, &end), NO_ERROR);
-      out.push_back(Units(name) + u"=" + Text().substr(start, end - start));
+      out.push_back(UnitsOf(name) + u"=" + Text().substr(start, end - start));
     }
     return out;
   }
@@ -231,7 +214,7 @@ TEST(WordModelLink, FindPassesOverFieldCodes) {
   auto findAll = [&](const std::u16string& what) {
     std::vector<std::pair<unsigned, unsigned>> found;
     EXPECT_EQ(d.model.InitializeFindReplace(0, 0), NO_ERROR);
-    const Wide text(what);
+    const WideText text(what);
     EXPECT_EQ(d.model.SetFindReplaceParameters(&text, nullptr, 1), NO_ERROR);
     EXPECT_EQ(d.Select({{0, 0}}), NO_ERROR);
     unsigned status = 0;
@@ -250,7 +233,7 @@ TEST(WordModelLink, FindPassesOverFieldCodes) {
 
   unsigned status = 0, count = 0;
   ASSERT_EQ(d.model.InitializeFindReplace(0, 0), NO_ERROR);
-  const Wide find(u"http"), replace(u"gopher");
+  const WideText find(u"http"), replace(u"gopher");
   ASSERT_EQ(d.model.SetFindReplaceParameters(&find, &replace, 1), NO_ERROR);
   ASSERT_EQ(d.model.ReplaceAll(&status, &count), NO_ERROR);
   EXPECT_EQ(count, 0u);
@@ -355,7 +338,7 @@ TEST(WordModelLink, SetHyperlinkCasesUndoAndRedo) {
     const std::u16string original = d.Text();
     const std::vector<unsigned> types = d.FieldTypes();
     ASSERT_EQ(d.Select({c.select(d)}), NO_ERROR);
-    const Wide address(c.address), shown(c.shown);
+    const WideText address(c.address), shown(c.shown);
     ASSERT_EQ(d.model.SetHyperlink(&address, &shown), NO_ERROR);
     const std::u16string edited = d.Text();
     const DSelection selected = d.Selected();
@@ -424,14 +407,14 @@ TEST(WordModelBookmark, NamesValidAndMadeValid) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name.begin(), c.name.end()));
-    const Wide name(c.name);
+    const WideText name(c.name);
     bool valid = !c.valid, used = !c.used;
     EXPECT_EQ(d.model.IsValidBookmarkName(&name, &valid, &used), NO_ERROR);
     EXPECT_EQ(valid, c.valid);
     EXPECT_EQ(used, c.used);
-    Wide made(c.name);
+    WideText made(c.name);
     EXPECT_EQ(d.model.MakeValidBookmarkName(&made), NO_ERROR);
-    EXPECT_EQ(Units(made), c.made);
+    EXPECT_EQ(UnitsOf(made), c.made);
   }
 }
 
@@ -446,12 +429,12 @@ TEST(WordModelBookmark, AddRenameDeleteSelectWithUndo) {
   EXPECT_EQ(flags, 0u);
 
   ASSERT_EQ(d.Select({d.Word(u"Plain")}), NO_ERROR);
-  const Wide hyphen(u"New-one");
+  const WideText hyphen(u"New-one");
   ASSERT_EQ(d.model.AddBookmark(&hyphen), NO_ERROR);
   EXPECT_EQ(d.Bookmarks(), (std::vector<std::u16string>{u"New_one=Plain", u"Target=Marked"}));
   // An existing name moves, in one undo step.
   ASSERT_EQ(d.Select({d.Word(u"quick")}), NO_ERROR);
-  const Wide target(u"Target");
+  const WideText target(u"Target");
   ASSERT_EQ(d.model.AddBookmark(&target), NO_ERROR);
   EXPECT_EQ(d.Bookmarks(), (std::vector<std::u16string>{u"New_one=Plain", u"Target=quick"}));
   ASSERT_EQ(d.model.Undo(), NO_ERROR);
@@ -459,7 +442,7 @@ TEST(WordModelBookmark, AddRenameDeleteSelectWithUndo) {
   ASSERT_EQ(d.model.Redo(), NO_ERROR);
   EXPECT_EQ(d.Bookmarks(), (std::vector<std::u16string>{u"New_one=Plain", u"Target=quick"}));
 
-  const Wide hidden(u"_Hidden");
+  const WideText hidden(u"_Hidden");
   ASSERT_EQ(d.model.RenameBookmark(0, &hidden), NO_ERROR);
   EXPECT_EQ(d.Bookmarks(), (std::vector<std::u16string>{u"_Hidden=Plain", u"Target=quick"}));
   ASSERT_EQ(d.model.GetBookmarkName(0, &name, &flags), NO_ERROR);
@@ -477,11 +460,11 @@ TEST(WordModelBookmark, AddRenameDeleteSelectWithUndo) {
   unsigned end = 0;
   ASSERT_EQ(d.model.GetDomainRange(kDomainMain, nullptr, &end), NO_ERROR);
   ASSERT_EQ(d.Select({{d.At(u"End"), end}}), NO_ERROR);
-  const Wide last(u"Last");
+  const WideText last(u"Last");
   ASSERT_EQ(d.model.AddBookmark(&last), NO_ERROR);
   EXPECT_EQ(d.Bookmarks().back(), u"Last=End");
   // Text typed before a bookmark moves it.
-  Wide typed(u"More ");
+  WideText typed(u"More ");
   DSelection document{0, 0}, story{0, 0};
   ASSERT_EQ(d.model.StartLinkedChange(kChangeText, true), NO_ERROR);
   ASSERT_EQ(d.model.EditText(&document, &story, &typed, d.model.GetDataChangeMessage(), 0), NO_ERROR);
@@ -505,7 +488,7 @@ TEST(WordModelBookmark, HeaderBookmarksAreListedButNeverChanged) {
       DomainType story = kDomainNone;
       EXPECT_EQ(d.model.GetBookmarkName(i, &name, &flags), NO_ERROR);
       EXPECT_EQ(d.model.GetBookmarkRange(i, &story, &start, &end), NO_ERROR);
-      const std::u16string units = Units(name);
+      const std::u16string units = UnitsOf(name);
       out.push_back(std::string(units.begin(), units.end()) + " story " + std::to_string(int(story)) + " flags " +
                     std::to_string(flags) + " " + std::to_string(start) + "-" + std::to_string(end));
     }
@@ -517,7 +500,7 @@ TEST(WordModelBookmark, HeaderBookmarksAreListedButNeverChanged) {
   EXPECT_EQ(before[head], "InHead story " + std::to_string(int(kDomainHeader)) + " flags 4 " +
                               before[head].substr(before[head].rfind(' ') + 1));
   EXPECT_NE(before[1 - head].find(" flags 0 "), std::string::npos) << before[1 - head];
-  const Wide name(u"Renamed");
+  const WideText name(u"Renamed");
   EXPECT_EQ(d.model.RenameBookmark(head, &name), NO_ERROR);
   EXPECT_EQ(listed(), before);
   EXPECT_EQ(d.model.DeleteBookmark(head), NO_ERROR);
@@ -542,10 +525,10 @@ TEST(WordModelLink, SavedCopiesKeepFieldsAndBookmarks) {
     LinkDocument d;
     ASSERT_EQ(d.opened, NO_ERROR);
     ASSERT_EQ(d.Select({d.Word(u"Plain")}), NO_ERROR);
-    const Wide address(u"plain.org"), shown(u"Shown");
+    const WideText address(u"plain.org"), shown(u"Shown");
     ASSERT_EQ(d.model.SetHyperlink(&address, &shown), NO_ERROR);
     ASSERT_EQ(d.Select({d.Word(u"quick")}), NO_ERROR);
-    const Wide name(u"Fast");
+    const WideText name(u"Fast");
     ASSERT_EQ(d.model.AddBookmark(&name), NO_ERROR);
     expectedText = Shown(d.Text());
     VFile file;
