@@ -66,9 +66,18 @@ BrmResult DRTFParser::ReadByte(uint8_t* byte) {
     buffer.resize(wanted);
     unsigned got = 0;
     const BrmResult rc = file->ReadAt(position, wanted, buffer.data(), &got);
-    if (rc != NO_ERROR) return rc;
-    if (got != wanted) return vfileErrEOF;
+    if (rc != NO_ERROR) {
+      buffer.clear();
+      return rc;
+    }
+    // A short read: the file ends where the read stopped.
+    buffer.resize(std::min<uint32_t>(got, wanted));
     bufferStart = position;
+    size = position + static_cast<uint32_t>(buffer.size());
+    if (buffer.empty()) {
+      ++position;
+      return vfileErrEOF;
+    }
   }
   *byte = buffer[position - bufferStart];
   ++position;

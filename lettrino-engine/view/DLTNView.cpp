@@ -187,14 +187,6 @@ namespace view_broadcast {
 
 bool HasArea(const ofc_rect& rect) { return rect.width != 0 && rect.height != 0; }
 
-ofc_rect Union(const ofc_rect& a, const ofc_rect& b) {
-  const int64_t left = std::min<int64_t>(a.x, b.x), top = std::min<int64_t>(a.y, b.y);
-  const int64_t right = std::max<int64_t>(int64_t{a.x} + a.width, int64_t{b.x} + b.width);
-  const int64_t bottom = std::max<int64_t>(int64_t{a.y} + a.height, int64_t{b.y} + b.height);
-  return ofc_rect{static_cast<int32_t>(left), static_cast<int32_t>(top), static_cast<int32_t>(right - left),
-                  static_cast<int32_t>(bottom - top)};
-}
-
 // What a command asks to redraw: a shift covers its rectangle at both positions.
 ofc_rect Contribution(const ltn_update_command& command) {
   ofc_rect rect = command.rect;
@@ -222,7 +214,7 @@ BrmResult DLTNView::BroadcastPagination(DPagination* pagination, CommandList* co
     if (command.view >= kNumViewModes) continue;
     const ofc_rect contribution = view_broadcast::Contribution(command);
     ofc_rect& area = areas[command.view];
-    area = view_broadcast::HasArea(area) ? view_broadcast::Union(area, contribution) : contribution;
+    area = view_broadcast::HasArea(area) ? UnionOfRects(area, contribution) : contribution;
   }
   for (uint32_t mode = 0; mode < kNumViewModes; ++mode) {
     ofc_rect area = areas[mode];

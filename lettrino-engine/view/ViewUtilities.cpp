@@ -56,10 +56,13 @@ BrmResult GetMaximumPageWidth(IDataProvider* model, int32_t* width) {
   return result;
 }
 
+// Edges summed in 64 bits: a rectangle near the coordinate limits does not wrap.
 ofc_rect UnionOfRects(const ofc_rect& a, const ofc_rect& b) {
-  const int32_t left = std::min(a.x, b.x), top = std::min(a.y, b.y);
-  const int32_t right = std::max(a.x + a.width, b.x + b.width), bottom = std::max(a.y + a.height, b.y + b.height);
-  return ofc_rect{left, top, right - left, bottom - top};
+  const int64_t left = std::min<int64_t>(a.x, b.x), top = std::min<int64_t>(a.y, b.y);
+  const int64_t right = std::max<int64_t>(int64_t{a.x} + a.width, int64_t{b.x} + b.width);
+  const int64_t bottom = std::max<int64_t>(int64_t{a.y} + a.height, int64_t{b.y} + b.height);
+  return ofc_rect{static_cast<int32_t>(left), static_cast<int32_t>(top), static_cast<int32_t>(right - left),
+                  static_cast<int32_t>(bottom - top)};
 }
 
 ofc_rect BoundsOfRects(const ofc_rect* rects, uint32_t count) {

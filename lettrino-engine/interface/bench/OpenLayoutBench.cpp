@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "lettrino-engine/interface/LtnInterface.h"
+#include "platform/core/ResultCodes.h"
 #include "testsupport/LibreOffice.h"
 #include "testsupport/OracleCache.h"
 #include "testsupport/TestSupport.h"
@@ -24,7 +25,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr char kFontFolder[] = "/usr/share/fonts/truetype/liberation";
-constexpr ltn_result kComplete = 0x0737090C;
+constexpr ltn_result kComplete = wpViewErrPaginationComplete;
 constexpr int32_t kTileWidth = 800;
 constexpr int32_t kTileHeight = 320;
 
@@ -98,7 +99,7 @@ void OpenLayOutAndDraw(benchmark::State& state) {
           if (result != 0) break;
         }
       }
-      if (chunk != kComplete && chunk != 0x0737090F) result = chunk;  // an empty view mode is done at once
+      if (chunk != kComplete && chunk != wpViewErrViewIsEmpty) result = chunk;  // an empty view mode is done at once
     }
     layout = Milliseconds(Clock::now() - start);
     for (ltn_pagination*& pagination : paginations) ltn_release_pagination(&pagination);

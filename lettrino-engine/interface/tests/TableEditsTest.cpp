@@ -32,7 +32,7 @@ using officina::test::U16;
 using officina::test::Wide;
 
 constexpr char kFontFolder[] = "/usr/share/fonts/truetype/liberation";
-constexpr ltn_result kPaginationComplete = 0x0737090C;
+constexpr ltn_result kPaginationComplete = wpViewErrPaginationComplete;
 constexpr int32_t kWidth = 320;  // the narrow layout's width
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
 // Main text of edits.doc, | for paragraph marks and # for cell and row marks.

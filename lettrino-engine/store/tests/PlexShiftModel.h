@@ -54,6 +54,7 @@ inline std::vector<size_t> RemoveFromPoints(std::vector<uint32_t>& points, uint3
 // went, last first.
 inline std::vector<size_t> RemoveFromBounds(std::vector<uint32_t>& bounds, uint32_t first, uint32_t end) {
   std::vector<size_t> gone;
+  if (bounds.size() < 2) return gone;
   for (size_t i = bounds.size() - 1; i-- > 1;)
     if (bounds[i] > first && bounds[i] <= end) {
       bounds.erase(bounds.begin() + static_cast<std::ptrdiff_t>(i));
