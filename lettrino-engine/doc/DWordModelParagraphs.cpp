@@ -104,9 +104,9 @@ BrmResult DWordModel::BuildParagraphCache() {
   const uint64_t size64 = 4ull * cps.size() + 8ull * count;
   if (size64 > 0x7FFFFFFFull) return wdmErrMemoryError;
   uint32_t position = 0;
+  // The block comes zero-filled with the stream at its start: the positions are written a chunk at a
+  // time and the entries stay empty; the cache is in memory once, when it loads.
   BrmResult rc = copies.table->RequestSpace(static_cast<uint32_t>(size64), false, true, &position);
-  if (rc == NO_ERROR) rc = copies.table->Seek(position, IBrmStream::kFromStart);
-  // The positions, then the empty entries, a chunk at a time: the cache is in memory once, when it loads.
   std::vector<uint8_t> chunk(kWriteChunk);
   size_t filled = 0;
   const auto flush = [&]() {
@@ -122,13 +122,6 @@ BrmResult DWordModel::BuildParagraphCache() {
     filled += 4;
   }
   std::deque<uint32_t>().swap(cps);
-  for (uint64_t left = 8ull * count; rc == NO_ERROR && left != 0;) {
-    if (filled == chunk.size()) flush();
-    const size_t zeros = static_cast<size_t>(std::min<uint64_t>(left, chunk.size() - filled));
-    std::memset(&chunk[filled], 0, zeros);
-    filled += zeros;
-    left -= zeros;
-  }
   flush();
   std::vector<uint8_t>().swap(chunk);
   if (rc != NO_ERROR) return rc;
