@@ -17,6 +17,7 @@
 #include "lettrino-engine/store/sprm/SprmRecords.h"
 #include "lettrino-engine/store/tests/support/FakeExtender.h"
 #include "lettrino-engine/store/tests/support/ScratchFolder.h"
+#include "lettrino-engine/tests/support/StoryEdit.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VString.h"
 
@@ -36,15 +37,7 @@ void ReplaceInStory(lettrino::DWordModel* model, lettrino::DomainType story, uns
                     const char* text) {
   VString string;
   if (text != nullptr && string.Copy(text, VString::kEncodingWindows1252) != NO_ERROR) return;
-  if (model->SetDataDomain(story) != NO_ERROR) return;
-  const uint32_t base = model->GetDomainManager()->StoryStart(story);
-  lettrino::DSelection storyRange{start, end};
-  lettrino::DSelection document{base + start, base + end};
-  if (model->StartLinkedChange(lettrino::kChangeText, true) != NO_ERROR) return;
-  if (model->EditText(&document, &storyRange, text != nullptr ? &string : nullptr, model->GetDataChangeMessage(), 0) ==
-      NO_ERROR)
-    model->BroadcastDataChange();
-  model->EndLinkedChange();
+  lettrino::test::ReplaceInStory(model, story, start, end, text != nullptr ? &string : nullptr);
 }
 
 void EditStories(lettrino::DWordModel* model) {

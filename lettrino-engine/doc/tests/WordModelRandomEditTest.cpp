@@ -21,6 +21,7 @@
 #include "lettrino-engine/doc/DWordModel.h"
 #include "lettrino-engine/doc/tests/OpenedDocument.h"
 #include "lettrino-engine/doc/tests/OracleLines.h"
+#include "lettrino-engine/doc/tests/StoryText.h"
 #include "lettrino-engine/model/DSelection.h"
 #include "lettrino-engine/model/ISelectionChanger.h"
 #include "lettrino-engine/store/DDomainManager.h"
@@ -28,6 +29,7 @@
 #include "lettrino-engine/store/fields/DFieldInfo.h"
 #include "lettrino-engine/store/sprm/SprmRecords.h"
 #include "lettrino-engine/tests/support/ChangeHistory.h"
+#include "lettrino-engine/tests/support/StoryEdit.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VString.h"
 #include "testsupport/LibreOffice.h"
@@ -131,20 +133,8 @@ struct RandomEditDocument : OpenedDocument {
   BrmResult Replace(DomainType story, unsigned start, unsigned end, const std::string& text) {
     std::u16string units;
     for (char c : text) units.push_back(c == '|' ? u'\r' : static_cast<char16_t>(c));
-    VString string;
-    BrmResult rc = string.SetString(reinterpret_cast<const unsigned short*>(units.data()),
-                                    static_cast<unsigned>(units.size()), VString::kEncodingUTF16LE);
-    if (rc == NO_ERROR) rc = model.SetDataDomain(story);
-    if (rc != NO_ERROR) return rc;
-    const uint32_t base = model.GetDomainManager()->StoryStart(story);
-    DSelection storyRange{start, end};
-    DSelection document{base + start, base + end};
-    rc = model.StartLinkedChange(kChangeText, true);
-    if (rc == NO_ERROR)
-      rc = model.EditText(&document, &storyRange, units.empty() ? nullptr : &string, model.GetDataChangeMessage(), 0);
-    if (rc == NO_ERROR) rc = model.BroadcastDataChange();
-    const BrmResult ended = model.EndLinkedChange();
-    return rc != NO_ERROR ? rc : ended;
+    const WideText string(units);
+    return ReplaceInStory(&model, story, start, end, units.empty() ? nullptr : &string);
   }
 
   // The first position of the main story inside a table, or none.

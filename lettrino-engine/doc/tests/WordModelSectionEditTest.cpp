@@ -20,6 +20,7 @@
 #include "lettrino-engine/store/DDomainManager.h"
 #include "lettrino-engine/store/DRangePlex.h"
 #include "lettrino-engine/tests/support/AntiwordText.h"
+#include "lettrino-engine/tests/support/StoryEdit.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VString.h"
 #include "testsupport/LibreOffice.h"
@@ -70,18 +71,10 @@ struct SectionDocument : OpenedDocument {
 
   // Replaces [start, start + removed) of the story by text (| a paragraph mark) in a change of its own.
   BrmResult Edit(DomainType where, unsigned start, unsigned removed, std::string text) {
-    BrmResult rc = model.SetDataDomain(where);
-    DSelection story{start, start + removed};
-    const uint32_t base = model.GetDomainManager()->StoryStart(where);
-    DSelection document{base + start, base + start + removed};
     for (char& c : text)
       if (c == '|') c = '\r';
     const Utf16 string(text);
-    if (rc == NO_ERROR) rc = model.StartLinkedChange(kChangeText, true);
-    if (rc == NO_ERROR) rc = model.EditText(&document, &story, &string, model.GetDataChangeMessage(), 0);
-    if (rc == NO_ERROR) rc = model.BroadcastDataChange();
-    BrmResult ended = model.EndLinkedChange();
-    return rc != NO_ERROR ? rc : ended;
+    return ReplaceInStory(&model, where, start, start + removed, &string);
   }
 
   BrmResult opened = NO_ERROR;
