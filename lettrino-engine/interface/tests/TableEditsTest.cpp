@@ -16,6 +16,7 @@
 #include "lettrino-engine/action/DActionManager.h"
 #include "lettrino-engine/interface/DLTNEngineBase.h"
 #include "lettrino-engine/interface/LtnHandles.h"
+#include "lettrino-engine/tests/support/PixelShift.h"
 #include "lettrino-engine/interface/LtnInterface.h"
 #include "lettrino-engine/model/IModel.h"
 #include "lettrino-engine/model/ISelectionChanger.h"
@@ -115,14 +116,7 @@ class TableEdits : public ::testing::Test {
       ASSERT_EQ(LTN_VIEW_MODE_MAIN, command.view);
       ASSERT_GE(command.rect.height, 0);
       if (command.kind == 0) {
-        std::vector<uint32_t> moved(*picture);
-        const int first = std::max(0, command.rect.y), last = std::min(rows, command.rect.y + command.rect.height);
-        for (int y = first; y < last; ++y) std::fill_n(moved.begin() + y * kWidth, kWidth, kWhite);
-        for (int y = first; y < last; ++y) {
-          const int to = y + command.delta;
-          if (to >= 0 && to < rows) std::copy_n(picture->begin() + y * kWidth, kWidth, moved.begin() + to * kWidth);
-        }
-        picture->swap(moved);
+        test::ShiftRows(picture, kWidth, rows, command.rect, command.delta, kWhite);
       } else {
         ofc_rect rect = command.rect;
         rect.height = std::min(rect.height, rows - rect.y);

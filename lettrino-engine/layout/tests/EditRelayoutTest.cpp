@@ -11,6 +11,7 @@
 #include "lettrino-engine/layout/DPagination.h"
 #include "lettrino-engine/layout/DPaginationRender.h"
 #include "lettrino-engine/tests/support/PaginationSnapshot.h"
+#include "lettrino-engine/tests/support/PixelShift.h"
 #include "lettrino-engine/tests/support/FakeDataProvider.h"
 #include "lettrino-engine/tests/support/ViewLayout.h"
 #include "lettrino-engine/view/ViewUtilities.h"
@@ -359,18 +360,6 @@ class EditRelayoutPixels : public ::testing::Test {
     if (fontManager != nullptr) fontManager->ReleaseFontManager();
     if (factory != nullptr) factory->Release();
   }
-  // Moves rows [y, y + height) by delta; the rows the move uncovers show the background.
-  static void Shift(std::vector<uint32_t>* pixels, const ofc_rect& rect, int32_t delta) {
-    std::vector<uint32_t> moved(*pixels);
-    const int first = std::max(0, rect.y), last = std::min(kRows, rect.y + rect.height);
-    for (int y = first; y < last; ++y) std::fill_n(moved.begin() + y * kWidth, kWidth, kWhite);
-    for (int y = first; y < last; ++y) {
-      const int to = y + delta;
-      if (to >= 0 && to < kRows) std::copy_n(pixels->begin() + y * kWidth, kWidth, moved.begin() + to * kWidth);
-    }
-    pixels->swap(moved);
-  }
-
   ILinuxClassFactory* factory = nullptr;
   IBrmFontManager* fontManager = nullptr;
 };
@@ -419,7 +408,7 @@ TEST_F(EditRelayoutPixels, UpdateCommandsGiveTheFreshPicture) {
         EXPECT_EQ(0, command.rect.x);
         EXPECT_EQ(kWidth, command.rect.width);
         EXPECT_GT(command.rect.height, 0);
-        if (command.kind == 0) Shift(&picture, command.rect, command.delta);
+        if (command.kind == 0) test::ShiftRows(&picture, kWidth, kRows, command.rect, command.delta, kWhite);
         if (command.kind == 1) draw(&picture, command.rect);
       }
       std::vector<uint32_t> fresh(kWidth * kRows, 0u);
