@@ -210,4 +210,11 @@ ltn_result LtnCheckFile(LtnCall call, ltn_file* file, std::initializer_list<cons
   return EngineOf(file)->VerifyEngineState(LtnCheck(call).state);
 }
 
+ltn_result LtnCheckPagination(LtnCall call, ltn_pagination* pagination, std::initializer_list<const void*> required) {
+  const ltn_result result = LtnCheckPointers(call, pagination, required);
+  if (result != NO_ERROR) return result;
+  if (pagination->engine == nullptr) return generalErrNULLPointer;
+  return pagination->engine->VerifyEngineState(LtnCheck(call).state);
+}
+
 }  // namespace lettrino

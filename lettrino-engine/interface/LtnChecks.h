@@ -201,4 +201,7 @@ ltn_result LtnCheckPointers(LtnCall call, const void* handle, std::initializer_l
 // The null checks of the call's row on a document handle, then the engine-state check of its flags.
 ltn_result LtnCheckFile(LtnCall call, ltn_file* file, std::initializer_list<const void*> required = {});
 
+// The null checks of the call's row on a pagination handle, its engine, then the engine-state check.
+ltn_result LtnCheckPagination(LtnCall call, ltn_pagination* pagination, std::initializer_list<const void*> required = {});
+
 }  // namespace lettrino

@@ -7,25 +7,8 @@
 
 using lettrino::LtnCall;
 using lettrino::LtnCheck;
+using lettrino::LtnCheckPagination;
 using lettrino::LtnCheckPointers;
-
-namespace lettrino {
-
-namespace ltn_paginations {
-
-// The pagination handle's checks: its null pointers, then the engine state of the call's row.
-ltn_result CheckPagination(LtnCall call, ltn_pagination* pagination, std::initializer_list<const void*> required) {
-  ltn_result result = LtnCheckPointers(call, pagination, required);
-  if (result != NO_ERROR) return result;
-  if (pagination->engine == nullptr) return generalErrNULLPointer;
-  return pagination->engine->VerifyEngineState(LtnCheck(call).state);
-}
-
-}  // namespace ltn_paginations
-
-}  // namespace lettrino
-
-using lettrino::ltn_paginations::CheckPagination;
 
 extern "C" {
 
@@ -50,7 +33,7 @@ ltn_result ltn_release_pagination(ltn_pagination** pagination) {
 }
 
 ltn_result ltn_pagination_process_chunk(ltn_pagination* pagination, uint32_t* progress) {
-  const ltn_result result = CheckPagination(LtnCall::kPaginationProcessChunk, pagination, {});
+  const ltn_result result = LtnCheckPagination(LtnCall::kPaginationProcessChunk, pagination, {});
   if (result != NO_ERROR) return result;
   uint32_t ignored = 0;
   return pagination->engine->GetActionManager()->PaginateChunk(pagination->pagination,
@@ -58,13 +41,13 @@ ltn_result ltn_pagination_process_chunk(ltn_pagination* pagination, uint32_t* pr
 }
 
 ltn_result ltn_pagination_get_settings(ltn_pagination* pagination, ltn_pagination_settings* settings) {
-  const ltn_result result = CheckPagination(LtnCall::kPaginationGetSettings, pagination, {settings});
+  const ltn_result result = LtnCheckPagination(LtnCall::kPaginationGetSettings, pagination, {settings});
   if (result != NO_ERROR) return result;
   return pagination->engine->GetActionManager()->GetPaginationSettings(pagination->pagination, settings);
 }
 
 ltn_result ltn_pagination_get_view_height(ltn_pagination* pagination, ltn_view_mode view, int32_t* height) {
-  const ltn_result result = CheckPagination(LtnCall::kPaginationGetViewHeight, pagination, {height});
+  const ltn_result result = LtnCheckPagination(LtnCall::kPaginationGetViewHeight, pagination, {height});
   if (result != NO_ERROR) return result;
   return pagination->engine->GetActionManager()->GetViewHeight(pagination->pagination, view, height);
 }
@@ -78,21 +61,21 @@ ltn_result ltn_pagination_render(ltn_pagination* pagination, ltn_view_mode view,
 }
 
 ltn_result ltn_pagination_get_cursor_location(ltn_pagination* pagination, ltn_view_mode* view, ofc_rect* rect) {
-  const ltn_result result = CheckPagination(LtnCall::kPaginationGetCursorLocation, pagination, {view, rect});
+  const ltn_result result = LtnCheckPagination(LtnCall::kPaginationGetCursorLocation, pagination, {view, rect});
   if (result != NO_ERROR) return result;
   return pagination->engine->GetActionManager()->GetCursorLocation(pagination->pagination, view, rect);
 }
 
 ltn_result ltn_pagination_get_character_offset_at_point(ltn_pagination* pagination, ltn_view_mode view, int32_t x,
                                                         int32_t y, uint32_t* offset) {
-  const ltn_result result = CheckPagination(LtnCall::kPaginationGetCharacterOffsetAtPoint, pagination, {offset});
+  const ltn_result result = LtnCheckPagination(LtnCall::kPaginationGetCharacterOffsetAtPoint, pagination, {offset});
   if (result != NO_ERROR) return result;
   return pagination->engine->GetActionManager()->GetCharOffsetAtPoint(pagination->pagination, view, x, y, offset);
 }
 
 ltn_result ltn_pagination_locate_character_range(ltn_pagination* pagination, ltn_view_mode view, uint32_t start,
                                                  uint32_t end, ofc_rect* rects, uint32_t* count) {
-  const ltn_result result = CheckPagination(LtnCall::kPaginationLocateCharacterRange, pagination, {rects, count});
+  const ltn_result result = LtnCheckPagination(LtnCall::kPaginationLocateCharacterRange, pagination, {rects, count});
   if (result != NO_ERROR) return result;
   return pagination->engine->GetActionManager()->LocateCharacterRange(pagination->pagination, view, start, end, rects,
                                                                       count);
@@ -104,7 +87,7 @@ ltn_result ltn_pagination_move_insertion_point(ltn_pagination* pagination, ltn_m
   if (checked != NO_ERROR) return checked;
   // Only the larger unit and extension are flags a caller may give.
   if (flags > 3) return generalErrInvalidParameter;
-  const ltn_result result = CheckPagination(LtnCall::kPaginationMoveInsertionPoint, pagination, {});
+  const ltn_result result = LtnCheckPagination(LtnCall::kPaginationMoveInsertionPoint, pagination, {});
   if (result != NO_ERROR) return result;
   return pagination->engine->GetActionManager()->MoveInsertionPoint(pagination->pagination,
                                                                      static_cast<uint32_t>(direction), flags | 4u);
@@ -124,7 +107,7 @@ ltn_result ltn_file_set_highlight_color(ltn_file* file, const ofc_rgb_value* col
 
 ltn_result ltn_pagination_mouse_down(ltn_pagination* pagination, ltn_view_mode view, ltn_mouse_flags flags, int32_t x,
                                      int32_t y, bool* changed) {
-  const ltn_result result = CheckPagination(LtnCall::kPaginationMouseDown, pagination, {changed});
+  const ltn_result result = LtnCheckPagination(LtnCall::kPaginationMouseDown, pagination, {changed});
   if (result != NO_ERROR) return result;
   // The highest click bit wins.
   const uint32_t clicks = (flags & 4) != 0 ? 3 : (flags & 2) != 0 ? 2 : (flags & 1) != 0 ? 1 : 0;
@@ -134,26 +117,26 @@ ltn_result ltn_pagination_mouse_down(ltn_pagination* pagination, ltn_view_mode v
 }
 
 ltn_result ltn_pagination_mouse_move(ltn_pagination* pagination, int32_t x, int32_t y, bool* changed) {
-  const ltn_result result = CheckPagination(LtnCall::kPaginationMouseMove, pagination, {changed});
+  const ltn_result result = LtnCheckPagination(LtnCall::kPaginationMouseMove, pagination, {changed});
   if (result != NO_ERROR) return result;
   return pagination->engine->GetActionManager()->MouseMove(pagination->pagination, DPoint{x, y}, changed);
 }
 
 ltn_result ltn_pagination_mouse_up(ltn_pagination* pagination, int32_t x, int32_t y, bool* changed) {
-  const ltn_result result = CheckPagination(LtnCall::kPaginationMouseUp, pagination, {changed});
+  const ltn_result result = LtnCheckPagination(LtnCall::kPaginationMouseUp, pagination, {changed});
   if (result != NO_ERROR) return result;
   return pagination->engine->GetActionManager()->MouseUp(pagination->pagination, DPoint{x, y}, changed);
 }
 
 ltn_result ltn_pagination_select_line(ltn_pagination* pagination, ltn_view_mode view, int32_t x, int32_t y) {
-  const ltn_result result = CheckPagination(LtnCall::kPaginationSelectLine, pagination, {});
+  const ltn_result result = LtnCheckPagination(LtnCall::kPaginationSelectLine, pagination, {});
   if (result != NO_ERROR) return result;
   return pagination->engine->GetActionManager()->SelectLine(pagination->pagination, view, DPoint{x, y});
 }
 
 ltn_result ltn_pagination_get_click_info(ltn_pagination* pagination, ltn_view_mode view, int32_t x, int32_t y,
                                          ltn_click_info** info) {
-  const ltn_result result = CheckPagination(LtnCall::kPaginationGetClickInfo, pagination, {info});
+  const ltn_result result = LtnCheckPagination(LtnCall::kPaginationGetClickInfo, pagination, {info});
   if (result != NO_ERROR) return result;
   lettrino::DLTNEngineBase* engine = pagination->engine;
   engine->ClearClickInfo();
@@ -166,7 +149,7 @@ ltn_result ltn_pagination_get_click_info(ltn_pagination* pagination, ltn_view_mo
 
 ltn_result ltn_pagination_get_current_click_region(ltn_pagination* pagination, ltn_view_mode view, int32_t x,
                                                    int32_t y, ltn_click_region* region) {
-  const ltn_result result = CheckPagination(LtnCall::kPaginationGetCurrentClickRegion, pagination, {region});
+  const ltn_result result = LtnCheckPagination(LtnCall::kPaginationGetCurrentClickRegion, pagination, {region});
   if (result != NO_ERROR) return result;
   *region = ltn_click_region{};
   return pagination->engine->GetActionManager()->GetCurrentClickRegion(pagination->pagination, view, x, y, region);
@@ -174,7 +157,7 @@ ltn_result ltn_pagination_get_current_click_region(ltn_pagination* pagination, l
 
 ltn_result ltn_pagination_get_previous_click_region(ltn_pagination* pagination, ltn_view_mode view, int32_t x,
                                                     int32_t y, ltn_click_region* region) {
-  const ltn_result result = CheckPagination(LtnCall::kPaginationGetPreviousClickRegion, pagination, {region});
+  const ltn_result result = LtnCheckPagination(LtnCall::kPaginationGetPreviousClickRegion, pagination, {region});
   if (result != NO_ERROR) return result;
   *region = ltn_click_region{};
   return pagination->engine->GetActionManager()->GetPreviousClickRegion(pagination->pagination, view, x, y, region);
@@ -182,7 +165,7 @@ ltn_result ltn_pagination_get_previous_click_region(ltn_pagination* pagination, 
 
 ltn_result ltn_pagination_get_next_click_region(ltn_pagination* pagination, ltn_view_mode view, int32_t x, int32_t y,
                                                 ltn_click_region* region) {
-  const ltn_result result = CheckPagination(LtnCall::kPaginationGetNextClickRegion, pagination, {region});
+  const ltn_result result = LtnCheckPagination(LtnCall::kPaginationGetNextClickRegion, pagination, {region});
   if (result != NO_ERROR) return result;
   *region = ltn_click_region{};
   return pagination->engine->GetActionManager()->GetNextClickRegion(pagination->pagination, view, x, y, region);
@@ -190,13 +173,13 @@ ltn_result ltn_pagination_get_next_click_region(ltn_pagination* pagination, ltn_
 
 ltn_result ltn_pagination_page_layout_size(ltn_pagination* pagination, ltn_view_mode view, int32_t y, int32_t* width,
                                            int32_t* height) {
-  const ltn_result result = CheckPagination(LtnCall::kPaginationPageLayoutSize, pagination, {width, height});
+  const ltn_result result = LtnCheckPagination(LtnCall::kPaginationPageLayoutSize, pagination, {width, height});
   if (result != NO_ERROR) return result;
   return pagination->engine->GetActionManager()->GetPageSize(pagination->pagination, view, DPoint{0, y}, width,
                                                              height);
 }
 ltn_result ltn_pagination_locate_textbox(ltn_pagination* pagination, uint32_t textbox, ofc_rect* rect) {
-  const ltn_result result = CheckPagination(LtnCall::kPaginationLocateTextbox, pagination, {rect});
+  const ltn_result result = LtnCheckPagination(LtnCall::kPaginationLocateTextbox, pagination, {rect});
   if (result != NO_ERROR) return result;
   // An id beyond what a text box can carry names none.
   if (textbox > 0x7FFFFFFFu) return wpViewErrInvalidParam;
@@ -204,7 +187,7 @@ ltn_result ltn_pagination_locate_textbox(ltn_pagination* pagination, uint32_t te
                                                                rect);
 }
 ltn_result ltn_pagination_select_word(ltn_pagination* pagination, ltn_view_mode view, int32_t x, int32_t y) {
-  ltn_result result = CheckPagination(LtnCall::kPaginationSelectWord, pagination, {});
+  ltn_result result = LtnCheckPagination(LtnCall::kPaginationSelectWord, pagination, {});
   if (result != NO_ERROR) return result;
   lettrino::DActionManager* actions = pagination->engine->GetActionManager();
   bool changed = false;
@@ -214,7 +197,7 @@ ltn_result ltn_pagination_select_word(ltn_pagination* pagination, ltn_view_mode 
 }
 ltn_result ltn_pagination_select_area(ltn_pagination* pagination, ltn_view_mode view, int32_t x1, int32_t y1,
                                       int32_t x2, int32_t y2) {
-  ltn_result result = CheckPagination(LtnCall::kPaginationSelectArea, pagination, {});
+  ltn_result result = LtnCheckPagination(LtnCall::kPaginationSelectArea, pagination, {});
   if (result != NO_ERROR) return result;
   lettrino::DActionManager* actions = pagination->engine->GetActionManager();
   bool changed = false;

@@ -118,12 +118,10 @@ ltn_result ltn_file_has_tracked_change(ltn_file* file, bool* has_change) {
 
 ltn_result ltn_pagination_get_revision_location(ltn_pagination* pagination, ltn_revision* revision, ofc_rect* rect,
                                                 uint32_t* count) {
-  ltn_result result = LtnCheckPointers(LtnCall::kPaginationGetRevisionLocation, pagination, {revision, rect, count});
+  ltn_result result = lettrino::LtnCheckPagination(LtnCall::kPaginationGetRevisionLocation, pagination,
+                                                   {revision, rect, count});
   if (result != NO_ERROR) return result;
   *count = 0;
-  if (pagination->engine == nullptr) return generalErrNULLPointer;
-  result = pagination->engine->VerifyEngineState(LtnCheck(LtnCall::kPaginationGetRevisionLocation).state);
-  if (result != NO_ERROR) return result;
   // The caller gives one rectangle: it receives the bounds of all the revision's rectangles.
   ofc_rect found[3] = {};
   uint32_t located = 0;
@@ -137,11 +135,8 @@ ltn_result ltn_pagination_get_revision_location(ltn_pagination* pagination, ltn_
 
 ltn_result ltn_pagination_get_revision_balloon_location(ltn_pagination* pagination, ltn_revision* revision,
                                                         ofc_rect* rect) {
-  ltn_result result =
-      LtnCheckPointers(LtnCall::kPaginationGetRevisionBalloonLocation, pagination, {revision, rect});
-  if (result != NO_ERROR) return result;
-  if (pagination->engine == nullptr) return generalErrNULLPointer;
-  result = pagination->engine->VerifyEngineState(LtnCheck(LtnCall::kPaginationGetRevisionBalloonLocation).state);
+  const ltn_result result =
+      lettrino::LtnCheckPagination(LtnCall::kPaginationGetRevisionBalloonLocation, pagination, {revision, rect});
   if (result != NO_ERROR) return result;
   return pagination->engine->GetActionManager()->GetRevisionBalloonLocation(pagination->pagination,
                                                                             revision->revision, rect);
