@@ -98,12 +98,13 @@ BrmResult DWordModel::MergeFastSavedFormatting() {
     if (rc == NO_ERROR && shared) rc = FixDuplicateFcSpace(i, pcd, firstCp, endCp, &firstFc, &endFc);
   }
   std::vector<uint8_t> grpprl, part;
+  const ClxModifiers modifiers(pieceTable->GetPropertyModifiers());
   for (uint32_t j = 0; rc == NO_ERROR && j < count; ++j) {
     uint32_t firstCp = 0, endCp = 0;
     wdPCD pcd;
     rc = pieceTable->GetPieceByIndex(j, &firstCp, &endCp, nullptr, nullptr, &pcd);
     if (rc != NO_ERROR || pcd.prm == 0) continue;
-    rc = GetGrpprlFromPrm(pcd.prm, pieceTable->GetPropertyModifiers(), &grpprl);
+    rc = GetGrpprlFromPrm(pcd.prm, modifiers, &grpprl);
     if (rc != NO_ERROR) break;
     if (!grpprl.empty()) {
       ExtractPapxGrpprlFromFastSaveGrpprl(grpprl, &part);

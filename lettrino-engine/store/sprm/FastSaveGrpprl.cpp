@@ -56,24 +56,32 @@ uint16_t FastSaveSprmOfIsprm(unsigned isprm) {
   return found != std::end(kIsprms) ? found->sprm : 0;
 }
 
-BrmResult FindGrpprlInClx(const std::vector<uint8_t>& modifiers, unsigned index, std::vector<uint8_t>* grpprl) {
-  if (grpprl == nullptr) return generalErrInvalidParameter;
-  grpprl->clear();
+ClxModifiers::ClxModifiers(const std::vector<uint8_t>& modifiers) : bytes(modifiers) {
   const DByteView view(modifiers.data(), modifiers.size());
-  size_t at = 0;
-  for (unsigned entry = 0;; ++entry) {
+  for (size_t at = 0;;) {
     const uint8_t* type = view.At(at, 1);
-    if (type == nullptr || *type == kPieceTableEntry) return wdmErrCantFindGrpprlInClx;
+    if (type == nullptr || *type == kPieceTableEntry) return;
     uint32_t length = 0;
-    if (*type != kModifierEntry || !view.U16(at + 1, &length) || !view.Has(at + 3, length))
-      return wdmErrUnknowCLXType;
-    if (entry == index) {
-      grpprl->assign(modifiers.begin() + static_cast<std::ptrdiff_t>(at + 3),
-                     modifiers.begin() + static_cast<std::ptrdiff_t>(at + 3 + length));
-      return NO_ERROR;
+    if (*type != kModifierEntry || !view.U16(at + 1, &length) || !view.Has(at + 3, length)) {
+      past = wdmErrUnknowCLXType;
+      return;
     }
+    entries.emplace_back(at + 3, length);
     at += 3 + size_t{length};
   }
+}
+
+BrmResult ClxModifiers::Find(unsigned index, std::vector<uint8_t>* grpprl) const {
+  if (grpprl == nullptr) return generalErrInvalidParameter;
+  grpprl->clear();
+  if (index >= entries.size()) return past;
+  const auto first = bytes.begin() + static_cast<std::ptrdiff_t>(entries[index].first);
+  grpprl->assign(first, first + static_cast<std::ptrdiff_t>(entries[index].second));
+  return NO_ERROR;
+}
+
+BrmResult FindGrpprlInClx(const std::vector<uint8_t>& modifiers, unsigned index, std::vector<uint8_t>* grpprl) {
+  return ClxModifiers(modifiers).Find(index, grpprl);
 }
 
 void FindGrpprlInRgsprm(unsigned isprm, uint8_t operand, std::vector<uint8_t>* grpprl) {
@@ -84,10 +92,14 @@ void FindGrpprlInRgsprm(unsigned isprm, uint8_t operand, std::vector<uint8_t>* g
 }
 
 BrmResult GetGrpprlFromPrm(uint16_t prm, const std::vector<uint8_t>& modifiers, std::vector<uint8_t>* grpprl) {
+  return GetGrpprlFromPrm(prm, ClxModifiers(modifiers), grpprl);
+}
+
+BrmResult GetGrpprlFromPrm(uint16_t prm, const ClxModifiers& modifiers, std::vector<uint8_t>* grpprl) {
   if (grpprl == nullptr) return generalErrInvalidParameter;
   grpprl->clear();
   if (prm == 0) return NO_ERROR;
-  if ((prm & 1) != 0) return FindGrpprlInClx(modifiers, (prm >> 1) & 0x7FFF, grpprl);
+  if ((prm & 1) != 0) return modifiers.Find((prm >> 1) & 0x7FFF, grpprl);
   FindGrpprlInRgsprm((prm >> 1) & 0x7F, static_cast<uint8_t>(prm >> 8), grpprl);
   return NO_ERROR;
 }

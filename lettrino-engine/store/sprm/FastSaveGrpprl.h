@@ -4,7 +4,9 @@
 // character and picture sprms to the character pages.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "platform/core/ResultCodes.h"
@@ -13,14 +15,29 @@ namespace lettrino {
 
 // The opcode of a simple prm's isprm; 0 for an isprm the table lacks.
 uint16_t FastSaveSprmOfIsprm(unsigned isprm);
-// The index-th property-modifier entry's grpprl of the CLX's leading bytes (the entries before the
-// piece table). An index past the entries gives wdmErrCantFindGrpprlInClx, an entry of another type
-// or one running past the bytes wdmErrUnknowCLXType.
+// The property-modifier entries of the CLX's leading bytes (the entries before the piece table),
+// walked once so that each piece finds its entry at once.
+class ClxModifiers {
+ public:
+  explicit ClxModifiers(const std::vector<uint8_t>& modifiers);
+  // The index-th entry's grpprl. An index past the entries gives wdmErrCantFindGrpprlInClx, or
+  // wdmErrUnknowCLXType when the walk stopped at an entry of another type or one running past the
+  // bytes.
+  BrmResult Find(unsigned index, std::vector<uint8_t>* grpprl) const;
+
+ private:
+  const std::vector<uint8_t>& bytes;
+  std::vector<std::pair<std::size_t, std::size_t>> entries;  // each grpprl's offset and length
+  BrmResult past = wdmErrCantFindGrpprlInClx;
+};
+
+// The index-th property-modifier entry's grpprl (see ClxModifiers::Find).
 BrmResult FindGrpprlInClx(const std::vector<uint8_t>& modifiers, unsigned index, std::vector<uint8_t>* grpprl);
 // The 3-byte grpprl of a simple prm; empty for an isprm the table lacks.
 void FindGrpprlInRgsprm(unsigned isprm, uint8_t operand, std::vector<uint8_t>* grpprl);
 // The grpprl a prm stands for (empty for prm 0).
 BrmResult GetGrpprlFromPrm(uint16_t prm, const std::vector<uint8_t>& modifiers, std::vector<uint8_t>* grpprl);
+BrmResult GetGrpprlFromPrm(uint16_t prm, const ClxModifiers& modifiers, std::vector<uint8_t>* grpprl);
 // The paragraph and table sprms of a grpprl, in order, each whole; the walk stops at a sprm that
 // runs past the grpprl's end.
 void ExtractPapxGrpprlFromFastSaveGrpprl(const std::vector<uint8_t>& grpprl, std::vector<uint8_t>* out);
