@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -24,6 +25,7 @@
 #include "lettrino-engine/layout/DPagination.h"
 #include "lettrino-engine/layout/DPaginationRender.h"
 #include "lettrino-engine/store/tests/support/FakeExtender.h"
+#include "lettrino-engine/tests/support/CorpusDocs.h"
 #include "lettrino-engine/tests/support/FakeDataProvider.h"
 #include "platform/canvas/DCanvasOrlaCairo.h"
 #include "platform/core/IBrmClassFactory.h"
@@ -49,6 +51,13 @@ const char kFormatsFixture[] = "formats_a";
 constexpr int32_t kColumn = 936 + 2;
 constexpr int32_t kTextAreaHeight = 9 * 144;
 constexpr size_t kMatchingPercent = 75;
+
+// A page's text area in pixels at 144 dots an inch: the column we lay out over (the text width plus
+// 2 for the device margin) and the height of one page's text.
+struct TextArea {
+  int32_t column = kColumn;
+  int32_t height = kTextAreaHeight;
+};
 constexpr size_t kAloneMatchingPercent = 85;
 
 struct OfficeLine {
@@ -60,6 +69,9 @@ struct OfficeLine {
 
 struct OfficeLayout {
   int pages = 0;
+  double area[4] = {};  // the first page's text area: left, top, width, height in points
+  int columns = 0, frames = 0, shapes = 0;
+  std::vector<std::string> missingFaces;
   std::vector<OfficeLine> lines;
 };
 
@@ -80,6 +92,12 @@ bool ReadOffice(const std::string& path, OfficeLayout* layout) {
     fields >> kind;
     if (kind == "pages") {
       fields >> layout->pages;
+    } else if (kind == "area") {
+      fields >> layout->area[0] >> layout->area[1] >> layout->area[2] >> layout->area[3] >> layout->columns >>
+          layout->frames >> layout->shapes;
+    } else if (kind == "missing") {
+      layout->missingFaces.emplace_back();
+      fields >> layout->missingFaces.back();
     } else if (kind == "line") {
       OfficeLine line;
       fields >> line.page >> line.bottom;
@@ -252,24 +270,26 @@ std::vector<BandInk> InkOfBands(const std::vector<uint32_t>& pixels, int width, 
 
 // For a person to look at, next to the other test output: our drawing (left) beside LibreOffice's
 // text area (right, the oracle's grey map).
-void WriteBeside(const std::vector<uint32_t>& ours, const std::string& theirsPpm, const std::string& fileName) {
+void WriteBeside(const std::vector<uint32_t>& ours, const std::string& theirsPpm, const std::string& fileName,
+                 const TextArea& area = TextArea()) {
+  const int32_t column = area.column, height = area.height;
   std::vector<uint8_t> bytes;
-  const size_t theirsSize = static_cast<size_t>(kColumn) * kTextAreaHeight * 3;
+  const size_t theirsSize = static_cast<size_t>(column) * height * 3;
   if (!officina::test::ReadFileBytes(theirsPpm, &bytes) || bytes.size() < theirsSize) return;
   const uint8_t* theirs = bytes.data() + bytes.size() - theirsSize;
-  const int width = kColumn + 8 + kColumn;
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, kTextAreaHeight);
+  const int width = column + 8 + column;
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
   if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) return;
   cairo_surface_flush(surface);
   unsigned char* data = cairo_image_surface_get_data(surface);
   const int stride = cairo_image_surface_get_stride(surface);
-  for (int y = 0; y < kTextAreaHeight; ++y) {
+  for (int y = 0; y < height; ++y) {
     auto* row = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(y) * stride);
     for (int x = 0; x < width; ++x) row[x] = 0xFFC0C0C0u;
-    for (int x = 0; x < kColumn; ++x) row[x] = ours[static_cast<size_t>(y) * kColumn + x];
-    for (int x = 0; x < kColumn; ++x) {
-      const uint8_t* c = theirs + (static_cast<size_t>(y) * kColumn + x) * 3;
-      row[kColumn + 8 + x] = 0xFF000000u | (uint32_t{c[0]} << 16) | (uint32_t{c[1]} << 8) | c[2];
+    for (int x = 0; x < column; ++x) row[x] = ours[static_cast<size_t>(y) * column + x];
+    for (int x = 0; x < column; ++x) {
+      const uint8_t* c = theirs + (static_cast<size_t>(y) * column + x) * 3;
+      row[column + 8 + x] = 0xFF000000u | (uint32_t{c[0]} << 16) | (uint32_t{c[1]} << 8) | c[2];
     }
   }
   cairo_surface_mark_dirty(surface);
@@ -282,9 +302,9 @@ void WriteBeside(const std::vector<uint32_t>& ours, const std::string& theirsPpm
 
 // Lays doc out whole at 144 dots an inch over the column; lines gets the main text's line table.
 void LayOutWhole(DPagination* pagination, IDataProvider* doc, DMaemoCanvasManager* canvas,
-                 std::vector<DLineInfo>* lines) {
+                 std::vector<DLineInfo>* lines, int32_t column = kColumn) {
   ASSERT_EQ(NO_ERROR, pagination->Init(nullptr, doc, nullptr, canvas));
-  ASSERT_EQ(NO_ERROR, pagination->SetWordWrapLayout(ltn_pagination_settings{0, kColumn, 1, 1200, kColumn, 1, 144, 0}));
+  ASSERT_EQ(NO_ERROR, pagination->SetWordWrapLayout(ltn_pagination_settings{0, column, 1, 1200, column, 1, 144, 0}));
   BrmResult result = NO_ERROR;
   for (int guard = 0; guard < 1000 && result == NO_ERROR; ++guard) result = pagination->PaginateNextChunk(nullptr);
   ASSERT_EQ(wpViewErrPaginationComplete, result);
@@ -357,7 +377,9 @@ class LibreOfficeLines : public ::testing::Test {
   }
   // Lays doc out at 144 dots an inch over the column and draws the top of it, one text area high, on
   // real cairo through a canvas manager that makes render canvases (the platform's class factory).
-  void DrawFirstPage(IDataProvider* doc, std::vector<uint32_t>* pixels, std::vector<DLineInfo>* lines) {
+  void DrawFirstPage(IDataProvider* doc, std::vector<uint32_t>* pixels, std::vector<DLineInfo>* lines,
+                     const TextArea& area = TextArea()) {
+    const int32_t column = area.column, height = area.height;
     std::unique_ptr<ILinuxClassFactory, void (*)(ILinuxClassFactory*)> factory(
         BrmLinuxClassFactory(), [](ILinuxClassFactory* f) { f->Release(); });
     std::unique_ptr<DMaemoCanvasManager, void (*)(DMaemoCanvasManager*)> drawing(
@@ -365,12 +387,12 @@ class LibreOfficeLines : public ::testing::Test {
     std::vector<uint32_t> screen(16, 0xFFFFFFFFu);
     ASSERT_EQ(NO_ERROR, drawing->Init(screen.data(), kPixelFormatARGB32, DRect{0, 0, 4, 4}, fonts, factory.get()));
     DPagination pagination;
-    ASSERT_NO_FATAL_FAILURE(LayOutWhole(&pagination, doc, drawing.get(), lines));
-    pixels->assign(static_cast<size_t>(kColumn) * kTextAreaHeight, 0u);
+    ASSERT_NO_FATAL_FAILURE(LayOutWhole(&pagination, doc, drawing.get(), lines, column));
+    pixels->assign(static_cast<size_t>(column) * height, 0u);
     ASSERT_EQ(NO_ERROR, drawing->InitRenderingCanvas(pixels->data(), kPixelFormatARGB32,
-                                                     DRect{0, 0, kColumn, kTextAreaHeight}));
+                                                     DRect{0, 0, column, height}));
     DPaginationRender render(&pagination, doc);
-    const ofc_rect whole{0, 0, kColumn, kTextAreaHeight};
+    const ofc_rect whole{0, 0, column, height};
     EXPECT_EQ(NO_ERROR, render.Render(0, 0, 0, &whole));
     drawing->UnInitRenderingCanvas();
   }
@@ -747,6 +769,277 @@ TEST_F(LibreOfficeLines, FormatsBesideLibreOffice) {
     EXPECT_EQ(b.blue > 100, a.blue > 100) << "band " << k;
     EXPECT_EQ(ruleIn(theirs, k), ruleIn(ours, k)) << "band " << k;
   }
+}
+
+// The corpus beside LibreOffice. Every Word 97-2003 document of the corpus both open is exported by
+// LibreOffice in one office run (lo_lines.py, kept by the oracle cache) and laid out here whole at
+// 144 dots an inch over the text width of LibreOffice's first page style.
+
+// Our line pitch over LibreOffice's for the Liberation faces (31 px against 27.6 px at 12 points, see
+// LinesBreakWhereLibreOfficeBreaksThem): text pages run longer here by up to this much.
+constexpr double kPitchRatio = 31.0 / 27.6;
+constexpr int kPageTolerancePercent = 5;
+// Lines of the first two pages that end on LibreOffice's word, or differ as whole-pixel advances make
+// them differ (see CorpusLines).
+constexpr size_t kExplainedLinePercent = 90;
+
+// Corpus documents whose page estimate or line ends fall outside, and why. Those within are not listed.
+const std::map<std::string, const char*> kCorpusListed = {
+    {"53379",
+     "frames and drawn shapes (9 text frames, 31 shapes in LibreOffice's reading) and tables whose rows hold text for fewer cells than they have; faces Debian lacks (Arial Narrow, Verdana)"},
+    {"AIOOB-Tap",
+     "a face Debian lacks (Wingdings: its symbols are set in another face on each side); not explained yet: 8 pages here against 5"},
+    {"Bug33519",
+     "not explained yet: LibreOffice sets 121 lines of its small Cyrillic text on the first page; 6 pages here against 3"},
+    {"Bug45877",
+     "not explained yet: 2 pages here against LibreOffice's 5 (its section mark is a paragraph of its own here)"},
+    {"Bug51834",
+     "faces Debian lacks (Tahoma, Verdana: LibreOffice sets DejaVu Sans, the fonts here a Liberation face); tables with vertically merged cells"},
+    {"Bug52032_3",
+     "its main story has no field plex, so its field codes are laid out as text here; a face Debian lacks (Book Antiqua)"},
+    {"DiffFirstPageHeadFoot",
+     "faces Debian lacks (Calibri, Cambria: LibreOffice sets DejaVu faces, the fonts here Liberation ones): one of six line ends later here"},
+    {"HeaderFooterProblematic",
+     "not explained yet: 10 pages here against 7 (9 at LibreOffice's pitch)"},
+    {"ProblemExtracting",
+     "tables with vertically merged cells (an empty paragraph for each continuing cell here): 38 pages here against 15"},
+    {"SimpleHeadThreeColFoot",
+     "faces Debian lacks (Calibri, Cambria: LibreOffice sets DejaVu faces, the fonts here Liberation ones): one of six line ends later here"},
+    {"ThreeColFoot",
+     "faces Debian lacks (Calibri, Cambria: LibreOffice sets DejaVu faces, the fonts here Liberation ones): one of six line ends later here"},
+    {"au.edu.utas.www___data_assets_word_doc_0003_154335_International-Travel-Approval-Request-Form",
+     "a face Debian lacks (Times: LibreOffice sets Nimbus Roman); a form of narrow table cells"},
+    {"ca.kwsymphony.www_education_School_Concert_Seat_Booking_Form_2011-12",
+     "frames and drawn shapes (1 text frame, 8 shapes); faces Debian lacks (Lucida Bright, TradeGothic)"},
+    {"clusterfuzz-testcase-minimized-POIHWPFFuzzer-4951943183990784",
+     "a damaged copy of the Travel Approval form (listed above for its face and narrow cells)"},
+    {"clusterfuzz-testcase-minimized-POIHWPFFuzzer-6610789829836800",
+     "a face Debian lacks (Tahoma); a damaged file whose field plex lies beyond the text"},
+    {"ob_is",
+     "text boxes and drawn shapes (2 text frames, 35 shapes), faces Debian lacks (Pragmatica): 23 pages here against 31"},
+    {"parentinvguid",
+     "frames and drawn shapes (2 text frames, 62 shapes), a face Debian lacks (Century), tables with vertically merged cells"},
+    {"testPictures",
+     "pictures and drawn shapes (8): one of five line ends later here"},
+    {"testRangeDelete",
+     "not explained yet: two of eight line ends later here (Bitstream Vera Sans: LibreOffice sets DejaVu Sans, the fonts here a Liberation face)"},
+    {"testRangeReplacement",
+     "not explained yet: two of seven line ends later here (Bitstream Vera Sans: LibreOffice sets DejaVu Sans, the fonts here a Liberation face)"},
+    {"20-Force-on-a-current-S00",
+     "pictures and drawn shapes (5), a face Debian lacks (Times: LibreOffice sets Nimbus Roman): 17 pages here against 9"},
+};
+
+// The shown words of a story: runs of characters above a space, field codes (between a field's
+// begin and separator marks) left out; cp holds each word's first character position.
+struct StoryWords {
+  std::vector<std::string> words;
+  std::vector<uint32_t> cp;
+};
+
+StoryWords ShownWords(const VString& text, uint32_t first) {
+  StoryWords out;
+  std::vector<bool> inCode;  // per open field: whether its code is being read
+  bool inWord = false;
+  for (unsigned i = 0; i < text.GetNumChars(); ++i) {
+    const unsigned short c = text.GetUCharAt(i);
+    if (c == 0x13 || c == 0x14 || c == 0x15) {
+      if (c == 0x13) inCode.push_back(true);
+      if (c == 0x14 && !inCode.empty()) inCode.back() = false;
+      if (c == 0x15 && !inCode.empty()) inCode.pop_back();
+      inWord = false;
+      continue;
+    }
+    if (!inCode.empty() && inCode.back()) continue;
+    if (c <= 0x20 || c == 0xA0 || c == 0x1F) {
+      inWord = c == 0x1F && inWord;  // an optional hyphen joins its word
+      continue;
+    }
+    if (!inWord) {
+      out.words.emplace_back();
+      out.cp.push_back(first + i);
+    }
+    inWord = true;
+    char bytes[4] = {};
+    VString::EncodeUTF8Char(c == 0x1E ? '-' : c, bytes);
+    out.words.back().append(bytes, strnlen(bytes, sizeof bytes));
+  }
+  return out;
+}
+
+// The pairs (index in a, index in b) of a longest common subsequence of two word lists.
+std::vector<std::pair<size_t, size_t>> CommonWords(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+  const size_t n = a.size(), m = b.size();
+  std::vector<uint16_t> length((n + 1) * (m + 1), 0);
+  auto at = [&](size_t i, size_t j) -> uint16_t& { return length[i * (m + 1) + j]; };
+  for (size_t i = n; i-- > 0;) {
+    for (size_t j = m; j-- > 0;) at(i, j) = a[i] == b[j] ? at(i + 1, j + 1) + 1 : std::max(at(i + 1, j), at(i, j + 1));
+  }
+  std::vector<std::pair<size_t, size_t>> pairs;
+  for (size_t i = 0, j = 0; i < n && j < m;) {
+    if (a[i] == b[j]) {
+      pairs.emplace_back(i++, j++);
+    } else if (at(i + 1, j) >= at(i, j + 1)) {
+      ++i;
+    } else {
+      ++j;
+    }
+  }
+  return pairs;
+}
+
+// How the lines of LibreOffice's first two pages end beside ours, by their words (matched through a
+// longest common subsequence, so text either side shows and the other not is passed over): on the same
+// word; earlier here, on a line starting on LibreOffice's word (the whole-pixel advances make our line
+// wider, as LinesBreakWhereLibreOfficeBreaksThem shows); on a line started elsewhere (after such a
+// line of the same paragraph); later here (not explained).
+struct LineEnds {
+  size_t compared = 0, same = 0, earlier = 0, flowing = 0, later = 0;
+  size_t Explained() const { return same + earlier + flowing; }
+};
+
+LineEnds CompareLineEnds(const StoryWords& ours, const std::vector<DLineInfo>& lines, const OfficeLayout& office) {
+  std::vector<std::string> theirs;
+  std::vector<bool> theirEnds, theirStarts;
+  for (const OfficeLine& line : office.lines) {
+    if (line.page > 2) break;
+    const std::vector<std::string> words = Split(line.text);
+    for (size_t k = 0; k < words.size(); ++k) {
+      theirs.push_back(words[k]);
+      theirStarts.push_back(k == 0);
+      theirEnds.push_back(k + 1 == words.size());
+    }
+  }
+  std::vector<bool> ourEnds(ours.words.size(), false), ourStarts(ours.words.size(), false);
+  size_t w = 0;
+  for (const DLineInfo& line : lines) {
+    while (w < ours.cp.size() && ours.cp[w] < line.start) ++w;
+    if (w < ours.cp.size() && ours.cp[w] < line.end) ourStarts[w] = true;
+    size_t last = w;
+    while (last < ours.cp.size() && ours.cp[last] < line.end) ++last;
+    if (last > w) ourEnds[last - 1] = true;
+  }
+  // Our words as far as LibreOffice's two pages could reach with room to spare.
+  const size_t reach = std::min(ours.words.size(), 3 * theirs.size() + 200);
+  const std::vector<std::string> ourFirst(ours.words.begin(), ours.words.begin() + static_cast<long>(reach));
+  std::vector<long> ourOf(theirs.size(), -1);
+  for (const auto& pair : CommonWords(theirs, ourFirst)) ourOf[pair.first] = static_cast<long>(pair.second);
+  LineEnds ends;
+  size_t lineStart = 0;
+  for (size_t t = 0; t < theirs.size(); ++t) {
+    if (theirStarts[t]) lineStart = t;
+    if (!theirEnds[t] || ourOf[t] < 0) continue;
+    ++ends.compared;
+    const size_t mine = static_cast<size_t>(ourOf[t]);
+    if (ourEnds[mine]) {
+      ++ends.same;
+      continue;
+    }
+    const long startMine = ourOf[lineStart];
+    if (startMine < 0 || !ourStarts[static_cast<size_t>(startMine)]) {
+      ++ends.flowing;
+      continue;
+    }
+    bool endsBefore = false;
+    for (size_t k = static_cast<size_t>(startMine); k < mine; ++k) endsBefore = endsBefore || ourEnds[k];
+    ++(endsBefore ? ends.earlier : ends.later);
+  }
+  return ends;
+}
+
+// The page estimate: for each stretch of lines between hard page breaks (a line holding a page or
+// section break), its height over the text area's, rounded up; scale divides the heights first.
+int EstimatePages(const VString& text, uint32_t first, const std::vector<DLineInfo>& lines, int32_t areaHeight,
+                  double scale) {
+  int pages = 0;
+  double stretch = 0;
+  for (const DLineInfo& line : lines) {
+    stretch += line.height / scale;
+    bool pageBreak = false;
+    for (uint32_t cp = line.start; cp < line.end && !pageBreak; ++cp)
+      pageBreak = cp >= first && cp - first < text.GetNumChars() && text.GetUCharAt(cp - first) == 0x0C;
+    if (pageBreak) {
+      pages += std::max(1, static_cast<int>(std::ceil(stretch / areaHeight)));
+      stretch = 0;
+    }
+  }
+  if (stretch > 0 || pages == 0) pages += std::max(1, static_cast<int>(std::ceil(stretch / areaHeight)));
+  return pages;
+}
+
+// LibreOffice's PDFs and lines of every corpus document the model reads, from one oracle run.
+const std::string& CorpusOfficeFolder() {
+  static const std::string folder = [] {
+    std::vector<std::string> args{kOracleOutputFolder};
+    for (const test::CorpusDoc& doc : test::LoadCorpusDocs())
+      if (doc.answer.compare(0, 3, "fib") == 0) args.push_back(doc.loaded);
+    return args.size() == 1 ? std::string()
+                            : RunPythonCachedFolder(SourceDir() + "/lettrino-engine/layout/tests/lo_lines.py", args);
+  }();
+  return folder;
+}
+
+std::string BaseName(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  const std::string name = path.substr(slash + 1);
+  return name.substr(0, name.rfind('.'));
+}
+
+TextArea AreaOf(const OfficeLayout& office) {
+  return TextArea{static_cast<int32_t>(std::lround(office.area[2] * 2)) + 2,
+                  static_cast<int32_t>(std::lround(office.area[3] * 2))};
+}
+
+// Every corpus document LibreOffice and the model open: the page estimate within 5 % (at least one
+// page) of LibreOffice's pages, once taller lines are allowed for (between the estimate over our
+// lines and the estimate over lines shrunk by the pitch ratio), and 90 % of the line ends of
+// LibreOffice's first two pages explained (CompareLineEnds). Documents outside are listed with why.
+TEST_F(LibreOfficeLines, CorpusBesideLibreOffice) {
+  if (officina::test::CorpusDir().empty()) GTEST_SKIP() << "the shared corpus is absent";
+  const std::string& office = CorpusOfficeFolder();
+  ASSERT_FALSE(office.empty()) << "the LibreOffice oracle failed";
+  size_t compared = 0, within = 0, listed = 0, notOpened = 0;
+  for (const test::CorpusDoc& doc : test::LoadCorpusDocs()) {
+    if (doc.answer.compare(0, 3, "fib") != 0) continue;
+    const std::string name = BaseName(doc.loaded);
+    OfficeLayout theirs;
+    OpenedDocument ours(doc.loaded);
+    if (!ReadOffice(office + "/" + name + ".lines", &theirs) || ours.result != NO_ERROR) {
+      ++notOpened;
+      continue;
+    }
+    SCOPED_TRACE(name);
+    ++compared;
+    const TextArea area = AreaOf(theirs);
+    std::vector<DLineInfo> lines;
+    DPagination pagination;
+    ASSERT_NO_FATAL_FAILURE(LayOutWhole(&pagination, &ours.model, manager, &lines, area.column));
+    unsigned first = 0, end = 0;
+    ASSERT_EQ(NO_ERROR, ours.model.GetDomainRange(kDomainMain, &first, &end));
+    VString text;
+    if (end > first) ASSERT_EQ(NO_ERROR, ours.model.GetText(kDomainMain, first, end - first, &text));
+    const int estimate = EstimatePages(text, first, lines, area.height, 1.0);
+    const int shrunk = EstimatePages(text, first, lines, area.height, kPitchRatio);
+    const int tolerance = std::max(1, (theirs.pages * kPageTolerancePercent + 99) / 100);
+    const bool pagesWithin = theirs.pages >= shrunk - tolerance && theirs.pages <= estimate + tolerance;
+    const LineEnds ends = CompareLineEnds(ShownWords(text, first), lines, theirs);
+    const bool linesWithin = ends.Explained() * 100 >= ends.compared * kExplainedLinePercent;
+    const auto reason = kCorpusListed.find(name);
+    std::cout << name << ": pages " << estimate << " (" << shrunk << " at LibreOffice's pitch), LibreOffice's "
+              << theirs.pages << "; of " << ends.compared << " line ends " << ends.same << " the same, "
+              << ends.earlier << " earlier, " << ends.flowing << " after such, " << ends.later << " later; area "
+              << area.column << " x " << area.height << (reason == kCorpusListed.end() ? "" : "; listed: ")
+              << (reason == kCorpusListed.end() ? "" : reason->second) << "\n";
+    if (reason != kCorpusListed.end()) {
+      ++listed;
+      continue;
+    }
+    within += pagesWithin && linesWithin ? 1 : 0;
+    EXPECT_TRUE(pagesWithin) << "estimated " << estimate << " pages (" << shrunk << "), LibreOffice has " << theirs.pages;
+    EXPECT_TRUE(linesWithin) << ends.Explained() << " of " << ends.compared << " line ends explained";
+  }
+  std::cout << compared << " corpus documents beside LibreOffice: " << within << " within, " << listed
+            << " listed; " << notOpened << " not opened by LibreOffice or the model\n";
+  EXPECT_GT(compared, 40u);
 }
 
 }  // namespace

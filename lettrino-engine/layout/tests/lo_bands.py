@@ -1,11 +1,12 @@
 #!/usr/bin/python3
 """Oracle of the band comparison: the text-line bands of the first page of PDFs.
 
-    lo_bands.py OUT_DIR PDF...
+    lo_bands.py OUT_DIR [--area=LEFT,TOP,WIDTH,HEIGHT] PDF...
 
 Each PDF's first page is rasterised at 144 dots an inch (pdftoppm) and cut to the text area of a
 Letter page with 1-inch margins and the two columns after it, where a right border falls (938 x 1296
-pixels from (144, 144)), written as OUT_DIR/NAME.ppm. A pixel darker than 128 in grey is ink; a band
+pixels from (144, 144)), or to the area --area gives for the PDFs after it, in pixels of the page,
+written as OUT_DIR/NAME.ppm. A pixel darker than 128 in grey is ink; a band
 is a run of rows holding ink. OUT_DIR/NAME.bands gets "band TOP BOTTOM LEFT RED YELLOW BLUE" for each
 band from the top (rows of the text area, BOTTOM exclusive; LEFT its first inked column; the counts of
 its red, yellow and blue pixels), then the rules: "vertical X" for each run of columns holding 60
@@ -40,12 +41,13 @@ def colour_page(pdf):
     return int(fields[1]), int(fields[2]), data[at + 1:]
 
 
-def text_area(pdf):
+def text_area(pdf, area):
     """The text area's rows as (grey bytes, colour bytes)."""
+    left, top, area_width, area_height = area
     width, height, pixels = colour_page(pdf)
-    if width < LEFT + WIDTH or height < TOP + HEIGHT:
-        raise ValueError("page smaller than a Letter page")
-    colour = [pixels[3 * (y * width + LEFT):3 * (y * width + LEFT + WIDTH)] for y in range(TOP, TOP + HEIGHT)]
+    if width < left + area_width or height < top + area_height:
+        raise ValueError("page smaller than the text area")
+    colour = [pixels[3 * (y * width + left):3 * (y * width + left + area_width)] for y in range(top, top + area_height)]
     grey = [bytes((299 * r + 587 * g + 114 * b) // 1000 for r, g, b in zip(c[0::3], c[1::3], c[2::3]))
             for c in colour]
     return grey, colour
@@ -106,11 +108,15 @@ def describe(rows, colour):
 
 def main():
     out_dir = sys.argv[1]
+    area = (LEFT, TOP, WIDTH, HEIGHT)
     for pdf in sys.argv[2:]:
+        if pdf.startswith("--area="):
+            area = tuple(int(v) for v in pdf[len("--area="):].split(","))
+            continue
         name = os.path.splitext(os.path.basename(pdf))[0]
-        rows, colour = text_area(pdf)
+        rows, colour = text_area(pdf, area)
         with open(os.path.join(out_dir, name + ".ppm"), "wb") as f:
-            f.write(b"P6\n%d %d\n255\n" % (WIDTH, HEIGHT))
+            f.write(b"P6\n%d %d\n255\n" % (area[2], area[3]))
             f.write(b"".join(colour))
         with open(os.path.join(out_dir, name + ".bands"), "w", encoding="ascii") as f:
             f.write("\n".join(describe(rows, colour)) + "\n")
