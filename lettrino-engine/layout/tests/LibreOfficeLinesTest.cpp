@@ -872,7 +872,9 @@ std::vector<std::pair<size_t, size_t>> CommonWords(const std::vector<std::string
   std::vector<uint16_t> length((n + 1) * (m + 1), 0);
   auto at = [&](size_t i, size_t j) -> uint16_t& { return length[i * (m + 1) + j]; };
   for (size_t i = n; i-- > 0;) {
-    for (size_t j = m; j-- > 0;) at(i, j) = a[i] == b[j] ? at(i + 1, j + 1) + 1 : std::max(at(i + 1, j), at(i, j + 1));
+    uint16_t* row = &at(i, 0);
+    const uint16_t* below = &at(i + 1, 0);
+    for (size_t j = m; j-- > 0;) row[j] = a[i] == b[j] ? below[j + 1] + 1 : std::max(below[j], row[j + 1]);
   }
   std::vector<std::pair<size_t, size_t>> pairs;
   for (size_t i = 0, j = 0; i < n && j < m;) {
@@ -919,7 +921,7 @@ LineEnds CompareLineEnds(const StoryWords& ours, const std::vector<DLineInfo>& l
     if (last > w) ourEnds[last - 1] = true;
   }
   // Our words as far as LibreOffice's two pages could reach with room to spare.
-  const size_t reach = std::min(ours.words.size(), 3 * theirs.size() + 200);
+  const size_t reach = std::min(ours.words.size(), 2 * theirs.size() + 100);
   const std::vector<std::string> ourFirst(ours.words.begin(), ours.words.begin() + static_cast<long>(reach));
   std::vector<long> ourOf(theirs.size(), -1);
   for (const auto& pair : CommonWords(theirs, ourFirst)) ourOf[pair.first] = static_cast<long>(pair.second);
