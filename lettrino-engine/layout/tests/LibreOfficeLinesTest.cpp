@@ -268,6 +268,39 @@ std::vector<BandInk> InkOfBands(const std::vector<uint32_t>& pixels, int width, 
   return out;
 }
 
+// Pairs a first page's text-line bands with LibreOffice's in order: each pair as tall as the other
+// within 2 px where both lines hold the same words, and each band's top drifting from the first
+// band's by what its line's position does (lineTops ours, officeBottoms LibreOffice's, in pixels)
+// within topTolerance px. A tolerance of 0 only reports the figures.
+void CompareBands(const std::string& name, const std::vector<Band>& ours, const std::vector<Band>& theirs,
+                  const std::vector<int32_t>& lineTops, const std::vector<double>& officeBottoms,
+                  const std::vector<std::vector<std::string>>& lineWords,
+                  const std::vector<std::vector<std::string>>& officeWords, double topTolerance = 2.0) {
+  const size_t pairs = std::min({ours.size(), theirs.size(), lineTops.size(), officeBottoms.size()});
+  ASSERT_GT(pairs, 0u);
+  int worstHeight = 0;
+  size_t sameLines = 0;
+  double worstTop = 0;
+  for (size_t k = 0; k < pairs; ++k) {
+    const int heightDifference = (ours[k].second - ours[k].first) - (theirs[k].second - theirs[k].first);
+    const double drift = (ours[k].first - ours[0].first) - (theirs[k].first - theirs[0].first);
+    const double lineDrift = (lineTops[k] - lineTops[0]) - (officeBottoms[k] - officeBottoms[0]);
+    // Ink height depends on the letters: compared where both lines hold the same words.
+    if (lineWords[k] == officeWords[k]) {
+      ++sameLines;
+      if (topTolerance > 0) EXPECT_LE(std::abs(heightDifference), 2) << "band " << k;
+      worstHeight = std::max(worstHeight, std::abs(heightDifference));
+    }
+    if (topTolerance > 0)
+      EXPECT_LE(std::fabs(drift - lineDrift), topTolerance) << "band " << k << ": drift " << drift << ", lines " << lineDrift;
+    worstTop = std::max(worstTop, std::fabs(drift - lineDrift));
+  }
+  std::cout << name << ": " << ours.size() << " bands on our first page, " << theirs.size()
+            << " on LibreOffice's; the last pair's tops " << (ours[pairs - 1].first - theirs[pairs - 1].first)
+            << " px apart; heights of the " << sameLines << " lines holding the same words within " << worstHeight
+            << " px, tops within " << worstTop << " px of their lines' drift\n";
+}
+
 // For a person to look at, next to the other test output: our drawing (left) beside LibreOffice's
 // text area (right, the oracle's grey map).
 void WriteBeside(const std::vector<uint32_t>& ours, const std::string& theirsPpm, const std::string& fileName,
@@ -658,27 +691,7 @@ TEST_F(LibreOfficeLines, BandsOfTheFirstPageSitOnTheirLines) {
     if (!ours.empty() && ours.back().second == kTextAreaHeight) ours.pop_back();
     ASSERT_EQ(lineTops.size(), ours.size()) << "our page has a band per whole line";
 
-    const size_t pairs = std::min(ours.size(), theirs.size());
-    int worstHeight = 0;
-    size_t sameLines = 0;
-    double worstTop = 0;
-    for (size_t k = 0; k < pairs; ++k) {
-      const int heightDifference = (ours[k].second - ours[k].first) - (theirs[k].second - theirs[k].first);
-      const double drift = (ours[k].first - ours[0].first) - (theirs[k].first - theirs[0].first);
-      const double lineDrift = (lineTops[k] - lineTops[0]) - (officeBottoms[k] - officeBottoms[0]);
-      // Ink height depends on the letters: compared where both lines hold the same words.
-      if (lineWords[k] == officeWords[k]) {
-        ++sameLines;
-        EXPECT_LE(std::abs(heightDifference), 2) << "band " << k;
-        worstHeight = std::max(worstHeight, std::abs(heightDifference));
-      }
-      EXPECT_LE(std::fabs(drift - lineDrift), 2.0) << "band " << k << ": drift " << drift << ", lines " << lineDrift;
-      worstTop = std::max(worstTop, std::fabs(drift - lineDrift));
-    }
-    std::cout << name << ": " << ours.size() << " bands on our first page, " << theirs.size()
-              << " on LibreOffice's; the last pair's tops " << (ours[pairs - 1].first - theirs[pairs - 1].first)
-              << " px apart; heights of the " << sameLines << " lines holding the same words within " << worstHeight << " px, tops within " << worstTop
-              << " px of their lines' drift\n";
+    CompareBands(name, ours, theirs, lineTops, officeBottoms, lineWords, officeWords);
   }
 }
 
@@ -1042,6 +1055,118 @@ TEST_F(LibreOfficeLines, CorpusBesideLibreOffice) {
   std::cout << compared << " corpus documents beside LibreOffice: " << within << " within, " << listed
             << " listed; " << notOpened << " not opened by LibreOffice or the model\n";
   EXPECT_GT(compared, 40u);
+}
+
+// The band of bands that overlaps rows [top, bottom) most, or none.
+const Band* BandOver(const std::vector<Band>& bands, double top, double bottom) {
+  const Band* best = nullptr;
+  double most = 0;
+  for (const Band& band : bands) {
+    const double overlap = std::min<double>(bottom, band.second) - std::max<double>(top, band.first);
+    if (overlap > most) {
+      most = overlap;
+      best = &band;
+    }
+  }
+  return best;
+}
+
+// The first pages of four corpus documents drawn beside LibreOffice's, band by band as the fixtures'
+// are (CompareBands), over their own text areas. A real page has lines one side shows and the other
+// not (blank paragraphs, pictures, text wrapped elsewhere), so the lines holding the same words on
+// both sides are paired first, in order, each with the band over it.
+TEST_F(LibreOfficeLines, CorpusFirstPagesBandByBand) {
+  if (officina::test::CorpusDir().empty()) GTEST_SKIP() << "the shared corpus is absent";
+  const std::string& office = CorpusOfficeFolder();
+  ASSERT_FALSE(office.empty()) << "the LibreOffice oracle failed";
+  // A band's top is a whole row of LibreOffice's raster, its line's position fractional: on lines of
+  // mixed sizes that rounding adds up to a pixel to the fixtures' 2.
+  constexpr double kTops = 3.0;
+  const std::map<std::string, double> tolerances = {{"test", kTops}, {"test2", kTops}, {"simple", kTops}, {"ob_is", 0}};
+  const char* const names[] = {"test", "test2", "simple", "ob_is"};
+  std::vector<std::string> args{kOracleOutputFolder};
+  std::map<std::string, OfficeLayout> layouts;
+  for (const char* name : names) {
+    ASSERT_TRUE(ReadOffice(office + "/" + name + ".lines", &layouts[name])) << name;
+    const OfficeLayout& theirs = layouts[name];
+    const TextArea area = AreaOf(theirs);
+    args.push_back("--area=" + std::to_string(std::lround(theirs.area[0] * 2)) + "," +
+                   std::to_string(std::lround(theirs.area[1] * 2)) + "," + std::to_string(area.column) + "," +
+                   std::to_string(area.height));
+    args.push_back(office + "/" + name + ".pdf");
+  }
+  const std::string pages = RunPythonCachedFolder(SourceDir() + "/lettrino-engine/layout/tests/lo_bands.py", args);
+  ASSERT_FALSE(pages.empty()) << "the band oracle failed";
+  for (const char* name : names) {
+    SCOPED_TRACE(name);
+    const OfficeLayout& theirs = layouts[name];
+    const TextArea area = AreaOf(theirs);
+    std::vector<double> officeBottoms;  // pixels from the text area's top
+    std::vector<std::vector<std::string>> officeWords;
+    for (const OfficeLine& line : theirs.lines) {
+      const double bottom = line.bottom * 2.0 - theirs.area[1] * 2.0;
+      if (line.page != 1 || bottom <= 0 || bottom > area.height) continue;
+      officeBottoms.push_back(bottom);
+      officeWords.push_back(Split(line.text));
+    }
+    OpenedDocument doc(officina::test::CorpusDir() + "/document/" + name + ".doc");
+    ASSERT_EQ(NO_ERROR, doc.result);
+    std::vector<uint32_t> pixels;
+    std::vector<DLineInfo> lines;
+    ASSERT_NO_FATAL_FAILURE(DrawFirstPage(&doc.model, &pixels, &lines, area));
+    WriteBeside(pixels, pages + "/" + name + ".ppm", std::string(name) + "_beside_libreoffice.png", area);
+    unsigned first = 0, end = 0;
+    ASSERT_EQ(NO_ERROR, doc.model.GetDomainRange(kDomainMain, &first, &end));
+    VString text;
+    ASSERT_EQ(NO_ERROR, doc.model.GetText(kDomainMain, first, end - first, &text));
+    const StoryWords words = ShownWords(text, first);
+    std::vector<int32_t> lineTops, lineHeights;
+    std::vector<std::vector<std::string>> lineWords;
+    int32_t top = 0;
+    size_t w = 0;
+    for (const DLineInfo& info : lines) {
+      std::vector<std::string> held;
+      while (w < words.cp.size() && words.cp[w] < info.end) {
+        if (words.cp[w] >= info.start) held.push_back(words.words[w]);
+        ++w;
+      }
+      if (top + info.height <= area.height && !held.empty()) {
+        lineTops.push_back(top);
+        lineHeights.push_back(info.height);
+        lineWords.push_back(held);
+      }
+      top += info.height;
+    }
+    std::vector<Band> ours = InkBands(pixels, area.column, area.height);
+    if (!ours.empty() && ours.back().second == area.height) ours.pop_back();
+    const std::vector<Band> theirBands = ReadPageInk(pages + "/" + name + ".bands").bands;
+    std::vector<Band> ourPaired, theirPaired;
+    std::vector<int32_t> bottomsHere;  // lines of mixed heights: both sides' line positions are their bottoms
+    std::vector<double> bottomsPaired;
+    std::vector<std::vector<std::string>> wordsPaired;
+    for (size_t k = 0, j = 0; k < lineTops.size(); ++k) {
+      const auto same = std::find(officeWords.begin() + static_cast<long>(j), officeWords.end(), lineWords[k]);
+      if (same == officeWords.end()) continue;
+      j = static_cast<size_t>(same - officeWords.begin()) + 1;
+      // LibreOffice's line bottom is its words' box's: the band over the line's last 20 px holds it.
+      const Band* mine = BandOver(ours, lineTops[k], lineTops[k] + lineHeights[k]);
+      const Band* office = BandOver(theirBands, officeBottoms[j - 1] - 20, officeBottoms[j - 1]);
+      if (mine == nullptr || office == nullptr) continue;
+      ourPaired.push_back(*mine);
+      theirPaired.push_back(*office);
+      bottomsHere.push_back(lineTops[k] + lineHeights[k]);
+      bottomsPaired.push_back(officeBottoms[j - 1]);
+      wordsPaired.push_back(lineWords[k]);
+    }
+    std::cout << name << ": " << lineTops.size() << " lines holding words and " << ours.size() << " bands here, "
+              << officeBottoms.size() << " lines and " << theirBands.size() << " bands in LibreOffice's; "
+              << ourPaired.size() << " lines hold the same words\n";
+    EXPECT_GE(ourPaired.size() * 2, std::min(lineTops.size(), officeBottoms.size())) << "half the lines pair up";
+    // ob_is.doc's first page is text boxes and drawn shapes over a few lines of text (listed in
+    // kCorpusListed): its bands are reported, not checked.
+    CompareBands(name, ourPaired, theirPaired, bottomsHere, bottomsPaired, wordsPaired, wordsPaired,
+                 tolerances.at(name));
+  }
 }
 
 }  // namespace
