@@ -798,48 +798,40 @@ constexpr size_t kExplainedLinePercent = 90;
 
 // Corpus documents whose page estimate or line ends fall outside, and why. Those within are not listed.
 const std::map<std::string, const char*> kCorpusListed = {
-    {"53379",
-     "frames and drawn shapes (9 text frames, 31 shapes in LibreOffice's reading) and tables whose rows hold text for fewer cells than they have; faces Debian lacks (Arial Narrow, Verdana)"},
     {"AIOOB-Tap",
-     "a face Debian lacks (Wingdings: its symbols are set in another face on each side); not explained yet: 8 pages here against 5"},
-    {"Bug33519",
-     "not explained yet: LibreOffice sets 121 lines of its small Cyrillic text on the first page; 6 pages here against 3"},
+     "9 of its first two pages' line ends later here, in list paragraphs with Wingdings bullets (a face Debian lacks): LibreOffice's lines hold fewer words; not explained further"},
     {"Bug45877",
      "not explained yet: 2 pages here against LibreOffice's 5 (its section mark is a paragraph of its own here)"},
     {"Bug51834",
-     "faces Debian lacks (Tahoma, Verdana: LibreOffice sets DejaVu Sans, the fonts here a Liberation face); tables with vertically merged cells"},
+     "faces Debian lacks (Tahoma, Verdana: LibreOffice sets DejaVu Sans, wider than the Liberation face the fonts here fall back to); pdftotext reads its table rows a line per cell"},
     {"Bug52032_3",
      "its main story has no field plex, so its field codes are laid out as text here; a face Debian lacks (Book Antiqua)"},
     {"DiffFirstPageHeadFoot",
-     "faces Debian lacks (Calibri, Cambria: LibreOffice sets DejaVu faces, the fonts here Liberation ones): one of six line ends later here"},
-    {"HeaderFooterProblematic",
-     "not explained yet: 10 pages here against 7 (9 at LibreOffice's pitch)"},
+     "faces Debian lacks (Calibri, Cambria: LibreOffice sets DejaVu faces, wider than the Liberation face the fonts here fall back to): one of six lines holds more words here"},
     {"ProblemExtracting",
-     "tables with vertically merged cells (an empty paragraph for each continuing cell here): 38 pages here against 15"},
+     "tables with vertically merged cells (an empty paragraph for each continuing cell here): 25 pages here against 15"},
     {"SimpleHeadThreeColFoot",
-     "faces Debian lacks (Calibri, Cambria: LibreOffice sets DejaVu faces, the fonts here Liberation ones): one of six line ends later here"},
+     "faces Debian lacks (Calibri, Cambria: LibreOffice sets DejaVu faces, wider than the Liberation face the fonts here fall back to): one of six lines holds more words here"},
     {"ThreeColFoot",
-     "faces Debian lacks (Calibri, Cambria: LibreOffice sets DejaVu faces, the fonts here Liberation ones): one of six line ends later here"},
+     "faces Debian lacks (Calibri, Cambria: LibreOffice sets DejaVu faces, wider than the Liberation face the fonts here fall back to): one of six lines holds more words here"},
     {"au.edu.utas.www___data_assets_word_doc_0003_154335_International-Travel-Approval-Request-Form",
-     "a face Debian lacks (Times: LibreOffice sets Nimbus Roman); a form of narrow table cells"},
+     "a face Debian lacks (Times: LibreOffice sets Nimbus Roman); a form of narrow table cells that pdftotext reads a line per cell"},
     {"ca.kwsymphony.www_education_School_Concert_Seat_Booking_Form_2011-12",
-     "frames and drawn shapes (1 text frame, 8 shapes); faces Debian lacks (Lucida Bright, TradeGothic)"},
+     "frames and drawn shapes (1 text frame, 8 shapes); faces Debian lacks (Lucida Bright, TradeGothic); pdftotext cuts its lines at their tab gaps"},
     {"clusterfuzz-testcase-minimized-POIHWPFFuzzer-4951943183990784",
-     "a damaged copy of the Travel Approval form (listed above for its face and narrow cells)"},
+     "a damaged copy of the Travel Approval form (listed for its face and narrow cells)"},
     {"clusterfuzz-testcase-minimized-POIHWPFFuzzer-6610789829836800",
-     "a face Debian lacks (Tahoma); a damaged file whose field plex lies beyond the text"},
+     "a face Debian lacks (Tahoma: LibreOffice sets DejaVu Sans, wider than the Liberation face the fonts here fall back to); a damaged file whose field plex lies beyond the text"},
     {"ob_is",
      "text boxes and drawn shapes (2 text frames, 35 shapes), faces Debian lacks (Pragmatica): 23 pages here against 31"},
     {"parentinvguid",
-     "frames and drawn shapes (2 text frames, 62 shapes), a face Debian lacks (Century), tables with vertically merged cells"},
+     "numbered questions (\"A-1.\") followed by a tab: pdftotext cuts the line at the tab gap; frames and drawn shapes (2 text frames, 62 shapes); a face Debian lacks (Century)"},
     {"testPictures",
-     "pictures and drawn shapes (8): one of five line ends later here"},
+     "a caption followed by a tab (\"Sunset:\"): pdftotext cuts the line at the tab gap; pictures and drawn shapes (8)"},
     {"testRangeDelete",
-     "not explained yet: two of eight line ends later here (Bitstream Vera Sans: LibreOffice sets DejaVu Sans, the fonts here a Liberation face)"},
+     "a face Debian lacks (Bitstream Vera Sans: LibreOffice sets DejaVu Sans, wider than the Liberation face the fonts here fall back to): two of eight lines hold more words here"},
     {"testRangeReplacement",
-     "not explained yet: two of seven line ends later here (Bitstream Vera Sans: LibreOffice sets DejaVu Sans, the fonts here a Liberation face)"},
-    {"20-Force-on-a-current-S00",
-     "pictures and drawn shapes (5), a face Debian lacks (Times: LibreOffice sets Nimbus Roman): 17 pages here against 9"},
+     "a face Debian lacks (Bitstream Vera Sans: LibreOffice sets DejaVu Sans, wider than the Liberation face the fonts here fall back to): two of seven lines hold more words here"},
 };
 
 // The shown words of a story: runs of characters above a space, field codes (between a field's
@@ -961,23 +953,24 @@ LineEnds CompareLineEnds(const StoryWords& ours, const std::vector<DLineInfo>& l
   return ends;
 }
 
-// The page estimate: for each stretch of lines between hard page breaks (a line holding a page or
-// section break), its height over the text area's, rounded up; scale divides the heights first.
-int EstimatePages(const VString& text, uint32_t first, const std::vector<DLineInfo>& lines, int32_t areaHeight,
-                  double scale) {
+// The page estimate: for each stretch of the laid-out height between hard page breaks (the bottom of
+// the line holding a page or section break), its height over the text area's, rounded up; scale
+// divides the heights first. Heights come from the layout's blocks, so a table row counts once.
+int EstimatePages(DPagination* pagination, const VString& text, uint32_t first, int32_t areaHeight, double scale) {
+  int32_t total = 0;
+  if (pagination->GetViewHeight(0, &total) != NO_ERROR) return 0;
+  auto pagesOf = [&](int32_t height) { return std::max(1, static_cast<int>(std::ceil(height / scale / areaHeight))); };
   int pages = 0;
-  double stretch = 0;
-  for (const DLineInfo& line : lines) {
-    stretch += line.height / scale;
-    bool pageBreak = false;
-    for (uint32_t cp = line.start; cp < line.end && !pageBreak; ++cp)
-      pageBreak = cp >= first && cp - first < text.GetNumChars() && text.GetUCharAt(cp - first) == 0x0C;
-    if (pageBreak) {
-      pages += std::max(1, static_cast<int>(std::ceil(stretch / areaHeight)));
-      stretch = 0;
-    }
+  int32_t stretchTop = 0;
+  for (unsigned i = 0; i < text.GetNumChars(); ++i) {
+    CaretLocation at;
+    if (text.GetUCharAt(i) != 0x0C || pagination->GetLocationOfCharOffset(0, first + i, false, &at) != NO_ERROR) continue;
+    const int32_t bottom = at.lineTop + at.lineHeight;
+    if (bottom <= stretchTop) continue;
+    pages += pagesOf(bottom - stretchTop);
+    stretchTop = bottom;
   }
-  if (stretch > 0 || pages == 0) pages += std::max(1, static_cast<int>(std::ceil(stretch / areaHeight)));
+  if (total > stretchTop || pages == 0) pages += pagesOf(total - stretchTop);
   return pages;
 }
 
@@ -1006,7 +999,7 @@ TextArea AreaOf(const OfficeLayout& office) {
 
 // Every corpus document LibreOffice and the model open: the page estimate within 5 % (at least one
 // page) of LibreOffice's pages, once taller lines are allowed for (between the estimate over our
-// lines and the estimate over lines shrunk by the pitch ratio), and 90 % of the line ends of
+// heights and the estimate over heights shrunk by the pitch ratio), and 90 % of the line ends of
 // LibreOffice's first two pages explained (CompareLineEnds). Documents outside are listed with why.
 TEST_F(LibreOfficeLines, CorpusBesideLibreOffice) {
   if (officina::test::CorpusDir().empty()) GTEST_SKIP() << "the shared corpus is absent";
@@ -1032,8 +1025,8 @@ TEST_F(LibreOfficeLines, CorpusBesideLibreOffice) {
     ASSERT_EQ(NO_ERROR, ours.model.GetDomainRange(kDomainMain, &first, &end));
     VString text;
     if (end > first) ASSERT_EQ(NO_ERROR, ours.model.GetText(kDomainMain, first, end - first, &text));
-    const int estimate = EstimatePages(text, first, lines, area.height, 1.0);
-    const int shrunk = EstimatePages(text, first, lines, area.height, kPitchRatio);
+    const int estimate = EstimatePages(&pagination, text, first, area.height, 1.0);
+    const int shrunk = EstimatePages(&pagination, text, first, area.height, kPitchRatio);
     const int tolerance = std::max(1, (theirs.pages * kPageTolerancePercent + 99) / 100);
     const bool pagesWithin = theirs.pages >= shrunk - tolerance && theirs.pages <= estimate + tolerance;
     const LineEnds ends = CompareLineEnds(ShownWords(text, first), lines, theirs);
