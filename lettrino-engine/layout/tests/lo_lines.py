@@ -9,7 +9,8 @@ its page count. OUT_DIR/<name>.lines gets "pages N", then "area LEFT TOP WIDTH H
 SHAPES" (the text area of the page style the text starts in, in points, without header and footer;
 the most columns of it or a section; the document's text frames and drawn shapes), "missing FACE" for each face the
 first paragraphs ask for that fontconfig has no metric match of, then one line per text line:
-"line PAGE YMAX WORD...", in reading order (YMAX in points from the top of the page). An office that
+"line PAGE YMAX WORD...", in reading order (YMAX in points from the top of the page; pieces of a line
+pdftotext cuts at a wide gap are joined). An office that
 dies on a document is started again for the next one; that document gets no output.
 """
 import os
@@ -26,6 +27,7 @@ METRIC_MATCHES = {"times new roman": "liberation serif", "arial": "liberation sa
                   "courier new": "liberation mono", "helvetica": "liberation sans", "times": "liberation serif",
                   "courier": "liberation mono"}
 FACE_PARAGRAPHS = 200
+SAME_BASELINE = 2.0  # points: word boxes of other sizes on one baseline end lower or higher
 
 
 def lines_of(pdf):
@@ -33,13 +35,18 @@ def lines_of(pdf):
     body = html.decode("utf-8")
     body = body[body.index("<doc"):body.index("</doc>") + len("</doc>")]
     root = ET.fromstring(re.sub(r'xmlns="[^"]*"', "", body))
-    out = []
+    rows = []  # [page, ymax, words]
     for number, page in enumerate(root.iter("page"), start=1):
         for line in page.iter("line"):
             words = [w.text or "" for w in line.iter("word")]
             ymax = max(float(w.get("yMax")) for w in line.iter("word"))
-            out.append("line %d %.2f %s" % (number, ymax, " ".join(words)))
-    return out
+            # pdftotext cuts a line at a wide gap (a tab, the next table cell): such pieces, one after
+            # the other on the same baseline, are one line of the layout.
+            if rows and rows[-1][0] == number and abs(rows[-1][1] - ymax) < SAME_BASELINE:
+                rows[-1][2] += words
+            else:
+                rows.append([number, ymax, words])
+    return ["line %d %.2f %s" % (number, ymax, " ".join(words)) for number, ymax, words in rows]
 
 
 def pages_of(pdf):
