@@ -799,7 +799,8 @@ constexpr size_t kExplainedLinePercent = 90;
 // Corpus documents whose page estimate or line ends fall outside, and why. Those within are not listed.
 const std::map<std::string, const char*> kCorpusListed = {
     {"Bug45877",
-     "not explained yet: 2 pages here against LibreOffice's 5 (its section mark is a paragraph of its own here)"},
+     "not explained yet: 2 pages here against LibreOffice's 5, which puts its four parts (14 lines) on pages of "
+     "their own and one page blank; the text here holds one page or section break"},
     {"Bug51834",
      "faces Debian lacks (Tahoma, Verdana: LibreOffice sets DejaVu Sans, wider than the Liberation face the fonts here fall back to): 12 lines hold more words here"},
     {"Bug52032_3",
