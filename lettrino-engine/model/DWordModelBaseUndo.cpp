@@ -17,6 +17,29 @@ namespace undo_redo {
 
 bool IsSet(uint32_t value) { return value != kPositionNotSet; }
 
+// Whether a step that takes out [at, at + gone) of the story as it stands lies apart from the range the
+// data change already describes there (neither overlapping nor touching it): a run that empties
+// several cells of a row steps from one cell to another.
+bool IsApartFromDescribed(const DataChange& change, uint32_t at, uint32_t gone) {
+  if (!IsSet(change.preStart) || !IsSet(change.preEnd) || !IsSet(change.postStart) || !IsSet(change.postEnd))
+    return false;
+  return at > change.postEnd || static_cast<uint64_t>(at) + gone < change.postStart;
+}
+
+// Widens the data change over such a step, which puts `put` characters in place of [at, at + gone):
+// before the described range positions are the same before and after the run, past it they are
+// moved by the delta so far, so the pre-edit range grows by what the step reaches beyond it.
+void WidenOverApartStep(DataChange* change, uint32_t at, uint32_t gone, uint32_t put) {
+  const int64_t stepEnd = static_cast<int64_t>(at) + gone;
+  const int64_t past = stepEnd > change->postEnd ? stepEnd - change->postEnd : 0;
+  const int64_t end = stepEnd > change->postEnd ? stepEnd : change->postEnd;
+  if (at < change->postStart) change->preStart = change->postStart = at;
+  change->preEnd = static_cast<uint32_t>(change->preEnd + past);
+  change->postEnd = static_cast<uint32_t>(end + put - gone);
+  change->delta = AddDelta(change->delta, static_cast<int32_t>(put - gone));
+  change->undoSpan = change->postEnd - change->postStart;
+}
+
 }  // namespace undo_redo
 
 // ---- data-change messages -----------------------------------------------------------------------
@@ -176,7 +199,10 @@ BrmResult DWordModelBase::DescribeDataChangeFromGenericChange(bool redo, bool ex
   } else {
     dataChangeMessage->SetKind(kind);
     const uint32_t ds = ToStoryPosition(S);
-    if (!redo) {
+    const uint32_t gone = redo ? R : A;
+    if (!severalPlaces && undo_redo::IsApartFromDescribed(*change, ds - R, gone)) {
+      undo_redo::WidenOverApartStep(change, ds - R, gone, redo ? A : R);
+    } else if (!redo) {
       const uint32_t x = ds - R;
       const uint32_t y = x + A;
       bool useEnd = !IsSet(change->preEnd);

@@ -5,6 +5,7 @@
 // are possible; the classification of ranges over tables.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <functional>
 #include <map>
@@ -32,14 +33,22 @@ const std::string kOriginal = "Alpha one|Beta two|Gamma|A1#B1##A2#B2##Omega|";
 // Where the table's cells start.
 constexpr unsigned kA1 = 25, kB1 = 28, kA2 = 32, kB2 = 35, kOmega = 39;
 
-// Counts the data-change messages the views hear.
+// Counts the data-change messages the views hear and keeps the main story's records of the last.
 class DataChangeListener : public IListener {
  public:
   BrmResult HandleMessage(uint32_t, IMessage* message) override {
-    if (message->GetType() == kMessageDataChange) ++heard;
+    if (message->GetType() != kMessageDataChange) return NO_ERROR;
+    ++heard;
+    auto* change = static_cast<DDataChangeMessage*>(message);
+    last.clear();
+    for (uint32_t i = 0; i < change->GetNumChangesForDomain(kDomainMain); ++i) {
+      DataChange* record = nullptr;
+      if (change->GetDataChangeForDomainAndIndex(kDomainMain, i, false, &record) == NO_ERROR) last.push_back(*record);
+    }
     return NO_ERROR;
   }
   int heard = 0;
+  std::vector<DataChange> last;
 };
 
 struct EditDocument {
@@ -150,6 +159,35 @@ std::string Letters(const std::string& text) {
   return out;
 }
 
+// Whether the main story's records of a data change describe how before became after: each record's
+// post-edit range starts where the earlier records' deltas move its pre-edit start and ends delta
+// further than its pre-edit end, and the text outside the records is the same on both sides.
+std::string DescriptionMismatch(const std::string& before, const std::string& after, std::vector<DataChange> records) {
+  std::sort(records.begin(), records.end(),
+            [](const DataChange& a, const DataChange& b) { return a.preStart < b.preStart; });
+  auto describe = [](const DataChange& r) {
+    return "pre " + std::to_string(r.preStart) + "-" + std::to_string(r.preEnd) + ", post " +
+           std::to_string(r.postStart) + "-" + std::to_string(r.postEnd) + ", delta " + std::to_string(r.delta);
+  };
+  if (records.empty()) return "no record";
+  int64_t shift = 0;
+  size_t beforeAt = 0, afterAt = 0;
+  for (const DataChange& r : records) {
+    if (r.preStart > r.preEnd || r.postStart > r.postEnd || r.preEnd > before.size() || r.postEnd > after.size() ||
+        r.preStart < beforeAt)
+      return "out of range: " + describe(r);
+    if (static_cast<int64_t>(r.postStart) != r.preStart + shift) return "start moved: " + describe(r);
+    if (static_cast<int64_t>(r.postEnd) != r.preEnd + shift + r.delta) return "end off by delta: " + describe(r);
+    if (before.substr(beforeAt, r.preStart - beforeAt) != after.substr(afterAt, r.postStart - afterAt))
+      return "text before changed: " + describe(r);
+    shift += r.delta;
+    beforeAt = r.preEnd;
+    afterAt = r.postEnd;
+  }
+  if (before.substr(beforeAt) != after.substr(afterAt)) return "text after changed: " + describe(records.back());
+  return "";
+}
+
 TEST(WordModelEdit, EditsReadBackAndUndoAndRedoToTheByte) {
   for (const EditCase& c : MainStoryCases()) {
     SCOPED_TRACE(c.name);
@@ -160,15 +198,18 @@ TEST(WordModelEdit, EditsReadBackAndUndoAndRedoToTheByte) {
     ASSERT_EQ(doc.Edit(c.start, c.end, c.text), NO_ERROR);
     EXPECT_GT(doc.listener.heard, heardBefore);
     EXPECT_EQ(doc.MainText(), c.expected);
+    EXPECT_EQ(DescriptionMismatch(kOriginal, c.expected, doc.listener.last), "") << "edited";
     doc.Check("edited");
     if (c.check) c.check(doc);
     ASSERT_EQ(doc.model.Undo(), NO_ERROR);
     EXPECT_EQ(doc.MainText(), kOriginal);
+    EXPECT_EQ(DescriptionMismatch(c.expected, kOriginal, doc.listener.last), "") << "undone";
     doc.Check("undone");
     EXPECT_EQ(doc.Alignment(0), 1u);
     EXPECT_EQ(doc.Alignment(10), 2u);
     ASSERT_EQ(doc.model.Redo(), NO_ERROR);
     EXPECT_EQ(doc.MainText(), c.expected);
+    EXPECT_EQ(DescriptionMismatch(kOriginal, c.expected, doc.listener.last), "") << "redone";
     doc.Check("redone");
     if (c.check) c.check(doc);
   }

@@ -114,6 +114,30 @@ TEST(ViewModelEdits, IncrementalEqualsFreshOnTheWordModel) {
   ASSERT_NO_FATAL_FAILURE(doc.ExpectFresh("redo"));
 }
 
+// Deletions from inside one cell into another empty the cells' parts one by one; the view hears the
+// edit, its undo and its redo each as one change and lays out what a fresh layout would.
+TEST(ViewModelEdits, DeletionsAcrossCellsUndoAndRedoAsAFreshLayout) {
+  struct Case {
+    const char* name;
+    unsigned start, end;
+  };
+  // edits.doc's table: A1 at 25, B1 at 28, A2 at 32, B2 at 35.
+  const Case cases[] = {{"into the next cell", 26, 29}, {"into the next row", 28, 36}, {"from a row's start", 25, 34}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LaidOutDocument doc(officina::test::SourceDir() + "/lettrino-engine/doc/tests/fixtures/edits.doc");
+    ASSERT_EQ(NO_ERROR, doc.opened);
+    ASSERT_EQ(NO_ERROR, doc.Edit(c.start, c.end, u""));
+    ASSERT_NO_FATAL_FAILURE(doc.ExpectFresh("deleted"));
+    ASSERT_EQ(NO_ERROR, doc.model.Undo());
+    ASSERT_NO_FATAL_FAILURE(doc.ExpectFresh("undone"));
+    ASSERT_EQ(NO_ERROR, doc.model.Redo());
+    ASSERT_NO_FATAL_FAILURE(doc.ExpectFresh("redone"));
+    ASSERT_EQ(NO_ERROR, doc.model.Undo());
+    ASSERT_NO_FATAL_FAILURE(doc.ExpectFresh("undone again"));
+  }
+}
+
 // Random edit scripts over the main text of corpus documents with tables, notes and fields
 // (characters, words, paragraph marks, deletions up to 40 characters, which may cross paragraphs,
 // cells and row ends; edits the model refuses are passed over), then every edit undone and one
