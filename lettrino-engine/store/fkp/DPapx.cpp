@@ -1,5 +1,6 @@
 #include "lettrino-engine/store/fkp/DPapx.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "lettrino-engine/store/fkp/DChpx.h"
@@ -56,6 +57,43 @@ void DPapx::FilterGrpprl(uint8_t* grpprl, uint32_t* length, bool* changed) const
 }
 
 BrmResult DPapx::AppendText(uint32_t, uint32_t) { return NO_ERROR; }
+
+BrmResult DPapx::CoverTextWithoutMark(uint32_t start, uint32_t end) {
+  if (end < start || end > UINT32_MAX - 2) return generalErrInvalidParameter;
+  BrmResult result = SwitchToLastPage(nullptr);
+  if (result != NO_ERROR) return result;
+  const uint32_t count = GetFkpEntryCount();
+  if (count == 0) return NO_ERROR;
+  const uint32_t last = RunBoundary(count);
+  const uint32_t past = end + 2;
+  if (last > start) return MoveLastRunEnd(past);
+  if (HasRoomForRun(GetFkpSizeAvailable(), false, 0)) return AddFinalFkpEntry(past, 0, nullptr, 0);
+  return CreateNewFkpAndPopulate(kNotSet, last, past, 0, nullptr);
+}
+
+BrmResult DPapx::CloseOpenRun(uint32_t start) {
+  BrmResult result = SwitchToLastPage(nullptr);
+  if (result != NO_ERROR) return result;
+  const uint32_t count = GetFkpEntryCount();
+  if (count == 0 || RunBoundary(count) <= start) return NO_ERROR;
+  if (count == 1 && bteCount < 2) return MoveLastRunEnd(start);
+  return RemoveLastRunLogged();
+}
+
+BrmResult DPapx::AddText(uint32_t start, uint32_t end, uint32_t reference) {
+  const BrmResult result = CloseOpenRun(start);
+  return result == NO_ERROR ? DPx::AddText(start, end, reference) : result;
+}
+
+BrmResult DPapx::RemoveLastChar(uint32_t position) {
+  if (position > UINT32_MAX - 4) return generalErrInvalidParameter;
+  BrmResult result = SwitchToLastPage(nullptr);
+  if (result != NO_ERROR) return result;
+  const uint32_t count = GetFkpEntryCount();
+  if (count == 0 || RunBoundary(count) != position + 4) return DPx::RemoveLastChar(position);
+  if (RunBoundary(count - 1) < position || (count == 1 && bteCount < 2)) return MoveLastRunEnd(position + 2);
+  return RemoveLastRunLogged();
+}
 
 BrmResult DPapx::FormatParagraph(uint32_t position, const uint8_t* newGrpprl, uint32_t newLength,
                                  const uint8_t* oldGrpprl, uint32_t oldLength, bool* done) {
