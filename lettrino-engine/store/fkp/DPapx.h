@@ -20,6 +20,11 @@ class DPapx : public DPx {
                             uint32_t oldLength, bool* done);
   // Typed paragraph marks never take only a character away.
   BrmResult AppendText(uint32_t start, uint32_t end) override;
+  // Typed text's runs start where the text starts: a stretch between the last run and the text (the
+  // stream's other data) gets a run of its own first, as readers match a paragraph's or a row's start
+  // against the file position of its first character. A start past end (the continuation of a copy)
+  // covers no stretch.
+  //
   // Text appended without a paragraph mark, [start, end), is covered by an open run: a run without
   // properties reaching one character past it, so that a reader looking for the paragraph's end from
   // its piece goes on to the next piece (a run ending where a piece ends reads as a paragraph end).
@@ -27,8 +32,8 @@ class DPapx : public DPx {
   // and covers what it covered.
   BrmResult CoverTextWithoutMark(uint32_t start, uint32_t end);
   BrmResult AddText(uint32_t start, uint32_t end, uint32_t reference) override;
-  // Backspace over the text an open run covers keeps it one character past the text left, or takes
-  // it away when it covers none.
+  // Backspace over typed text: a run keeping text before the removed character ends one character
+  // past that text (an open run); a run left without text goes, its removal logged in the change.
   BrmResult RemoveLastChar(uint32_t position) override;
 
  protected:
@@ -41,7 +46,10 @@ class DPapx : public DPx {
 
  private:
   // The last run, when it reaches past start (an open run), goes before a run starting there is added.
-  BrmResult CloseOpenRun(uint32_t start);
+  BrmResult CloseOpenRun(uint32_t start, bool* closed);
+  // A run without properties ending at end, on the last page or a new one.
+  BrmResult AddBareRun(uint32_t end);
+  BrmResult CoverGapBefore(uint32_t start);
 };
 
 }  // namespace lettrino
