@@ -292,9 +292,10 @@ std::vector<ParagraphRuns> ReadParagraphRuns(const std::vector<std::string>& fil
 }
 
 // Text typed inside paragraphs (no mark of its own) lies in paragraph runs of the saved file, and no
-// run ends inside it: after typing in a paragraph, after typing a mark and text behind it, and after
-// backspace over typed text and marks; undo of everything gives back the original runs, redo the
-// edited ones. antiword reads the typed words, and the saved file reopens with its text.
+// run ends inside it: after typing in a paragraph, after typing a mark and text behind it, after
+// backspace over typed text and marks (also in a change that ends after its mark was taken back);
+// undo of everything gives back the original runs, redo the edited ones. antiword reads the typed
+// words, and the saved file reopens with its text.
 TEST(WordModelSave, TextTypedInsideAParagraphLiesInParagraphRuns) {
   for (const char* fixture : {"plain.doc", "tables.doc"}) {
     SCOPED_TRACE(fixture);
@@ -308,9 +309,10 @@ TEST(WordModelSave, TextTypedInsideAParagraphLiesInParagraphRuns) {
     ASSERT_EQ(doc.Type(1, 1, u"Quo\rkka"), NO_ERROR);
     ASSERT_EQ(doc.Type({{12, 12, u"w\ry"}, {14, 15, u""}, {13, 14, u""}, {13, 13, u"v"}}), NO_ERROR);
     ASSERT_EQ(doc.Type(16, 16, u"Gnu"), NO_ERROR);
+    ASSERT_EQ(doc.Type({{20, 20, u"ab\r"}, {22, 23, u""}}), NO_ERROR);
     const std::u16string text = doc.MainText();
     EXPECT_EQ(text.substr(1, 7), u"Quo\rkka");
-    EXPECT_EQ(text.substr(10, 10), u"ZewvbrGnua");
+    EXPECT_EQ(text.substr(10, 12), u"ZewvbrGnuaab");
     for (const auto& [copy, step] : {std::pair<std::string, int>{edited, 0}, {undone, -1}, {redone, 1}}) {
       if (step < 0) ASSERT_EQ(UndoAll(&doc.model), NO_ERROR);
       if (step > 0) ASSERT_EQ(RedoAll(&doc.model), NO_ERROR);
