@@ -42,17 +42,15 @@ struct Reading {
   std::string salt, text, error;
 };
 
-// The oracle's readings of files (with their passwords, "" for none), in the order given.
-std::vector<Reading> ReadSaved(const std::vector<std::pair<std::string, std::string>>& files) {
-  std::vector<std::string> args;
-  for (const auto& file : files) {
-    args.push_back(file.first);
-    args.push_back(file.second);
-  }
+// Runs python oracle script over args and hands each answer line "<n> <kind> <rest>" about one of count
+// files to take(reading n, kind, the rest as words); returns the readings.
+template <typename ReadingT, typename Take>
+std::vector<ReadingT> ReadNumberedLines(const std::string& script, const std::vector<std::string>& args,
+                                        size_t count, Take take) {
   std::string out;
-  const std::string script = officina::test::SourceDir() + "/lettrino-engine/doc/tests/saved_docs_oracle.py";
-  EXPECT_EQ(officina::test::RunPythonCached(script, args, &out), 0) << out;
-  std::vector<Reading> readings(files.size());
+  const std::string path = officina::test::SourceDir() + "/lettrino-engine/doc/tests/" + script;
+  EXPECT_EQ(officina::test::RunPythonCached(path, args, &out), 0) << out;
+  std::vector<ReadingT> readings(count);
   std::istringstream lines(out);
   std::string line;
   while (std::getline(lines, line)) {
@@ -60,23 +58,34 @@ std::vector<Reading> ReadSaved(const std::vector<std::pair<std::string, std::str
     size_t n = 0;
     std::string kind;
     words >> n >> kind;
-    if (n >= readings.size()) continue;
-    Reading& r = readings[n];
-    if (kind == "stream") {
-      std::string path, digest;
-      words >> path >> digest;
-      r.streams[path] = digest;
-    } else if (kind == "creator") {
-      words >> r.creator36 >> r.creator40 >> r.flags;
-    } else if (kind == "salt") {
-      words >> r.salt;
-    } else if (kind == "text") {
-      words >> r.text;
-    } else if (kind == "error") {
-      std::getline(words, r.error);
-    }
+    if (n < readings.size()) take(&readings[n], kind, words);
   }
   return readings;
+}
+
+// The oracle's readings of files (with their passwords, "" for none), in the order given.
+std::vector<Reading> ReadSaved(const std::vector<std::pair<std::string, std::string>>& files) {
+  std::vector<std::string> args;
+  for (const auto& file : files) {
+    args.push_back(file.first);
+    args.push_back(file.second);
+  }
+  return ReadNumberedLines<Reading>("saved_docs_oracle.py", args, files.size(),
+                                    [](Reading* r, const std::string& kind, std::istringstream& words) {
+                                      if (kind == "stream") {
+                                        std::string path, digest;
+                                        words >> path >> digest;
+                                        r->streams[path] = digest;
+                                      } else if (kind == "creator") {
+                                        words >> r->creator36 >> r->creator40 >> r->flags;
+                                      } else if (kind == "salt") {
+                                        words >> r->salt;
+                                      } else if (kind == "text") {
+                                        words >> r->text;
+                                      } else if (kind == "error") {
+                                        std::getline(words, r->error);
+                                      }
+                                    });
 }
 
 bool IsRewrittenStream(const std::string& path) {
@@ -270,25 +279,14 @@ struct ParagraphRuns {
 };
 
 std::vector<ParagraphRuns> ReadParagraphRuns(const std::vector<std::string>& files) {
-  std::string out;
-  const std::string script = officina::test::SourceDir() + "/lettrino-engine/doc/tests/paragraph_runs_oracle.py";
-  EXPECT_EQ(officina::test::RunPythonCached(script, files, &out), 0) << out;
-  std::vector<ParagraphRuns> readings(files.size());
-  std::istringstream lines(out);
-  std::string line;
-  while (std::getline(lines, line)) {
-    std::istringstream words(line);
-    size_t n = 0;
-    std::string kind;
-    words >> n >> kind;
-    if (n >= readings.size()) continue;
-    ParagraphRuns& r = readings[n];
-    if (kind == "runs") std::getline(words, r.runs);
-    if (kind == "uncovered") words >> r.uncovered;
-    if (kind == "falseends") words >> r.falseEnds;
-    if (kind == "error") std::getline(words, r.error);
-  }
-  return readings;
+  return ReadNumberedLines<ParagraphRuns>(
+      "paragraph_runs_oracle.py", files, files.size(),
+      [](ParagraphRuns* r, const std::string& kind, std::istringstream& words) {
+        if (kind == "runs") std::getline(words, r->runs);
+        if (kind == "uncovered") words >> r->uncovered;
+        if (kind == "falseends") words >> r->falseEnds;
+        if (kind == "error") std::getline(words, r->error);
+      });
 }
 
 // Text typed inside paragraphs (no mark of its own) lies in paragraph runs of the saved file, and no

@@ -249,6 +249,8 @@ class DPx : public DDataObject {
   BrmResult ReadEntryForward(Change* change);
   BrmResult ReadBytesAt(uint32_t position, uint32_t size, std::vector<uint8_t>* bytes);
   BrmResult SeekToChange(uint32_t changeNumber);
+  // The entry that adds run r of the current page: for run 0 the page with it, else the run.
+  BrmResult AdditionOfRun(uint32_t r, Change* change) const;
   // Logs an entry that undoes by redoing change and redoes by undoing it.
   BrmResult LogUndone(const Change& change);
 

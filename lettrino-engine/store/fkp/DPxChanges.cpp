@@ -396,36 +396,36 @@ BrmResult DPx::ComputeChangeFromFormatState() {
     Put32(&moved.first, grown);
     result = LogChange(moved);
   }
-  std::vector<uint8_t> grpprl;
+  Change added;
   for (uint32_t r = stored.run + 1; result == NO_ERROR && r < GetFkpEntryCount(); ++r) {
-    Change run;
-    run.type = kNewRun;
-    run.a = RunBoundary(r + 1);
-    run.newOffset = DescriptorOffset(r);
-    result = ReadStored(run.newOffset, &run.first);
-    if (result == NO_ERROR) result = LogChange(run);
+    result = AdditionOfRun(r, &added);
+    if (result == NO_ERROR) result = LogChange(added);
   }
   for (uint32_t b = stored.bte + 1; result == NO_ERROR && b < bteCount; ++b) {
     result = GetBteByIndex(b, nullptr, nullptr, &page);
     if (result == NO_ERROR) result = SwitchFkpsByPage(page);
     if (result != NO_ERROR || GetFkpEntryCount() == 0) break;
-    Change first;
-    first.type = kNewPage;
-    first.a = page;
-    first.b = RunBoundary(0);
-    first.c = RunBoundary(1);
-    result = ReadStored(DescriptorOffset(0), &first.first);
-    if (result == NO_ERROR) result = LogChange(first);
-    for (uint32_t r = 1; result == NO_ERROR && r < GetFkpEntryCount(); ++r) {
-      Change run;
-      run.type = kNewRun;
-      run.a = RunBoundary(r + 1);
-      run.newOffset = DescriptorOffset(r);
-      result = ReadStored(run.newOffset, &run.first);
-      if (result == NO_ERROR) result = LogChange(run);
+    for (uint32_t r = 0; result == NO_ERROR && r < GetFkpEntryCount(); ++r) {
+      result = AdditionOfRun(r, &added);
+      if (result == NO_ERROR) result = LogChange(added);
     }
   }
   return result;
+}
+
+BrmResult DPx::AdditionOfRun(uint32_t r, Change* change) const {
+  *change = Change();
+  if (r == 0) {
+    change->type = kNewPage;
+    change->a = currentPage;
+    change->b = RunBoundary(0);
+    change->c = RunBoundary(1);
+    return ReadStored(DescriptorOffset(0), &change->first);
+  }
+  change->type = kNewRun;
+  change->a = RunBoundary(r + 1);
+  change->newOffset = DescriptorOffset(r);
+  return ReadStored(change->newOffset, &change->first);
 }
 
 BrmResult DPx::LogUndone(const Change& change) {
@@ -444,18 +444,7 @@ BrmResult DPx::RemoveLastRunLogged() {
   const uint32_t crun = GetFkpEntryCount();
   if (crun == 0 || (crun == 1 && bteCount < 2)) return wdmErrCantFindAffectedFkpRange;
   Change added;
-  if (crun > 1) {
-    added.type = kNewRun;
-    added.a = RunBoundary(crun);
-    added.newOffset = DescriptorOffset(crun - 1);
-    result = ReadStored(added.newOffset, &added.first);
-  } else {
-    added.type = kNewPage;
-    added.a = currentPage;
-    added.b = RunBoundary(0);
-    added.c = RunBoundary(1);
-    result = ReadStored(DescriptorOffset(0), &added.first);
-  }
+  result = AdditionOfRun(crun - 1, &added);
   if (result == NO_ERROR) result = UndoChange(added);
   ClearFkpCache();
   ClearBteCache();
