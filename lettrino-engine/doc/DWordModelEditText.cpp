@@ -112,7 +112,8 @@ BrmResult DWordModel::AddText(unsigned documentCp, unsigned documentEnd, unsigne
     const auto chunk = static_cast<uint32_t>(finished ? before : before - text->size());
     if (chunk == 0 || bytes != 2 * chunk) return wdmErrUnknown;
     const uint32_t fcEnd = fc + bytes;
-    if (paragraphEnd) rc = paragraphPages->AddText(fc, fcEnd, paragraphBaseFc);
+    rc = paragraphEnd ? paragraphPages->AddText(fc, fcEnd, paragraphBaseFc)
+                      : paragraphPages->CoverTextWithoutMark(fc, fcEnd);
     if (rc == NO_ERROR) {
       uint8_t override[DPx::kGrpprlBufferSize];
       uint32_t overrideLength = 0;

@@ -517,11 +517,10 @@ std::string Joined(const std::vector<std::string>& paragraphs, bool quoted) {
 }
 
 // LibreOffice (the word digest, one conversion of every file): the saved main story is the scenario's
-// text, as the reopened model displays it, then the original's text as LibreOffice reads it in the
-// original; every other story reads as in the original. The main story is compared as one text: once
-// a hyperlink field is set, LibreOffice no longer takes any table of the saved document for a table
-// (it joins the cells and the next paragraph into one; antiword and the model read the rows), a fault
-// of the saved document that is not mended yet.
+// text, as the reopened model displays it (compared as one text: the scenario's cells and paragraphs
+// are displayed by the model and read by LibreOffice in different units), then the original's
+// paragraphs as LibreOffice reads them in the original, tables and all; every other story reads as in
+// the original.
 void ExpectLibreOfficeReadsTheScenario(const std::vector<Outcome>& outcomes) {
   std::vector<std::string> files;
   for (const Outcome& o : outcomes) files.insert(files.end(), {o.original, o.readable});
@@ -545,10 +544,12 @@ void ExpectLibreOfficeReadsTheScenario(const std::vector<Outcome>& outcomes) {
     ASSERT_EQ(problem, "");
     ASSERT_GE(ours.size(), kept.size());
     const std::string scenario = ours.substr(0, ours.size() - kept.size());
-    const std::string theirs = Joined(saved.stories["main"], true), theirsKept = Joined(original.stories["main"], true);
-    ASSERT_GE(theirs.size(), theirsKept.size());
-    EXPECT_EQ(theirs.substr(0, theirs.size() - theirsKept.size()), scenario);
-    EXPECT_EQ(theirs.substr(theirs.size() - theirsKept.size()), theirsKept);
+    const std::vector<std::string>& paragraphs = saved.stories["main"];
+    const std::vector<std::string>& theirsKept = original.stories["main"];
+    ASSERT_GE(paragraphs.size(), theirsKept.size());
+    const auto scenarioEnd = paragraphs.end() - static_cast<long>(theirsKept.size());
+    EXPECT_EQ(Joined(std::vector<std::string>(paragraphs.begin(), scenarioEnd), true), scenario);
+    EXPECT_EQ(std::vector<std::string>(scenarioEnd, paragraphs.end()), theirsKept);
     for (const char* story : {"footnotes", "endnotes", "comments", "textboxes"})
       EXPECT_EQ(saved.stories[story], original.stories[story]) << story;
     EXPECT_EQ(saved.commentInitials, original.commentInitials);

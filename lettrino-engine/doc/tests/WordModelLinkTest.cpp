@@ -2,6 +2,8 @@
 // fixtures/make_link_doc.py): tables of cases read back after the command, after undo and after redo,
 // and from saved copies read by antiword and by the model opening them again.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <functional>
@@ -573,6 +575,32 @@ TEST(WordModelLink, SavedCopiesKeepFieldsAndBookmarks) {
   EXPECT_EQ(lines[unlinked], (std::vector<std::string>{"L http://example.com/ Example", "L http://left.org/ Left",
                                                        "L http://right.org/ Right", "B Fast quick",
                                                        "B Target Marked", "R Target 1"}));
+}
+
+// A link set on the first word of a document holding a table, the copy saved: LibreOffice still reads
+// the table's rows as a table (the link's field marks must not unsettle the paragraphs after them).
+TEST(WordModelLink, ALinkLeavesTheTableAfterItATableForLibreOffice) {
+  // One folder for every run, so that LibreOffice's answer is kept while the copy stays the same.
+  const std::string scratch = officina::test::MakeTempDir();
+  const std::string folder = scratch.substr(0, scratch.rfind('/')) + "/word_link_table_copy";
+  ::mkdir(folder.c_str(), 0700);
+  const std::string copy = folder + "/linked_table.doc";
+  ::unlink(copy.c_str());
+  {
+    LinkDocument d(officina::test::SourceDir() + "/lettrino-engine/doc/tests/fixtures/edits.doc");
+    ASSERT_EQ(d.opened, NO_ERROR);
+    ASSERT_EQ(d.Select({{0, 4}}), NO_ERROR);
+    const WideText address(u"http://example.com/first");
+    ASSERT_EQ(d.model.SetHyperlink(&address, nullptr), NO_ERROR);
+    VFile file;
+    ASSERT_EQ(file.Init(copy.c_str()), NO_ERROR);
+    ASSERT_EQ(d.model.CopyFileAs(&file), NO_ERROR);
+  }
+  if (!officina::test::LibreOfficeAvailable()) GTEST_SKIP() << officina::test::kLibreOfficeAbsent;
+  std::string answer;
+  const std::string script = officina::test::SourceDir() + "/lettrino-engine/doc/tests/lo_story_texts.py";
+  ASSERT_EQ(officina::test::RunPythonCached(script, {"--tables", copy}, &answer), 0) << answer;
+  EXPECT_EQ(LinesByFile(answer)[copy], (std::vector<std::string>{"W 1 2,2 A1;B1/A2;B2"})) << answer;
 }
 
 }  // namespace link_tests

@@ -16,6 +16,7 @@
 #include "lettrino-engine/store/DWordState.h"
 #include "lettrino-engine/store/tests/support/FakeExtender.h"
 #include "lettrino-engine/tests/support/AntiwordText.h"
+#include "lettrino-engine/tests/support/ChangeHistory.h"
 #include "package/filereplace/FileReplace.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VString.h"
@@ -41,17 +42,15 @@ struct Reading {
   std::string salt, text, error;
 };
 
-// The oracle's readings of files (with their passwords, "" for none), in the order given.
-std::vector<Reading> ReadSaved(const std::vector<std::pair<std::string, std::string>>& files) {
-  std::vector<std::string> args;
-  for (const auto& file : files) {
-    args.push_back(file.first);
-    args.push_back(file.second);
-  }
+// Runs python oracle script over args and hands each answer line "<n> <kind> <rest>" about one of count
+// files to take(reading n, kind, the rest as words); returns the readings.
+template <typename ReadingT, typename Take>
+std::vector<ReadingT> ReadNumberedLines(const std::string& script, const std::vector<std::string>& args,
+                                        size_t count, Take take) {
   std::string out;
-  const std::string script = officina::test::SourceDir() + "/lettrino-engine/doc/tests/saved_docs_oracle.py";
-  EXPECT_EQ(officina::test::RunPythonCached(script, args, &out), 0) << out;
-  std::vector<Reading> readings(files.size());
+  const std::string path = officina::test::SourceDir() + "/lettrino-engine/doc/tests/" + script;
+  EXPECT_EQ(officina::test::RunPythonCached(path, args, &out), 0) << out;
+  std::vector<ReadingT> readings(count);
   std::istringstream lines(out);
   std::string line;
   while (std::getline(lines, line)) {
@@ -59,23 +58,34 @@ std::vector<Reading> ReadSaved(const std::vector<std::pair<std::string, std::str
     size_t n = 0;
     std::string kind;
     words >> n >> kind;
-    if (n >= readings.size()) continue;
-    Reading& r = readings[n];
-    if (kind == "stream") {
-      std::string path, digest;
-      words >> path >> digest;
-      r.streams[path] = digest;
-    } else if (kind == "creator") {
-      words >> r.creator36 >> r.creator40 >> r.flags;
-    } else if (kind == "salt") {
-      words >> r.salt;
-    } else if (kind == "text") {
-      words >> r.text;
-    } else if (kind == "error") {
-      std::getline(words, r.error);
-    }
+    if (n < readings.size()) take(&readings[n], kind, words);
   }
   return readings;
+}
+
+// The oracle's readings of files (with their passwords, "" for none), in the order given.
+std::vector<Reading> ReadSaved(const std::vector<std::pair<std::string, std::string>>& files) {
+  std::vector<std::string> args;
+  for (const auto& file : files) {
+    args.push_back(file.first);
+    args.push_back(file.second);
+  }
+  return ReadNumberedLines<Reading>("saved_docs_oracle.py", args, files.size(),
+                                    [](Reading* r, const std::string& kind, std::istringstream& words) {
+                                      if (kind == "stream") {
+                                        std::string path, digest;
+                                        words >> path >> digest;
+                                        r->streams[path] = digest;
+                                      } else if (kind == "creator") {
+                                        words >> r->creator36 >> r->creator40 >> r->flags;
+                                      } else if (kind == "salt") {
+                                        words >> r->salt;
+                                      } else if (kind == "text") {
+                                        words >> r->text;
+                                      } else if (kind == "error") {
+                                        std::getline(words, r->error);
+                                      }
+                                    });
 }
 
 bool IsRewrittenStream(const std::string& path) {
@@ -104,20 +114,29 @@ struct SavedDocument {
     BrmResult rc = model.StartLinkedChange(kChangeText, true);
     return rc == NO_ERROR ? model.EndLinkedChange() : rc;
   }
-  // Replaces [start, end) of the main story by text in a change of its own, as typing does.
-  BrmResult Type(unsigned start, unsigned end, const std::u16string& text) {
-    VString string;
-    string.SetString(reinterpret_cast<const unsigned short*>(text.data()), static_cast<unsigned>(text.size()),
-                     VString::kEncodingUTF16LE);
+  struct Keystroke {
+    unsigned start, end;
+    std::u16string text;
+  };
+  // Replaces ranges of the main story by texts one after the other in one change, as typing does
+  // (typing and backspace at the typed text's end go on in the change the first one began).
+  BrmResult Type(const std::vector<Keystroke>& keys) {
     BrmResult rc = model.SetDataDomain(kDomainMain);
     if (rc == NO_ERROR) rc = model.StartLinkedChange(kChangeText, true);
-    DSelection document{start, end};
-    DSelection story{start, end};
-    if (rc == NO_ERROR) rc = model.EditText(&document, &story, &string, model.GetDataChangeMessage(), 0);
-    if (rc == NO_ERROR) rc = model.BroadcastDataChange();
+    for (const Keystroke& key : keys) {
+      VString string;
+      string.SetString(reinterpret_cast<const unsigned short*>(key.text.data()),
+                       static_cast<unsigned>(key.text.size()), VString::kEncodingUTF16LE);
+      DSelection document{key.start, key.end};
+      DSelection story{key.start, key.end};
+      if (rc == NO_ERROR) rc = model.EditText(&document, &story, &string, model.GetDataChangeMessage(), 0);
+      if (rc == NO_ERROR) rc = model.BroadcastDataChange();
+    }
     if (rc == NO_ERROR) rc = model.EndLinkedChange();
     return rc;
   }
+  // Replaces [start, end) of the main story by text in a change of its own.
+  BrmResult Type(unsigned start, unsigned end, const std::u16string& text) { return Type({{start, end, text}}); }
   unsigned ChangeNumber() {
     DWordState* state = nullptr;
     return model.GetWordStatePointer(&state) == NO_ERROR && state != nullptr ? state->GetCurrentChangeNumber()
@@ -249,6 +268,67 @@ TEST(WordModelSave, TextEditsAreReadInTheSavedFile) {
       if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) letters += c;
     }
     EXPECT_EQ(letters, expected[name[0] == 'p' ? 0 : 1]) << name;
+  }
+}
+
+// How the paragraph runs of files cover their text (python3-olefile): per file its runs' count and
+// digest, the characters in no run and the characters other than marks a run ends at.
+struct ParagraphRuns {
+  std::string runs, error;
+  int uncovered = -1, falseEnds = -1;
+};
+
+std::vector<ParagraphRuns> ReadParagraphRuns(const std::vector<std::string>& files) {
+  return ReadNumberedLines<ParagraphRuns>(
+      "paragraph_runs_oracle.py", files, files.size(),
+      [](ParagraphRuns* r, const std::string& kind, std::istringstream& words) {
+        if (kind == "runs") std::getline(words, r->runs);
+        if (kind == "uncovered") words >> r->uncovered;
+        if (kind == "falseends") words >> r->falseEnds;
+        if (kind == "error") std::getline(words, r->error);
+      });
+}
+
+// Text typed inside paragraphs (no mark of its own) lies in paragraph runs of the saved file, and no
+// run ends inside it: after typing in a paragraph, after typing a mark and text behind it, after
+// backspace over typed text and marks (also in a change that ends after its mark was taken back);
+// undo of everything gives back the original runs, redo the edited ones. antiword reads the typed
+// words, and the saved file reopens with its text.
+TEST(WordModelSave, TextTypedInsideAParagraphLiesInParagraphRuns) {
+  for (const char* fixture : {"plain.doc", "tables.doc"}) {
+    SCOPED_TRACE(fixture);
+    SavedDocument doc(Fixture(fixture));
+    ASSERT_EQ(doc.Open(), NO_ERROR);
+    const std::string folder = officina::test::MakeTempDir();
+    const std::string original = folder + "/original.doc", edited = folder + "/edited.doc",
+                      undone = folder + "/undone.doc", redone = folder + "/redone.doc";
+    ASSERT_TRUE(officina::test::WriteFileBytes(original, doc.original));
+    ASSERT_EQ(doc.Type({{3, 3, u"Zebrax"}, {8, 9, u""}}), NO_ERROR);
+    ASSERT_EQ(doc.Type(1, 1, u"Quo\rkka"), NO_ERROR);
+    ASSERT_EQ(doc.Type({{12, 12, u"w\ry"}, {14, 15, u""}, {13, 14, u""}, {13, 13, u"v"}}), NO_ERROR);
+    ASSERT_EQ(doc.Type(16, 16, u"Gnu"), NO_ERROR);
+    ASSERT_EQ(doc.Type({{20, 20, u"ab\r"}, {22, 23, u""}}), NO_ERROR);
+    const std::u16string text = doc.MainText();
+    EXPECT_EQ(text.substr(1, 7), u"Quo\rkka");
+    EXPECT_EQ(text.substr(10, 12), u"ZewvbrGnuaab");
+    for (const auto& [copy, step] : {std::pair<std::string, int>{edited, 0}, {undone, -1}, {redone, 1}}) {
+      if (step < 0) ASSERT_EQ(UndoAll(&doc.model), NO_ERROR);
+      if (step > 0) ASSERT_EQ(RedoAll(&doc.model), NO_ERROR);
+      VFile file;
+      ASSERT_EQ(file.Init(copy.c_str()), NO_ERROR);
+      ASSERT_EQ(doc.model.CopyFileAs(&file), NO_ERROR);
+    }
+    EXPECT_EQ(ReopenedText(redone), text);
+    const std::vector<ParagraphRuns> runs = ReadParagraphRuns({original, edited, undone, redone});
+    for (const ParagraphRuns& r : runs) {
+      EXPECT_EQ(r.error, "");
+      EXPECT_EQ(r.uncovered, 0);
+      EXPECT_EQ(r.falseEnds, 0);
+    }
+    EXPECT_EQ(runs[2].runs, runs[0].runs);
+    EXPECT_EQ(runs[3].runs, runs[1].runs);
+    const std::vector<Reading> readings = ReadSaved({{redone, ""}});
+    EXPECT_EQ(readings[0].text, LettersOutsideFieldCodes(text));
   }
 }
 

@@ -282,6 +282,39 @@ TEST(WordModelTableEdit, RefusedInsertionsChangeNothing) {
   EXPECT_FALSE(undo);
 }
 
+// antiword matches the rows it finds in the paragraph runs, in file order, one after the other against
+// the text, each from the file position of its first cell's run: a table inserted after every other
+// table (at Omega) is read as rows once those runs start where the row's text starts, the texts typed
+// into its second cells on their rows. (Text typed into a row's first cell later lies before the row's
+// start in the file, and antiword shows it above the row; a table inserted before another one comes
+// after it in the file, and antiword reads no rows there at all.)
+TEST(WordModelTableEdit, ATableInsertedAfterTheOthersIsReadAsRowsByAntiword) {
+  const std::string copy = officina::test::MakeTempDir() + "/table_at_end.doc";
+  {
+    TableDocument d(FixturePath());
+    ASSERT_EQ(d.opened, NO_ERROR);
+    constexpr unsigned kOmega = 39;
+    ASSERT_EQ(d.Select({{kOmega, kOmega}}), NO_ERROR);
+    ASSERT_EQ(d.model.InsertTable(2, 2), NO_ERROR);
+    for (const auto& [at, text] : {std::pair<unsigned, const char*>{kOmega + 4, "Y2"}, {kOmega + 1, "Y1"}}) {
+      ASSERT_EQ(d.Select({{at, at}}), NO_ERROR);
+      VString typed;
+      typed.Copy(text, VString::kEncodingWindows1252);
+      ASSERT_EQ(d.model.SetText(&typed, 0), NO_ERROR);
+    }
+    EXPECT_EQ(d.Text(), "Alpha one|Beta two|Gamma|A1#B1##A2#B2###Y1###Y2##Omega|");
+    VFile file;
+    ASSERT_EQ(file.Init(copy.c_str()), NO_ERROR);
+    ASSERT_EQ(d.model.CopyFileAs(&file), NO_ERROR);
+  }
+  std::string answer;
+  const std::string script = officina::test::SourceDir() + "/lettrino-engine/doc/tests/antiword_lines.py";
+  ASSERT_EQ(officina::test::RunPythonCached(script, {copy}, &answer), 0) << answer;
+  EXPECT_EQ(answer,
+            "0 line Alpha one\n0 line Beta two\n0 line Gamma\n0 line |A1 |B1 |\n0 line |A2 |B2 |\n"
+            "0 line | |Y1 |\n0 line | |Y2 |\n0 line Omega\n");
+}
+
 TEST(WordModelTableEdit, ColumnCommandsShowTheUnavailableMessage) {
   TableDocument d(FixturePath());
   ASSERT_EQ(d.opened, NO_ERROR);

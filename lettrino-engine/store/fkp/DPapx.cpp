@@ -1,5 +1,6 @@
 #include "lettrino-engine/store/fkp/DPapx.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "lettrino-engine/store/fkp/DChpx.h"
@@ -65,6 +66,63 @@ BrmResult DPapx::FormatParagraph(uint32_t position, const uint8_t* newGrpprl, ui
   const uint32_t start = RunBoundary(run);
   const uint32_t end = RunBoundary(run + 1);
   return FormatRange(start, end, newGrpprl, newLength, oldGrpprl, oldLength, done, nullptr);
+}
+
+BrmResult DPapx::AddBareRun(uint32_t end) {
+  BrmResult result = SwitchToLastPage(nullptr);
+  if (result != NO_ERROR) return result;
+  if (HasRoomForRun(GetFkpSizeAvailable(), false, 0)) return AddFinalFkpEntry(end, 0, nullptr, 0);
+  return CreateNewFkpAndPopulate(kNotSet, RunBoundary(GetFkpEntryCount()), end, 0, nullptr);
+}
+
+BrmResult DPapx::CoverGapBefore(uint32_t start) {
+  BrmResult result = SwitchToLastPage(nullptr);
+  if (result != NO_ERROR) return result;
+  const uint32_t count = GetFkpEntryCount();
+  if (count == 0 || RunBoundary(count) >= start) return NO_ERROR;
+  return AddBareRun(start);
+}
+
+BrmResult DPapx::CoverTextWithoutMark(uint32_t start, uint32_t end) {
+  if (end < start || end > UINT32_MAX - 2) return generalErrInvalidParameter;
+  BrmResult result = SwitchToLastPage(nullptr);
+  if (result != NO_ERROR) return result;
+  const uint32_t count = GetFkpEntryCount();
+  if (count == 0) return NO_ERROR;
+  if (RunBoundary(count) > start) return MoveLastRunEnd(end + 2);
+  result = CoverGapBefore(start);
+  return result == NO_ERROR ? AddBareRun(end + 2) : result;
+}
+
+BrmResult DPapx::CloseOpenRun(uint32_t start, bool* closed) {
+  *closed = false;
+  BrmResult result = SwitchToLastPage(nullptr);
+  if (result != NO_ERROR) return result;
+  const uint32_t count = GetFkpEntryCount();
+  if (count == 0 || RunBoundary(count) <= start) return NO_ERROR;
+  *closed = true;
+  if (count == 1 && bteCount < 2) return MoveLastRunEnd(start);
+  return RemoveLastRunLogged();
+}
+
+BrmResult DPapx::AddText(uint32_t start, uint32_t end, uint32_t reference) {
+  bool closed = false;
+  BrmResult result = CloseOpenRun(start, &closed);
+  if (result == NO_ERROR && !closed && start < end) result = CoverGapBefore(start);
+  return result == NO_ERROR ? DPx::AddText(start, end, reference) : result;
+}
+
+BrmResult DPapx::RemoveLastChar(uint32_t position) {
+  if (position > UINT32_MAX - 4) return generalErrInvalidParameter;
+  BrmResult result = SwitchToLastPage(nullptr);
+  if (result != NO_ERROR) return result;
+  const uint32_t count = GetFkpEntryCount();
+  if (count == 0) return NO_ERROR;
+  const uint32_t end = RunBoundary(count);
+  if (end != position + 2 && end != position + 4) return NO_ERROR;
+  if (RunBoundary(count - 1) < position) return end == position + 2 ? NO_ERROR : MoveLastRunEnd(position + 2);
+  if (count == 1 && bteCount < 2) return MoveLastRunEnd(position);
+  return RemoveLastRunLogged();
 }
 
 }  // namespace lettrino

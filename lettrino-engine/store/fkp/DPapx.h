@@ -20,6 +20,21 @@ class DPapx : public DPx {
                             uint32_t oldLength, bool* done);
   // Typed paragraph marks never take only a character away.
   BrmResult AppendText(uint32_t start, uint32_t end) override;
+  // Typed text's runs start where the text starts: a stretch between the last run and the text (the
+  // stream's other data) gets a run of its own first, as readers match a paragraph's or a row's start
+  // against the file position of its first character. A start past end (the continuation of a copy)
+  // covers no stretch.
+  //
+  // Text appended without a paragraph mark, [start, end), is covered by an open run: a run without
+  // properties reaching one character past it, so that a reader looking for the paragraph's end from
+  // its piece goes on to the next piece (a run ending where a piece ends reads as a paragraph end).
+  // The open run grows with the text typed after it; the run of the next appended mark takes its place
+  // and covers what it covered.
+  BrmResult CoverTextWithoutMark(uint32_t start, uint32_t end);
+  BrmResult AddText(uint32_t start, uint32_t end, uint32_t reference) override;
+  // Backspace over typed text: a run keeping text before the removed character ends one character
+  // past that text (an open run); a run left without text goes, its removal logged in the change.
+  BrmResult RemoveLastChar(uint32_t position) override;
 
  protected:
   bool LocateGrpprl(const uint8_t* page, uint32_t offset, uint32_t* at, uint32_t* length) const override;
@@ -28,6 +43,13 @@ class DPapx : public DPx {
   void WriteStored(uint8_t* page, uint32_t offset, uint32_t length, const uint8_t* grpprl) const override;
   uint32_t GrpprlAreaEnd() const override { return kPageSize - 2; }
   bool HasRoomForRun(uint32_t available, bool newGrpprl, uint32_t length) const override;
+
+ private:
+  // The last run, when it reaches past start (an open run), goes before a run starting there is added.
+  BrmResult CloseOpenRun(uint32_t start, bool* closed);
+  // A run without properties ending at end, on the last page or a new one.
+  BrmResult AddBareRun(uint32_t end);
+  BrmResult CoverGapBefore(uint32_t start);
 };
 
 }  // namespace lettrino

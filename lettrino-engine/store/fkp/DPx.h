@@ -226,6 +226,11 @@ class DPx : public DDataObject {
   // Zeroes a stored grpprl no run points at.
   void ForgetGrpprl(uint32_t offset);
   BrmResult MoveLastRunEnd(uint32_t end);
+  // Takes the last run away (with its page when it is the page's only run) as a logged step of the
+  // change that watches the typed runs: what the change made so far is logged first, the removal
+  // after it as the undoing of the run's (or page's) addition, and the change watches the pages the
+  // removal leaves. Needs another run before it (on its page or an earlier one).
+  BrmResult RemoveLastRunLogged();
 
  private:
   struct FormatState {
@@ -244,6 +249,10 @@ class DPx : public DDataObject {
   BrmResult ReadEntryForward(Change* change);
   BrmResult ReadBytesAt(uint32_t position, uint32_t size, std::vector<uint8_t>* bytes);
   BrmResult SeekToChange(uint32_t changeNumber);
+  // The entry that adds run r of the current page: for run 0 the page with it, else the run.
+  BrmResult AdditionOfRun(uint32_t r, Change* change) const;
+  // Logs an entry that undoes by redoing change and redoes by undoing it.
+  BrmResult LogUndone(const Change& change);
 
   IPlatformExtender* extender = nullptr;
   const char* prefix = nullptr;

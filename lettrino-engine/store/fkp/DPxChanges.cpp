@@ -7,7 +7,9 @@
 // and new offset; 5 grpprl modified: run start, old and new offset, L1, old grpprl, L1, L2, new
 // grpprl, L2; 6 grpprl created: run start, old offset, L, grpprl, L; 7 grpprl lost: run start, old
 // and new offset, L, the lost grpprl, L; 8 custom: custom type, S, S bytes, S, custom type. Offsets
-// are in 16-bit words (one byte), positions and pages 32 bits, L 16 bits, S 32 bits.
+// are in 16-bit words (one byte), positions and pages 32 bits, L 16 bits, S 32 bits. Custom entries
+// of the page objects: 0x10 the last run's end moved (old end, new end); 0x11 an entry undone while
+// the change was made (its whole encoding), replayed the other way round.
 #include <cstring>
 #include <new>
 
@@ -28,6 +30,7 @@ constexpr unsigned kChangeFileBuffer = 512;
 constexpr uint32_t kPairSize = 8;
 // The typing entry of character and paragraph pages: the remembered last run's end moved.
 constexpr uint8_t kRunEndMoved = 0x10;
+constexpr uint8_t kEntryUndone = 0x11;
 
 void Put8(std::vector<uint8_t>* out, uint32_t v) { out->push_back(static_cast<uint8_t>(v)); }
 void Put16(std::vector<uint8_t>* out, uint32_t v) {
@@ -393,44 +396,78 @@ BrmResult DPx::ComputeChangeFromFormatState() {
     Put32(&moved.first, grown);
     result = LogChange(moved);
   }
-  std::vector<uint8_t> grpprl;
+  Change added;
   for (uint32_t r = stored.run + 1; result == NO_ERROR && r < GetFkpEntryCount(); ++r) {
-    Change run;
-    run.type = kNewRun;
-    run.a = RunBoundary(r + 1);
-    run.newOffset = DescriptorOffset(r);
-    result = ReadStored(run.newOffset, &run.first);
-    if (result == NO_ERROR) result = LogChange(run);
+    result = AdditionOfRun(r, &added);
+    if (result == NO_ERROR) result = LogChange(added);
   }
   for (uint32_t b = stored.bte + 1; result == NO_ERROR && b < bteCount; ++b) {
     result = GetBteByIndex(b, nullptr, nullptr, &page);
     if (result == NO_ERROR) result = SwitchFkpsByPage(page);
     if (result != NO_ERROR || GetFkpEntryCount() == 0) break;
-    Change first;
-    first.type = kNewPage;
-    first.a = page;
-    first.b = RunBoundary(0);
-    first.c = RunBoundary(1);
-    result = ReadStored(DescriptorOffset(0), &first.first);
-    if (result == NO_ERROR) result = LogChange(first);
-    for (uint32_t r = 1; result == NO_ERROR && r < GetFkpEntryCount(); ++r) {
-      Change run;
-      run.type = kNewRun;
-      run.a = RunBoundary(r + 1);
-      run.newOffset = DescriptorOffset(r);
-      result = ReadStored(run.newOffset, &run.first);
-      if (result == NO_ERROR) result = LogChange(run);
+    for (uint32_t r = 0; result == NO_ERROR && r < GetFkpEntryCount(); ++r) {
+      result = AdditionOfRun(r, &added);
+      if (result == NO_ERROR) result = LogChange(added);
     }
   }
   return result;
 }
 
+BrmResult DPx::AdditionOfRun(uint32_t r, Change* change) const {
+  *change = Change();
+  if (r == 0) {
+    change->type = kNewPage;
+    change->a = currentPage;
+    change->b = RunBoundary(0);
+    change->c = RunBoundary(1);
+    return ReadStored(DescriptorOffset(0), &change->first);
+  }
+  change->type = kNewRun;
+  change->a = RunBoundary(r + 1);
+  change->newOffset = DescriptorOffset(r);
+  return ReadStored(change->newOffset, &change->first);
+}
+
+BrmResult DPx::LogUndone(const Change& change) {
+  Change undone;
+  undone.type = kCustom;
+  undone.custom = kEntryUndone;
+  undone.first = Encode(change);
+  return LogChange(undone);
+}
+
+BrmResult DPx::RemoveLastRunLogged() {
+  const bool watched = state.bte != kNotSet;
+  BrmResult result = watched ? ComputeChangeFromFormatState() : NO_ERROR;
+  if (result == NO_ERROR) result = SwitchToLastPage(nullptr);
+  if (result != NO_ERROR) return result;
+  const uint32_t crun = GetFkpEntryCount();
+  if (crun == 0 || (crun == 1 && bteCount < 2)) return wdmErrCantFindAffectedFkpRange;
+  Change added;
+  result = AdditionOfRun(crun - 1, &added);
+  if (result == NO_ERROR) result = UndoChange(added);
+  ClearFkpCache();
+  ClearBteCache();
+  if (result == NO_ERROR && watched) result = LogUndone(added);
+  if (watched) {
+    const BrmResult stored = StoreFormatState();
+    if (result == NO_ERROR) result = stored;
+  }
+  return result;
+}
+
 BrmResult DPx::HandleCustomChangeUndo(const Change& change) {
+  Change inner;
+  if (change.custom == kEntryUndone)
+    return Decode(change.first, &inner) && inner.type != kCustom ? RedoChange(inner) : wdmErrUnknown;
   if (change.custom != kRunEndMoved || change.first.size() != 8) return NO_ERROR;
   return MoveLastRunEnd(DByteView(change.first.data(), 8).U32(0));
 }
 
 BrmResult DPx::HandleCustomChangeRedo(const Change& change) {
+  Change inner;
+  if (change.custom == kEntryUndone)
+    return Decode(change.first, &inner) && inner.type != kCustom ? UndoChange(inner) : wdmErrUnknown;
   if (change.custom != kRunEndMoved || change.first.size() != 8) return NO_ERROR;
   return MoveLastRunEnd(DByteView(change.first.data(), 8).U32(4));
 }

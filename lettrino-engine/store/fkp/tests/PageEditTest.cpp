@@ -307,6 +307,51 @@ TEST(PageEdit, RemovingTheLastCharacterTakesBackItsRunOrShortensIt) {
   EXPECT_EQ(end, 1038u);
 }
 
+// Paragraph text appended without a mark gets an open run reaching one character past it (after a bare
+// run over the stretch before it); the next appended mark's run takes the open run's place, and undo
+// and redo give back each state, also when the open run was alone on a page of its own.
+TEST(PageEdit, AnOpenRunGivesWayToTheNextMarkAcrossUndoAndRedo) {
+  struct Case {
+    const char* name;
+    uint32_t textStart, markStart;
+  };
+  const Case cases[] = {{"open run after a stretch, beside it on a new page", 1400, 1404},
+                        {"open run alone on a new page", 1314, 1318}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // 29 runs without grpprls leave no room for another run on page 2.
+    EditPages p(13, std::vector<Bytes>(29));
+    const Bytes before = p.Page(2);
+    auto runOf = [&p](uint32_t fc) {
+      uint32_t run = 0, start = 0, end = 0;
+      EXPECT_EQ(p.pages->SwitchFkpToOffset(fc, &run), NO_ERROR);
+      EXPECT_EQ(p.pages->GetFkpEntryByIndex(run, &start, &end, nullptr, nullptr, nullptr), NO_ERROR);
+      return std::make_pair(start, end);
+    };
+    ASSERT_EQ(p.Start(kChangeText), NO_ERROR);
+    ASSERT_EQ(p.papx.CoverTextWithoutMark(c.textStart, c.markStart), NO_ERROR);
+    ASSERT_EQ(p.End(), NO_ERROR);
+    const std::pair<uint32_t, uint32_t> open{c.textStart, c.markStart + 2};
+    EXPECT_EQ(runOf(c.textStart), open);
+    ASSERT_EQ(p.Start(kChangeText), NO_ERROR);
+    ASSERT_EQ(p.pages->AddText(c.markStart, c.markStart + 4, 1313), NO_ERROR);
+    ASSERT_EQ(p.End(), NO_ERROR);
+    const std::pair<uint32_t, uint32_t> closed{c.textStart, c.markStart + 4};
+    EXPECT_EQ(runOf(c.markStart), closed);
+    EXPECT_EQ(p.pages->GetBteCount(), 2u);
+    ASSERT_EQ(p.Undo(), NO_ERROR);
+    EXPECT_EQ(runOf(c.textStart), open);
+    ASSERT_EQ(p.Undo(), NO_ERROR);
+    EXPECT_EQ(p.pages->GetBteCount(), 1u);
+    EXPECT_EQ(p.Page(2), before);
+    ASSERT_EQ(p.Redo(), NO_ERROR);
+    EXPECT_EQ(runOf(c.textStart), open);
+    ASSERT_EQ(p.Redo(), NO_ERROR);
+    EXPECT_EQ(runOf(c.markStart), closed);
+    EXPECT_EQ(p.pages->GetBteCount(), 2u);
+  }
+}
+
 TEST(PageEdit, AParagraphMarkTakenBackTakesItsRun) {
   EditPages p(13, {{0x00, 0x00}});
   ASSERT_EQ(p.pages->AddText(1034, 1036, 1033), NO_ERROR);
