@@ -327,11 +327,11 @@ bool DWordModel::EndsCell(uint32_t last, const wdSmallPAP& pap) {
 }
 
 // Automatic space before or after is 14 pt, as browsers space paragraphs, or 5 pt when the document
-// asks for fixed automatic spacing. With a browser's spacing, as there, the main story's first
-// paragraph and a table cell's first have no automatic space before; in a list the items have none
-// between them (an item after a list item has no space before, an item none after), and the last
-// item of a list, followed by a paragraph outside lists or by another list's, has the automatic space
-// after whether it asks for it or not.
+// asks for fixed automatic spacing. With a browser's spacing, as there, in the main story: the
+// document's first paragraph (outside tables) and a table cell's first have no automatic space
+// before, a cell's last none after; list items have none between them (an item after a list
+// paragraph none before, an item none after), and the last item of a list, followed by a paragraph
+// outside lists or by another list's, has the automatic space after whether it asks for it or not.
 void DWordModel::ApplyAutomaticSpacing(uint32_t first, uint32_t last, wdSmallPAP* pap) {
   if (pap->fDyaBeforeAuto == 0 && pap->fDyaAfterAuto == 0) return;
   const bool fixed = dop != nullptr && dop->GetFixedAutoSpacing();
@@ -343,7 +343,8 @@ void DWordModel::ApplyAutomaticSpacing(uint32_t first, uint32_t last, wdSmallPAP
   if (last > mainEnd) return;
   wdSmallPAP previous, next;
   uint32_t previousFirst = 0, previousEnd = 0, nextFirst = 0, nextEnd = 0;
-  const bool hasPrevious = first > 0 && ReadParagraphFormat(first - 1, &previousFirst, &previousEnd, &previous) == NO_ERROR;
+  const bool hasPrevious =
+      first > 0 && ReadParagraphFormat(first - 1, &previousFirst, &previousEnd, &previous) == NO_ERROR;
   const bool hasNext = last < mainEnd && ReadParagraphFormat(last, &nextFirst, &nextEnd, &next) == NO_ERROR;
   if (pap->fDyaBeforeAuto != 0 && (hasPrevious ? StartsCellAfter(previous, previousEnd, *pap) : pap->fInTable == 0))
     pap->dyaBefore = 0;
