@@ -99,8 +99,8 @@ const std::map<std::string, const char*> kDigestDifferences = {
     {"poifs/20-Force-on-a-current-S00.doc",
      "a frame holding only an object character (the paragraph [951, 953), positioned by sprms 0x8418 and "
      "0x261B): LibreOffice turns it into a floating object without a paragraph; and the table after \"Graph "
-     "slope = ...\" (rows of one cell, then of two): LibreOffice has an empty paragraph before it and three "
-     "more empty paragraphs in it, not explained further"},
+     "slope = ...\", four rows of one cell and a row of two: LibreOffice lays every row on one grid of two "
+     "columns and gives each one-cell row an empty first cell (four more empty paragraphs)"},
 };
 
 // The corpus documents the store loads and LibreOffice's digest of each, formats included: one cached
