@@ -190,7 +190,10 @@ const std::map<std::string, const char*> kFormatDifferences = {
      "whose style (\"Normal (Web)\") asks for it: LibreOffice keeps the style's 14 pt"},
     {"document/ob_is.doc",
      "a font LibreOffice names \"Pragmatica\" where the font table's name is \"PragmaticaWINCTT\""},
-    {"document/Bug45877.doc", "not explained yet: an empty centred heading reads left-aligned here"},
+    {"document/Bug45877.doc",
+     "its section mark (cp 815) is a paragraph of its own here, without stored properties (left-aligned), so "
+     "the 15th paragraph, empty on both sides, is that mark here and the centred \"Intestazione 2\" "
+     "paragraph after it in LibreOffice's reading (the text difference listed above)"},
     {"document/Bug53380_1.doc",
      "not explained yet: three paragraphs of check-box answers (\"Yes No\", \"Section 3.1\") differ in bold, "
      "size and font"},
