@@ -198,10 +198,13 @@ const std::map<std::string, const char*> kFormatDifferences = {
      "not explained yet: three paragraphs of check-box answers (\"Yes No\", \"Section 3.1\") differ in bold, "
      "size and font"},
     {"document/au.edu.utas.www___data_assets_word_doc_0003_154335_International-Travel-Approval-Request-Form.doc",
-     "not explained yet: the last nine words of one paragraph read 10 pt here and 12 pt in LibreOffice, one "
-     "bracketed paragraph bold there"},
+     "character runs crossing a boundary between an 8-bit and a UTF-16 piece (file positions 3584 and 7168): "
+     "the run [3533, 3714) gives 10 pt on both sides of cp 1024 here, LibreOffice 12 pt to the "
+     "nine words after it; the bracketed paragraph after the second boundary (cp 2943) is bold there, no run "
+     "of its file positions [7295, 7349) sets bold"},
     {"document/clusterfuzz-testcase-minimized-POIHWPFFuzzer-4951943183990784.doc",
-     "a fuzzer-reduced copy of the Travel Approval form: the same nine words' size"},
+     "a fuzzer-reduced copy of the Travel Approval form: the same nine words' size (a run crossing a piece "
+     "boundary)"},
 };
 
 // The attribute names of a digest "R" line, in its order.
