@@ -220,6 +220,10 @@ class DWordModel : public DWordModelBase, private IDocWorkingFileSteps {
   void InitChp(wdSmallCHP* chp) const;
   BrmResult ResolveParagraphFormat(const uint8_t* grpprl, uint32_t length, wdSmallPAP* out);
   void ApplyListLevel(const uint8_t* grpprl, uint32_t length, wdSmallPAP* pap);
+  BrmResult ReadParagraphFormat(unsigned cp, uint32_t* first, uint32_t* last, wdSmallPAP* pap);
+  bool StartsCellAfter(const wdSmallPAP& previous, uint32_t previousEnd, const wdSmallPAP& pap);
+  bool EndsCell(uint32_t last, const wdSmallPAP& pap);
+  void ApplyAutomaticSpacing(uint32_t first, uint32_t last, wdSmallPAP* pap);
   BrmResult ResolveCharacterFormat(uint16_t paragraphStyle, const uint8_t* grpprl, uint32_t length, wdSmallCHP* out);
 
   // List levels from the list tables, and the format of a list number: the paragraph mark's character

@@ -6,6 +6,8 @@
 
 #include "lettrino-engine/doc/DWordModel.h"
 #include "lettrino-engine/store/DDomainManager.h"
+#include "lettrino-engine/store/DDop.h"
+#include "lettrino-engine/store/DFib.h"
 #include "lettrino-engine/store/DPieceTable.h"
 #include "lettrino-engine/store/DStream.h"
 #include "lettrino-engine/store/lists/DLfo.h"
@@ -28,6 +30,8 @@ constexpr unsigned kStyleSprmSize = 4;  // sprmPIstd and sprmCIstd: opcode and a
 constexpr uint16_t kDefaultCharStyle = 10;
 // A grpprl that keeps changing the style: passes beyond this many are not taken.
 constexpr unsigned kMaxStylePasses = 12;
+constexpr uint32_t kBrowserAutoSpacing = 280;  // twips
+constexpr uint32_t kFixedAutoSpacing = 100;
 
 }  // namespace word_model_formats
 
@@ -279,32 +283,87 @@ BrmResult DWordModel::ResolveParagraphFormat(const uint8_t* grpprl, uint32_t len
   return NO_ERROR;
 }
 
+// The paragraph holding cp, its range and its properties as stored (automatic spacing not applied).
+BrmResult DWordModel::ReadParagraphFormat(unsigned cp, uint32_t* first, uint32_t* last, wdSmallPAP* pap) {
+  BrmResult rc = ComputeParagraphEndCP(cp, last);
+  if (rc == NO_ERROR) rc = ParagraphStartCP(cp, first);
+  // Text the paragraph pages do not cover (a damaged bin table): its paragraphs end at their marks
+  // and have no stored properties.
+  if (rc == wdmErrCantFindAffectedFkpRange || rc == wdmErrEntryIndexOutOfRange) rc = ParagraphByMarks(cp, first, last);
+  if (rc != NO_ERROR) return rc;
+  uint32_t pieceFirst = 0, pieceEnd = 0, fc = 0;
+  wdPCD pcd;
+  rc = PieceOf(*last - 1, &pieceFirst, &pieceEnd, &pcd, &fc);
+  uint8_t grpprl[DPx::kGrpprlBufferSize];
+  uint32_t length = 0;
+  if (rc == NO_ERROR) rc = paragraphPages->GetGrpprlByOffset(fc, nullptr, &length, grpprl);
+  // A paragraph whose stored properties cannot be read (a damaged page, a PAPX longer than the
+  // 488-byte buffer) keeps the initial ones.
+  if (rc != NO_ERROR) length = 0;
+  *pap = wdSmallPAP();
+  // A PAPX of its istd alone gives its style's properties. A damaged stored grpprl gives the
+  // paragraph its style's properties only; a damaged style sheet the initial ones.
+  if (length >= kIstdSize && ResolveParagraphFormat(grpprl, length, pap) != NO_ERROR &&
+      ResolveParagraphFormat(grpprl, kIstdSize, pap) != NO_ERROR) {
+    *pap = wdSmallPAP();
+  }
+  return NO_ERROR;
+}
+
+// True when the paragraph after `previous` (ending at previousEnd) starts a table cell: the previous
+// one ends a cell or a row, or the paragraph lies deeper in tables.
+bool DWordModel::StartsCellAfter(const wdSmallPAP& previous, uint32_t previousEnd, const wdSmallPAP& pap) {
+  if (pap.fInTable == 0) return false;
+  if (previous.fInTable == 0 || pap.itap > previous.itap || previous.fTtp != 0 || previous.fInnerTtp != 0) return true;
+  return EndsCell(previousEnd, previous);
+}
+
+// True when the paragraph ending at `last`, with these properties, ends a table cell.
+bool DWordModel::EndsCell(uint32_t last, const wdSmallPAP& pap) {
+  if (pap.fInTable == 0) return false;
+  if (pap.fInnerTableCell != 0) return true;
+  unsigned short mark = 0;
+  return PeekText(last - 1, &mark, true) == NO_ERROR && mark == 7;
+}
+
+// Automatic space before or after is 14 pt, as browsers space paragraphs, or 5 pt when the document
+// asks for fixed automatic spacing. With a browser's spacing, as there, in the main story: the
+// document's first paragraph (outside tables) and a table cell's first have no automatic space
+// before, a cell's last none after; list items have none between them (an item after a list
+// paragraph none before, an item none after), and the last item of a list, followed by a paragraph
+// outside lists or by another list's, has the automatic space after whether it asks for it or not.
+void DWordModel::ApplyAutomaticSpacing(uint32_t first, uint32_t last, wdSmallPAP* pap) {
+  if (pap->fDyaBeforeAuto == 0 && pap->fDyaAfterAuto == 0) return;
+  const bool fixed = dop != nullptr && dop->GetFixedAutoSpacing();
+  const uint32_t amount = fixed ? kFixedAutoSpacing : kBrowserAutoSpacing;
+  if (pap->fDyaBeforeAuto != 0) pap->dyaBefore = amount;
+  if (pap->fDyaAfterAuto != 0) pap->dyaAfter = amount;
+  if (fixed || fib == nullptr || fib->GetMainTextCount() <= 0) return;
+  const uint32_t mainEnd = static_cast<uint32_t>(fib->GetMainTextCount());
+  if (last > mainEnd) return;
+  wdSmallPAP previous, next;
+  uint32_t previousFirst = 0, previousEnd = 0, nextFirst = 0, nextEnd = 0;
+  const bool hasPrevious =
+      first > 0 && ReadParagraphFormat(first - 1, &previousFirst, &previousEnd, &previous) == NO_ERROR;
+  const bool hasNext = last < mainEnd && ReadParagraphFormat(last, &nextFirst, &nextEnd, &next) == NO_ERROR;
+  if (pap->fDyaBeforeAuto != 0 && (hasPrevious ? StartsCellAfter(previous, previousEnd, *pap) : pap->fInTable == 0))
+    pap->dyaBefore = 0;
+  if (pap->fDyaAfterAuto != 0 && EndsCell(last, *pap)) pap->dyaAfter = 0;
+  if (pap->ilfo == 0) return;
+  if (pap->fDyaBeforeAuto != 0 && hasPrevious && previous.ilfo != 0) pap->dyaBefore = 0;
+  if (pap->fDyaAfterAuto != 0) pap->dyaAfter = 0;
+  const bool nextAuto = next.fDyaBeforeAuto != 0 || next.fDyaAfterAuto != 0;
+  if (hasNext && (next.ilfo == 0 || (next.ilfo != pap->ilfo && nextAuto))) pap->dyaAfter = amount;
+}
+
 BrmResult DWordModel::GetParagraphFormat(unsigned cp, unsigned* start, unsigned* end, wdSmallPAP* pap) {
   if (paragraphPages == nullptr) return generalErrNotInitialized;
   if (!(paraCacheStart != kCacheEmpty && cp >= paraCacheStart && cp < paraCacheEnd)) {
     uint32_t first = 0, last = 0;
-    BrmResult rc = ComputeParagraphEndCP(cp, &last);
-    if (rc == NO_ERROR) rc = ParagraphStartCP(cp, &first);
-    // Text the paragraph pages do not cover (a damaged bin table): its paragraphs end at their marks
-    // and have no stored properties.
-    if (rc == wdmErrCantFindAffectedFkpRange || rc == wdmErrEntryIndexOutOfRange) rc = ParagraphByMarks(cp, &first, &last);
-    if (rc != NO_ERROR) return rc;
-    uint32_t pieceFirst = 0, pieceEnd = 0, fc = 0;
-    wdPCD pcd;
-    rc = PieceOf(last - 1, &pieceFirst, &pieceEnd, &pcd, &fc);
-    uint8_t grpprl[DPx::kGrpprlBufferSize];
-    uint32_t length = 0;
-    if (rc == NO_ERROR) rc = paragraphPages->GetGrpprlByOffset(fc, nullptr, &length, grpprl);
-    // A paragraph whose stored properties cannot be read (a damaged page, a PAPX longer than the
-    // 488-byte buffer) keeps the initial ones.
-    if (rc != NO_ERROR) length = 0;
     wdSmallPAP resolved;
-    // A PAPX of its istd alone gives its style's properties. A damaged stored grpprl gives the
-    // paragraph its style's properties only; a damaged style sheet the initial ones.
-    if (length >= kIstdSize && ResolveParagraphFormat(grpprl, length, &resolved) != NO_ERROR &&
-        ResolveParagraphFormat(grpprl, kIstdSize, &resolved) != NO_ERROR) {
-      resolved = wdSmallPAP();
-    }
+    BrmResult rc = ReadParagraphFormat(cp, &first, &last, &resolved);
+    if (rc != NO_ERROR) return rc;
+    ApplyAutomaticSpacing(first, last, &resolved);
     paraCache = resolved;
     paraCacheStart = first;
     paraCacheEnd = last;

@@ -12,11 +12,13 @@ constexpr uint32_t kFootnoteStartAt = 2;
 constexpr uint32_t kRevisionAt = 4;
 constexpr uint32_t kFlagsAt = 6;
 constexpr uint32_t kEndnoteStartAt = 52;
+constexpr uint32_t kCompatibilityAt = 512;
 constexpr uint32_t kFootnoteFormatAt = 492;
 constexpr uint32_t kEndnoteFormatAt = 494;
 constexpr uint16_t kRevisionBit = 0x8000;
 constexpr uint16_t kDisplayBit = 0x0004;
 constexpr uint16_t kProtectionBit = 0x0200;
+constexpr uint16_t kFixedAutoSpacingBit = 0x0004;
 }  // namespace
 
 BrmResult DDop::Load(const DataLoadParams* params) {
@@ -50,7 +52,11 @@ BrmResult DDop::Load(const DataLoadParams* params) {
   if (present) displayFlag = (word & kDisplayBit) != 0 ? 1 : 0;
   present = false;
   result = ReadWord(kRevisionAt, &word, &present);
-  if (result == NO_ERROR && present) revisionMarking = (word & kRevisionBit) != 0;
+  if (result != NO_ERROR) return result;
+  if (present) revisionMarking = (word & kRevisionBit) != 0;
+  present = false;
+  result = ReadWord(kCompatibilityAt, &word, &present);
+  if (result == NO_ERROR && present) fixedAutoSpacing = (word & kFixedAutoSpacingBit) != 0;
   return result;
 }
 

@@ -1,8 +1,8 @@
 // The few values of a document's properties block (in the table stream, at the position of pair 31)
 // that the model needs: the first numbers and number formats of footnote and endnote references, the
-// revision-marking flag and the flag of offset 6; and the two flags the model changes in place. The
-// block's position is taken from the file information block at every access, so it follows every
-// move of the table stream.
+// revision-marking flag, the flag of offset 6 and the fixed automatic spacing flag (offset 512); and
+// the two flags the model changes in place. The block's position is taken from the file information
+// block at every access, so it follows every move of the table stream.
 #pragma once
 
 #include <cstdint>
@@ -21,7 +21,7 @@ class DDop : public DDataObject {
   DDop(const DDop&) = delete;
   DDop& operator=(const DDop&) = delete;
 
-  // Reads the six words. A block reaching past the table stream gives wdmErrUnknown; a word beyond
+  // Reads the seven words. A block reaching past the table stream gives wdmErrUnknown; a word beyond
   // the block's stored length keeps its default (-1, or 0 for the flags).
   BrmResult Load(const DataLoadParams* params);
   BrmResult SetProtectionEnabled(bool enabled);
@@ -36,6 +36,8 @@ class DDop : public DDataObject {
   int16_t GetEndnoteStart() const { return endnoteStart; }
   uint8_t GetDisplayFlag() const { return displayFlag; }
   bool GetRevisionMarking() const { return revisionMarking; }
+  // Set when automatic paragraph spacing is a fixed amount rather than a browser's.
+  bool GetFixedAutoSpacing() const { return fixedAutoSpacing; }
 
  private:
   // present is false (and the word untouched) for an offset beyond the block's length.
@@ -51,6 +53,7 @@ class DDop : public DDataObject {
   int16_t endnoteStart = -1;
   uint8_t displayFlag = 0;
   bool revisionMarking = false;
+  bool fixedAutoSpacing = false;
 };
 
 }  // namespace lettrino

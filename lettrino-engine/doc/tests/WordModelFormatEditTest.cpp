@@ -413,6 +413,31 @@ TEST(WordModelFormatEdit, CharacterFormatsReadBackAfterEditUndoAndRedo) { RunCas
 
 TEST(WordModelFormatEdit, ParagraphFormatsReadBackAfterEditUndoAndRedo) { RunCases(ParagraphCases()); }
 
+// A space before and after given to a paragraph whose style asks for automatic space (the Normal style of
+// auto_spacing_browser.doc, make_auto_spacing_docs.py: 14 pt each) holds, through undo and redo.
+TEST(WordModelFormatEdit, GivenSpacingHoldsOverAStylesAutomaticSpacing) {
+  FormatDocument doc("auto_spacing_browser.doc");
+  ASSERT_EQ(doc.opened, NO_ERROR);
+  const auto expect = [&doc](int before, int after) {
+    const DParaFormat* f = doc.Paragraphs({{doc.At(u"Shown"), doc.At(u"Shown")}});
+    EXPECT_EQ(f->spaceBefore, before);
+    EXPECT_EQ(f->spaceAfter, after);
+  };
+  expect(280, 280);
+  ASSERT_EQ(NO_ERROR, ApplyParagraphs(doc, {{doc.At(u"Shown"), doc.At(u"Shown")}}, [](DParaFormat& f) {
+              f.spaceBefore = 60;
+              f.spaceAfter = 40;
+              f.SetAttributeChange(DParaFormat::kSpaceBefore, true);
+              f.SetAttributeChange(DParaFormat::kSpaceAfter, true);
+            }));
+  expect(60, 40);
+  ASSERT_EQ(doc.model.Undo(), NO_ERROR);
+  expect(280, 280);
+  ASSERT_EQ(doc.model.Redo(), NO_ERROR);
+  expect(60, 40);
+  EXPECT_EQ(doc.model.VerifyData(), NO_ERROR);
+}
+
 // LibreOffice's reading of every word of the saved copies (lo_format_words.py) against the model's
 // reading of the same copy: bold, italic, underline, size, colour, strike, small caps, alignment and
 // the left indent of paragraphs outside lists.

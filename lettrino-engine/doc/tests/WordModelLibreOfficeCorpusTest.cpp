@@ -1,11 +1,13 @@
 // Every Word 97-2003 document of the corpus the model opens, its stories' displayed text beside
 // LibreOffice's reading of the same document (testsupport/lo_word_digest.py: one conversion of all
 // documents, one cached run): per story, the paragraphs (row end marks not counted) hold the same
-// text under the digest's normalisations. Documents known to differ are listed with the reason.
+// text under the digest's normalisations. Documents known to differ are listed with the reason. The
+// same digest gives the formats of the corpus and of the automatic-spacing fixtures.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -86,16 +88,19 @@ const std::map<std::string, const char*> kDigestDifferences = {
      "its tables have cells continuing a vertical merge: each holds an empty paragraph here, LibreOffice writes "
      "them as covered cells"},
     {"document/test.doc",
-     "not explained yet: cp 325, a paragraph mark, ends the paragraph [324, 326) by the paragraph pages here; "
-     "LibreOffice reads the paragraph on (\"adsadasd...\") and computes a sequence field inside it"},
+     "a dropped capital: the paragraph [324, 326) holds only its letter \"a\" in a frame (drop-cap sprm 0x442C, "
+     "three lines); the file keeps it as a paragraph of its own, LibreOffice makes it the next paragraph's "
+     "dropped capital (\"adsadasd...\")"},
     {"document/testPictures.doc",
      "text boxes: LibreOffice takes a shape's text that is no text-box story here"},
     {"hpsf/TestChineseProperties.doc",
      "its tables have cells continuing a vertical merge: each holds an empty paragraph here, LibreOffice writes "
      "them as covered cells"},
     {"poifs/20-Force-on-a-current-S00.doc",
-     "not explained yet: the paragraph [951, 953) holding only a picture character (an embedded object) has no "
-     "paragraph in LibreOffice's reading, which has three more paragraphs in all"},
+     "a frame holding only an object character (the paragraph [951, 953), positioned by sprms 0x8418 and "
+     "0x261B): LibreOffice turns it into a floating object without a paragraph; and the table after \"Graph "
+     "slope = ...\", four rows of one cell and a row of two: LibreOffice lays every row on one grid of two "
+     "columns and gives each one-cell row an empty first cell (four more empty paragraphs)"},
 };
 
 // The corpus documents the store loads and LibreOffice's digest of each, formats included: one cached
@@ -181,22 +186,25 @@ TEST(WordModelCorpus, StoriesBesideLibreOffice) {
 // Documents whose formats differ from LibreOffice's reading, and why.
 const std::map<std::string, const char*> kFormatDifferences = {
     {"document/Bug51890.doc",
-     "automatic paragraph spacing (the auto flags of space before and after): the model gives the stored 100 "
-     "twips, LibreOffice 14 pt or none"},
-    {"document/HeaderFooterUnicode.doc",
-     "automatic paragraph spacing (the auto flags of space before and after): the model gives the stored 100 "
-     "twips, LibreOffice 14 pt or none"},
+     "automatic space after turned off by a paragraph (paragraph 17: sprm 0x245C 0 with 240 twips after) "
+     "whose style (\"Normal (Web)\") asks for it: LibreOffice keeps the style's 14 pt"},
     {"document/ob_is.doc",
      "a font LibreOffice names \"Pragmatica\" where the font table's name is \"PragmaticaWINCTT\""},
-    {"document/Bug45877.doc", "not explained yet: an empty centred heading reads left-aligned here"},
+    {"document/Bug45877.doc",
+     "its section mark (cp 815) is a paragraph of its own here, without stored properties (left-aligned), so "
+     "the 15th paragraph, empty on both sides, is that mark here and the centred \"Intestazione 2\" "
+     "paragraph after it in LibreOffice's reading (the text difference listed above)"},
     {"document/Bug53380_1.doc",
      "not explained yet: three paragraphs of check-box answers (\"Yes No\", \"Section 3.1\") differ in bold, "
      "size and font"},
     {"document/au.edu.utas.www___data_assets_word_doc_0003_154335_International-Travel-Approval-Request-Form.doc",
-     "not explained yet: the last nine words of one paragraph read 10 pt here and 12 pt in LibreOffice, one "
-     "bracketed paragraph bold there"},
+     "character runs crossing a boundary between an 8-bit and a UTF-16 piece (file positions 3584 and 7168): "
+     "the run [3533, 3714) gives 10 pt on both sides of cp 1024 here, LibreOffice 12 pt to the "
+     "nine words after it; the bracketed paragraph after the second boundary (cp 2943) is bold there, no run "
+     "of its file positions [7295, 7349) sets bold"},
     {"document/clusterfuzz-testcase-minimized-POIHWPFFuzzer-4951943183990784.doc",
-     "a fuzzer-reduced copy of the Travel Approval form: the same nine words' size"},
+     "a fuzzer-reduced copy of the Travel Approval form: the same nine words' size (a run crossing a piece "
+     "boundary)"},
 };
 
 // The attribute names of a digest "R" line, in its order.
@@ -359,6 +367,57 @@ TEST(WordModelCorpus, FormatsBesideLibreOffice) {
   EXPECT_TRUE(failures.empty()) << failures;
   for (const auto& k : known) ADD_FAILURE() << k.first << " is listed but was not compared";
   EXPECT_GT(all.words, 10000);
+}
+
+// Automatic space before and after on the fixtures of make_auto_spacing_docs.py (formats.doc whose
+// Normal style asks for both; its Heading 1 paragraph, "Styled", has no base and asks for neither):
+// fixed amounts as LibreOffice stores the document, a browser's with the fixed-spacing flag cleared
+// (no space before the first paragraph, none after the list item that ends the document). Each
+// paragraph's spacing equals the table's, read from LibreOffice's digest of the same files, and the
+// digest's itself when LibreOffice is there.
+TEST(WordModelAutoSpacing, SpacingAsLibreOfficeReadsIt) {
+  const struct {
+    const char* file;
+    double before[6], after[6];
+  } cases[] = {
+      {"auto_spacing.doc", {100, 100, 100, 0, 100, 100}, {100, 100, 100, 0, 100, 100}},
+      {"auto_spacing_browser.doc", {0, 280, 280, 0, 280, 280}, {280, 280, 280, 0, 280, 0}},
+      {"formats.doc", {0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}},
+  };
+  const std::string fixtures = officina::test::SourceDir() + "/lettrino-engine/doc/tests/fixtures/";
+  std::vector<DocumentDigest> digests;
+  if (officina::test::LibreOfficeAvailable()) {
+    std::vector<std::string> args = {"--formats"};
+    for (const auto& c : cases) args.push_back(fixtures + c.file);
+    std::string output;
+    ASSERT_EQ(0, officina::test::RunPythonCached(officina::test::SourceDir() + "/testsupport/lo_word_digest.py",
+                                                 args, &output));
+    digests = SplitDigest(output);
+    ASSERT_EQ(std::size(cases), digests.size());
+  }
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const auto& c = cases[i];
+    OpenedDocument doc(fixtures + c.file);
+    ASSERT_EQ(NO_ERROR, doc.Open()) << c.file;
+    std::string problem;
+    DisplayedWords words;
+    DisplayedParagraphs(&doc.model, kDomainMain, &problem, &words);
+    ASSERT_EQ("", problem) << c.file;
+    ASSERT_EQ(6u, words.paragraphStarts.size()) << c.file;
+    for (size_t p = 0; p < 6; ++p) {
+      wdSmallPAP pap;
+      ASSERT_EQ(NO_ERROR, doc.model.GetParagraphFormat(kDomainMain, words.paragraphStarts[p], nullptr, nullptr, &pap));
+      const std::string where = std::string(c.file) + " paragraph " + std::to_string(p);
+      EXPECT_EQ(c.before[p], double(pap.dyaBefore)) << where;
+      EXPECT_EQ(c.after[p], double(pap.dyaAfter)) << where;
+      if (digests.empty()) continue;
+      ASSERT_EQ(6u, digests[i].paragraphFormats.size()) << where;
+      const std::vector<std::string> theirs = SpaceFields(digests[i].paragraphFormats[p]);
+      ASSERT_EQ(7u, theirs.size()) << where;
+      EXPECT_NEAR(std::stod(theirs[4]), double(pap.dyaBefore), 1.0) << where;
+      EXPECT_NEAR(std::stod(theirs[5]), double(pap.dyaAfter), 1.0) << where;
+    }
+  }
 }
 
 }  // namespace

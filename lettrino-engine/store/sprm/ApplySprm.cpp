@@ -125,6 +125,8 @@ BrmResult ApplyParaSprm(const SprmContext& c, wdSmallPAP* pap, wdSmallTAP* tap) 
     case 73: pap->itap = int32_t(op.U32(size_t(0))); break;
     case 75: pap->fInnerTableCell = byte; break;
     case 76: pap->fInnerTtp = byte; break;
+    case 91: pap->fDyaBeforeAuto = byte; break;
+    case 92: pap->fDyaAfterAuto = byte; break;
     default: break;
   }
   return NO_ERROR;

@@ -80,11 +80,14 @@ BrmResult ComputeGrpprl(DParaFormat* format, uint8_t* out, unsigned* length, uns
   if (f.GetAttributeChange(DParaFormat::kSpaceBefore)) {
     f.spaceBefore = Clamp(f.spaceBefore, 0, kMaxTwips);
     sink.Word(0xA413, unsigned(f.spaceBefore));
+    // A given space is not automatic, also where the paragraph's style asks for automatic space.
+    sink.Byte(0x245B, 0);
     sink.Remove(0x245B);
   }
   if (f.GetAttributeChange(DParaFormat::kSpaceAfter)) {
     f.spaceAfter = Clamp(f.spaceAfter, 0, kMaxTwips);
     sink.Word(0xA414, unsigned(f.spaceAfter));
+    sink.Byte(0x245C, 0);
     sink.Remove(0x245C);
   }
   if (f.GetAttributeChange(DParaFormat::kLineSpacing)) {

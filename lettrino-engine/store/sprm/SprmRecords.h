@@ -28,6 +28,10 @@ struct wdSmallPAP {
   int16_t fMultLinespace = 1;
   uint32_t dyaBefore = 0;
   uint32_t dyaAfter = 0;
+  // Set when the space before or after is automatic: the model gives its automatic amount in place of
+  // the stored one.
+  uint8_t fDyaBeforeAuto = 0;
+  uint8_t fDyaAfterAuto = 0;
   uint8_t fInTable = 0;
   uint8_t fTtp = 0;
   uint8_t fInnerTableCell = 0;

@@ -25,7 +25,8 @@ TEST(ApplySprm, ParagraphSprms) {
                         Sprm(0x260A, {3}), Sprm(0x460B, Le16(4)), Sprm(0x840E, Le16(-200)), Sprm(0x840F, Le16(720)),
                         Sprm(0x8411, Le16(-360)), Sprm(0x6412, Join({Le16(-300), Le16(0)})),
                         Sprm(0xA413, Le16(120)), Sprm(0xA414, Le16(240)), Sprm(0x2416, {1}), Sprm(0x2417, {1}),
-                        Sprm(0x242A, {1}), Sprm(0x2431, {1}), Sprm(0x4600, Le16(7))});
+                        Sprm(0x242A, {1}), Sprm(0x2431, {1}), Sprm(0x245B, {1}), Sprm(0x245C, {1}),
+                        Sprm(0x4600, Le16(7))});
   wdSmallPAP pap;
   ASSERT_EQ(NO_ERROR, Apply(g, &pap, nullptr, nullptr, nullptr));
   EXPECT_EQ(2, pap.jc);
@@ -41,6 +42,8 @@ TEST(ApplySprm, ParagraphSprms) {
   EXPECT_EQ(0, pap.fMultLinespace);
   EXPECT_EQ(120u, pap.dyaBefore);
   EXPECT_EQ(240u, pap.dyaAfter);
+  EXPECT_EQ(1, pap.fDyaBeforeAuto);
+  EXPECT_EQ(1, pap.fDyaAfterAuto);
   EXPECT_EQ(1, pap.fInTable);
   EXPECT_EQ(1, pap.itap);
   EXPECT_EQ(1, pap.fTtp);

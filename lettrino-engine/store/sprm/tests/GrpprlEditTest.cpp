@@ -125,7 +125,8 @@ TEST(GrpprlEdit, ComputeParagraphGrpprl) {
   const Bytes expected =
       Join({Sprm(0x2403, {1}), Sprm(0x2461, {1}), Sprm(0x840E, Le16(31680)), Sprm(0x845D, Le16(31680)),
             Sprm(0x840F, Le16(720)), Sprm(0x845E, Le16(720)), Sprm(0x8411, Le16(-360)), Sprm(0x8460, Le16(-360)),
-            Sprm(0xA413, Le16(31680)), Sprm(0xA414, Le16(120)), Sprm(0x6412, Join({Le16(2), Le16(1)})),
+            Sprm(0xA413, Le16(31680)), Sprm(0x245B, {0}), Sprm(0xA414, Le16(120)), Sprm(0x245C, {0}),
+            Sprm(0x6412, Join({Le16(2), Le16(1)})),
             Sprm(0x260A, {0}), Sprm(0x460B, Le16(3))});
   EXPECT_EQ(expected, Bytes(out, out + length));
   EXPECT_EQ(31680, f.rightIndent);
