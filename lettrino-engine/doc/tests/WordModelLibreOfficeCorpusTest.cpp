@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "lettrino-engine/doc/tests/OpenedDocument.h"
+#include "lettrino-engine/doc/tests/StructureDigest.h"
 #include "lettrino-engine/store/format/DCharFormat.h"
 #include "lettrino-engine/store/format/FormatConverters.h"
 #include "lettrino-engine/store/sprm/SprmRecords.h"
@@ -359,6 +360,125 @@ TEST(WordModelCorpus, FormatsBesideLibreOffice) {
   EXPECT_TRUE(failures.empty()) << failures;
   for (const auto& k : known) ADD_FAILURE() << k.first << " is listed but was not compared";
   EXPECT_GT(all.words, 10000);
+}
+
+// Documents whose main-story structure differs from LibreOffice's reading, per kind, and why.
+const std::map<std::pair<std::string, std::string>, const char*> kStructureDifferences = {
+    {{"document/53379.doc", "tables"},
+     "table rows whose properties give three cells hold text for two: LibreOffice adds the third cell, empty"},
+    {{"document/Bug53380_1.doc", "tables"},
+     "symbol characters: a cell shows the stored character \"(\" that a symbol-font run replaces; LibreOffice's "
+     "cell holds no text there"},
+    {{"document/parentinvguid.doc", "tables"},
+     "symbol characters: a cell shows the stored character \"(\" that a symbol-font run replaces; LibreOffice's "
+     "cell holds no text there"},
+    {{"poifs/20-Force-on-a-current-S00.doc", "tables"},
+     "rows of one cell (-80 to 1,360 twips) in a table whose last row has two: LibreOffice fills each to its "
+     "column grid with an empty cell ahead of the text"},
+    {{"document/clusterfuzz-testcase-minimized-POIHWPFFuzzer-4951943183990784.doc", "tables"},
+     "a damaged file (reduced by a fuzzer from the Travel Approval form): a paragraph is empty here where "
+     "LibreOffice shows text, and it reads one row more"},
+    {{"document/ob_is.doc", "link targets"},
+     "its table of contents has no hyperlink fields, only page references with the \\h switch: LibreOffice "
+     "makes each of the 13 entries a link to its heading"},
+    {{"hpsf/TestChineseProperties.doc", "link targets"},
+     "a link (cp 868, to rd.yahoo.com) whose result is a picture (INCLUDEPICTURE): LibreOffice links the "
+     "picture, which the digest leaves out with the drawings"},
+    {{"document/clusterfuzz-testcase-minimized-POIHWPFFuzzer-4892412469968896.doc", "link targets"},
+     "a damaged file (reduced by a fuzzer): LibreOffice shows a hyperlink field's code text that is hidden "
+     "here and reads a second link"},
+    {{"document/clusterfuzz-testcase-minimized-POIHWPFFuzzer-6610789829836800.doc", "link targets"},
+     "a damaged file: its field plex lies beyond the text, so the two mail links are fields here and "
+     "text in LibreOffice"},
+};
+
+// The differing kinds of one document's structure, "" when it agrees; a failing query in *problem.
+std::vector<std::string> DocumentStructureDifferences(const std::string& path, const DocumentDigest& digest,
+                                                      std::string* problem) {
+  OpenedDocument doc(path);
+  if (doc.Open() != NO_ERROR) {
+    *problem = "not opened";
+    return {};
+  }
+  return StructureDifferences(ReadModelStructure(&doc.model, problem), digest);
+}
+
+// The main story's structure of every corpus document beside LibreOffice's reading (the digest's G, T, Y,
+// H and K lines of the shared corpus run): each section's page width and height (within a twip; runs of
+// one size as one), every table's rows, depths, cells and cell texts, every link's target and every
+// page reference's bookmark. The documents listed differ in the kind named for the reason given; every
+// other document must agree. The model keeps no page margins: the digest's are not compared.
+TEST(WordModelCorpus, StructureBesideLibreOffice) {
+  if (LoadCorpusDocs().empty()) GTEST_SKIP() << "the shared corpus (../shared/corpus) is absent";
+  if (!officina::test::LibreOfficeAvailable()) GTEST_SKIP() << officina::test::kLibreOfficeAbsent;
+  const std::vector<CorpusDoc>& read = LoadCorpusDigest().read;
+  const std::vector<DocumentDigest>& digests = LoadCorpusDigest().digests;
+  ASSERT_EQ(digests.size(), read.size());
+  std::map<std::pair<std::string, std::string>, const char*> known = kStructureDifferences;
+  long documents = 0, sections = 0, tableLines = 0, links = 0, pageRefs = 0;
+  std::string failures;
+  for (size_t i = 0; i < read.size(); ++i) {
+    const std::string name = read[i].path.substr(officina::test::CorpusDir().size() + 1);
+    if (!digests[i].converted) continue;
+    std::string problem;
+    const std::vector<std::string> differences = DocumentStructureDifferences(read[i].loaded, digests[i], &problem);
+    if (problem == "not opened") continue;
+    EXPECT_EQ("", problem) << name;
+    ++documents;
+    sections += static_cast<long>(digests[i].pages.size());
+    tableLines += static_cast<long>(digests[i].tables.size());
+    links += static_cast<long>(digests[i].links.size());
+    pageRefs += static_cast<long>(digests[i].pageRefs.size());
+    for (size_t k = 0; k < differences.size(); ++k) {
+      const auto listed = known.find({name, kStructureKinds[k]});
+      if (listed == known.end()) {
+        if (!differences[k].empty()) failures += "\n  " + name + ": " + kStructureKinds[k] + " " + differences[k];
+        continue;
+      }
+      if (differences[k].empty())
+        failures += "\n  " + name + ": " + kStructureKinds[k] + " now read as LibreOffice reads them: take it off the list";
+      else
+        std::printf("  %s: %s differ (%s): %s\n", name.c_str(), kStructureKinds[k], listed->second,
+                    differences[k].c_str());
+      known.erase(listed);
+    }
+  }
+  std::printf("structure beside LibreOffice: %ld documents, %ld section pages, %ld table and row lines, %ld link "
+              "portions, %ld page references\n",
+              documents, sections, tableLines, links, pageRefs);
+  EXPECT_TRUE(failures.empty()) << failures;
+  for (const auto& k : known) ADD_FAILURE() << k.first.first << " " << k.first.second << " is listed but was not compared";
+  EXPECT_GT(documents, 60);
+}
+
+// The same comparison over the fixtures made by LibreOffice Writer's own scripts: nested tables three deep,
+// sections of three page sizes, links to addresses and to bookmarks, a page reference and a table of
+// contents (digest.doc), besides the table, link, contents and section fixtures; every kind agrees.
+TEST(WordModelStructure, FixturesBesideLibreOffice) {
+  if (!officina::test::LibreOfficeAvailable()) GTEST_SKIP() << officina::test::kLibreOfficeAbsent;
+  const std::string folder = officina::test::SourceDir() + "/lettrino-engine/doc/tests/fixtures/";
+  const std::vector<std::string> names = {"digest.doc", "tables.doc", "links.doc", "toc.doc", "edit_sections.doc"};
+  std::vector<std::string> args = {"--formats"};
+  for (const std::string& n : names) args.push_back(folder + n);
+  std::string output;
+  ASSERT_EQ(officina::test::RunPythonCached(officina::test::SourceDir() + "/testsupport/lo_word_digest.py", args,
+                                            &output),
+            0);
+  const std::vector<DocumentDigest> digests = SplitDigest(output);
+  ASSERT_EQ(digests.size(), names.size());
+  for (size_t i = 0; i < names.size(); ++i) {
+    SCOPED_TRACE(names[i]);
+    ASSERT_TRUE(digests[i].converted) << digests[i].reason;
+    std::string problem;
+    const std::vector<std::string> differences = DocumentStructureDifferences(folder + names[i], digests[i], &problem);
+    ASSERT_EQ("", problem);
+    for (size_t k = 0; k < differences.size(); ++k) EXPECT_EQ("", differences[k]) << kStructureKinds[k];
+  }
+  // What digest.doc holds, so that an empty reading on both sides cannot pass.
+  EXPECT_EQ(digests[0].pages.size(), 3u);
+  EXPECT_EQ(digests[0].tables.size(), 9u);
+  EXPECT_EQ(digests[0].links.size(), 5u);
+  EXPECT_EQ(digests[0].pageRefs.size(), 1u);
 }
 
 }  // namespace

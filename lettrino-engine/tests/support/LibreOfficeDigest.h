@@ -83,9 +83,10 @@ inline bool DigestMatches(const std::string& text, const std::string& quoted) {
 }
 
 // Where the displayed paragraphs' words begin: for each paragraph the position of its first character
-// and of the first character of each word (its normalised text split at spaces).
+// and of the first character of each word (its normalised text split at spaces), and its table depth.
 struct DisplayedWords {
   std::vector<unsigned> paragraphStarts;
+  std::vector<uint8_t> depths;
   std::vector<std::vector<unsigned>> wordStarts;
 };
 
@@ -114,6 +115,7 @@ inline std::vector<std::string> DisplayedParagraphs(DWordModelBase* model, Domai
     paragraphs.push_back(DigestText(pending));
     if (words != nullptr) {
       words->paragraphStarts.push_back(paragraphStart);
+      words->depths.push_back(pendingDepth);
       words->wordStarts.emplace_back();
       for (size_t k = 0; k < pending.size(); ++k)
         if (pending[k] != u' ' && (k == 0 || pending[k - 1] == u' ')) words->wordStarts.back().push_back(pendingCps[k]);
@@ -191,6 +193,10 @@ struct DocumentDigest {
   // With --formats, per main-story paragraph: its "Q" line's fields and each word's "R" attributes.
   std::vector<std::string> paragraphFormats;
   std::vector<std::vector<std::string>> wordFormats;
+  // With --formats, the main story's structure: the rest of each "G" line (page size and margins of each
+  // section), of each "T" and "Y" line (tables and rows, in document order), of each "H" line (link
+  // targets, quoted) and of each "K" line (page-reference bookmarks, quoted).
+  std::vector<std::string> pages, tables, links, pageRefs;
 };
 
 // The digest's output split per document, in the order the documents were given.
@@ -224,6 +230,14 @@ inline std::vector<DocumentDigest> SplitDigest(const std::string& output) {
       const std::string initials = rest.substr(rest.find(' ') + 1);
       digests.back().commentAuthors.push_back(author == "-" ? std::string() : Unquoted(author));
       digests.back().commentInitials.push_back(initials == "-" ? std::string() : Unquoted(initials));
+    } else if (line.rfind("G ", 0) == 0) {
+      digests.back().pages.push_back(rest);
+    } else if (line.rfind("T ", 0) == 0 || line.rfind("Y ", 0) == 0) {
+      digests.back().tables.push_back(line);
+    } else if (line.rfind("H ", 0) == 0) {
+      digests.back().links.push_back(rest);
+    } else if (line.rfind("K ", 0) == 0) {
+      digests.back().pageRefs.push_back(rest);
     } else if (line.rfind("W ", 0) == 0) {
       std::string& recomputed = digests.back().recomputed;
       recomputed += (recomputed.empty() ? "" : " ") + rest;
