@@ -266,7 +266,7 @@ inline std::vector<std::string> StructureDifferences(const ModelStructure& ours,
     for (size_t c = 3; same && c < mine.size(); ++c) {
       const std::string& cell = c < theirs.size() ? theirs[c] : "-";
       if (!DigestMatches(mine[c], cell == "-" ? std::string() : cell)) {
-        what = "cell " + std::to_string(c - 3) + " \"" + mine[c] + "\" / LibreOffice \"" + Unquoted(cell) + "\" of row";
+        what = "cell " + std::to_string(c - 3) + " \"" + mine[c] + "\" / LibreOffice " + cell + " (quoted) of row";
         same = false;
       }
     }

@@ -368,10 +368,10 @@ const std::map<std::pair<std::string, std::string>, const char*> kStructureDiffe
      "table rows whose properties give three cells hold text for two: LibreOffice adds the third cell, empty"},
     {{"document/Bug53380_1.doc", "tables"},
      "symbol characters: a cell shows the stored character \"(\" that a symbol-font run replaces; LibreOffice's "
-     "cell holds no text there"},
+     "cell holds the font's character U+F0D6"},
     {{"document/parentinvguid.doc", "tables"},
-     "symbol characters: a cell shows the stored character \"(\" that a symbol-font run replaces; LibreOffice's "
-     "cell holds no text there"},
+     "symbol characters: cells show the stored character \"(\" that a symbol-font run replaces; LibreOffice's "
+     "cells hold the font's character U+F0FC"},
     {{"poifs/20-Force-on-a-current-S00.doc", "tables"},
      "rows of one cell (-80 to 1,360 twips) in a table whose last row has two: LibreOffice fills each to its "
      "column grid with an empty cell ahead of the text"},
