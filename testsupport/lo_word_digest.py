@@ -35,7 +35,8 @@ and, with --formats, the main story's structure:
                                       the page style each section of the body starts, in order (the
                                       first one even when the body names none): page size and margins
                                       in twips, one decimal; top and bottom are where the body text
-                                      begins and ends, a header's or footer's height and spacing added
+                                      begins and ends: a header's or footer's height is added (and
+                                      its spacing, unless the spacing is dynamic, inside the height)
   T <depth> <rows>                    a table, depth 1 for a table of the body, 2 for one inside it
   Y <depth> <cells> <text>...         one of its rows, right after the table's line or the rows and
                                       tables before it: the cells (a cell covered by one spanning
@@ -416,7 +417,9 @@ def page_lines(result):
             if extra is None or values[index] == "?":
                 continue
             height = extra.get(q("fo", "min-height"), extra.get(q("svg", "height"), "0cm"))
-            added = [twips(height), twips(extra.get(q("fo", spacing), "0cm"))]
+            # Dynamic spacing (a word processor's reading) takes the spacing out of the height.
+            dynamic = extra.get(q("style", "dynamic-spacing")) == "true"
+            added = [twips(height), "0.0" if dynamic else twips(extra.get(q("fo", spacing), "0cm"))]
             if "?" not in added:
                 values[index] = "%.1f" % (float(values[index]) + float(added[0]) + float(added[1]))
         lines.append("G " + " ".join(values))

@@ -474,8 +474,15 @@ TEST(WordModelStructure, FixturesBesideLibreOffice) {
     ASSERT_EQ("", problem);
     for (size_t k = 0; k < differences.size(); ++k) EXPECT_EQ("", differences[k]) << kStructureKinds[k];
   }
-  // What digest.doc holds, so that an empty reading on both sides cannot pass.
-  EXPECT_EQ(digests[0].pages.size(), 3u);
+  // What digest.doc holds, so that an empty reading on both sides cannot pass; its margins (which the model
+  // does not keep) as its script set them: 2 and 2.5 cm, 1 inch, 1.5, 1, 2 and 1.2 cm.
+  ASSERT_EQ(digests[0].pages.size(), 3u);
+  const double kMargins[3][4] = {{1133.9, 1133.9, 1417.3, 1417.3}, {1440, 1440, 1440, 1440}, {850.4, 566.9, 1133.9, 680.3}};
+  for (size_t p = 0; p < 3; ++p) {
+    const std::vector<std::string> fields = SpaceFields(digests[0].pages[p]);
+    ASSERT_EQ(fields.size(), 6u) << digests[0].pages[p];
+    for (size_t m = 0; m < 4; ++m) EXPECT_NEAR(std::atof(fields[m + 2].c_str()), kMargins[p][m], 1.0) << digests[0].pages[p];
+  }
   EXPECT_EQ(digests[0].tables.size(), 9u);
   EXPECT_EQ(digests[0].links.size(), 5u);
   EXPECT_EQ(digests[0].pageRefs.size(), 1u);
