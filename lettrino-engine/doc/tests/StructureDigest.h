@@ -68,34 +68,35 @@ inline std::string StructureCellText(const std::vector<std::string>& paragraphs,
   return joined;
 }
 
-// The model's main-story structure; a failing query is described in *problem.
-inline ModelStructure ReadModelStructure(DWordModelBase* model, std::string* problem) {
-  ModelStructure out;
-  unsigned first = 0, last = 0;
-  if (model->GetDomainRange(kDomainMain, &first, &last) != NO_ERROR) {
-    *problem = "main story range";
-    return out;
-  }
+// The page size of each section of the main story [first, last) into out->pages.
+inline void ReadModelPages(DWordModelBase* model, unsigned first, unsigned last, ModelStructure* out,
+                           std::string* problem) {
   for (unsigned cp = first; cp < last;) {
     unsigned start = 0, end = 0;
     wdSmallSEP sep;
     if (model->GetSectionProperties(kDomainMain, cp, &start, &end, &sep) != NO_ERROR || end <= cp) {
       *problem = "section at cp " + std::to_string(cp);
-      return out;
+      return;
     }
-    StructurePushPage(&out.pages, static_cast<uint16_t>(sep.xaPage), static_cast<uint16_t>(sep.yaPage));
+    StructurePushPage(&out->pages, static_cast<uint16_t>(sep.xaPage), static_cast<uint16_t>(sep.yaPage));
     cp = end;
   }
+}
+
+// The table and row lines of the main story [first, last) into out->tables.
+inline void ReadModelTables(DWordModelBase* model, unsigned first, unsigned last, ModelStructure* out,
+                            std::string* problem) {
   DisplayedWords words;
   const std::vector<std::string> paragraphs = DisplayedParagraphs(model, kDomainMain, problem, &words);
-  if (!problem->empty()) return out;
-  // Per depth, the table read last: its line and where its last row ends; a row starting there goes on with
-  // it (the data ranges may give a table row by row).
+  if (!problem->empty()) return;
+  // Per depth, the table read last: its line and where its last row ends; a row starting right there (a
+  // table following another with no text between) goes on with it, as a reader takes them as one.
   struct OpenTable {
     size_t line;
     unsigned end;
   };
   std::map<unsigned, OpenTable> open;
+  std::vector<std::vector<std::string>>& tables = out->tables;
   std::function<bool(unsigned, unsigned, unsigned)> walkTable = [&](unsigned from, unsigned to, unsigned depth) {
     for (unsigned row = from; row < to;) {
       unsigned rowStart = 0, rowEnd = 0;
@@ -105,14 +106,14 @@ inline ModelStructure ReadModelStructure(DWordModelBase* model, std::string* pro
       }
       const auto table = open.find(depth);
       if (table == open.end() || table->second.end != rowStart) {
-        out.tables.push_back({"T", std::to_string(depth), "0"});
-        open[depth] = {out.tables.size() - 1, rowEnd};
+        tables.push_back({"T", std::to_string(depth), "0"});
+        open[depth] = {tables.size() - 1, rowEnd};
       }
-      std::string& rows = out.tables[open[depth].line][2];
+      std::string& rows = tables[open[depth].line][2];
       rows = std::to_string(std::stoul(rows) + 1);
       open[depth].end = rowEnd;
-      out.tables.push_back({"Y", std::to_string(depth), ""});
-      const size_t rowLine = out.tables.size() - 1;
+      tables.push_back({"Y", std::to_string(depth), ""});
+      const size_t rowLine = tables.size() - 1;
       unsigned cells = 0;
       for (unsigned cell = rowStart; cell + 1 < rowEnd; ++cells) {
         unsigned start = 0, end = 0;
@@ -120,7 +121,7 @@ inline ModelStructure ReadModelStructure(DWordModelBase* model, std::string* pro
           *problem = "cell at cp " + std::to_string(cell);
           return false;
         }
-        out.tables[rowLine].push_back(StructureCellText(paragraphs, words, start, end, depth));
+        tables[rowLine].push_back(StructureCellText(paragraphs, words, start, end, depth));
         for (unsigned at = start; at < end;) {
           unsigned itemStart = DPlex::kNotSet, itemEnd = DPlex::kNotSet;  // no limits
           IDataProvider::DDataType type = IDataProvider::kDataText;
@@ -133,7 +134,7 @@ inline ModelStructure ReadModelStructure(DWordModelBase* model, std::string* pro
         }
         cell = end;
       }
-      out.tables[rowLine][2] = std::to_string(cells);
+      tables[rowLine][2] = std::to_string(cells);
       row = rowEnd;
     }
     return true;
@@ -143,13 +144,17 @@ inline ModelStructure ReadModelStructure(DWordModelBase* model, std::string* pro
     IDataProvider::DDataType type = IDataProvider::kDataText;
     if (model->GetDataRange(kDomainMain, cp, 0, &start, &end, &type) != NO_ERROR || end <= cp) {
       *problem = "data range at cp " + std::to_string(cp);
-      return out;
+      return;
     }
-    if (type == IDataProvider::kDataTable && !walkTable(cp, end, 1)) return out;
+    if (type == IDataProvider::kDataTable && !walkTable(cp, end, 1)) return;
     cp = end;
   }
+}
+
+// The link targets and page-reference bookmarks of the main story (fields beginning before last) into out.
+inline void ReadModelFields(DWordModelBase* model, unsigned last, ModelStructure* out, std::string* problem) {
   DPointPlex* plex = nullptr;
-  if (model->GetFieldPlex(kDomainMain, &plex) != NO_ERROR || plex == nullptr) return out;
+  if (model->GetFieldPlex(kDomainMain, &plex) != NO_ERROR || plex == nullptr) return;
   // The page numbers of a table of contents are plain text in LibreOffice's reading.
   std::vector<std::pair<uint32_t, uint32_t>> contents;
   for (uint32_t i = 0; i < plex->GetCount(); ++i) {
@@ -157,38 +162,39 @@ inline ModelStructure ReadModelStructure(DWordModelBase* model, std::string* pro
     uint8_t fld[2] = {};
     if (plex->GetPointByIndex(i, &point, fld) != NO_ERROR) {
       *problem = "field plex entry " + std::to_string(i);
-      return out;
+      return;
     }
     if ((fld[0] & DFld::kMarkBits) != DFld::kBeginMark || point >= last) continue;
     DFieldInfo info;
     if (model->GetFieldInformation(kDomainMain, point, &info) != NO_ERROR) {
       *problem = "field at cp " + std::to_string(point);
-      return out;
+      return;
     }
     int32_t bookmark = -1;
     VString name;
     // A link without result text has no link portion in LibreOffice's reading.
-    const bool noResult = info.positions[1] == DWordModelBase::kFieldNotFound || info.positions[1] + 1 >= info.positions[2];
-    if (noResult && (info.GetType() == DFieldInfo::kExternalHyperlink || info.GetType() == DFieldInfo::kInternalHyperlink))
+    const bool noResult =
+        info.positions[1] == DWordModelBase::kFieldNotFound || info.positions[1] + 1 >= info.positions[2];
+    if (noResult &&
+        (info.GetType() == DFieldInfo::kExternalHyperlink || info.GetType() == DFieldInfo::kInternalHyperlink))
       continue;
     switch (info.GetType()) {
       case DFieldInfo::kExternalHyperlink:
-        if (info.GetExternalHyperlinkData(&name) == NO_ERROR) StructurePushTarget(&out.links, StructureUtf8(&name));
+        if (info.GetExternalHyperlinkData(&name) == NO_ERROR) StructurePushTarget(&out->links, StructureUtf8(&name));
         break;
       case DFieldInfo::kInternalHyperlink:
         info.GetInternalHyperlinkData(&bookmark);
-        StructurePushTarget(&out.links, bookmark >= 0 && model->GetBookmarkName(bookmark, &name) == NO_ERROR
-                                            ? "#" + StructureUtf8(&name)
-                                            : "#?");
+        StructurePushTarget(&out->links, bookmark >= 0 && model->GetBookmarkName(bookmark, &name) == NO_ERROR
+                                             ? "#" + StructureUtf8(&name)
+                                             : "#?");
         break;
       case DFieldInfo::kPageReference: {
         bool inContents = false;
         for (const auto& range : contents) inContents = inContents || (point > range.first && point < range.second);
         info.GetPageRefData(&bookmark);
         if (!inContents)
-          out.pageRefs.push_back(bookmark >= 0 && model->GetBookmarkName(bookmark, &name) == NO_ERROR
-                                     ? StructureUtf8(&name)
-                                     : "?");
+          out->pageRefs.push_back(
+              bookmark >= 0 && model->GetBookmarkName(bookmark, &name) == NO_ERROR ? StructureUtf8(&name) : "?");
         break;
       }
       case DFieldInfo::kTableOfContents:
@@ -198,10 +204,24 @@ inline ModelStructure ReadModelStructure(DWordModelBase* model, std::string* pro
         break;
     }
   }
+}
+
+// The model's main-story structure; a failing query is described in *problem.
+inline ModelStructure ReadModelStructure(DWordModelBase* model, std::string* problem) {
+  ModelStructure out;
+  unsigned first = 0, last = 0;
+  if (model->GetDomainRange(kDomainMain, &first, &last) != NO_ERROR) {
+    *problem = "main story range";
+    return out;
+  }
+  ReadModelPages(model, first, last, &out, problem);
+  if (problem->empty()) ReadModelTables(model, first, last, &out, problem);
+  if (problem->empty()) ReadModelFields(model, last, &out, problem);
   return out;
 }
 
-inline std::vector<std::string> StructureFields(const std::string& line) {
+// A digest line's fields, split at spaces.
+inline std::vector<std::string> DigestFields(const std::string& line) {
   std::vector<std::string> fields;
   std::istringstream in(line);
   for (std::string field; in >> field;) fields.push_back(field);
@@ -214,10 +234,12 @@ inline std::vector<std::string> StructureFields(const std::string& line) {
 inline bool StructureSameName(const std::string& ours, const std::string& theirs) {
   static const std::string kPrefix = "__RefHeading__";
   const size_t scheme = ours.find("://");
-  if (scheme != std::string::npos && ours.find('/', scheme + 3) == std::string::npos && theirs == ours + "/") return true;
+  if (scheme != std::string::npos && ours.find('/', scheme + 3) == std::string::npos && theirs == ours + "/")
+    return true;
   const size_t at = ours.rfind('#', 0) == 0 ? 1 : 0;
   return theirs.size() == ours.size() + kPrefix.size() && theirs.compare(at, kPrefix.size(), kPrefix) == 0 &&
-         theirs.compare(0, at, ours, 0, at) == 0 && theirs.compare(at + kPrefix.size(), std::string::npos, ours, at, std::string::npos) == 0;
+         theirs.compare(0, at, ours, 0, at) == 0 &&
+         theirs.compare(at + kPrefix.size(), std::string::npos, ours, at, std::string::npos) == 0;
 }
 
 // Lists of names side by side: the first difference ("" when none); theirs quoted, consecutive equal ones
@@ -233,7 +255,8 @@ inline std::string StructureNameDifference(const std::vector<std::string>& ours,
       theirs.push_back(name);
   }
   for (size_t i = 0; i < ours.size() && i < theirs.size(); ++i)
-    if (ours[i] != theirs[i] && !StructureSameName(ours[i], theirs[i])) return std::to_string(i) + ": \"" + ours[i] + "\" / LibreOffice \"" + theirs[i] + "\"";
+    if (ours[i] != theirs[i] && !StructureSameName(ours[i], theirs[i]))
+      return std::to_string(i) + ": \"" + ours[i] + "\" / LibreOffice \"" + theirs[i] + "\"";
   if (ours.size() != theirs.size())
     return std::to_string(ours.size()) + " / LibreOffice " + std::to_string(theirs.size()) +
            (ours.size() > theirs.size() ? " (first extra \"" + ours[theirs.size()] + "\")"
@@ -246,8 +269,9 @@ inline std::vector<std::string> StructureDifferences(const ModelStructure& ours,
   std::vector<std::string> out(4);
   std::vector<std::pair<double, double>> pages;
   for (const std::string& line : digest.pages) {
-    const std::vector<std::string> f = StructureFields(line);
-    if (f.size() >= 2 && f[0] != "?" && f[1] != "?") StructurePushPage(&pages, std::atof(f[0].c_str()), std::atof(f[1].c_str()));
+    const std::vector<std::string> f = DigestFields(line);
+    if (f.size() >= 2 && f[0] != "?" && f[1] != "?")
+      StructurePushPage(&pages, std::atof(f[0].c_str()), std::atof(f[1].c_str()));
   }
   const auto page = [](const std::pair<double, double>& p) {
     return std::to_string(std::lround(p.first)) + " x " + std::to_string(std::lround(p.second));
@@ -260,7 +284,7 @@ inline std::vector<std::string> StructureDifferences(const ModelStructure& ours,
              (pages.empty() ? std::string() : ", first " + page(pages[0]));
   for (size_t i = 0; i < ours.tables.size() && i < digest.tables.size() && out[1].empty(); ++i) {
     const std::vector<std::string>& mine = ours.tables[i];
-    const std::vector<std::string> theirs = StructureFields(digest.tables[i]);
+    const std::vector<std::string> theirs = DigestFields(digest.tables[i]);
     std::string what = mine[0] == "T" ? "table" : "row";
     bool same = theirs.size() >= 3 && theirs[0] == mine[0] && theirs[1] == mine[1] && theirs[2] == mine[2];
     for (size_t c = 3; same && c < mine.size(); ++c) {
@@ -272,7 +296,8 @@ inline std::vector<std::string> StructureDifferences(const ModelStructure& ours,
     }
     if (same) continue;
     std::string line = mine[0] + " " + mine[1] + " " + mine[2];
-    out[1] = "line " + std::to_string(i) + ", " + what + ": " + line + " / LibreOffice " + digest.tables[i].substr(0, 60);
+    out[1] =
+        "line " + std::to_string(i) + ", " + what + ": " + line + " / LibreOffice " + digest.tables[i].substr(0, 60);
   }
   if (out[1].empty() && ours.tables.size() != digest.tables.size())
     out[1] = std::to_string(ours.tables.size()) + " table lines / LibreOffice " + std::to_string(digest.tables.size());

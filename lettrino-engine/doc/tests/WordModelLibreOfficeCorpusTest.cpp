@@ -204,13 +204,6 @@ const std::map<std::string, const char*> kFormatDifferences = {
 const char* const kWordAttributes[] = {"bold", "italic", "underline", "strike", "caps", "position", "size", "colour",
                                        "font"};
 
-std::vector<std::string> SpaceFields(const std::string& line) {
-  std::vector<std::string> fields;
-  std::istringstream in(line);
-  for (std::string field; in >> field;) fields.push_back(field);
-  return fields;
-}
-
 // The model's character format at a position in the digest's "R" form, read once per run.
 class WordFormatReader {
  public:
@@ -266,7 +259,7 @@ struct FormatTally {
 void CompareParagraphFormats(DWordModelBase* model, unsigned start, const std::vector<unsigned>& words,
                              const std::string& q, const std::vector<std::string>& r, const std::string& where,
                              WordFormatReader* reader, FormatTally* tally) {
-  const std::vector<std::string> theirs = SpaceFields(q);
+  const std::vector<std::string> theirs = DigestFields(q);
   wdSmallPAP pap;
   if (theirs.size() == 7 && model->GetParagraphFormat(kDomainMain, start, nullptr, nullptr, &pap) == NO_ERROR) {
     ++tally->paragraphs;
@@ -288,7 +281,7 @@ void CompareParagraphFormats(DWordModelBase* model, unsigned start, const std::v
   if (r.size() != words.size()) return;  // a paragraph with a recomputed field result has no words
   for (size_t w = 0; w < words.size(); ++w) {
     const std::vector<std::string> ours = reader->At(words[w]);
-    const std::vector<std::string> other = SpaceFields(r[w]);
+    const std::vector<std::string> other = DigestFields(r[w]);
     if (other.size() != 9) continue;
     ++tally->words;
     for (size_t k = 0; k < 9; ++k) {
@@ -436,7 +429,8 @@ TEST(WordModelCorpus, StructureBesideLibreOffice) {
         continue;
       }
       if (differences[k].empty())
-        failures += "\n  " + name + ": " + kStructureKinds[k] + " now read as LibreOffice reads them: take it off the list";
+        failures += "\n  " + name + ": " + kStructureKinds[k] +
+                    " now read as LibreOffice reads them: take it off the list";
       else
         std::printf("  %s: %s differ (%s): %s\n", name.c_str(), kStructureKinds[k], listed->second,
                     differences[k].c_str());
@@ -447,7 +441,8 @@ TEST(WordModelCorpus, StructureBesideLibreOffice) {
               "portions, %ld page references\n",
               documents, sections, tableLines, links, pageRefs);
   EXPECT_TRUE(failures.empty()) << failures;
-  for (const auto& k : known) ADD_FAILURE() << k.first.first << " " << k.first.second << " is listed but was not compared";
+  for (const auto& k : known)
+    ADD_FAILURE() << k.first.first << " " << k.first.second << " is listed but was not compared";
   EXPECT_GT(documents, 60);
 }
 
@@ -477,11 +472,13 @@ TEST(WordModelStructure, FixturesBesideLibreOffice) {
   // What digest.doc holds, so that an empty reading on both sides cannot pass; its margins (which the model
   // does not keep) as its script set them: 2 and 2.5 cm, 1 inch, 1.5, 1, 2 and 1.2 cm.
   ASSERT_EQ(digests[0].pages.size(), 3u);
-  const double kMargins[3][4] = {{1133.9, 1133.9, 1417.3, 1417.3}, {1440, 1440, 1440, 1440}, {850.4, 566.9, 1133.9, 680.3}};
+  const double kMargins[3][4] = {
+      {1133.9, 1133.9, 1417.3, 1417.3}, {1440, 1440, 1440, 1440}, {850.4, 566.9, 1133.9, 680.3}};
   for (size_t p = 0; p < 3; ++p) {
-    const std::vector<std::string> fields = SpaceFields(digests[0].pages[p]);
+    const std::vector<std::string> fields = DigestFields(digests[0].pages[p]);
     ASSERT_EQ(fields.size(), 6u) << digests[0].pages[p];
-    for (size_t m = 0; m < 4; ++m) EXPECT_NEAR(std::atof(fields[m + 2].c_str()), kMargins[p][m], 1.0) << digests[0].pages[p];
+    for (size_t m = 0; m < 4; ++m)
+      EXPECT_NEAR(std::atof(fields[m + 2].c_str()), kMargins[p][m], 1.0) << digests[0].pages[p];
   }
   EXPECT_EQ(digests[0].tables.size(), 9u);
   EXPECT_EQ(digests[0].links.size(), 5u);
