@@ -349,7 +349,7 @@ class Digest:
     def cell_text(self, cell):
         """A cell's own paragraphs (not those of tables inside it), joined by spaces and normalised."""
         side = Story()
-        Digest.block(self, cell, side, skip={q("table", "table")})
+        self.block(cell, side, skip={q("table", "table")})
         return normalise(" ".join(side.paragraphs))
 
     def read_boxes(self):
@@ -368,6 +368,14 @@ def table_rows(table):
             yield from table_rows(child)
 
 
+def count(element, name):
+    """A table count attribute's value (1 when absent or not a positive number), at most 64."""
+    try:
+        return max(1, min(int(element.get(q("table", name), "1")), 64))
+    except ValueError:
+        return 1
+
+
 def row_cells(row, spans):
     """The row's cells as a word processor counts them: a cell covered by a cell spanning columns is
     left out, one covered by a cell spanning rows (a continued vertical merge) is taken. spans holds,
@@ -375,7 +383,7 @@ def row_cells(row, spans):
     elements = []
     for cell in row:
         if cell.tag in (q("table", "table-cell"), q("table", "covered-table-cell")):
-            elements.extend([cell] * max(1, min(int(cell.get(q("table", "number-columns-repeated"), "1")), 64)))
+            elements.extend([cell] * count(cell, "number-columns-repeated"))
     cells, column, i = [], 0, 0
     while i < len(elements):
         cell = elements[i]
@@ -383,8 +391,8 @@ def row_cells(row, spans):
             spans[column][0] -= 1
             width = spans[column][1]
         else:
-            width = max(1, int(cell.get(q("table", "number-columns-spanned"), "1")))
-            rows = int(cell.get(q("table", "number-rows-spanned"), "1"))
+            width = count(cell, "number-columns-spanned")
+            rows = count(cell, "number-rows-spanned")
             if rows > 1:
                 spans[column] = [rows - 1, width]
         cells.append(cell)
