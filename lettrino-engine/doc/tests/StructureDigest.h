@@ -86,9 +86,13 @@ inline void ReadModelPages(DWordModelBase* model, unsigned first, unsigned last,
 // The table and row lines of the main story [first, last) into out->tables.
 inline void ReadModelTables(DWordModelBase* model, unsigned first, unsigned last, ModelStructure* out,
                             std::string* problem) {
-  DisplayedWords words;
-  const std::vector<std::string> paragraphs = DisplayedParagraphs(model, kDomainMain, problem, &words);
-  if (!problem->empty()) return;
+  // Each cell met: its line, its field on the line, its range and depth; the texts are read once the tables
+  // are walked, and only when there are any.
+  struct CellPlace {
+    size_t line, field;
+    unsigned start, end, depth;
+  };
+  std::vector<CellPlace> cellPlaces;
   // Per depth, the table read last: its line and where its last row ends; a row starting right there (a
   // table following another with no text between) goes on with it, as a reader takes them as one.
   struct OpenTable {
@@ -121,7 +125,8 @@ inline void ReadModelTables(DWordModelBase* model, unsigned first, unsigned last
           *problem = "cell at cp " + std::to_string(cell);
           return false;
         }
-        tables[rowLine].push_back(StructureCellText(paragraphs, words, start, end, depth));
+        cellPlaces.push_back({rowLine, tables[rowLine].size(), start, end, depth});
+        tables[rowLine].emplace_back();
         for (unsigned at = start; at < end;) {
           unsigned itemStart = DPlex::kNotSet, itemEnd = DPlex::kNotSet;  // no limits
           IDataProvider::DDataType type = IDataProvider::kDataText;
@@ -149,6 +154,11 @@ inline void ReadModelTables(DWordModelBase* model, unsigned first, unsigned last
     if (type == IDataProvider::kDataTable && !walkTable(cp, end, 1)) return;
     cp = end;
   }
+  if (cellPlaces.empty()) return;
+  DisplayedWords words;
+  const std::vector<std::string> paragraphs = DisplayedParagraphs(model, kDomainMain, problem, &words);
+  for (const CellPlace& c : cellPlaces)
+    tables[c.line][c.field] = StructureCellText(paragraphs, words, c.start, c.end, c.depth);
 }
 
 // The link targets and page-reference bookmarks of the main story (fields beginning before last) into out.
