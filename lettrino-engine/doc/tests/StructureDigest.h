@@ -274,46 +274,56 @@ inline std::string StructureNameDifference(const std::vector<std::string>& ours,
   return std::string();
 }
 
-// Per kind of kStructureKinds, the first difference of ours from the digest's ("" where they agree).
-inline std::vector<std::string> StructureDifferences(const ModelStructure& ours, const DocumentDigest& digest) {
-  std::vector<std::string> out(4);
-  std::vector<std::pair<double, double>> pages;
-  for (const std::string& line : digest.pages) {
+// The first difference of the sections' page sizes from the digest's G lines ("" when none).
+inline std::string StructurePageDifference(const std::vector<std::pair<double, double>>& ours,
+                                           const std::vector<std::string>& lines) {
+  std::vector<std::pair<double, double>> theirs;
+  for (const std::string& line : lines) {
     const std::vector<std::string> f = DigestFields(line);
     if (f.size() >= 2 && f[0] != "?" && f[1] != "?")
-      StructurePushPage(&pages, std::atof(f[0].c_str()), std::atof(f[1].c_str()));
+      StructurePushPage(&theirs, std::atof(f[0].c_str()), std::atof(f[1].c_str()));
   }
   const auto page = [](const std::pair<double, double>& p) {
     return std::to_string(std::lround(p.first)) + " x " + std::to_string(std::lround(p.second));
   };
-  for (size_t i = 0; i < ours.pages.size() && i < pages.size() && out[0].empty(); ++i)
-    if (!StructureSamePage(ours.pages[i], pages[i]))
-      out[0] = "section " + std::to_string(i) + ": " + page(ours.pages[i]) + " / LibreOffice " + page(pages[i]);
-  if (out[0].empty() && ours.pages.size() != pages.size())
-    out[0] = std::to_string(ours.pages.size()) + " page sizes / LibreOffice " + std::to_string(pages.size()) +
-             (pages.empty() ? std::string() : ", first " + page(pages[0]));
-  for (size_t i = 0; i < ours.tables.size() && i < digest.tables.size() && out[1].empty(); ++i) {
-    const std::vector<std::string>& mine = ours.tables[i];
-    const std::vector<std::string> theirs = DigestFields(digest.tables[i]);
+  for (size_t i = 0; i < ours.size() && i < theirs.size(); ++i)
+    if (!StructureSamePage(ours[i], theirs[i]))
+      return "section " + std::to_string(i) + ": " + page(ours[i]) + " / LibreOffice " + page(theirs[i]);
+  if (ours.size() != theirs.size())
+    return std::to_string(ours.size()) + " page sizes / LibreOffice " + std::to_string(theirs.size()) +
+           (theirs.empty() ? std::string() : ", first " + page(theirs[0]));
+  return std::string();
+}
+
+// The first difference of the table and row lines from the digest's T and Y lines ("" when none).
+inline std::string StructureTableDifference(const std::vector<std::vector<std::string>>& ours,
+                                            const std::vector<std::string>& lines) {
+  for (size_t i = 0; i < ours.size() && i < lines.size(); ++i) {
+    const std::vector<std::string>& mine = ours[i];
+    const std::vector<std::string> theirs = DigestFields(lines[i]);
     std::string what = mine[0] == "T" ? "table" : "row";
     bool same = theirs.size() >= 3 && theirs[0] == mine[0] && theirs[1] == mine[1] && theirs[2] == mine[2];
     for (size_t c = 3; same && c < mine.size(); ++c) {
-      const std::string& cell = c < theirs.size() ? theirs[c] : "-";
+      const std::string cell = c < theirs.size() ? theirs[c] : "-";
       if (!DigestMatches(mine[c], cell == "-" ? std::string() : cell)) {
         what = "cell " + std::to_string(c - 3) + " \"" + mine[c] + "\" / LibreOffice " + cell + " (quoted) of row";
         same = false;
       }
     }
-    if (same) continue;
-    std::string line = mine[0] + " " + mine[1] + " " + mine[2];
-    out[1] =
-        "line " + std::to_string(i) + ", " + what + ": " + line + " / LibreOffice " + digest.tables[i].substr(0, 60);
+    if (!same)
+      return "line " + std::to_string(i) + ", " + what + ": " + mine[0] + " " + mine[1] + " " + mine[2] +
+             " / LibreOffice " + lines[i].substr(0, 60);
   }
-  if (out[1].empty() && ours.tables.size() != digest.tables.size())
-    out[1] = std::to_string(ours.tables.size()) + " table lines / LibreOffice " + std::to_string(digest.tables.size());
-  out[2] = StructureNameDifference(ours.links, digest.links, true);
-  out[3] = StructureNameDifference(ours.pageRefs, digest.pageRefs, false);
-  return out;
+  if (ours.size() != lines.size())
+    return std::to_string(ours.size()) + " table lines / LibreOffice " + std::to_string(lines.size());
+  return std::string();
+}
+
+// Per kind of kStructureKinds, the first difference of ours from the digest's ("" where they agree).
+inline std::vector<std::string> StructureDifferences(const ModelStructure& ours, const DocumentDigest& digest) {
+  return {StructurePageDifference(ours.pages, digest.pages), StructureTableDifference(ours.tables, digest.tables),
+          StructureNameDifference(ours.links, digest.links, true),
+          StructureNameDifference(ours.pageRefs, digest.pageRefs, false)};
 }
 
 }  // namespace lettrino::test
