@@ -29,12 +29,11 @@ const std::map<std::string, const char*> kDigestDifferences = {
     {"document/53379.doc",
      "table rows whose properties give three cells hold text for two (\"Molecular Weight\", paragraph 71 on): "
      "LibreOffice adds the third cell, empty, to each row"},
-    {"document/61586.doc",
-     "symbol characters: the model shows the stored character \"(\" that a symbol-font run replaces; the digest has no symbol there"},
     {"document/64132.doc",
      "text boxes: the model reads three text-box paragraphs; LibreOffice imports the boxes without text-box content"},
     {"document/AIOOB-Tap.doc",
-     "symbol characters: the model shows the stored character \"(\" that a symbol-font run replaces; the digest has no symbol there"},
+     "not explained yet: main paragraph 121 is empty here where LibreOffice reads \"BNBA006\" (its symbols read as "
+     "LibreOffice reads them)"},
     {"document/Bug45877.doc",
      "a section mark is a paragraph of its own here (cp 815, the story's last but one paragraph); LibreOffice "
      "ends the section's paragraph there"},
@@ -52,8 +51,8 @@ const std::map<std::string, const char*> kDigestDifferences = {
     {"document/Bug52032_3.doc",
      "the main story has no field plex: its field codes are displayed as text"},
     {"document/Bug53380_1.doc",
-     "symbol characters: the model shows the stored character \"(\" that a symbol-font run replaces; the digest "
-     "has the font's character U+F0D6 (paragraph 261; every other paragraph is the same)"},
+     "text boxes: the model reads six text-box paragraphs, LibreOffice none (the main story, symbols included, reads "
+     "as LibreOffice reads it)"},
     {"document/Bug53453Section.doc",
      "a section mark is a paragraph of its own here; LibreOffice ends the section's paragraph there"},
     {"document/MarkAuthorsTable.doc",
@@ -191,8 +190,8 @@ const std::map<std::string, const char*> kFormatDifferences = {
      "a font LibreOffice names \"Pragmatica\" where the font table's name is \"PragmaticaWINCTT\""},
     {"document/Bug45877.doc", "not explained yet: an empty centred heading reads left-aligned here"},
     {"document/Bug53380_1.doc",
-     "not explained yet: three paragraphs of check-box answers (\"Yes No\", \"Section 3.1\") differ in bold, "
-     "size and font"},
+     "not explained yet: paragraphs of check-box answers (\"Yes No\", \"Section 3.1\", from paragraph 167 on) "
+     "differ in bold, size and font"},
     {"document/au.edu.utas.www___data_assets_word_doc_0003_154335_International-Travel-Approval-Request-Form.doc",
      "not explained yet: the last nine words of one paragraph read 10 pt here and 12 pt in LibreOffice, one "
      "bracketed paragraph bold there"},
@@ -225,7 +224,9 @@ class WordFormatReader {
     std::snprintf(colour, sizeof colour, "%06X", f.colour & 0xFFFFFF);
     wdSmallFFN font;
     std::string name = "-";
-    if (model_->GetFont(chp.ftcAscii, &font) == NO_ERROR && font.name.GetNumChars() != 0) {
+    // A symbol is drawn in its own font.
+    const unsigned fontIndex = chp.xchSym != 0 ? static_cast<uint16_t>(chp.ftcSym) : chp.ftcAscii;
+    if (model_->GetFont(fontIndex, &font) == NO_ERROR && font.name.GetNumChars() != 0) {
       font.name.Convert(VString::kEncodingUTF8);
       name.assign(font.name.GetNarrowStringPointer(), font.name.GetNumBytes());
     }
@@ -359,12 +360,6 @@ TEST(WordModelCorpus, FormatsBesideLibreOffice) {
 const std::map<std::pair<std::string, std::string>, const char*> kStructureDifferences = {
     {{"document/53379.doc", "tables"},
      "table rows whose properties give three cells hold text for two: LibreOffice adds the third cell, empty"},
-    {{"document/Bug53380_1.doc", "tables"},
-     "symbol characters: a cell shows the stored character \"(\" that a symbol-font run replaces; LibreOffice's "
-     "cell holds the font's character U+F0D6"},
-    {{"document/parentinvguid.doc", "tables"},
-     "symbol characters: cells show the stored character \"(\" that a symbol-font run replaces; LibreOffice's "
-     "cells hold the font's character U+F0FC"},
     {{"poifs/20-Force-on-a-current-S00.doc", "tables"},
      "rows of one cell (-80 to 1,360 twips) in a table whose last row has two: LibreOffice fills each to its "
      "column grid with an empty cell ahead of the text"},

@@ -45,6 +45,20 @@ inline void DigestAppend(char16_t unit, std::u16string* text) {
   }
 }
 
+// The character the view draws at a story position holding a symbol (a symbol font's character stands in for
+// the stored one), in the private-use form LibreOffice gives a symbol font's code (U+F000 + code); the stored
+// unit where the position holds none.
+inline char16_t DigestSymbol(DWordModelBase* model, DomainType story, unsigned cp, char16_t stored) {
+  IDataProvider::DCharType type = IDataProvider::kCharNothing;
+  VString symbol;
+  if (model->GetCharType(story, cp, &type, nullptr) != NO_ERROR || type != IDataProvider::kCharSymbol ||
+      model->GetSymbolInfo(story, cp, &symbol, nullptr) != NO_ERROR ||
+      symbol.Convert(VString::kEncodingUTF16LE) != NO_ERROR || symbol.GetNumChars() != 1)
+    return stored;
+  const char16_t code = static_cast<char16_t>(symbol.GetUCharAt(0));
+  return code < 0x100 ? static_cast<char16_t>(0xF000 | code) : code;
+}
+
 // UTF-8 of UTF-16 units with runs of spaces made one and the ends trimmed.
 inline std::string DigestText(const std::u16string& units) {
   std::string out;
@@ -149,7 +163,8 @@ inline std::vector<std::string> DisplayedParagraphs(DWordModelBase* model, Domai
       to = std::min(to, paragraphEnd);
       for (unsigned i = cp; shown && !rowEnd && i < to; ++i) {
         if (i + 1 >= paragraphEnd) continue;
-        DigestAppend(static_cast<char16_t>(text.GetUCharAt(i)), &pending);
+        const auto unit = static_cast<char16_t>(text.GetUCharAt(i));
+        DigestAppend(unit == u'(' ? DigestSymbol(model, story, i, unit) : unit, &pending);
         pendingCps.resize(pending.size(), i);
       }
       if (to == paragraphEnd) markShown = shown;
