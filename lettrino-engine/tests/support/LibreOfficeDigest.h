@@ -105,7 +105,7 @@ struct DisplayedWords {
 };
 
 // The story's paragraphs as the reader sees them: the displayed characters of each (no field codes,
-// no deleted or hidden text); a paragraph whose mark is not displayed runs on into the next, unless
+// no deleted or hidden text; a symbol as DigestSymbol gives it); a paragraph whose mark is not displayed runs on into the next, unless
 // the next lies at another table depth (a paragraph never runs on into a table or out of one); row end
 // marks are no paragraphs. A failing read is described in *problem; *words, when given, is filled.
 inline std::vector<std::string> DisplayedParagraphs(DWordModelBase* model, DomainType story, std::string* problem,
