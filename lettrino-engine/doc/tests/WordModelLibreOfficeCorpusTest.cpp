@@ -32,8 +32,9 @@ const std::map<std::string, const char*> kDigestDifferences = {
     {"document/64132.doc",
      "text boxes: the model reads three text-box paragraphs; LibreOffice imports the boxes without text-box content"},
     {"document/AIOOB-Tap.doc",
-     "not explained yet: main paragraph 121 is empty here where LibreOffice reads \"BNBA006\" (its symbols read as "
-     "LibreOffice reads them)"},
+     "not explained yet: main paragraph 121 is a lone paragraph mark (cp 4513, after \"Afwijzing een bezwaar\", "
+     "before a paragraph opening with a control character at cp 4514 and then \"BNBA006\"); LibreOffice has no "
+     "empty paragraph there (its symbols read as LibreOffice reads them)"},
     {"document/Bug45877.doc",
      "a section mark is a paragraph of its own here (cp 815, the story's last but one paragraph); LibreOffice "
      "ends the section's paragraph there"},
