@@ -30,6 +30,24 @@ With --formats before the inputs, each main-story paragraph's "P" line is follow
                                       (none for a paragraph holding a recomputed field result)
 then, for each comment of the main story in anchor order:
   A <author> <initials>               each URL-quoted and normalised as paragraphs are ("-" when empty)
+and, with --formats, the main story's structure:
+  G <width> <height> <left> <right> <top> <bottom>
+                                      the page style each section of the body starts, in order (the
+                                      first one even when the body names none): page size and margins
+                                      in twips, one decimal; top and bottom are where the body text
+                                      begins and ends: a header's or footer's height is added (and
+                                      its spacing, unless the spacing is dynamic, inside the height)
+  T <depth> <rows>                    a table, depth 1 for a table of the body, 2 for one inside it
+  Y <depth> <cells> <text>...         one of its rows, right after the table's line or the rows and
+                                      tables before it: the cells (a cell covered by one spanning
+                                      rows above counts, one covered by a cell spanning columns does
+                                      not) and each cell's text, its own paragraphs (not those of
+                                      tables inside it) joined by spaces, normalised and URL-quoted,
+                                      "-" when empty; tables inside a row follow its line
+  H <target>                          the target of each link portion in document order, URL-quoted:
+                                      an address, or "#" and a bookmark name
+  K <bookmark>                        each page-number reference to a bookmark in document order (the
+                                      page numbers inside a table of contents are plain text)
 
 The main story is the body's paragraphs and headings in document order, table cells, lists, sections
 and indexes included; notes, comments, frames, shapes and tracked deletions are left out of it.
@@ -119,6 +137,8 @@ class Styles:
         self.named = {}  # (family, name) -> style element; the content's automatic styles last
         self.default = {}  # family -> default style element
         self.fonts = {}  # font face name -> its first family
+        self.layouts = {}  # page layout name -> its element
+        self.masters = {}  # master page name -> its page layout's name
         for root in roots:
             if root is None:
                 continue
@@ -132,6 +152,11 @@ class Styles:
                     self.named[(style.get(q("style", "family")), style.get(q("style", "name")))] = style
                 for style in container.findall(q("style", "default-style")):
                     self.default[style.get(q("style", "family"))] = style
+                for layout in container.findall(q("style", "page-layout")):
+                    self.layouts[layout.get(q("style", "name"))] = layout
+            masters = root.find(q("office", "master-styles"))
+            for master in masters.findall(q("style", "master-page")) if masters is not None else ():
+                self.masters[master.get(q("style", "name"))] = master.get(q("style", "page-layout-name"))
 
     def properties(self, family, name, kind, with_default=True):
         """The attributes of the style's <kind> element, its parents' under its own."""
@@ -218,6 +243,12 @@ class Digest:
         self.stories = {k: Story() for k in ("main", "footnotes", "endnotes", "comments", "textboxes")}
         self.boxes = []  # text box contents met in anchor order, read after the main story
         self.authors = []  # (author, initials) of each comment in anchor order
+        self.pages = []  # the master page each section of the body starts, in order
+        self.tables = []  # the T and Y lines of the main story's tables, in document order
+        self.depth = 0  # how deep in tables the main story's reading is
+        self.cells_of = {}  # id of a row of the main story's tables -> its cells
+        self.links = []  # the target of each link portion of the main story
+        self.page_refs = []  # the bookmark of each page-number reference of the main story
 
     def text(self, element, story, pieces, props):
         """Appends the displayed text of an element's content to pieces as (text, text properties);
@@ -236,6 +267,9 @@ class Digest:
         elif tag in SPACES:
             pieces.append((" ", props))
         elif tag in RECOMPUTED:
+            if tag == q("text", "bookmark-ref") and child.get(q("text", "reference-format")) == "page" and \
+                    story is self.stories["main"]:
+                self.page_refs.append(child.get(q("text", "ref-name"), ""))
             pieces.append(("\0", props))
             kind = tag.split("}")[1]
             if kind not in story.recomputed:
@@ -263,6 +297,8 @@ class Digest:
                                                  with_default=False))
             self.text(child, story, pieces, merged)
         else:
+            if tag == q("text", "a") and story is self.stories["main"]:
+                self.links.append(child.get("{http://www.w3.org/1999/xlink}href", ""))
             self.text(child, story, pieces, props)
 
     def block(self, element, story, skip=(), listed=False):
@@ -270,7 +306,13 @@ class Digest:
         for child in element:
             if child.tag in skip or child.tag in LEFT_OUT:
                 continue
-            if child.tag in PARAGRAPHS:
+            if story is self.stories["main"]:
+                self.structure(child)
+            if child.tag == q("table", "table") and story is self.stories["main"]:
+                self.depth += 1
+                self.block(child, story, skip, listed)
+                self.depth -= 1
+            elif child.tag in PARAGRAPHS:
                 pieces = []
                 name = child.get(q("text", "style-name"))
                 self.text(child, story, pieces, self.styles.properties("paragraph", name, "text-properties"))
@@ -284,10 +326,79 @@ class Digest:
             else:
                 self.block(child, story, skip, listed or child.tag == q("text", "list-item"))
 
+    def structure(self, child):
+        """Notes the page style a body paragraph or table starts, and a table's and a row's lines."""
+        if self.depth == 0 and child.tag in PARAGRAPHS | {q("table", "table")}:
+            family = "table" if child.tag == q("table", "table") else "paragraph"
+            key = (family, child.get(q(family if family == "table" else "text", "style-name")))
+            master = self.styles.named[key].get(q("style", "master-page-name")) if key in self.styles.named else None
+            if master is None and not self.pages:
+                master = "Standard"
+            if master:
+                self.pages.append(master)
+        if child.tag == q("table", "table"):
+            rows = list(table_rows(child))
+            self.tables.append("T %d %d" % (self.depth + 1, len(rows)))
+            spans = {}
+            for row in rows:
+                self.cells_of[id(row)] = row_cells(row, spans)
+        elif child.tag == q("table", "table-row"):
+            texts = [self.cell_text(cell) for cell in self.cells_of.get(id(child), [])]
+            self.tables.append(("Y %d %d %s" % (self.depth, len(texts), " ".join(t or "-" for t in texts))).rstrip())
+
+    def cell_text(self, cell):
+        """A cell's own paragraphs (not those of tables inside it), joined by spaces and normalised."""
+        side = Story()
+        self.block(cell, side, skip={q("table", "table")})
+        return normalise(" ".join(side.paragraphs))
+
     def read_boxes(self):
         story = self.stories["textboxes"]
         for box in self.boxes:
             self.block(box, story)
+
+
+def table_rows(table):
+    """A table's rows in order, those of header rows and row groups included (not those of tables
+    inside its cells)."""
+    for child in table:
+        if child.tag == q("table", "table-row"):
+            yield child
+        elif child.tag in (q("table", "table-header-rows"), q("table", "table-rows"), q("table", "table-row-group")):
+            yield from table_rows(child)
+
+
+def count(element, name):
+    """A table count attribute's value (1 when absent or not a positive number), at most 64."""
+    try:
+        return max(1, min(int(element.get(q("table", name), "1")), 64))
+    except ValueError:
+        return 1
+
+
+def row_cells(row, spans):
+    """The row's cells as a word processor counts them: a cell covered by a cell spanning columns is
+    left out, one covered by a cell spanning rows (a continued vertical merge) is taken. spans holds,
+    per column, the rows a cell above still covers and how many columns it spans."""
+    elements = []
+    for cell in row:
+        if cell.tag in (q("table", "table-cell"), q("table", "covered-table-cell")):
+            elements.extend([cell] * count(cell, "number-columns-repeated"))
+    cells, column, i = [], 0, 0
+    while i < len(elements):
+        cell = elements[i]
+        if cell.tag == q("table", "covered-table-cell") and spans.get(column, [0])[0] > 0:
+            spans[column][0] -= 1
+            width = spans[column][1]
+        else:
+            width = count(cell, "number-columns-spanned")
+            rows = count(cell, "number-rows-spanned")
+            if rows > 1:
+                spans[column] = [rows - 1, width]
+        cells.append(cell)
+        i += width
+        column += width
+    return cells
 
 
 def paragraph_line(props, listed):
@@ -295,6 +406,32 @@ def paragraph_line(props, listed):
     for name in ("margin-left", "margin-right", "text-indent", "margin-top", "margin-bottom"):
         values.append(twips(props.get(q("fo", name), "0cm")))
     return "Q %s %d" % (" ".join(values), 1 if listed else 0)
+
+
+def page_lines(result):
+    """The G lines: each section's page style's size and margins; the body's top and bottom take in
+    a header's or footer's height and spacing."""
+    lines = []
+    for master in result.pages:
+        layout = result.styles.layouts.get(result.styles.masters.get(master))
+        props = layout.find(q("style", "page-layout-properties")) if layout is not None else None
+        if props is None:
+            lines.append("G ? ? ? ? ? ?")
+            continue
+        values = [twips(props.get(q("fo", name), "0cm")) for name in
+                  ("page-width", "page-height", "margin-left", "margin-right", "margin-top", "margin-bottom")]
+        for index, kind, spacing in ((4, "header-style", "margin-bottom"), (5, "footer-style", "margin-top")):
+            extra = layout.find(q("style", kind) + "/" + q("style", "header-footer-properties"))
+            if extra is None or values[index] == "?":
+                continue
+            height = extra.get(q("fo", "min-height"), extra.get(q("svg", "height"), "0cm"))
+            # Dynamic spacing (a word processor's reading) takes the spacing out of the height.
+            dynamic = extra.get(q("style", "dynamic-spacing")) == "true"
+            added = [twips(height), "0.0" if dynamic else twips(extra.get(q("fo", spacing), "0cm"))]
+            if "?" not in added:
+                values[index] = "%.1f" % (float(values[index]) + float(added[0]) + float(added[1]))
+        lines.append("G " + " ".join(values))
+    return lines
 
 
 def word_lines(pieces, fonts):
@@ -401,6 +538,11 @@ def main(inputs):
                 lines.append("W " + " ".join(story.recomputed))
         for author, initials in result.authors:
             lines.append("A %s %s" % (normalise(author) or "-", normalise(initials) or "-"))
+        if formats:
+            lines.extend(page_lines(result))
+            lines.extend(result.tables)
+            lines.extend("H " + (urllib.parse.quote(target, safe="") or "-") for target in result.links)
+            lines.extend("K " + (urllib.parse.quote(name, safe="") or "-") for name in result.page_refs)
     sys.stdout.write("\n".join(lines) + "\n")
 
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "lettrino-engine/doc/tests/OpenedDocument.h"
+#include "lettrino-engine/doc/tests/StructureDigest.h"
 #include "lettrino-engine/store/format/DCharFormat.h"
 #include "lettrino-engine/store/format/FormatConverters.h"
 #include "lettrino-engine/store/sprm/SprmRecords.h"
@@ -30,12 +31,12 @@ const std::map<std::string, const char*> kDigestDifferences = {
     {"document/53379.doc",
      "table rows whose properties give three cells hold text for two (\"Molecular Weight\", paragraph 71 on): "
      "LibreOffice adds the third cell, empty, to each row"},
-    {"document/61586.doc",
-     "symbol characters: the model shows the stored character \"(\" that a symbol-font run replaces; the digest has no symbol there"},
     {"document/64132.doc",
      "text boxes: the model reads three text-box paragraphs; LibreOffice imports the boxes without text-box content"},
     {"document/AIOOB-Tap.doc",
-     "symbol characters: the model shows the stored character \"(\" that a symbol-font run replaces; the digest has no symbol there"},
+     "not explained yet: main paragraph 121 is a lone paragraph mark (cp 4513, after \"Afwijzing een bezwaar\", "
+     "before a paragraph opening with a control character at cp 4514 and then \"BNBA006\"); LibreOffice has no "
+     "empty paragraph there (its symbols read as LibreOffice reads them)"},
     {"document/Bug45877.doc",
      "a section mark is a paragraph of its own here (cp 815, the story's last but one paragraph); LibreOffice "
      "ends the section's paragraph there"},
@@ -53,8 +54,8 @@ const std::map<std::string, const char*> kDigestDifferences = {
     {"document/Bug52032_3.doc",
      "the main story has no field plex: its field codes are displayed as text"},
     {"document/Bug53380_1.doc",
-     "symbol characters: the model shows the stored character \"(\" that a symbol-font run replaces; the digest "
-     "has the font's character U+F0D6 (paragraph 261; every other paragraph is the same)"},
+     "text boxes: the model reads six text-box paragraphs, LibreOffice none (the main story, symbols included, reads "
+     "as LibreOffice reads it)"},
     {"document/Bug53453Section.doc",
      "a section mark is a paragraph of its own here; LibreOffice ends the section's paragraph there"},
     {"document/MarkAuthorsTable.doc",
@@ -195,8 +196,8 @@ const std::map<std::string, const char*> kFormatDifferences = {
      "the 15th paragraph, empty on both sides, is that mark here and the centred \"Intestazione 2\" "
      "paragraph after it in LibreOffice's reading (the text difference listed above)"},
     {"document/Bug53380_1.doc",
-     "not explained yet: three paragraphs of check-box answers (\"Yes No\", \"Section 3.1\") differ in bold, "
-     "size and font"},
+     "not explained yet: paragraphs of check-box answers (\"Yes No\", \"Section 3.1\", from paragraph 167 on) "
+     "differ in bold, size and font"},
     {"document/au.edu.utas.www___data_assets_word_doc_0003_154335_International-Travel-Approval-Request-Form.doc",
      "character runs crossing a boundary between an 8-bit and a UTF-16 piece (file positions 3584 and 7168): "
      "the run [3533, 3714) gives 10 pt on both sides of cp 1024 here, LibreOffice 12 pt to the "
@@ -210,13 +211,6 @@ const std::map<std::string, const char*> kFormatDifferences = {
 // The attribute names of a digest "R" line, in its order.
 const char* const kWordAttributes[] = {"bold", "italic", "underline", "strike", "caps", "position", "size", "colour",
                                        "font"};
-
-std::vector<std::string> SpaceFields(const std::string& line) {
-  std::vector<std::string> fields;
-  std::istringstream in(line);
-  for (std::string field; in >> field;) fields.push_back(field);
-  return fields;
-}
 
 // The model's character format at a position in the digest's "R" form, read once per run.
 class WordFormatReader {
@@ -239,7 +233,9 @@ class WordFormatReader {
     std::snprintf(colour, sizeof colour, "%06X", f.colour & 0xFFFFFF);
     wdSmallFFN font;
     std::string name = "-";
-    if (model_->GetFont(chp.ftcAscii, &font) == NO_ERROR && font.name.GetNumChars() != 0) {
+    // A symbol is drawn in its own font.
+    const unsigned fontIndex = chp.xchSym != 0 ? static_cast<uint16_t>(chp.ftcSym) : chp.ftcAscii;
+    if (model_->GetFont(fontIndex, &font) == NO_ERROR && font.name.GetNumChars() != 0) {
       font.name.Convert(VString::kEncodingUTF8);
       name.assign(font.name.GetNarrowStringPointer(), font.name.GetNumBytes());
     }
@@ -273,7 +269,7 @@ struct FormatTally {
 void CompareParagraphFormats(DWordModelBase* model, unsigned start, const std::vector<unsigned>& words,
                              const std::string& q, const std::vector<std::string>& r, const std::string& where,
                              WordFormatReader* reader, FormatTally* tally) {
-  const std::vector<std::string> theirs = SpaceFields(q);
+  const std::vector<std::string> theirs = DigestFields(q);
   wdSmallPAP pap;
   if (theirs.size() == 7 && model->GetParagraphFormat(kDomainMain, start, nullptr, nullptr, &pap) == NO_ERROR) {
     ++tally->paragraphs;
@@ -295,7 +291,7 @@ void CompareParagraphFormats(DWordModelBase* model, unsigned start, const std::v
   if (r.size() != words.size()) return;  // a paragraph with a recomputed field result has no words
   for (size_t w = 0; w < words.size(); ++w) {
     const std::vector<std::string> ours = reader->At(words[w]);
-    const std::vector<std::string> other = SpaceFields(r[w]);
+    const std::vector<std::string> other = DigestFields(r[w]);
     if (other.size() != 9) continue;
     ++tally->words;
     for (size_t k = 0; k < 9; ++k) {
@@ -412,12 +408,136 @@ TEST(WordModelAutoSpacing, SpacingAsLibreOfficeReadsIt) {
       EXPECT_EQ(c.after[p], double(pap.dyaAfter)) << where;
       if (digests.empty()) continue;
       ASSERT_EQ(6u, digests[i].paragraphFormats.size()) << where;
-      const std::vector<std::string> theirs = SpaceFields(digests[i].paragraphFormats[p]);
+      const std::vector<std::string> theirs = DigestFields(digests[i].paragraphFormats[p]);
       ASSERT_EQ(7u, theirs.size()) << where;
       EXPECT_NEAR(std::stod(theirs[4]), double(pap.dyaBefore), 1.0) << where;
       EXPECT_NEAR(std::stod(theirs[5]), double(pap.dyaAfter), 1.0) << where;
     }
   }
+}
+
+// Documents whose main-story structure differs from LibreOffice's reading, per kind, and why.
+const std::map<std::pair<std::string, std::string>, const char*> kStructureDifferences = {
+    {{"document/53379.doc", "tables"},
+     "table rows whose properties give three cells hold text for two: LibreOffice adds the third cell, empty"},
+    {{"poifs/20-Force-on-a-current-S00.doc", "tables"},
+     "rows of one cell (-80 to 1,360 twips) in a table whose last row has two: LibreOffice fills each to its "
+     "column grid with an empty cell ahead of the text"},
+    {{"document/clusterfuzz-testcase-minimized-POIHWPFFuzzer-4951943183990784.doc", "tables"},
+     "a damaged file (reduced by a fuzzer from the Travel Approval form): a paragraph is empty here where "
+     "LibreOffice shows text, and it reads one row more"},
+    {{"document/ob_is.doc", "link targets"},
+     "its table of contents has no hyperlink fields, only page references with the \\h switch: LibreOffice "
+     "makes each of the 13 entries a link to its heading"},
+    {{"hpsf/TestChineseProperties.doc", "link targets"},
+     "a link (cp 868, to rd.yahoo.com) whose result is a picture (INCLUDEPICTURE): LibreOffice links the "
+     "picture, which the digest leaves out with the drawings"},
+    {{"document/clusterfuzz-testcase-minimized-POIHWPFFuzzer-4892412469968896.doc", "link targets"},
+     "a damaged file (reduced by a fuzzer): LibreOffice shows a hyperlink field's code text that is hidden "
+     "here and reads a second link"},
+    {{"document/clusterfuzz-testcase-minimized-POIHWPFFuzzer-6610789829836800.doc", "link targets"},
+     "a damaged file: its field plex lies beyond the text, so the two mail links are fields here and "
+     "text in LibreOffice"},
+};
+
+// The differing kinds of one document's structure, "" when it agrees; a failing query in *problem.
+std::vector<std::string> DocumentStructureDifferences(const std::string& path, const DocumentDigest& digest,
+                                                      std::string* problem) {
+  OpenedDocument doc(path);
+  if (doc.Open() != NO_ERROR) {
+    *problem = "not opened";
+    return {};
+  }
+  return StructureDifferences(ReadModelStructure(&doc.model, problem), digest);
+}
+
+// The main story's structure of every corpus document beside LibreOffice's reading (the digest's G, T, Y,
+// H and K lines of the shared corpus run): each section's page width and height (within a twip; runs of
+// one size as one), every table's rows, depths, cells and cell texts, every link's target and every
+// page reference's bookmark. The documents listed differ in the kind named for the reason given; every
+// other document must agree. The model keeps no page margins: the digest's are not compared.
+TEST(WordModelCorpus, StructureBesideLibreOffice) {
+  if (LoadCorpusDocs().empty()) GTEST_SKIP() << "the shared corpus (../shared/corpus) is absent";
+  if (!officina::test::LibreOfficeAvailable()) GTEST_SKIP() << officina::test::kLibreOfficeAbsent;
+  const std::vector<CorpusDoc>& read = LoadCorpusDigest().read;
+  const std::vector<DocumentDigest>& digests = LoadCorpusDigest().digests;
+  ASSERT_EQ(digests.size(), read.size());
+  std::map<std::pair<std::string, std::string>, const char*> known = kStructureDifferences;
+  long documents = 0, sections = 0, tableLines = 0, links = 0, pageRefs = 0;
+  std::string failures;
+  for (size_t i = 0; i < read.size(); ++i) {
+    const std::string name = read[i].path.substr(officina::test::CorpusDir().size() + 1);
+    if (!digests[i].converted) continue;
+    std::string problem;
+    const std::vector<std::string> differences = DocumentStructureDifferences(read[i].loaded, digests[i], &problem);
+    if (problem == "not opened") continue;
+    EXPECT_EQ("", problem) << name;
+    ++documents;
+    sections += static_cast<long>(digests[i].pages.size());
+    tableLines += static_cast<long>(digests[i].tables.size());
+    links += static_cast<long>(digests[i].links.size());
+    pageRefs += static_cast<long>(digests[i].pageRefs.size());
+    for (size_t k = 0; k < differences.size(); ++k) {
+      const auto listed = known.find({name, kStructureKinds[k]});
+      if (listed == known.end()) {
+        if (!differences[k].empty()) failures += "\n  " + name + ": " + kStructureKinds[k] + " " + differences[k];
+        continue;
+      }
+      if (differences[k].empty())
+        failures += "\n  " + name + ": " + kStructureKinds[k] +
+                    " now read as LibreOffice reads them: take it off the list";
+      else
+        std::printf("  %s: %s differ (%s): %s\n", name.c_str(), kStructureKinds[k], listed->second,
+                    differences[k].c_str());
+      known.erase(listed);
+    }
+  }
+  std::printf("structure beside LibreOffice: %ld documents, %ld section pages, %ld table and row lines, %ld link "
+              "portions, %ld page references\n",
+              documents, sections, tableLines, links, pageRefs);
+  EXPECT_TRUE(failures.empty()) << failures;
+  for (const auto& k : known)
+    ADD_FAILURE() << k.first.first << " " << k.first.second << " is listed but was not compared";
+  EXPECT_GT(documents, 60);
+}
+
+// The same comparison over the fixtures made by LibreOffice Writer's own scripts: nested tables three deep,
+// sections of three page sizes, links to addresses and to bookmarks, a page reference and a table of
+// contents (digest.doc), besides the table, link, contents and section fixtures; every kind agrees.
+TEST(WordModelStructure, FixturesBesideLibreOffice) {
+  if (!officina::test::LibreOfficeAvailable()) GTEST_SKIP() << officina::test::kLibreOfficeAbsent;
+  const std::string folder = officina::test::SourceDir() + "/lettrino-engine/doc/tests/fixtures/";
+  const std::vector<std::string> names = {"digest.doc", "tables.doc", "links.doc", "toc.doc", "edit_sections.doc"};
+  std::vector<std::string> args = {"--formats"};
+  for (const std::string& n : names) args.push_back(folder + n);
+  std::string output;
+  ASSERT_EQ(officina::test::RunPythonCached(officina::test::SourceDir() + "/testsupport/lo_word_digest.py", args,
+                                            &output),
+            0);
+  const std::vector<DocumentDigest> digests = SplitDigest(output);
+  ASSERT_EQ(digests.size(), names.size());
+  for (size_t i = 0; i < names.size(); ++i) {
+    SCOPED_TRACE(names[i]);
+    ASSERT_TRUE(digests[i].converted) << digests[i].reason;
+    std::string problem;
+    const std::vector<std::string> differences = DocumentStructureDifferences(folder + names[i], digests[i], &problem);
+    ASSERT_EQ("", problem);
+    for (size_t k = 0; k < differences.size(); ++k) EXPECT_EQ("", differences[k]) << kStructureKinds[k];
+  }
+  // What digest.doc holds, so that an empty reading on both sides cannot pass; its margins (which the model
+  // does not keep) as its script set them: 2 and 2.5 cm, 1 inch, 1.5, 1, 2 and 1.2 cm.
+  ASSERT_EQ(digests[0].pages.size(), 3u);
+  const double kMargins[3][4] = {
+      {1133.9, 1133.9, 1417.3, 1417.3}, {1440, 1440, 1440, 1440}, {850.4, 566.9, 1133.9, 680.3}};
+  for (size_t p = 0; p < 3; ++p) {
+    const std::vector<std::string> fields = DigestFields(digests[0].pages[p]);
+    ASSERT_EQ(fields.size(), 6u) << digests[0].pages[p];
+    for (size_t m = 0; m < 4; ++m)
+      EXPECT_NEAR(std::atof(fields[m + 2].c_str()), kMargins[p][m], 1.0) << digests[0].pages[p];
+  }
+  EXPECT_EQ(digests[0].tables.size(), 9u);
+  EXPECT_EQ(digests[0].links.size(), 5u);
+  EXPECT_EQ(digests[0].pageRefs.size(), 1u);
 }
 
 }  // namespace

@@ -45,6 +45,20 @@ inline void DigestAppend(char16_t unit, std::u16string* text) {
   }
 }
 
+// The character the view draws at a story position holding a symbol (a symbol font's character stands in for
+// the stored one), in the private-use form LibreOffice gives a symbol font's code (U+F000 + code); the stored
+// unit where the position holds none.
+inline char16_t DigestSymbol(DWordModelBase* model, DomainType story, unsigned cp, char16_t stored) {
+  IDataProvider::DCharType type = IDataProvider::kCharNothing;
+  VString symbol;
+  if (model->GetCharType(story, cp, &type, nullptr) != NO_ERROR || type != IDataProvider::kCharSymbol ||
+      model->GetSymbolInfo(story, cp, &symbol, nullptr) != NO_ERROR ||
+      symbol.Convert(VString::kEncodingUTF16LE) != NO_ERROR || symbol.GetNumChars() != 1)
+    return stored;
+  const char16_t code = static_cast<char16_t>(symbol.GetUCharAt(0));
+  return code < 0x100 ? static_cast<char16_t>(0xF000 | code) : code;
+}
+
 // UTF-8 of UTF-16 units with runs of spaces made one and the ends trimmed.
 inline std::string DigestText(const std::u16string& units) {
   std::string out;
@@ -83,14 +97,15 @@ inline bool DigestMatches(const std::string& text, const std::string& quoted) {
 }
 
 // Where the displayed paragraphs' words begin: for each paragraph the position of its first character
-// and of the first character of each word (its normalised text split at spaces).
+// and of the first character of each word (its normalised text split at spaces), and its table depth.
 struct DisplayedWords {
   std::vector<unsigned> paragraphStarts;
+  std::vector<uint8_t> depths;
   std::vector<std::vector<unsigned>> wordStarts;
 };
 
 // The story's paragraphs as the reader sees them: the displayed characters of each (no field codes,
-// no deleted or hidden text); a paragraph whose mark is not displayed runs on into the next, unless
+// no deleted or hidden text; a symbol as DigestSymbol gives it); a paragraph whose mark is not displayed runs on into the next, unless
 // the next lies at another table depth (a paragraph never runs on into a table or out of one); row end
 // marks are no paragraphs. A failing read is described in *problem; *words, when given, is filled.
 inline std::vector<std::string> DisplayedParagraphs(DWordModelBase* model, DomainType story, std::string* problem,
@@ -114,6 +129,7 @@ inline std::vector<std::string> DisplayedParagraphs(DWordModelBase* model, Domai
     paragraphs.push_back(DigestText(pending));
     if (words != nullptr) {
       words->paragraphStarts.push_back(paragraphStart);
+      words->depths.push_back(pendingDepth);
       words->wordStarts.emplace_back();
       for (size_t k = 0; k < pending.size(); ++k)
         if (pending[k] != u' ' && (k == 0 || pending[k - 1] == u' ')) words->wordStarts.back().push_back(pendingCps[k]);
@@ -147,7 +163,8 @@ inline std::vector<std::string> DisplayedParagraphs(DWordModelBase* model, Domai
       to = std::min(to, paragraphEnd);
       for (unsigned i = cp; shown && !rowEnd && i < to; ++i) {
         if (i + 1 >= paragraphEnd) continue;
-        DigestAppend(static_cast<char16_t>(text.GetUCharAt(i)), &pending);
+        const auto unit = static_cast<char16_t>(text.GetUCharAt(i));
+        DigestAppend(unit == u'(' ? DigestSymbol(model, story, i, unit) : unit, &pending);
         pendingCps.resize(pending.size(), i);
       }
       if (to == paragraphEnd) markShown = shown;
@@ -191,6 +208,10 @@ struct DocumentDigest {
   // With --formats, per main-story paragraph: its "Q" line's fields and each word's "R" attributes.
   std::vector<std::string> paragraphFormats;
   std::vector<std::vector<std::string>> wordFormats;
+  // With --formats, the main story's structure: the rest of each "G" line (page size and margins of each
+  // section), of each "T" and "Y" line (tables and rows, in document order), of each "H" line (link
+  // targets, quoted) and of each "K" line (page-reference bookmarks, quoted).
+  std::vector<std::string> pages, tables, links, pageRefs;
 };
 
 // The digest's output split per document, in the order the documents were given.
@@ -224,6 +245,14 @@ inline std::vector<DocumentDigest> SplitDigest(const std::string& output) {
       const std::string initials = rest.substr(rest.find(' ') + 1);
       digests.back().commentAuthors.push_back(author == "-" ? std::string() : Unquoted(author));
       digests.back().commentInitials.push_back(initials == "-" ? std::string() : Unquoted(initials));
+    } else if (line.rfind("G ", 0) == 0) {
+      digests.back().pages.push_back(rest);
+    } else if (line.rfind("T ", 0) == 0 || line.rfind("Y ", 0) == 0) {
+      digests.back().tables.push_back(line);
+    } else if (line.rfind("H ", 0) == 0) {
+      digests.back().links.push_back(rest);
+    } else if (line.rfind("K ", 0) == 0) {
+      digests.back().pageRefs.push_back(rest);
     } else if (line.rfind("W ", 0) == 0) {
       std::string& recomputed = digests.back().recomputed;
       recomputed += (recomputed.empty() ? "" : " ") + rest;
