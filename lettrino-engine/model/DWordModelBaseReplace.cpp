@@ -100,8 +100,15 @@ BrmResult DWordModelBase::InternalReplace(IFindCallback* callback, unsigned* sta
   DSelection selection{};
   if ((rc = FirstSelection(&story, &selection)) != NO_ERROR) return rc;
   const uint32_t n = find.findText.GetNumChars();
+  const uint32_t storyStart = domainManager->StoryStart(story);
   bool equal = false;
   if (n > 0 && selection.end - selection.start == n) {
+    // Replace-all's selection is the match it found last, read already: it is not read again.
+    equal = find.carry == FindReplaceState::Carry::kMatched && find.carried.story == story &&
+            find.carriedMatch.start == storyStart + selection.start &&
+            find.carriedMatch.end == storyStart + selection.end;
+  }
+  if (!equal && n > 0 && selection.end - selection.start == n) {
     VString text;
     rc = GetText(story, selection.start, n, &text);
     if (rc == NO_ERROR && text.GetNumChars() > 0) rc = text.Convert(VString::kEncodingUTF16LE);
@@ -111,7 +118,7 @@ BrmResult DWordModelBase::InternalReplace(IFindCallback* callback, unsigned* sta
   if (!equal) return InternalFind(callback, status);
   if ((rc = ReplaceSelection(story, selection)) != NO_ERROR) return rc;
   ++find.replacementCount;
-  find.searchPosition = domainManager->StoryStart(story) + selection.start + find.replaceText.GetNumChars();
+  find.searchPosition = storyStart + selection.start + find.replaceText.GetNumChars();
   return InternalFind(callback, status);
 }
 
