@@ -2,6 +2,7 @@
 // paragraphs of the paragraph pages, resolved through the style sheet (a style's bases first) and
 // the grpprls stored for them.
 #include <algorithm>
+#include <array>
 #include <vector>
 
 #include "lettrino-engine/doc/DWordModel.h"
@@ -208,7 +209,8 @@ void DWordModel::InitChp(wdSmallCHP* chp) const {
 BrmResult DWordModel::ApplyStyle(uint16_t istd, wdSmallPAP* pap, wdSmallCHP* chp, wdSmallTAP* tap) {
   if (styleSheet == nullptr) return generalErrNotInitialized;
   if (istd >= styleSheet->GetCount()) return NO_ERROR;
-  std::vector<uint8_t> papx(DStsh::kUpxBufferSize), chpx(DStsh::kUpxBufferSize), tapx(DStsh::kUpxBufferSize);
+  // Resolving a format applies every style of its chain: the buffers stay off the heap.
+  std::array<uint8_t, DStsh::kUpxBufferSize> papx, chpx, tapx;
   uint16_t papxSize = 0, chpxSize = 0, tapxSize = 0;
   BrmResult rc = styleSheet->GetUpx(istd, &papxSize, papx.data(), &chpxSize, chpx.data(), &tapxSize, tapx.data());
   if (rc != NO_ERROR) return rc;

@@ -591,7 +591,7 @@ class DWordModelBase : public IModel {
   BrmResult DeleteTableRange(DSelection document, unsigned editFlags);
   // Find and replace. The search buffer holds the editable text of one story from a document
   // position, with the document range each run of it came from.
-  struct FindBuffer;
+  using FindBuffer = FindTextBuffer;
   BrmResult SetParametersForInitialFind(VString* singleWord);
   BrmResult SetParametersForContinuedFind();
   BrmResult FirstSelection(DomainType* story, DSelection* selection);
@@ -599,6 +599,10 @@ class DWordModelBase : public IModel {
                                    DomainType* story);
   BrmResult ExtendEditableTextBuffer(uint32_t limit, FindBuffer* buffer);
   BrmResult FindInGrowingBuffer(uint32_t chunk, bool exact, FindBuffer* buffer, uint32_t* offset);
+  void KeepMatchedBuffer(FindBuffer* buffer, uint32_t offset, DRange match);
+  BrmResult ContinueCarriedBuffer(uint32_t position, uint32_t limit, uint32_t endLimit, FindBuffer* buffer,
+                                  DomainType* story, bool* taken);
+  void CarryMatchedBuffer(DRange match, uint32_t totalBefore);
   static BrmResult EditableBufferCP2DocumentCP(const FindBuffer& buffer, uint32_t offset, bool atEnd,
                                                uint32_t* position);
   BrmResult InternalFind(IFindCallback* callback, unsigned* status);

@@ -44,16 +44,6 @@ BrmResult ToUtf16(const VString& text, std::u16string* units) {
 
 }  // namespace find_search
 
-struct DWordModelBase::FindBuffer {
-  std::u16string text;
-  std::vector<DRange> ranges;  // the document range of each run, in buffer order
-  DomainType story = kDomainNone;
-  uint32_t storyStart = 0;
-  uint32_t next = 0;      // the story position the fill goes on from
-  uint32_t end = 0;       // the story position the fill stops at
-  bool complete = false;  // nothing more to read before end
-};
-
 // ---- the find cycle -----------------------------------------------------------------------------
 
 BrmResult DWordModelBase::InitializeFindReplace(unsigned start, unsigned flags) {
@@ -63,6 +53,7 @@ BrmResult DWordModelBase::InitializeFindReplace(unsigned start, unsigned flags) 
   find.phase = FindReplaceState::kIdle;
   // A new cycle starts from the selection, not from where an earlier one stopped.
   find.nextPhase = FindReplaceState::kIdle;
+  find.carry = FindReplaceState::Carry::kNone;
   return NO_ERROR;
 }
 
@@ -97,6 +88,7 @@ BrmResult DWordModelBase::EndFindReplace() {
   find.phase = FindReplaceState::kIdle;
   find.nextPhase = FindReplaceState::kIdle;
   find.replaceAllInProgress = false;
+  find.carry = FindReplaceState::Carry::kNone;
   find.findText.Clear();
   find.replaceText.Clear();
   find.replacementCount = 0;
@@ -326,6 +318,39 @@ BrmResult DWordModelBase::EditableBufferCP2DocumentCP(const FindBuffer& buffer, 
   return wdmErrEntryIndexOutOfRange;
 }
 
+// Replace-all's buffer of the match it found last, for the replacement to carry on.
+void DWordModelBase::KeepMatchedBuffer(FindBuffer* buffer, uint32_t offset, DRange match) {
+  find.carry = FindReplaceState::Carry::kNone;
+  if ((find.options & FindReplaceState::kReplaceAllMode) == 0 || (find.procedureFlags & FindReplaceState::kBudget) != 0)
+    return;
+  std::swap(find.carried, *buffer);
+  find.carriedOffset = offset;
+  find.carriedMatch = match;
+  find.carry = FindReplaceState::Carry::kMatched;
+}
+
+// The buffer replace-all carried past its last replacement, when the search goes on where it
+// begins, in the same story and up to the same end: the text after the match was read already and
+// the replacement did not change it. *taken says whether it is used; an empty one is read on up to
+// limit characters as a fresh fill would be (the search reads on as it needs).
+BrmResult DWordModelBase::ContinueCarriedBuffer(uint32_t position, uint32_t limit, uint32_t endLimit,
+                                                FindBuffer* buffer, DomainType* story, bool* taken) {
+  *taken = false;
+  const bool usable = find.carry == FindReplaceState::Carry::kCarried && find.carriedFrom == position;
+  find.carry = FindReplaceState::Carry::kNone;
+  if (!usable || domainManager->GetDomain(position) != find.carried.story) return NO_ERROR;
+  const DomainType at = find.carried.story;
+  BrmResult rc = SetDataDomain(at);
+  if (rc != NO_ERROR) return rc;
+  uint32_t end = 0;
+  domainManager->DocumentCP2DomainCP(std::max(endLimit, find.carried.storyStart), &end, true);
+  if (end != find.carried.end || domainManager->StoryStart(at) != find.carried.storyStart) return NO_ERROR;
+  std::swap(*buffer, find.carried);
+  *story = at;
+  *taken = true;
+  return buffer->text.empty() && !buffer->complete ? ExtendEditableTextBuffer(limit, buffer) : NO_ERROR;
+}
+
 // ---- the search ---------------------------------------------------------------------------------
 
 // The first match in the chunk the buffer begins, read no further than needed: the buffer starts
@@ -377,7 +402,10 @@ BrmResult DWordModelBase::SearchRange(IFindCallback* callback, unsigned* status,
     }
     DomainType story = kDomainNone;
     const auto chunkSize = static_cast<uint32_t>(chunk);
-    rc = FillEditableTextBuffer(from, std::min(find_search::kFirstFill, chunkSize), callEnd, &buffer, &story);
+    const uint32_t firstFill = std::min(find_search::kFirstFill, chunkSize);
+    bool carried = false;
+    rc = ContinueCarriedBuffer(from, firstFill, callEnd, &buffer, &story, &carried);
+    if (rc == NO_ERROR && !carried) rc = FillEditableTextBuffer(from, firstFill, callEnd, &buffer, &story);
     if (rc != NO_ERROR) break;
     const uint32_t storyStart = domainManager->StoryStart(story);
     const uint32_t storySize = domainManager->GetDomainSize();
@@ -442,6 +470,7 @@ BrmResult DWordModelBase::SearchRange(IFindCallback* callback, unsigned* status,
           *status = FindReplaceState::kFound;
           find.searchPosition = start + 1;
           found = true;
+          KeepMatchedBuffer(&buffer, offset, DRange{start, end});
         }
       }
     }

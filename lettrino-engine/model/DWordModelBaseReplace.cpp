@@ -18,6 +18,14 @@ bool IsLaterPhase(uint32_t phase) {
   return phase == FindReplaceState::kToDocumentEnd || phase == FindReplaceState::kToAnchor;
 }
 
+// Text without the characters below a space (marks of paragraphs, cells, fields, notes and pictures,
+// breaks), whose replacement changes nothing around it.
+bool IsPlainText(const VString& text) {
+  for (unsigned i = 0; i < text.GetNumChars(); ++i)
+    if (text.GetUCharAt(i) < 0x20) return false;
+  return true;
+}
+
 }  // namespace find_replace
 
 // Positions of the running search at or after a replaced range's end move with the text.
@@ -36,14 +44,19 @@ BrmResult DWordModelBase::ReplaceSelection(DomainType story, DSelection selectio
   const DSelection replaced{selection.start, selection.start + replaceLength};
   const VString* text = replaceLength > 0 ? &find.replaceText : nullptr;
   const bool replaceAll = (find.options & FindReplaceState::kReplaceAllMode) != 0;
+  const DRange match{document.start, document.end};
+  uint32_t totalBefore = 0;
+  if (GetFibTotalTextCount(&totalBefore) != NO_ERROR) find.carry = FindReplaceState::Carry::kNone;
   BrmResult rc = replaceAll ? LinkChange(kChangeReplace) : StartLinkedChange(kChangeText, true);
   if (rc == NO_ERROR) rc = EditText(&document, &storyRange, text, dataChangeMessage, 0);
   if (rc != NO_ERROR) {
+    find.carry = FindReplaceState::Carry::kNone;
     if (!replaceAll) ConditionallyEndLinkedChange();
     return rc;
   }
   ShiftFindRange(storyStart + selection.end,
                  static_cast<int32_t>(replaceLength) - static_cast<int32_t>(selection.end - selection.start));
+  CarryMatchedBuffer(match, totalBefore);
   if (!replaceAll) {
     rc = SetSelectionInternal(1, &replaced, false);
     const BrmResult ended = ConditionallyEndLinkedChange();
@@ -56,6 +69,27 @@ BrmResult DWordModelBase::ReplaceSelection(DomainType story, DSelection selectio
   return rc != NO_ERROR ? rc : SetSelectionInternal(1, &replaced, false);
 }
 
+// After replace-all replaced the match it found last: the match's buffer goes on after the
+// replacement, when the replaced range was the match alone, neither holds marks or breaks, and the
+// document changed by the difference of the lengths alone (no revision kept the text).
+void DWordModelBase::CarryMatchedBuffer(DRange match, uint32_t totalBefore) {
+  const bool matched = find.carry == FindReplaceState::Carry::kMatched;
+  find.carry = FindReplaceState::Carry::kNone;
+  const uint32_t n = find.findText.GetNumChars();
+  const uint32_t replaceLength = find.replaceText.GetNumChars();
+  if (!matched || find.carriedMatch.start != match.start || find.carriedMatch.end != match.end ||
+      match.end - match.start != n || !find_replace::IsPlainText(find.findText) ||
+      !find_replace::IsPlainText(find.replaceText)) {
+    return;
+  }
+  uint32_t totalAfter = 0;
+  const int64_t delta = int64_t{replaceLength} - n;
+  if (GetFibTotalTextCount(&totalAfter) != NO_ERROR || int64_t{totalAfter} - totalBefore != delta) return;
+  if (!find.carried.KeepAfter(find.carriedOffset + n, match.end, delta)) return;
+  find.carriedFrom = match.start + replaceLength;
+  find.carry = FindReplaceState::Carry::kCarried;
+}
+
 // Replaces the selection when it holds exactly the find text, then searches on after the
 // replacement; anything else is searched from.
 BrmResult DWordModelBase::InternalReplace(IFindCallback* callback, unsigned* status) {
@@ -66,8 +100,15 @@ BrmResult DWordModelBase::InternalReplace(IFindCallback* callback, unsigned* sta
   DSelection selection{};
   if ((rc = FirstSelection(&story, &selection)) != NO_ERROR) return rc;
   const uint32_t n = find.findText.GetNumChars();
+  const uint32_t storyStart = domainManager->StoryStart(story);
   bool equal = false;
   if (n > 0 && selection.end - selection.start == n) {
+    // Replace-all's selection is the match it found last, read already: it is not read again.
+    equal = find.carry == FindReplaceState::Carry::kMatched && find.carried.story == story &&
+            find.carriedMatch.start == storyStart + selection.start &&
+            find.carriedMatch.end == storyStart + selection.end;
+  }
+  if (!equal && n > 0 && selection.end - selection.start == n) {
     VString text;
     rc = GetText(story, selection.start, n, &text);
     if (rc == NO_ERROR && text.GetNumChars() > 0) rc = text.Convert(VString::kEncodingUTF16LE);
@@ -77,7 +118,7 @@ BrmResult DWordModelBase::InternalReplace(IFindCallback* callback, unsigned* sta
   if (!equal) return InternalFind(callback, status);
   if ((rc = ReplaceSelection(story, selection)) != NO_ERROR) return rc;
   ++find.replacementCount;
-  find.searchPosition = domainManager->StoryStart(story) + selection.start + find.replaceText.GetNumChars();
+  find.searchPosition = storyStart + selection.start + find.replaceText.GetNumChars();
   return InternalFind(callback, status);
 }
 
@@ -98,8 +139,9 @@ BrmResult DWordModelBase::InternalReplaceAll(IFindCallback* callback, unsigned* 
       UpdateMaintainedSelection(kept.copy, kept.count, kept.story, selection.end, story, delta);
     if (*status != FindReplaceState::kFound) break;
   }
-  // Later finds select with a broadcast again.
+  // Later finds select with a broadcast again, and read their text afresh.
   find.options = options | (find.options & ~FindReplaceState::kReplaceAllMode);
+  find.carry = FindReplaceState::Carry::kNone;
   if (rc != NO_ERROR || kept.copy == nullptr || kept.count == 0 || kept.story >= kDomainNone) return rc;
   rc = SetDataDomain(kept.story);
   return rc != NO_ERROR ? rc : SetSelection(kept.story, kept.count, kept.copy, kSelectionSourceModel, false, kNoLimit,

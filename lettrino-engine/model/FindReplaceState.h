@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "lettrino-engine/interface/LtnInterface.h"
+#include "lettrino-engine/model/FindTextBuffer.h"
 #include "package/DVector.h"
 #include "platform/core/VString.h"
 
@@ -57,6 +58,14 @@ struct FindReplaceState {
   uint32_t highlightEnd = kNoHighlight;
   uint32_t phase = kIdle;
   uint32_t nextPhase = kIdle;
+  // Replace-all's search buffer: of the match found last (matched), then past its replacement
+  // (carried) for the search that goes on from there.
+  enum class Carry { kNone, kMatched, kCarried };
+  Carry carry = Carry::kNone;
+  FindTextBuffer carried;
+  uint32_t carriedOffset = 0;  // matched: the match's buffer offset
+  DRange carriedMatch{};       // matched: the match's document range
+  uint32_t carriedFrom = 0;    // carried: the document position the buffer begins at
 };
 
 }  // namespace lettrino

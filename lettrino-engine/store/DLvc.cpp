@@ -205,18 +205,19 @@ BrmResult DLvc::RemovePendingInsertChange(uint32_t cp, bool* pending) {
 
 BrmResult DLvc::DeleteEntries(uint32_t first, uint32_t last) {
   if (first > last || last >= GetCount()) return wdmErrEntryIndexOutOfRange;
-  ShiftOffsets();
+  if (first < last) ShiftOffsets();
   for (uint32_t boundary = last; boundary > first; --boundary) EraseRaw(boundary, boundary - 1);
   return NO_ERROR;
 }
 
 BrmResult DLvc::RemoveText(uint32_t start, uint32_t end) {
   if (GetCount() == 0 || end <= start) return NO_ERROR;
-  ShiftOffsets();
   uint32_t a = 0;
   uint32_t b = 0;
   if (GetRangeIndex(start, &a) != NO_ERROR) return NO_ERROR;
   if (GetRangeIndex(end, &b) != NO_ERROR) b = GetCount() - 1;
+  // Text removed inside one paragraph only moves the positions after it: the pending shift stays.
+  if (b > a) ShiftOffsets();
   BrmResult result = NO_ERROR;
   for (uint32_t boundary = b; result == NO_ERROR && boundary > a; --boundary) {
     const uint32_t g = boundary - 1;

@@ -19,6 +19,8 @@ class DLvc : public DRangePlex {
   // Bytes the last stored position lies beyond the last paragraph's end.
   static constexpr uint32_t kFinalSlack = 2;
 
+  DLvc() { KeepShiftsPending(); }
+
   // The first paragraph found for a list while the cache is built in one pass.
   struct ListStart {
     uint32_t lsid = 0;

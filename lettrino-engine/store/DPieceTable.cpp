@@ -522,6 +522,7 @@ BrmResult DPieceTable::WriteRecord(RecordType type, uint32_t cp, const wdPCD* pc
   recordWritten = true;
   lastRecordStart = position;
   lastRecordSize = size;
+  lastRecordToken = token;
   return NO_ERROR;
 }
 
@@ -532,13 +533,10 @@ BrmResult DPieceTable::EndChange() {
   unsigned written = 0;
   if (!recordWritten) return changeFile->Write(1, &kEmptyChangeMarker, &written);
   recordWritten = false;
-  uint8_t token = 0;
-  unsigned got = 0;
-  BrmResult result = changeFile->ReadAt(lastRecordStart, 1, &token, &got);
-  if (result != NO_ERROR) return result;
-  token |= kLastOfChange;
+  // The change's last record is marked as such at both ends (its token is known: it is not read back).
+  const auto token = static_cast<uint8_t>(lastRecordToken | kLastOfChange);
   unsigned end = 0;
-  result = changeFile->Tell(&end);
+  BrmResult result = changeFile->Tell(&end);
   if (result == NO_ERROR) result = changeFile->Seek(lastRecordStart);
   if (result == NO_ERROR) result = changeFile->Write(1, &token, &written);
   if (result == NO_ERROR) result = changeFile->Seek(lastRecordStart + lastRecordSize - 1);

@@ -153,6 +153,7 @@ class DPieceTable : public DDataObject {
   bool recordWritten = false;
   uint32_t lastRecordStart = 0;
   uint32_t lastRecordSize = 0;
+  uint8_t lastRecordToken = 0;  // its first and last byte as written
 };
 
 }  // namespace lettrino

@@ -220,9 +220,21 @@ void DPlex::StoreCpShift(uint32_t index, int32_t amount) {
     pendingAmount += amount;
     return;
   }
-  ShiftOffsets();
-  pendingIndex = index;
-  pendingAmount = amount;
+  if (!shiftsStayPending || pendingIndex == kNotSet) {
+    ShiftOffsets();
+    pendingIndex = index;
+    pendingAmount = amount;
+    return;
+  }
+  // From the later index on both shifts apply; between the two indexes only the one starting
+  // earlier, applied now.
+  if (index > pendingIndex) {
+    for (size_t i = pendingIndex; i < index; ++i) cps[i] += static_cast<uint32_t>(pendingAmount);
+    pendingIndex = index;
+  } else {
+    for (size_t i = index; i < pendingIndex; ++i) cps[i] += static_cast<uint32_t>(amount);
+  }
+  pendingAmount += amount;
 }
 
 void DPlex::ShiftOffsets() {
@@ -551,7 +563,7 @@ BrmResult DPlex::StartChange() {
 }
 
 BrmResult DPlex::EndChange() {
-  ShiftOffsets();
+  if (!shiftsStayPending) ShiftOffsets();
   BrmResult result = NO_ERROR;
   if (loggedCount > 0 && fileOpen) {
     uint32_t current = 0;

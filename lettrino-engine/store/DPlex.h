@@ -150,9 +150,11 @@ class DPlex : public DDataObject {
   // Removes CP cpIndex and entry entryIndex; n − 1.
   void EraseRaw(uint32_t cpIndex, uint32_t entryIndex);
   // A pending shift of amount from CP index on: at the same index amounts add, another index applies
-  // the old shift first.
+  // the old shift first (or, where shifts stay pending, only between the two indexes).
   void StoreCpShift(uint32_t index, int32_t amount);
   void DropPendingShift() { pendingIndex = kNotSet, pendingAmount = 0; }
+  // For a plex that never logs its shifts as they apply (see shiftsStayPending).
+  void KeepShiftsPending() { shiftsStayPending = true; }
   // A document CP of the general change log in the plex's own count.
   uint32_t ToPlexCp(uint32_t documentCp) const;
   DDataChangeMessage* GetDataChangeMessage() const { return dataChange; }
@@ -209,6 +211,9 @@ class DPlex : public DDataObject {
   int32_t undoAdjustment = 0;
   uint32_t pendingIndex = kNotSet;
   int32_t pendingAmount = 0;
+  // A plex that never logs its shifts as they apply keeps one pending past the change's end: edits
+  // one after another move only the positions between them, not every one after each.
+  bool shiftsStayPending = false;
 };
 
 }  // namespace lettrino

@@ -712,5 +712,51 @@ TEST(WordModelFind, ReplaceAllSavedAsReadsAsReplaced) {
   EXPECT_EQ(reopened.model.VerifyData(), NO_ERROR);
 }
 
+// Replace-all goes on after each replacement with the text it read already; replacing match by
+// match through the find cycle reads afresh each time. Both give every story the same text and
+// count the same replacements, over fields, revisions, hidden text and every kind of story.
+TEST(WordModelFind, ReplaceAllGivesWhatReplacingEachMatchGives) {
+  const struct {
+    const char* fixture;
+    const char* word;
+    const char* replacement;
+  } cases[] = {
+      {"field_revisions.doc", "e", "EEE"}, {"field_revisions.doc", "in", ""},  {"formats_hidden.doc", "i", "iii"},
+      {"formats_hidden.doc", "d", ""},      {"edit_every_story.doc", "e", "E|"}, {"edit_every_story.doc", "o", ""},
+      {"find.doc", "at", "ATTA"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.fixture) + " " + c.word + " -> " + c.replacement);
+    std::string replacement = c.replacement;
+    // A mark in the replacement is replaced with the text around it read afresh.
+    for (char& unit : replacement) unit = unit == '|' ? '\r' : unit;
+    FindDocument all(c.fixture), each(c.fixture);
+    ASSERT_EQ(all.opened, NO_ERROR);
+    ASSERT_EQ(each.opened, NO_ERROR);
+    unsigned status = 99, count = 0;
+    ASSERT_EQ(all.model.InitializeFindReplace(kFlagsRunOn, 0), NO_ERROR);
+    ASSERT_EQ(all.Parameters(c.word, &replacement, kMatchCase), NO_ERROR);
+    ASSERT_EQ(all.model.ReplaceAll(&status, &count), NO_ERROR);
+    EXPECT_EQ(status, kComplete);
+    ASSERT_EQ(each.model.InitializeFindReplace(kFlagsRunOn, 0), NO_ERROR);
+    ASSERT_EQ(each.Parameters(c.word, &replacement, kMatchCase), NO_ERROR);
+    unsigned replaced = 0;
+    for (int i = 0; i < 5000; ++i) {
+      DSelection selection{};
+      ASSERT_EQ(each.model.GetSelectionManager()->GetAt(0, &selection, true), NO_ERROR);
+      const bool onMatch = selection.end - selection.start == std::string(c.word).size();
+      ASSERT_EQ(each.model.Replace(&status), NO_ERROR);
+      if (onMatch) ++replaced;
+      if (status == kComplete) break;
+    }
+    EXPECT_EQ(status, kComplete);
+    EXPECT_GT(count, 0u);
+    EXPECT_EQ(count, replaced);
+    for (DomainType story : {kDomainMain, kDomainFootnote, kDomainComment, kDomainEndnote, kDomainTextbox})
+      EXPECT_EQ(all.Text(story), each.Text(story)) << story;
+    EXPECT_EQ(all.model.VerifyData(), NO_ERROR);
+  }
+}
+
 }  // namespace
 }  // namespace lettrino::test

@@ -59,7 +59,7 @@ BrmResult DLvcx::Fold() {
   if (result != NO_ERROR) return result;
   bteCount = 1;
   ClearFkpCache();
-  currentPage = kNotSet;
+  ForgetPages();
   result = SwitchFkpsByPage(first);
   if (result == wdmErrCantFindAffectedFkpRange && (uint64_t{first} + 1) * kPageSize <= size) result = NO_ERROR;
   if (result != NO_ERROR) return result;
@@ -75,10 +75,7 @@ BrmResult DLvcx::WriteSingleRun(uint32_t end) {
   image[kPageSize - 1] = 1;
   pageValid = true;
   ClearFkpCache();
-  BrmResult result = pageBuffer.SetPosition(0, 0);
-  unsigned put = kPageSize;
-  if (result == NO_ERROR) result = pageBuffer.WriteData(image, &put);
-  return result;
+  return WritePage();
 }
 
 BrmResult DLvcx::AppendText(uint32_t, uint32_t end) {
@@ -90,8 +87,11 @@ BrmResult DLvcx::AppendText(uint32_t, uint32_t end) {
   if (result != NO_ERROR) return result;
   PutLong(image + 4, end);
   ClearFkpCache();
-  result = pageBuffer.SetPosition(0, 4);
-  return result == NO_ERROR ? pageBuffer.WriteLong(end) : result;
+  result = PageBufferAtCurrentPage();
+  if (result == NO_ERROR) result = pageBuffer.SetPosition(0, 4);
+  if (result == NO_ERROR) result = pageBuffer.WriteLong(end);
+  if (result == NO_ERROR) recentPages.Store(currentPage, image);
+  return result;
 }
 
 BrmResult DLvcx::RemoveLastChar(uint32_t position) { return AppendText(0, position); }

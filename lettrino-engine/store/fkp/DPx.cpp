@@ -44,6 +44,8 @@ BrmResult DPx::Load(const DataLoadParams* params, DStream* main, DStream* data, 
   bteCount = (lcb - 4) / 8;
   result = bin.Load(tableStream, listeners, kind, fc, lcb, lcb * 2 < 40960 ? lcb * 2 : 40960, 50);
   if (result == NO_ERROR) result = pageBuffer.Load(mainStream, listeners, kind, 0, kPageSize, kPageSize, 100);
+  bufferPage = kNotSet;
+  ForgetPages();
   if (result == NO_ERROR) result = CheckBinTable();
   if (result == NO_ERROR && extender != nullptr) result = OpenChangeFile(false);
   if (result == NO_ERROR && fileOpen) result = SeekToChange(params->changeNumber);
@@ -151,14 +153,33 @@ BrmResult DPx::SwitchFkpsByPage(uint32_t page) {
   if (result != NO_ERROR) return result;
   // The page must lie inside "WordDocument".
   if ((uint64_t{page} + 1) * kPageSize > size) return wdmErrCantFindAffectedFkpRange;
-  result = pageBuffer.SetFileOffset(page * kPageSize);
-  if (result == NO_ERROR) result = pageBuffer.SetPosition(0, 0);
-  unsigned got = kPageSize;
-  if (result == NO_ERROR) result = pageBuffer.ReadData(image, &got);
-  if (result == NO_ERROR && got != kPageSize) result = wdmErrCantFindAffectedFkpRange;
-  if (result != NO_ERROR) return result;
+  if (!recentPages.Find(page, image)) {
+    bufferPage = kNotSet;
+    result = pageBuffer.SetFileOffset(page * kPageSize);
+    if (result == NO_ERROR) result = pageBuffer.SetPosition(0, 0);
+    unsigned got = kPageSize;
+    if (result == NO_ERROR) result = pageBuffer.ReadData(image, &got);
+    if (result == NO_ERROR && got != kPageSize) result = wdmErrCantFindAffectedFkpRange;
+    if (result != NO_ERROR) return result;
+    bufferPage = page;
+    recentPages.Store(page, image);
+  }
   pageValid = CheckPage(image);
   return pageValid ? NO_ERROR : wdmErrCantFindAffectedFkpRange;
+}
+
+BrmResult DPx::PageBufferAtCurrentPage() {
+  if (bufferPage == currentPage) return NO_ERROR;
+  if (currentPage == kNotSet) return wdmErrCantFindAffectedFkpRange;
+  bufferPage = kNotSet;
+  const BrmResult result = pageBuffer.SetFileOffset(currentPage * kPageSize);
+  if (result == NO_ERROR) bufferPage = currentPage;
+  return result;
+}
+
+void DPx::ForgetPages() {
+  currentPage = kNotSet;
+  recentPages.Clear();
 }
 
 BrmResult DPx::SwitchFkpsByOffset(uint32_t fc) {
@@ -243,8 +264,11 @@ BrmResult DPx::Flush() {
 
 BrmResult DPx::ShiftDataPosition(unsigned position, int delta, const IBrmShiftStream* stream) {
   if (stream == tableStream) return bin.UpdateLocation(position, delta);
-  if (stream == mainStream) return pageBuffer.UpdateLocation(position, delta);
-  return NO_ERROR;
+  if (stream != mainStream) return NO_ERROR;
+  // The copies hold pages where they were; a current page the buffer does not hold is read again.
+  recentPages.Clear();
+  if (bufferPage != currentPage) currentPage = kNotSet;
+  return pageBuffer.UpdateLocation(position, delta);
 }
 
 }  // namespace lettrino

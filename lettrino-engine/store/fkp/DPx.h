@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "lettrino-engine/store/DDataObject.h"
+#include "lettrino-engine/store/fkp/PageImageCache.h"
 #include "package/stream/DStreamBuffer.h"
 
 class DListenerManager;
@@ -195,6 +196,9 @@ class DPx : public DDataObject {
   uint32_t kind = 0;
   uint32_t bteCount = 0;
   uint32_t currentPage = kNotSet;
+  // The page the page buffer holds.
+  uint32_t bufferPage = kNotSet;
+  PageImageCache recentPages;
   uint32_t descriptorSize = 1;
   uint8_t image[kPageSize] = {};
   bool pageValid = false;
@@ -213,7 +217,13 @@ class DPx : public DDataObject {
   std::vector<uint8_t> baseOverride;
   bool baseOverrideSet = false;
 
+  // Writes the current page's image through the page buffer.
   BrmResult WritePage();
+  // The page buffer moved onto the current page before anything is written through it: a page
+  // taken from the cache leaves the buffer where it was.
+  BrmResult PageBufferAtCurrentPage();
+  // No page is current and no copy is kept: pages were freed or rewritten behind the cache.
+  void ForgetPages();
   BrmResult WritePageImage(uint32_t page, const uint8_t* bytes);
   BrmResult FindBteOfPage(uint32_t page, uint32_t* index);
   BrmResult SwitchToLastPage(uint32_t* index);

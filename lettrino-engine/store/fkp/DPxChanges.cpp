@@ -486,7 +486,7 @@ BrmResult DPx::UndoChange(const Change& c) {
       if (result == NO_ERROR) result = mainStream->FreeSpace(c.a * kPageSize, kPageSize);
       uint32_t start = c.b;
       if (result == NO_ERROR) result = SetBteByIndex(bteCount - 1, nullptr, &start, nullptr);
-      currentPage = kNotSet;
+      ForgetPages();
       return result;
     }
     case kRunSplit:
@@ -582,6 +582,8 @@ BrmResult DPx::Undo() {
     ClearBteCache();
   }
   logging = true;
+  // Undone steps free and rewrite pages in ways the copies do not follow.
+  recentPages.Clear();
   unsigned at = 0;
   if (result == NO_ERROR) result = changeFile->Tell(&at);
   if (result == NO_ERROR) result = at >= kPairSize ? changeFile->Seek(at - kPairSize) : wdmErrUnknown;
@@ -615,6 +617,7 @@ BrmResult DPx::Redo() {
     ClearBteCache();
   }
   logging = true;
+  recentPages.Clear();
   if (result == NO_ERROR) result = changeFile->Seek(VFile::kFromCurrent, kPairSize);
   return result;
 }

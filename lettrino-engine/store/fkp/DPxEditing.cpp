@@ -19,17 +19,26 @@ void PutU32(uint8_t* page, uint32_t at, uint32_t value) { DByteWriter(page, DPx:
 }  // namespace
 
 BrmResult DPx::WritePage() {
-  BrmResult result = pageBuffer.SetPosition(0, 0);
+  BrmResult result = PageBufferAtCurrentPage();
+  if (result == NO_ERROR) result = pageBuffer.SetPosition(0, 0);
   unsigned put = kPageSize;
   if (result == NO_ERROR) result = pageBuffer.WriteData(image, &put);
   if (result == NO_ERROR && put != kPageSize) result = wdmErrFilePositionError;
+  // A page written only in part is read again from the stream.
+  if (result == NO_ERROR) {
+    recentPages.Store(currentPage, image);
+  } else {
+    ForgetPages();
+  }
   return result;
 }
 
 BrmResult DPx::WritePageImage(uint32_t page, const uint8_t* bytes) {
+  bufferPage = kNotSet;
   BrmResult result = pageBuffer.Flush();
   if (result == NO_ERROR) result = pageBuffer.SetFileOffset(page * kPageSize);
   if (result != NO_ERROR) return result;
+  bufferPage = page;
   currentPage = page;
   std::memcpy(image, bytes, kPageSize);
   pageValid = CheckPage(image);
@@ -356,6 +365,7 @@ BrmResult DPx::MergeFkp(uint32_t page, uint32_t secondPage, const std::vector<ui
   result = FindBteOfPage(page, &index);
   if (result == NO_ERROR) result = RemoveBte(index + 1);
   if (result == NO_ERROR) result = mainStream->FreeSpace(secondPage * kPageSize, kPageSize);
+  recentPages.Clear();
   if (result == NO_ERROR) result = WritePageImage(page, out);
   ClearBteCache();
   return result;
@@ -623,7 +633,7 @@ BrmResult DPx::RemoveLastChar(uint32_t position) {
   if (result == NO_ERROR) result = mainStream->FreeSpace(page * kPageSize, kPageSize);
   uint32_t start = RunBoundary(0);
   if (result == NO_ERROR) result = SetBteByIndex(bteCount - 1, nullptr, &start, nullptr);
-  currentPage = kNotSet;
+  ForgetPages();
   return result;
 }
 

@@ -361,5 +361,45 @@ TEST(Lvc, RandomParagraphEditsFollowTheModel) {
   }
 }
 
+// Text typed and removed inside paragraphs, one change each, back and forth through the document:
+// the cache keeps its shift pending between changes (nothing reads it whole in between), every
+// position reads right after each change, and undo gives back each state before.
+TEST(Lvc, EditsInsideParagraphsMoveThePositionsAfterThemAcrossChanges) {
+  const struct {
+    bool add;
+    uint32_t from, count;
+  } edits[] = {{true, 30, 3}, {false, 12, 3}, {true, 70, 5}, {false, 41, 2}, {true, 0, 2},
+               {false, 77, 4}, {true, 26, 1}, {true, 26, 6}, {false, 60, 1}, {true, 5, 9}};
+  ParagraphModel model;
+  model.lengths = {10, 15, 15, 20, 20};
+  model.entries.assign(model.lengths.size(), Para());
+  CacheDocument doc({10, 25, 40, 60, 80}, model.entries);
+  const std::vector<uint8_t> original = doc.cache.Serialize();
+  std::vector<std::vector<uint32_t>> before;
+  for (const auto& edit : edits) {
+    SCOPED_TRACE(edit.from);
+    before.push_back(Positions(doc.cache));
+    ASSERT_EQ(doc.Change({&doc.cache}, [&] {
+      return edit.add ? doc.cache.AddText(edit.from, static_cast<int32_t>(edit.count))
+                      : doc.cache.RemoveText(edit.from, edit.from + edit.count);
+    }), NO_ERROR);
+    const size_t paragraph = model.Holding(edit.from);
+    ASSERT_TRUE(edit.add || model.Holding(edit.from + edit.count - 1) == paragraph);
+    if (edit.add) {
+      model.lengths[paragraph] += edit.count;
+    } else {
+      model.lengths[paragraph] -= edit.count;
+    }
+    EXPECT_EQ(Positions(doc.cache), model.Bounds());
+  }
+  for (size_t done = std::size(edits); done > 0; --done) {
+    const auto& edit = edits[done - 1];
+    doc.Record(edit.add, edit.from, edit.count);
+    ASSERT_EQ(doc.Undo({&doc.cache}), NO_ERROR);
+    EXPECT_EQ(Positions(doc.cache), before[done - 1]) << done;
+  }
+  EXPECT_EQ(doc.cache.Serialize(), original);
+}
+
 }  // namespace
 }  // namespace lettrino
