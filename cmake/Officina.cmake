@@ -32,7 +32,7 @@ function(officina_compile_apart group)
 endfunction()
 
 # Puts the sources of every target below DIR into batches: the consecutive sources of one folder, at most
-# OFFICINA_BATCH_SIZE to a batch. A batch never spans folders, so a source added to one folder moves no
+# OFFICINA_BATCH_SIZE to a batch (OFFICINA_TEST_BATCH_SIZE in a tests/ folder). A batch never spans folders, so a source added to one folder moves no
 # other folder's batches, and two sources can only clash when they live side by side.
 #   officina_batch_sources(<dir>)
 function(officina_batch_sources dir)
@@ -65,7 +65,11 @@ function(_officina_batch_target_sources target)
     if(NOT DEFINED count_${key})
       set(count_${key} 0)
     endif()
-    math(EXPR batch "${count_${key}} / ${OFFICINA_BATCH_SIZE}")
+    set(size ${OFFICINA_BATCH_SIZE})
+    if(folder MATCHES "(^|/)tests$")
+      set(size ${OFFICINA_TEST_BATCH_SIZE})
+    endif()
+    math(EXPR batch "${count_${key}} / ${size}")
     math(EXPR count_${key} "${count_${key}} + 1")
     get_source_file_property(group "${path}" TARGET_DIRECTORY ${target} OFFICINA_BATCH_GROUP)
     if(group)

@@ -2,9 +2,9 @@
 
 #include "cellarium-engine/biff/RowBlocks.h"
 #include "cellarium-engine/biff/tests/BiffTestWorkbook.h"
+#include "cellarium-engine/biff/tests/RowBlocksCheck.h"
 
 namespace officina::test {
-std::string CheckBlocks(const Bytes& b, uint32_t index, bool unsorted = false);
 
 namespace {
 

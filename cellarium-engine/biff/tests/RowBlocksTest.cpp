@@ -6,10 +6,9 @@
 #include "cellarium-engine/biff/BiffSubstream.h"
 #include "cellarium-engine/biff/RowBlocks.h"
 #include "cellarium-engine/biff/tests/BiffTestWorkbook.h"
+#include "cellarium-engine/biff/tests/RowBlocksCheck.h"
 
 namespace officina::test {
-
-std::string CheckBlocks(const Bytes& b, uint32_t index, bool unsorted = false);
 
 static bool IsCell(uint16_t op) { return biff_is_cell_record(op); }
 

@@ -10,9 +10,9 @@
 #include "cellarium-engine/biff/BiffSubstream.h"
 #include "cellarium-engine/biff/RowBlocks.h"
 #include "cellarium-engine/biff/tests/BiffTestWorkbook.h"
+#include "cellarium-engine/biff/tests/RowBlocksCheck.h"
 
 namespace officina::test {
-std::string CheckBlocks(const Bytes& b, uint32_t index, bool unsorted = false);
 
 namespace {
 
@@ -24,7 +24,7 @@ Bytes EmptyWorkbook() {
   return s.All();
 }
 
-struct Sheet {
+struct RowSheet {
   TestWorkbook wb{EmptyWorkbook()};
   xls_pool pool = TestPool();
   uint8_t index_buffer[kBiffRecordBufferSize];
@@ -60,7 +60,7 @@ struct Sheet {
 };
 
 TEST(RowWrite, GrowingAfterTheLastBlock) {
-  Sheet s;
+  RowSheet s;
   for (uint16_t r = 0; r < 10; ++r) ASSERT_EQ(NO_ERROR, s.Write(r, 300 + r));
   EXPECT_EQ("", s.Check());
   EXPECT_EQ(10u, s.IndexField(8));
@@ -84,7 +84,7 @@ TEST(RowWrite, GrowingAfterTheLastBlock) {
 }
 
 TEST(RowWrite, RowsInFrontOfTheFirst) {
-  Sheet a;
+  RowSheet a;
   for (uint16_t r = 40; r < 46; ++r) ASSERT_EQ(NO_ERROR, a.Write(r, 400));
   ASSERT_EQ(NO_ERROR, a.Write(5, 250));  // 35 rows in front: blocks are laid out again from row 5
   EXPECT_EQ(5u, a.IndexField(4));
@@ -92,7 +92,7 @@ TEST(RowWrite, RowsInFrontOfTheFirst) {
   EXPECT_EQ(16 + 4 * 2, a.IndexLength());
   EXPECT_EQ("", a.Check());
 
-  Sheet b;
+  RowSheet b;
   ASSERT_EQ(NO_ERROR, b.Write(69, 400));
   ASSERT_EQ(NO_ERROR, b.Write(70, 400));
   uint32_t before = b.IndexLength();
@@ -105,7 +105,7 @@ TEST(RowWrite, RowsInFrontOfTheFirst) {
 }
 
 TEST(RowWrite, HeightGrid) {
-  Sheet s;
+  RowSheet s;
   ASSERT_EQ(NO_ERROR, s.Write(0, 500));
   ASSERT_EQ(NO_ERROR, s.Write(300, 300, 0x0160));  // hidden
   ASSERT_EQ(NO_ERROR, s.Write(600, 0x8000 | 40));  // default height flag
@@ -124,7 +124,7 @@ TEST(RowWrite, HeightGrid) {
 TEST(RowWrite, RandomOperationsAgainstAModel) {
   std::mt19937 rng(1234);
   for (int round = 0; round < 3; ++round) {
-    Sheet s;
+    RowSheet s;
     std::map<uint32_t, uint16_t> model;
     auto after_last = [&] { return model.empty() ? 0u : model.rbegin()->first + 1; };
     for (int step = 0; step < 60; ++step) {
@@ -166,7 +166,7 @@ TEST(RowWrite, RandomOperationsAgainstAModel) {
 }
 
 TEST(RowWrite, InsertingPastTheLastRowDeletesFirst) {
-  Sheet s;
+  RowSheet s;
   for (uint16_t r = 65520; r != 0; ++r) ASSERT_EQ(NO_ERROR, s.Write(r, 300));
   ASSERT_EQ(NO_ERROR, s.Write(65535, 300));
   s.wb.reports.clear();
@@ -181,7 +181,7 @@ TEST(RowWrite, InsertingPastTheLastRowDeletesFirst) {
 }
 
 TEST(RowWrite, NothingHappensOutsideTheRows) {
-  Sheet s;
+  RowSheet s;
   Bytes before = s.wb.All();
   ASSERT_EQ(NO_ERROR, s.Insert(0, 5));
   ASSERT_EQ(NO_ERROR, s.Delete(0, 5));

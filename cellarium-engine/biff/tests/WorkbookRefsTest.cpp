@@ -232,7 +232,7 @@ TEST(Externsheets, SheetNamesOfAnotherWorkbook) {
 }
 
 // An SST of n strings named "s0", "s1", ... with record bodies of at most max_body bytes.
-Bytes MakeSst(uint32_t n, unsigned max_body, const std::string& special = "") {
+Bytes MakeRefsSst(uint32_t n, unsigned max_body, const std::string& special = "") {
   xls_pool pool = TestPool();
   OverlayStream s(Bytes{});
   uint8_t record[kBiffRecordBufferSize];
@@ -273,7 +273,7 @@ struct Sst {
 };
 
 TEST(SharedStrings, SeekIndexOfTwelveThousandStrings) {
-  Sst s(MakeSst(12000, 8224));
+  Sst s(MakeRefsSst(12000, 8224));
   EXPECT_EQ("s11999", s.Get(11999));
   EXPECT_EQ(3u, s.sst.stride);
   EXPECT_EQ(3999u, s.sst.entries);
@@ -286,7 +286,7 @@ TEST(SharedStrings, SeekIndexOfTwelveThousandStrings) {
 }
 
 TEST(SharedStrings, StrideOneAddsEveryString) {
-  Sst s(MakeSst(100, 60));
+  Sst s(MakeRefsSst(100, 60));
   EXPECT_EQ("s50", s.Get(50));
   EXPECT_EQ(1u, s.sst.stride);
   EXPECT_EQ(50u, s.sst.entries);
@@ -295,17 +295,17 @@ TEST(SharedStrings, StrideOneAddsEveryString) {
 }
 
 TEST(SharedStrings, FindWithoutCase) {
-  Sst s(MakeSst(300, 100, "xxabcyy"));
+  Sst s(MakeRefsSst(300, 100, "xxabcyy"));
   int found = 0;
   ASSERT_EQ(NO_ERROR, xls_find_in_file(&s.sst, &s.pool, &s.stream.io, P(u"ABC"), &found));
   EXPECT_EQ(1, found);
   ASSERT_EQ(NO_ERROR, xls_find_in_file(&s.sst, &s.pool, &s.stream.io, P(u"ABD"), &found));
   EXPECT_EQ(0, found);
-  Sst empty(MakeSst(0, 100));
+  Sst empty(MakeRefsSst(0, 100));
   ASSERT_EQ(NO_ERROR, xls_find_in_file(&empty.sst, &empty.pool, &empty.stream.io, P(u"s"), &found));
   EXPECT_EQ(0, found);
   // A table claiming more strings than it holds fails on the first missing one.
-  Bytes cut = MakeSst(10, 100);
+  Bytes cut = MakeRefsSst(10, 100);
   cut[8] = 11;
   Sst damaged(cut);
   EXPECT_NE(NO_ERROR, xls_find_in_file(&damaged.sst, &damaged.pool, &damaged.stream.io, P(u"zz"), &found));

@@ -13,8 +13,8 @@ namespace {
 using calc_test::HeapWide;
 using calc_test::Narrow;
 
-constexpr int32_t kSum = 4;
-constexpr int32_t kRow = 8;
+constexpr int32_t kTreeSum = 4;
+constexpr int32_t kTreeRow = 8;
 
 // Builds trees node by node and packs them; frees whatever is left at the end of a test.
 class Builder {
@@ -105,7 +105,7 @@ TEST(ExprTree, PackingDropsRemovedNodesAndRenumbers) {
   const uint16_t mul = builder.Binary(EXPR_OP_MUL, a, b);
   std::vector<uint16_t> many(13, a);
   many[12] = mul;
-  const uint16_t call = builder.Func(kSum, many);
+  const uint16_t call = builder.Func(kTreeSum, many);
   const uint16_t neg = builder.Add(EXPR_OP_NEGATE);
   expr_set_ptg_unary_family(builder.Node(neg), EXPR_OP_NEGATE, call);
   builder.Drop(dropped);  // frees the text it held
@@ -152,7 +152,7 @@ TEST(ExprTree, FunctionParametersInlineUpToTwelve) {
     for (int i = 0; i < count; ++i) {
       params.push_back(builder.Number(i));
     }
-    builder.Func(kSum, params);
+    builder.Func(kTreeSum, params);
     Packed packed;
     ASSERT_EQ(builder.Pack(&packed.expr), NO_ERROR);
     Packed copy;
@@ -178,10 +178,10 @@ TEST(ExprTree, SetFuncFamilyTakesOverOnlyALongList) {
   for (uint16_t i = 0; i < 13; ++i) {
     list[i] = i;
   }
-  expr_set_func_family(&node, kSum, &list, 12);
+  expr_set_func_family(&node, kTreeSum, &list, 12);
   EXPECT_NE(list, nullptr);
   EXPECT_EQ(node.func.inline_params[11], 11);
-  expr_set_func_family(&node, kSum, &list, 13);
+  expr_set_func_family(&node, kTreeSum, &list, 13);
   EXPECT_EQ(list, nullptr);
   EXPECT_EQ(node.func.params[12], 12);
   expr_free(&node);
@@ -200,7 +200,7 @@ TEST(ExprTree, CopyIsDeep) {
   const uint16_t range = builder.Add(EXPR_OP_CONSTANT);
   xls_range_ref_t area{{nullptr, 0, 0, 0, 0}, {nullptr, 9, 2, 0, 0}};
   ASSERT_EQ(expr_set_area_family(builder.Node(range), &area), NO_ERROR);
-  builder.Func(kSum, {text, array, range});
+  builder.Func(kTreeSum, {text, array, range});
   Packed packed;
   ASSERT_EQ(builder.Pack(&packed.expr), NO_ERROR);
   Packed copy;
@@ -474,9 +474,9 @@ TEST(ExprTree, NodeCountStopsAtSixteenBits) {
 
 TEST(ExprTree, IgnoreForCircular) {
   xls_expr_t node{};
-  expr_set_func_family(&node, kRow, nullptr, 0);
+  expr_set_func_family(&node, kTreeRow, nullptr, 0);
   EXPECT_EQ(expr_func_ignore_for_circular(&node), 1);
-  expr_set_func_family(&node, kSum, nullptr, 0);
+  expr_set_func_family(&node, kTreeSum, nullptr, 0);
   EXPECT_EQ(expr_func_ignore_for_circular(&node), 0);
   expr_set_func_family(&node, 380, nullptr, 0);
   EXPECT_EQ(expr_func_ignore_for_circular(&node), 0);

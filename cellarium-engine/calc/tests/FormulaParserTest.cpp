@@ -18,14 +18,14 @@ using calc_test::Wide;
 namespace {
 
 // A workbook of three sheets and one defined name, "Rate".
-struct FakeBook {
+struct ParserBook {
   char sheets[3][8] = {};
   const char* names[3] = {"Sheet1", "Sheet2", "My Sheet"};
   std::vector<std::pair<xls_sheet_t*, xls_sheet_t*>> added;
   std::vector<unsigned short> rate_text = Wide("Rate");
   xls_expr_named_t rate{};
 
-  FakeBook() { rate.text = rate_text.data(); }
+  ParserBook() { rate.text = rate_text.data(); }
 
   xls_sheet_t* Sheet(int i) { return reinterpret_cast<xls_sheet_t*>(sheets[i]); }
   std::string Name(xls_sheet_t* sheet) {
@@ -36,7 +36,7 @@ struct FakeBook {
   }
 
   static int32_t Index(void* context, const uint16_t* name, uint32_t length) {
-    auto* book = static_cast<FakeBook*>(context);
+    auto* book = static_cast<ParserBook*>(context);
     for (int32_t i = 0; i < 3; ++i) {
       const std::string s = book->names[i];
       if (s.size() != length) continue;
@@ -46,13 +46,13 @@ struct FakeBook {
     }
     return -1;
   }
-  static xls_sheet_t* At(void* context, int32_t index) { return static_cast<FakeBook*>(context)->Sheet(index); }
+  static xls_sheet_t* At(void* context, int32_t index) { return static_cast<ParserBook*>(context)->Sheet(index); }
   static BrmResult Add(void* context, xls_sheet_t* first, xls_sheet_t* last) {
-    static_cast<FakeBook*>(context)->added.emplace_back(first, last);
+    static_cast<ParserBook*>(context)->added.emplace_back(first, last);
     return 0;
   }
   static xls_expr_named_t* Find(void* context, xls_sheet_t*, const uint16_t* text, uint16_t* index) {
-    auto* book = static_cast<FakeBook*>(context);
+    auto* book = static_cast<ParserBook*>(context);
     if (ucs2_cmpi(text, book->rate_text.data()) != 0) return nullptr;
     *index = 1;
     return &book->rate;
@@ -132,7 +132,7 @@ class FormulaParserTest : public ::testing::Test {
     return true;
   }
 
-  FakeBook book_;
+  ParserBook book_;
 };
 
 TEST_F(FormulaParserTest, ParsePrintParseGivesTheSameTree) {

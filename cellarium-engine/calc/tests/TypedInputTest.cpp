@@ -19,7 +19,7 @@ namespace {
 
 constexpr time_t kJune2026 = 1781524800;  // 15 June 2026, noon UTC
 
-enum Meaning { kText, kInteger, kNumber, kBool, kError, kFormula, kEmpty };
+enum Meaning { kTypedText, kTypedInteger, kTypedNumber, kTypedBool, kTypedError, kTypedFormula, kTypedEmpty };
 
 struct Case {
   const char* text;
@@ -55,30 +55,30 @@ class TypedInput : public ::testing::Test {
     const std::string label = std::string("'") + c.text + "' " + where;
     const xls_basic_value_t& basic = result.value.constant;
     switch (c.meaning) {
-      case kText:
+      case kTypedText:
         EXPECT_EQ(result.value.kind, XLS_KIND_CONSTANT) << label;
         EXPECT_EQ(basic.type, XLS_VALUE_TEXT) << label;
         break;
-      case kInteger:
+      case kTypedInteger:
         EXPECT_EQ(basic.type, XLS_VALUE_INTEGER) << label;
         if (basic.type == XLS_VALUE_INTEGER) EXPECT_EQ(basic.integer, c.value) << label;
         break;
-      case kNumber:
+      case kTypedNumber:
         ASSERT_EQ(basic.type, XLS_VALUE_NUMBER) << label;
         EXPECT_NEAR(basic.number, c.value, std::fabs(c.value) * 1e-12) << label;
         break;
-      case kBool:
+      case kTypedBool:
         EXPECT_EQ(basic.type, XLS_VALUE_BOOLEAN) << label;
         EXPECT_EQ(basic.boolean, c.value) << label;
         break;
-      case kError:
+      case kTypedError:
         EXPECT_EQ(basic.type, XLS_VALUE_ERROR) << label;
         EXPECT_EQ(basic.error, c.value) << label;
         break;
-      case kFormula:
+      case kTypedFormula:
         EXPECT_EQ(result.value.kind, XLS_KIND_FORMULA) << label;
         break;
-      case kEmpty:
+      case kTypedEmpty:
         EXPECT_EQ(basic.type, XLS_VALUE_EMPTY) << label;
         break;
     }
@@ -94,61 +94,61 @@ constexpr double kTime223015 = (22 * 3600 + 30 * 60 + 15) / 86400.0;
 
 TEST_F(TypedInput, EdgeCasesUnderMonthDayYear) {
   const Case cases[] = {
-      {"123", kInteger, 123, "General"},
-      {"==1", kText, 0, "General"},
-      {"=1+2", kFormula, 0, "General"},
-      {"1e3", kNumber, 1000, "0.00E+00"},
-      {"1,234", kNumber, 1234, "#,##0"},
-      {"1,234.5", kNumber, 1234.5, "#,##0.00"},
-      {"1,234,567", kNumber, 1234567, "#,##0"},
-      {"12,34", kText, 0, "General"},
-      {"1,2345", kText, 0, "General"},
-      {"5%", kNumber, 0.05, "0%"},
-      {"5.5%", kNumber, 0.055, "0.00%"},
-      {"%5", kNumber, 0.05, "0%"},
-      {" 5 % ", kNumber, 0.05, "0%"},
-      {"1,000%", kNumber, 10, "0%"},
-      {"5%x", kText, 0, "General"},
-      {"$1,234.50", kNumber, 1234.5, "$#,##0.00"},
-      {"$ 12", kNumber, 12, "$#,##0"},
-      {"12$", kNumber, 12, "#,##0\\ [$$-C0C]"},
-      {"10 \xE2\x82\xAC", kNumber, 10, "#,##0\\ [$\xE2\x82\xAC-1]"},
-      {"\xE2\x82\xAC" "10", kNumber, 10, "[$\xE2\x82\xAC-2]\\ #,##0"},
-      {"\xC2\xA3" "7.25", kNumber, 7.25, "[$\xC2\xA3-809]#,##0.00"},
-      {"$12x", kText, 0, "General"},
-      {"12/25/2010", kNumber, kDec25, "M/D/YYYY"},
-      {"12/25/10", kNumber, kDec25, "M/D/YYYY"},
-      {"2/31/2010", kText, 0, "General"},
-      {"12/25", kNumber, 46381, "M/D/YYYY"},
-      {"1/2.2010", kText, 0, "General"},
-      {"10:30", kNumber, kTime1030, "h:mm"},
-      {"10:30:15 PM", kNumber, kTime223015, "[$-409]h:mm:ss AM/PM;@"},
-      {"10:30 am", kNumber, kTime1030, "[$-409]h:mm AM/PM;@"},
-      {"12:00 AM", kNumber, 0, "[$-409]h:mm AM/PM;@"},
-      {"13:00 PM", kText, 0, "General"},
-      {"10:75", kText, 0, "General"},
-      {"12:30.5", kNumber, (12 * 60 + 30.5) / 86400, "h:mm:ss"},
-      {"1:02:03.25", kNumber, (3600 + 120 + 3.25) / 86400, "h:mm:ss"},
-      {"12/25/2010 10:30", kNumber, kDec25 + kTime1030, "M/D/YYYY h:mm"},
-      {"2010-12-25", kNumber, kDec25, "M/D/YYYY"},
-      {"2010-12-25 10:30", kNumber, kDec25 + kTime1030, "M/D/YYYY h:mm"},
-      {"2010-02-31", kText, 0, "General"},
-      {"1899-12-31", kText, 0, "General"},
-      {"20100-12-25", kText, 0, "General"},
-      {"2010-12", kText, 0, "General"},
-      {"TRUE", kBool, 1, "General"},
-      {"true", kBool, 1, "General"},
-      {"False", kBool, 0, "General"},
-      {"#N/A", kError, BIFF_ERR_NA, "General"},
-      {"-", kText, 0, "General"},
-      {"+", kText, 0, "General"},
-      {"1e400", kText, 0, "General"},
-      {"-1e400", kText, 0, "General"},
-      {"0x10", kText, 0, "General"},
-      {"inf", kText, 0, "General"},
-      {"nan", kText, 0, "General"},
-      {"1.5.", kText, 0, "General"},
-      {"abc", kText, 0, "General"},
+      {"123", kTypedInteger, 123, "General"},
+      {"==1", kTypedText, 0, "General"},
+      {"=1+2", kTypedFormula, 0, "General"},
+      {"1e3", kTypedNumber, 1000, "0.00E+00"},
+      {"1,234", kTypedNumber, 1234, "#,##0"},
+      {"1,234.5", kTypedNumber, 1234.5, "#,##0.00"},
+      {"1,234,567", kTypedNumber, 1234567, "#,##0"},
+      {"12,34", kTypedText, 0, "General"},
+      {"1,2345", kTypedText, 0, "General"},
+      {"5%", kTypedNumber, 0.05, "0%"},
+      {"5.5%", kTypedNumber, 0.055, "0.00%"},
+      {"%5", kTypedNumber, 0.05, "0%"},
+      {" 5 % ", kTypedNumber, 0.05, "0%"},
+      {"1,000%", kTypedNumber, 10, "0%"},
+      {"5%x", kTypedText, 0, "General"},
+      {"$1,234.50", kTypedNumber, 1234.5, "$#,##0.00"},
+      {"$ 12", kTypedNumber, 12, "$#,##0"},
+      {"12$", kTypedNumber, 12, "#,##0\\ [$$-C0C]"},
+      {"10 \xE2\x82\xAC", kTypedNumber, 10, "#,##0\\ [$\xE2\x82\xAC-1]"},
+      {"\xE2\x82\xAC" "10", kTypedNumber, 10, "[$\xE2\x82\xAC-2]\\ #,##0"},
+      {"\xC2\xA3" "7.25", kTypedNumber, 7.25, "[$\xC2\xA3-809]#,##0.00"},
+      {"$12x", kTypedText, 0, "General"},
+      {"12/25/2010", kTypedNumber, kDec25, "M/D/YYYY"},
+      {"12/25/10", kTypedNumber, kDec25, "M/D/YYYY"},
+      {"2/31/2010", kTypedText, 0, "General"},
+      {"12/25", kTypedNumber, 46381, "M/D/YYYY"},
+      {"1/2.2010", kTypedText, 0, "General"},
+      {"10:30", kTypedNumber, kTime1030, "h:mm"},
+      {"10:30:15 PM", kTypedNumber, kTime223015, "[$-409]h:mm:ss AM/PM;@"},
+      {"10:30 am", kTypedNumber, kTime1030, "[$-409]h:mm AM/PM;@"},
+      {"12:00 AM", kTypedNumber, 0, "[$-409]h:mm AM/PM;@"},
+      {"13:00 PM", kTypedText, 0, "General"},
+      {"10:75", kTypedText, 0, "General"},
+      {"12:30.5", kTypedNumber, (12 * 60 + 30.5) / 86400, "h:mm:ss"},
+      {"1:02:03.25", kTypedNumber, (3600 + 120 + 3.25) / 86400, "h:mm:ss"},
+      {"12/25/2010 10:30", kTypedNumber, kDec25 + kTime1030, "M/D/YYYY h:mm"},
+      {"2010-12-25", kTypedNumber, kDec25, "M/D/YYYY"},
+      {"2010-12-25 10:30", kTypedNumber, kDec25 + kTime1030, "M/D/YYYY h:mm"},
+      {"2010-02-31", kTypedText, 0, "General"},
+      {"1899-12-31", kTypedText, 0, "General"},
+      {"20100-12-25", kTypedText, 0, "General"},
+      {"2010-12", kTypedText, 0, "General"},
+      {"TRUE", kTypedBool, 1, "General"},
+      {"true", kTypedBool, 1, "General"},
+      {"False", kTypedBool, 0, "General"},
+      {"#N/A", kTypedError, BIFF_ERR_NA, "General"},
+      {"-", kTypedText, 0, "General"},
+      {"+", kTypedText, 0, "General"},
+      {"1e400", kTypedText, 0, "General"},
+      {"-1e400", kTypedText, 0, "General"},
+      {"0x10", kTypedText, 0, "General"},
+      {"inf", kTypedText, 0, "General"},
+      {"nan", kTypedText, 0, "General"},
+      {"1.5.", kTypedText, 0, "General"},
+      {"abc", kTypedText, 0, "General"},
   };
   for (const Case& c : cases) Check(c, nullptr, nullptr, "(no locale)");
   const xls_locale us = Locale(ofc_locale_united_states, xls_date_order_mdy);
@@ -158,19 +158,19 @@ TEST_F(TypedInput, EdgeCasesUnderMonthDayYear) {
 TEST_F(TypedInput, DateOrders) {
   const xls_locale dmy = Locale(ofc_locale_united_kingdom, xls_date_order_dmy);
   const Case dmy_cases[] = {
-      {"12/25/2010", kText, 0, "General"},
-      {"25/12/2010", kNumber, kDec25, "D/M/YYYY"},
-      {"25/12", kNumber, 46381, "D/M/YYYY"},
-      {"25/12/2010 22:30:15", kNumber, kDec25 + kTime223015, "D/M/YYYY h:mm"},
-      {"2010-12-25", kNumber, kDec25, "D/M/YYYY"},  // the ISO order holds in every locale
+      {"12/25/2010", kTypedText, 0, "General"},
+      {"25/12/2010", kTypedNumber, kDec25, "D/M/YYYY"},
+      {"25/12", kTypedNumber, 46381, "D/M/YYYY"},
+      {"25/12/2010 22:30:15", kTypedNumber, kDec25 + kTime223015, "D/M/YYYY h:mm"},
+      {"2010-12-25", kTypedNumber, kDec25, "D/M/YYYY"},  // the ISO order holds in every locale
   };
   for (const Case& c : dmy_cases) Check(c, &dmy, nullptr, "(order 1)");
   const xls_locale ymd = Locale(ofc_locale_united_states, xls_date_order_ymd);
   const Case ymd_cases[] = {
-      {"2010/12/25", kNumber, kDec25, "YYYY/M/D"},
-      {"12/25", kNumber, 46381, "YYYY/M/D"},
-      {"25/12/2010", kText, 0, "General"},
-      {"10/12/25 10:30", kNumber, kDec25 + kTime1030, "YYYY/M/D h:mm"},
+      {"2010/12/25", kTypedNumber, kDec25, "YYYY/M/D"},
+      {"12/25", kTypedNumber, 46381, "YYYY/M/D"},
+      {"25/12/2010", kTypedText, 0, "General"},
+      {"10/12/25 10:30", kTypedNumber, kDec25 + kTime1030, "YYYY/M/D h:mm"},
   };
   for (const Case& c : ymd_cases) Check(c, &ymd, nullptr, "(order 2)");
 }
@@ -178,27 +178,27 @@ TEST_F(TypedInput, DateOrders) {
 TEST_F(TypedInput, CommaDecimalLocale) {
   const xls_locale de = Locale(ofc_locale_germany, xls_date_order_dmy);
   const Case cases[] = {
-      {"1,5", kNumber, 1.5, "General"},
-      {"1.5", kNumber, 46143, "D/M/YYYY"},  // the point is the date separator: 1 May
-      {"1.234", kNumber, 1234, "#,##0"},
-      {"1.234,5", kNumber, 1234.5, "#,##0.00"},
-      {"5,5%", kNumber, 0.055, "0.00%"},
-      {"25.12.2010", kNumber, kDec25, "D/M/YYYY"},
-      {"25/12/2010", kNumber, kDec25, "D/M/YYYY"},
-      {"10 \xE2\x82\xAC", kNumber, 10, "#,##0\\ [$\xE2\x82\xAC-1]"},
-      {"1,5e3", kNumber, 1500, "0.00E+00"},
-      {"WAHR", kText, 0, "General"},
+      {"1,5", kTypedNumber, 1.5, "General"},
+      {"1.5", kTypedNumber, 46143, "D/M/YYYY"},  // the point is the date separator: 1 May
+      {"1.234", kTypedNumber, 1234, "#,##0"},
+      {"1.234,5", kTypedNumber, 1234.5, "#,##0.00"},
+      {"5,5%", kTypedNumber, 0.055, "0.00%"},
+      {"25.12.2010", kTypedNumber, kDec25, "D/M/YYYY"},
+      {"25/12/2010", kTypedNumber, kDec25, "D/M/YYYY"},
+      {"10 \xE2\x82\xAC", kTypedNumber, 10, "#,##0\\ [$\xE2\x82\xAC-1]"},
+      {"1,5e3", kTypedNumber, 1500, "0.00E+00"},
+      {"WAHR", kTypedText, 0, "General"},
   };
   for (const Case& c : cases) Check(c, &de, nullptr, "(comma decimal)");
 }
 
 TEST_F(TypedInput, CellFormatDecides) {
-  Check({"50", kNumber, 0.5, "0%"}, nullptr, "0%");
-  Check({"5%", kNumber, 0.05, "0.0%"}, nullptr, "0.0%");
-  Check({"00123", kText, 0, "@"}, nullptr, "@");
-  Check({"=A1", kText, 0, "@"}, nullptr, "@");
-  Check({"7", kInteger, 7, "0.000"}, nullptr, "0.000");
-  Check({"abc", kText, 0, "0.000"}, nullptr, "0.000");
+  Check({"50", kTypedNumber, 0.5, "0%"}, nullptr, "0%");
+  Check({"5%", kTypedNumber, 0.05, "0.0%"}, nullptr, "0.0%");
+  Check({"00123", kTypedText, 0, "@"}, nullptr, "@");
+  Check({"=A1", kTypedText, 0, "@"}, nullptr, "@");
+  Check({"7", kTypedInteger, 7, "0.000"}, nullptr, "0.000");
+  Check({"abc", kTypedText, 0, "0.000"}, nullptr, "0.000");
 }
 
 TEST_F(TypedInput, QuotePrefixEmptyTextAndHelpRecord) {
@@ -265,18 +265,18 @@ TEST_F(TypedInput, FormattedStringsReadBackByCategory) {
     Meaning meaning;
     double value;
   } cases[] = {
-      {"12/25/2010", "M/D/YYYY", kNumber, kDec25}, {"soon", "M/D/YYYY", kText, 0},
-      {"'007", "@", kText, 0},                     {"12.5%", "0.0%", kNumber, 0.125},
-      {"1.5", "0.00", kNumber, 1.5},               {"", "0.00", kEmpty, 0},
+      {"12/25/2010", "M/D/YYYY", kTypedNumber, kDec25}, {"soon", "M/D/YYYY", kTypedText, 0},
+      {"'007", "@", kTypedText, 0},                     {"12.5%", "0.0%", kTypedNumber, 0.125},
+      {"1.5", "0.00", kTypedNumber, 1.5},               {"", "0.00", kTypedEmpty, 0},
   };
   for (const auto& c : cases) {
     const std::vector<uint16_t> text = Utf16(c.text);
     const std::vector<uint16_t> format = Utf16(c.format);
     xls_value_t value{};
     ASSERT_EQ(xls_formatted_string_to_value(nullptr, nullptr, text.data(), format.data(), &value), NO_ERROR);
-    if (c.meaning == kText) {
+    if (c.meaning == kTypedText) {
       EXPECT_EQ(value.constant.type, XLS_VALUE_TEXT) << c.text;
-    } else if (c.meaning == kEmpty) {
+    } else if (c.meaning == kTypedEmpty) {
       EXPECT_EQ(value.constant.type, XLS_VALUE_EMPTY) << c.text;
     } else {
       EXPECT_NEAR(xls_value_todouble(&value), c.value, 1e-12) << c.text;

@@ -11,11 +11,14 @@
 #include <vector>
 
 #include "cellarium-engine/calc/LinuxCelLocale.h"
+#include "cellarium-engine/calc/tests/CalcTestText.h"
 #include "cellarium-engine/util/Ucs2.h"
 #include "cellarium-engine/util/Utf8.h"
 #include "testsupport/GermanLocale.h"
 
 namespace {
+
+using calc_test::Utf8;
 
 // The regional settings as the product documents them, transcribed separately from the code so
 // that a slip on either side shows. Separators are quoted; formats are between backticks.
@@ -59,12 +62,6 @@ std::vector<std::vector<std::string>> Rows(const char* table) {
     rows.push_back(cells);
   }
   return rows;
-}
-
-std::string Utf8(const uint16_t* text) {
-  std::vector<char> out(3 * ucs2_len(text) + 1);
-  ucs2_to_utf8(out.data(), text);
-  return out.data();
 }
 
 uint16_t Quoted(const std::string& cell) { return static_cast<uint16_t>(cell.at(1)); }

@@ -20,8 +20,8 @@ namespace {
 using calc_test::Utf16;
 using calc_test::Utf8;
 
-constexpr int32_t kSum = 4;
-constexpr int32_t kGoto = 53;
+constexpr int32_t kSumIndex = 4;
+constexpr int32_t kGotoIndex = 53;
 
 class LocalizationFile : public ::testing::Test {
  protected:
@@ -161,7 +161,7 @@ TEST_F(LocalizationFile, RenamedFunctionParsesAndPrints) {
   xls_locale locale{};
   ASSERT_EQ(xls_init_locale_formats(&locale, ofc_locale_germany), NO_ERROR);
   ASSERT_EQ(xls_init_locale_strings(&locale, &loader_), NO_ERROR);
-  EXPECT_EQ(Utf8(locale.function_names[kSum]), "SUMME");
+  EXPECT_EQ(Utf8(locale.function_names[kSumIndex]), "SUMME");
   EXPECT_EQ(Utf8(locale.function_names[EXPR_FUNC_EXTENSION_NUMBER]), "EXT");
   EXPECT_EQ(locale.function_names[0], nullptr);  // COUNT keeps its English name
 
@@ -191,8 +191,8 @@ TEST(LinuxCelLocaleNames, MacroSheetFunctionsCannotBeTyped) {
     empty += locale.function_names[n][0] == 0 ? 1 : 0;
   }
   EXPECT_EQ(empty, 120);
-  EXPECT_EQ(Utf8(locale.function_names[kSum]), "SUM");
-  EXPECT_EQ(locale.function_names[kGoto][0], 0);
+  EXPECT_EQ(Utf8(locale.function_names[kSumIndex]), "SUM");
+  EXPECT_EQ(locale.function_names[kGotoIndex][0], 0);
   const std::vector<uint16_t> go = Utf16("GOTO(A1)");
   xls_parser_error_t error{};
   xls_packed_expr_t packed{};

@@ -14,8 +14,7 @@
 namespace {
 
 using officina::test::CellsWorkbook;
-
-uint32_t Word(const DRGBValue& c) { return (uint32_t{c.red} << 16) | (uint32_t{c.green} << 8) | c.blue; }
+using officina::test::RgbWord;
 
 class CellAccess : public ::testing::Test {
  protected:
@@ -141,23 +140,23 @@ TEST_F(CellAccess, FontAndFillOfACell) {
   ASSERT_EQ(xls_write_cell(sheet(), 1, 1, &info, nullptr), 0u);
   xls_read_cell_info read = Read(1, 1, kReadFont | kReadFill | kReadXf);
   EXPECT_EQ(read.font, &wb()->fonts[4]);
-  EXPECT_EQ(Word(read.font_colour), 0xFF0000u);
-  EXPECT_EQ(Word(read.background_colour), 0xFF0000u);
-  EXPECT_EQ(Word(read.pattern_colour), 0xFFFFFFu);
+  EXPECT_EQ(RgbWord(read.font_colour), 0xFF0000u);
+  EXPECT_EQ(RgbWord(read.background_colour), 0xFF0000u);
+  EXPECT_EQ(RgbWord(read.pattern_colour), 0xFFFFFFu);
   EXPECT_EQ(read.fill_pattern, 1);
   // Another pattern takes the colours the other way round.
   xf.border_colours = 2u << 26;
   info.xf = AddXf(xf);
   ASSERT_EQ(xls_write_cell(sheet(), 1, 1, &info, nullptr), 0u);
   read = Read(1, 1, kReadFill);
-  EXPECT_EQ(Word(read.background_colour), 0xFFFFFFu);
-  EXPECT_EQ(Word(read.pattern_colour), 0xFF0000u);
+  EXPECT_EQ(RgbWord(read.background_colour), 0xFFFFFFu);
+  EXPECT_EQ(RgbWord(read.pattern_colour), 0xFF0000u);
   // Without a fill: window background and window text; without a font: entry 0, automatic colour.
   read = Read(9, 9, kReadFill | kReadFont);
-  EXPECT_EQ(Word(read.background_colour), 0xFFFFFFu);
-  EXPECT_EQ(Word(read.pattern_colour), 0u);
+  EXPECT_EQ(RgbWord(read.background_colour), 0xFFFFFFu);
+  EXPECT_EQ(RgbWord(read.pattern_colour), 0u);
   EXPECT_EQ(read.font, &wb()->fonts[0]);
-  EXPECT_EQ(Word(read.font_colour), 0u);
+  EXPECT_EQ(RgbWord(read.font_colour), 0u);
   // Borders of the first border word.
   xf.used = kXfUsedBorder;
   xf.borders = 0x4321;

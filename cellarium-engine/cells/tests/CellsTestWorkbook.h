@@ -25,6 +25,9 @@ inline uint16_t* ReadWideText(const Bytes& b, size_t at, uint32_t count, bool si
   return text;
 }
 
+// A colour as the 0xRRGGBB word the oracles print.
+inline uint32_t RgbWord(const DRGBValue& c) { return (uint32_t{c.red} << 16) | (uint32_t{c.green} << 8) | c.blue; }
+
 // The independent reader's view of a workbook file (cells_oracle.py).
 inline std::string CellsOracle(const std::string& command, const std::string& path) {
   std::string out;

@@ -15,14 +15,14 @@ DRGBValue Rgb(uint32_t rgb) {
   return DRGBValue{0xFF, static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8), static_cast<uint8_t>(rgb)};
 }
 
-uint32_t Word(const DRGBValue& c) {
+uint32_t FlaggedWord(const DRGBValue& c) {
   return (uint32_t{c.flag} << 24) | (uint32_t{c.red} << 16) | (uint32_t{c.green} << 8) | c.blue;
 }
 
 uint32_t ColorOf(uint32_t index, const DRGBValue* palette = nullptr, uint32_t count = 0) {
   DRGBValue out{1, 2, 3, 4};
   xls_palette_index_to_rgb(index, palette, count, &out);
-  return Word(out);
+  return FlaggedWord(out);
 }
 
 TEST(Palette, IndexToColorWithoutWorkbookPalette) {
@@ -62,7 +62,7 @@ TEST(Palette, DefaultPaletteAgreesWithAnIndependentReader) {
   while (std::getline(lines, line)) {
     ASSERT_LT(n, kXlsDefaultPaletteSize);
     const uint32_t expected = 0xFF000000u | static_cast<uint32_t>(std::stoul(line, nullptr, 16));
-    EXPECT_EQ(Word(xls_default_palette_color(n)), expected) << "index " << n + 8;
+    EXPECT_EQ(FlaggedWord(xls_default_palette_color(n)), expected) << "index " << n + 8;
     EXPECT_EQ(ColorOf(n + 8), expected) << "index " << n + 8;
     ++n;
   }
@@ -118,7 +118,7 @@ TEST(Palette, EveryDefaultColorFindsItselfOrAnEarlierEqual) {
     const DRGBValue color = xls_default_palette_color(index - 8);
     const uint16_t found = xls_palette_index_of_rgb(color, nullptr, 0);
     ASSERT_LE(found, index);
-    EXPECT_EQ(ColorOf(found), Word(color)) << "index " << index;
+    EXPECT_EQ(ColorOf(found), FlaggedWord(color)) << "index " << index;
   }
 }
 

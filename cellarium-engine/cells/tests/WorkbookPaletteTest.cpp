@@ -10,8 +10,7 @@
 namespace {
 
 using officina::test::CellsWorkbook;
-
-uint32_t Word(const DRGBValue& c) { return (uint32_t{c.red} << 16) | (uint32_t{c.green} << 8) | c.blue; }
+using officina::test::RgbWord;
 
 TEST(WorkbookPalette, WithoutAPaletteRecord) {
   auto book = CellsWorkbook::Empty();
@@ -22,7 +21,7 @@ TEST(WorkbookPalette, WithoutAPaletteRecord) {
   EXPECT_EQ(xls_palette_color_index(book->wb(), DRGBValue{0xFF, 0xFF, 0x01, 0x01}), 10);
   EXPECT_EQ(xls_get_theme_color_by_name(book->wb(), "accent1", &colour), generalErrNotImplemented);
   xls_workbook_index_to_rgb(book->wb(), 23, &colour);
-  EXPECT_EQ(Word(colour), 0x808080u);
+  EXPECT_EQ(RgbWord(colour), 0x808080u);
 }
 
 TEST(WorkbookPalette, AWorkbookPaletteAsAnIndependentReaderReadsIt) {
@@ -40,15 +39,15 @@ TEST(WorkbookPalette, AWorkbookPaletteAsAnIndependentReaderReadsIt) {
     const uint32_t expected = static_cast<uint32_t>(std::stoul(rgb, nullptr, 16));
     DRGBValue colour{};
     ASSERT_EQ(xls_get_indexed_color(book->wb(), index - 8, &colour), 0u);
-    EXPECT_EQ(Word(colour), expected) << index;
+    EXPECT_EQ(RgbWord(colour), expected) << index;
     EXPECT_EQ(colour.flag, 0xFF);
     xls_workbook_index_to_rgb(book->wb(), index, &colour);
-    EXPECT_EQ(Word(colour), expected) << index;
+    EXPECT_EQ(RgbWord(colour), expected) << index;
     // The colour's own index comes back, or an earlier index of the same colour.
     const uint16_t found = xls_palette_color_index(book->wb(), colour);
     DRGBValue back{};
     xls_workbook_index_to_rgb(book->wb(), found, &back);
-    EXPECT_EQ(Word(back), expected);
+    EXPECT_EQ(RgbWord(back), expected);
     EXPECT_LE(found, index);
     ++count;
   }

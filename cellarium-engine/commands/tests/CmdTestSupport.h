@@ -16,6 +16,9 @@
 
 namespace cmd_test {
 
+// What undo answers when the last command cannot be undone.
+constexpr BrmResult kCannotUndo = 0x0737171C;
+
 using officina::test::Wide;
 
 using journal_test::FromUtf16;

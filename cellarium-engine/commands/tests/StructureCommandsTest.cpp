@@ -15,16 +15,16 @@
 
 namespace {
 
+using cmd_test::kCannotUndo;
 using cmd_test::Opened;
 using cmd_test::Session;
 
-constexpr BrmResult kCannotUndo = 0x0737171C;
 constexpr BrmResult kNothingToPaste = 0x07371712;
 constexpr BrmResult kPushedOff = 0x07371716;
 
 using Step = std::function<BrmResult(Opened&)>;
 
-struct Case {
+struct StructureCase {
   const char* name;
   Step setup;  // commands before D0 (they are replayed too)
   Step build;
@@ -89,7 +89,7 @@ void CheckReplay(const Opened& s, const std::string& expected) {
 // gives D1. Structure commands then refuse undo without a change; the others undo to D0 and redo to
 // D1, which a replay gives again. Without a line (a refusal, or nothing to do) nothing changes and
 // nothing is recorded.
-void CheckCase(const Case& c, bool undoable, cel_format_t format, saved_facts::SavedBatch* saved,
+void CheckCase(const StructureCase& c, bool undoable, cel_format_t format, saved_facts::SavedBatch* saved,
                const std::string& label) {
   Opened s(format);
   ASSERT_EQ(NO_ERROR, c.setup(s));
@@ -124,10 +124,10 @@ void CheckCase(const Case& c, bool undoable, cel_format_t format, saved_facts::S
 
 // Every case on the binary workbook and on its package twin (openpyxl reads the saved package).
 // The saved files are read back together at the end, one reader run per format.
-void CheckCases(const std::vector<Case>& cases, bool undoable) {
+void CheckCases(const std::vector<StructureCase>& cases, bool undoable) {
   saved_facts::SavedBatch saved;
   for (const cel_format_t format : {CEL_FORMAT_XLS, CEL_FORMAT_XLSX}) {
-    for (const Case& c : cases) {
+    for (const StructureCase& c : cases) {
       const std::string label = std::string(c.name) + (format == CEL_FORMAT_XLSX ? " (.xlsx)" : " (.xls)");
       SCOPED_TRACE(label);
       CheckCase(c, undoable, format, &saved, label);

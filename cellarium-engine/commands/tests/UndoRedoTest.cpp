@@ -10,11 +10,11 @@
 
 namespace {
 
+using cmd_test::kCannotUndo;
 using cmd_test::Opened;
 using cmd_test::Session;
 
 constexpr BrmResult kNothingToUndo = 0x0737171B;
-constexpr BrmResult kCannotUndo = 0x0737171C;
 constexpr BrmResult kNothingToRedo = 0x0737171D;
 
 TEST(UndoRedo, RightAfterOpeningThereIsNothingEitherWay) {

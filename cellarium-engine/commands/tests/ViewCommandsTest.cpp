@@ -8,7 +8,7 @@
 namespace {
 
 // The fixture with its first sheet active.
-struct Opened : cmd_test::Opened {
+struct ViewOpened : cmd_test::Opened {
   xls_sheet_t* sheet = Select(0, xls_orange{0, 0, 0, 0});
   bool Frozen() {
     biff_window2 window{};
@@ -23,7 +23,7 @@ struct Opened : cmd_test::Opened {
 };
 
 TEST(Freeze, RowsOnAnUnfrozenSheetRecordNoOldSplitAndUndoUnfreezes) {
-  Opened s;
+  ViewOpened s;
   ASSERT_EQ(NO_ERROR, xls_do_freeze_unfreeze(s.cmd, true, -1, 3));
   EXPECT_TRUE(s.Frozen());
   EXPECT_EQ(3, s.Pane().y);
@@ -36,7 +36,7 @@ TEST(Freeze, RowsOnAnUnfrozenSheetRecordNoOldSplitAndUndoUnfreezes) {
 }
 
 TEST(Freeze, TheFrozenBitGoesWithTheLastDirection) {
-  Opened s;
+  ViewOpened s;
   ASSERT_EQ(NO_ERROR, xls_do_freeze_unfreeze(s.cmd, true, -1, 2));
   ASSERT_EQ(NO_ERROR, xls_do_freeze_unfreeze(s.cmd, false, 1, -1));
   EXPECT_EQ(kPaneLowerRight, s.Pane().active_pane);
@@ -53,7 +53,7 @@ TEST(Freeze, TheFrozenBitGoesWithTheLastDirection) {
 }
 
 TEST(Freeze, TheRangeFormKeepsTheHiddenAreaAndUndoRestoresIt) {
-  Opened s;
+  ViewOpened s;
   xls_set_frozen_hidden_area(s.sheet, -1, -1);
   ASSERT_EQ(NO_ERROR, xls_do_freeze_unfreeze_range(s.cmd, true, 1, 4));
   EXPECT_EQ(0u, s.LastLines().find(u"freeze_unfreeze_range "));
@@ -68,7 +68,7 @@ TEST(Freeze, TheRangeFormKeepsTheHiddenAreaAndUndoRestoresIt) {
 }
 
 TEST(HideUnhide, SavedStatesComeBackOnUndo) {
-  Opened s;
+  ViewOpened s;
   ASSERT_EQ(NO_ERROR, xls_hide_row(s.sheet, 3, true));
   ASSERT_EQ(NO_ERROR, xls_do_hide_unhide(s.cmd, 2, 4, -1, -1, true));
   EXPECT_NE(std::u16string::npos, s.LastLines().find(u"(0, 1, 0)"));
@@ -85,7 +85,7 @@ TEST(HideUnhide, SavedStatesComeBackOnUndo) {
 }
 
 TEST(Protection, ClearsTheClipboardMarksAndUndoUnprotects) {
-  Opened s;
+  ViewOpened s;
   ASSERT_EQ(NO_ERROR, xls_do_copy(s.cmd));
   ASSERT_EQ(NO_ERROR, xls_do_protection(s.cmd, true));
   EXPECT_TRUE(xls_is_sheet_protected(s.sheet));

@@ -17,8 +17,8 @@ namespace {
 
 using format_test::U8;
 using format_test::W;
-constexpr auto Number = format_test::NumberValue;
-constexpr auto Locale = format_test::RegionLocale;
+using format_test::NumberValue;
+using format_test::RegionLocale;
 
 struct Bar {
   BrmResult rc;
@@ -64,27 +64,27 @@ TEST(FormulaBarText, Examples) {
       {-1, "D-MMM-YY", "-1"},
   };
   for (const auto& c : cases) {
-    const Bar bar = FormulaBar(Number(c.value), c.format, nullptr);
+    const Bar bar = FormulaBar(NumberValue(c.value), c.format, nullptr);
     EXPECT_EQ(bar.rc, NO_ERROR);
     EXPECT_EQ(bar.text, c.shown) << c.value << " " << (c.format ? c.format : "General");
   }
 }
 
 TEST(FormulaBarText, DatesAndTimesFollowTheLocale) {
-  xls_locale uk = Locale(ofc_locale_united_kingdom);
-  xls_locale us = Locale(ofc_locale_united_states);
-  xls_locale ymd = Locale(ofc_locale_united_states);
+  xls_locale uk = RegionLocale(ofc_locale_united_kingdom);
+  xls_locale us = RegionLocale(ofc_locale_united_states);
+  xls_locale ymd = RegionLocale(ofc_locale_united_states);
   ymd.date_order = xls_date_order_ymd;
-  EXPECT_EQ(FormulaBar(Number(45000.5), "D-MMM-YY", &uk).text, "15/3/2023 12:00:00");
-  EXPECT_EQ(FormulaBar(Number(45000.5), "D-MMM-YY", &us).text, "3/15/2023 12:00:00 PM");
-  EXPECT_EQ(FormulaBar(Number(45000.5), "D-MMM-YY", nullptr).text, "3/15/2023 12:00:00 PM");
-  EXPECT_EQ(FormulaBar(Number(45000.25), "YYYY-MM-DD", &ymd).text, "2023/3/15 6:00:00 AM");
-  EXPECT_EQ(FormulaBar(Number(45000), "D-MMM-YY", &uk).text, "15/3/2023");
-  EXPECT_EQ(FormulaBar(Number(0.75), "h:mm", &uk).text, "18:00:00");
-  EXPECT_EQ(FormulaBar(Number(0.75), "h:mm", &us).text, "6:00:00 PM");
-  EXPECT_EQ(FormulaBar(Number(0.75), "h:mm", &uk, 0, true).text, "18:00");
-  EXPECT_EQ(FormulaBar(Number(1.75), "h:mm", &uk).text, "1/1/1900 18:00:00");
-  EXPECT_EQ(FormulaBar(Number(0), "D-MMM-YY", &uk, XLS_FORMULA_BAR_1904).text, "1/1/1904");
+  EXPECT_EQ(FormulaBar(NumberValue(45000.5), "D-MMM-YY", &uk).text, "15/3/2023 12:00:00");
+  EXPECT_EQ(FormulaBar(NumberValue(45000.5), "D-MMM-YY", &us).text, "3/15/2023 12:00:00 PM");
+  EXPECT_EQ(FormulaBar(NumberValue(45000.5), "D-MMM-YY", nullptr).text, "3/15/2023 12:00:00 PM");
+  EXPECT_EQ(FormulaBar(NumberValue(45000.25), "YYYY-MM-DD", &ymd).text, "2023/3/15 6:00:00 AM");
+  EXPECT_EQ(FormulaBar(NumberValue(45000), "D-MMM-YY", &uk).text, "15/3/2023");
+  EXPECT_EQ(FormulaBar(NumberValue(0.75), "h:mm", &uk).text, "18:00:00");
+  EXPECT_EQ(FormulaBar(NumberValue(0.75), "h:mm", &us).text, "6:00:00 PM");
+  EXPECT_EQ(FormulaBar(NumberValue(0.75), "h:mm", &uk, 0, true).text, "18:00");
+  EXPECT_EQ(FormulaBar(NumberValue(1.75), "h:mm", &uk).text, "1/1/1900 18:00:00");
+  EXPECT_EQ(FormulaBar(NumberValue(0), "D-MMM-YY", &uk, XLS_FORMULA_BAR_1904).text, "1/1/1904");
 }
 
 TEST(FormulaBarText, WordsTextsAndFormulas) {
@@ -112,7 +112,7 @@ TEST(FormulaBarText, WordsTextsAndFormulas) {
   xls_autoformat_result result{};
   ASSERT_EQ(xls_autoformat_edit_string(nullptr, 0, 0, nullptr, typed.data(), 12, nullptr, &result, nullptr), NO_ERROR);
   EXPECT_EQ(FormulaBar(result.value, nullptr, nullptr).text, "=SUM(1,2)*A1");
-  xls_locale de = Locale(ofc_locale_germany);
+  xls_locale de = RegionLocale(ofc_locale_germany);
   EXPECT_EQ(FormulaBar(result.value, nullptr, &de).text, "=SUM(1;2)*A1");
   xls_free_value(&result.value);
   std::free(result.format);
@@ -131,10 +131,10 @@ TEST(FormulaBarText, TypedBackGivesTheSameValue) {
   numbers.push_back(0);
   const std::vector<double> dates = {1, 59, 61, 366, 36526, 40537, 45000, 2958465};
   const std::vector<double> times = {0, 0.25, 0.5, 0.75, 0.999988425925926, 13.0 / 24 + 7.0 / 1440 + 9.0 / 86400};
-  xls_locale us = Locale(ofc_locale_united_states);
-  xls_locale uk = Locale(ofc_locale_united_kingdom);
-  xls_locale de = Locale(ofc_locale_germany);
-  xls_locale ymd = Locale(ofc_locale_united_states);
+  xls_locale us = RegionLocale(ofc_locale_united_states);
+  xls_locale uk = RegionLocale(ofc_locale_united_kingdom);
+  xls_locale de = RegionLocale(ofc_locale_germany);
+  xls_locale ymd = RegionLocale(ofc_locale_united_states);
   ymd.date_order = xls_date_order_ymd;
   ymd.clock_24h = 1;
   const xls_locale* locales[] = {nullptr, &us, &uk, &de, &ymd};
@@ -158,7 +158,8 @@ TEST(FormulaBarText, TypedBackGivesTheSameValue) {
     for (bool is_1904 : {false, true}) {
       for (const Sample& s : samples) {
         if (is_1904 && s.format != nullptr && s.format[0] != '0' && s.value < 1462) continue;
-        const xls_value_t value = Number(is_1904 && s.format != nullptr && s.format[0] != '0' ? s.value - 1462 : s.value);
+        const xls_value_t value =
+            NumberValue(is_1904 && s.format != nullptr && s.format[0] != '0' ? s.value - 1462 : s.value);
         const Bar bar = FormulaBar(value, s.format, locale, is_1904 ? XLS_FORMULA_BAR_1904 : 0);
         ASSERT_EQ(bar.rc, NO_ERROR);
         const std::vector<uint16_t> typed = W(bar.text.empty() ? std::string() : bar.text);
@@ -172,10 +173,10 @@ TEST(FormulaBarText, TypedBackGivesTheSameValue) {
                                              static_cast<int32_t>(wide.size() - 1), locale, &back, nullptr),
                   NO_ERROR);
         const double expected = is_1904 && s.format != nullptr && s.format[0] != '0' ? s.value : value.constant.number;
-        xls_value_t want = Number(expected);
+        xls_value_t want = NumberValue(expected);
         EXPECT_TRUE(back.value.constant.type == XLS_VALUE_NUMBER || back.value.constant.type == XLS_VALUE_INTEGER)
             << bar.text;
-        xls_value_t got = Number(xls_value_todouble(&back.value));
+        xls_value_t got = NumberValue(xls_value_todouble(&back.value));
         const bool same = xls_value_compare(&got, &want) == 0 ||
                           (s.format != nullptr && s.format[0] != '0' && std::fabs(got.constant.number - expected) < 0.5 / 86400);
         EXPECT_TRUE(same) << expected << " through '" << bar.text << "' came back as " << got.constant.number;

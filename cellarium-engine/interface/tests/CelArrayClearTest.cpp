@@ -14,7 +14,6 @@ namespace {
 
 using namespace entry_test;
 
-constexpr cel_result kArrayCut = 0x07371714;
 
 // E2:F3 holds 1 to 4; B2:C3 the array E2:F3*2, B6 a one-cell array and D8 a sum over B2:C3; H2 a
 // text that merely reads like an array formula.

@@ -13,6 +13,7 @@
 #include "cellarium-engine/cells/SheetProperties.h"
 #include "cellarium-engine/interface/CelDrawing.h"
 #include "cellarium-engine/interface/CelInterface.h"
+#include "cellarium-engine/interface/tests/EntryTestSupport.h"
 #include "cellarium-engine/model/XlsDispatch.h"
 #include "cellarium-engine/open/tests/OpenTestSupport.h"
 #include "cellarium-engine/util/Ucs2.h"
@@ -24,8 +25,8 @@ namespace {
 
 using officina::test::Wide;
 
-constexpr uint32_t kInvalid = 0x07370004;
-constexpr uint32_t kNull = 0x07370003;
+using entry_test::kInvalid;
+using entry_test::kNull;
 constexpr uint32_t kWhite = 0xFFFFFF, kGrey = 0xB6B6B6, kBlack = 0x000000, kYellow = 0xFFFF00;
 
 // An instance holding a new workbook of three sheets, fonts from the Liberation faces.

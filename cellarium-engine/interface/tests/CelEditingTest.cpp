@@ -14,7 +14,6 @@ namespace {
 
 using namespace entry_test;
 
-constexpr cel_result kLockedCell = 0x07371719;
 
 class Editing : public EntryTest {
  protected:

@@ -12,7 +12,7 @@ namespace {
 
 using namespace entry_test;
 
-constexpr uint32_t kThisSheet = 1, kWorkbook = 2, kLimit = 4;
+constexpr uint32_t kThisSheet = 1, kFindInWorkbook = 2, kLimit = 4;
 constexpr uint32_t kMatchCase = 1, kWholeCell = 2;
 
 // One step's outcome: the state, and on a match the listed sheet, column and row.
@@ -83,12 +83,12 @@ TEST_P(FindReplace, WorkbookOverTwoSheets) {
   ASSERT_EQ(0u, cel_set_active_sheet(file, second));
   Put(4, 4, "y");
   ASSERT_EQ(0u, cel_set_active_sheet(file, 0));
-  Begin(u"x", 0, 0, 2, 4, kWorkbook);
+  Begin(u"x", 0, 0, 2, 4, kFindInWorkbook);
   EXPECT_EQ((std::vector<Step>{Step{2}, Found(0, 0, 0), Step{4}}), Steps(3));
   // With neither flag one call goes on into the second pass by itself.
   Begin(u"x", 0, 0, 2, 4, 0);
   EXPECT_EQ((std::vector<Step>{Found(0, 0, 0), Step{4}}), Steps(2));
-  Begin(u"y", 0, 0, 2, 4, kWorkbook);
+  Begin(u"y", 0, 0, 2, 4, kFindInWorkbook);
   EXPECT_EQ((std::vector<Step>{Found(second, 4, 4), Step{2}, Step{4}}), Steps(3));
   // A search from a sheet's first cell has no second pass.
   Begin(u"x", 0, 0, 0, 0, kThisSheet);
@@ -168,7 +168,7 @@ TEST_P(FindReplace, ReplaceAllStopsAtTheEndOfTheFirstPass) {
   EXPECT_EQ(u"x1", Value(0, 0));
   EXPECT_EQ(u"y2", Value(1, 3));
   EXPECT_EQ(u"y3", Value(2, 7));
-  Begin(u"x", 0, 0, 0, 0, kWorkbook, 0, u"y");
+  Begin(u"x", 0, 0, 0, 0, kFindInWorkbook, 0, u"y");
   ASSERT_EQ(0u, cel_find_do_replace_all(file, &state, &count));
   EXPECT_EQ(2, state);
   EXPECT_EQ(1u, count);

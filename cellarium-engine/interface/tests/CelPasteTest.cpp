@@ -9,7 +9,6 @@ namespace {
 
 using namespace entry_test;
 
-constexpr cel_result kMergedRange = 0x07371722;
 
 class PasteOntoMerged : public EntryTest {
  protected:

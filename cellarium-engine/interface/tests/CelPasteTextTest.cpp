@@ -16,8 +16,6 @@ using namespace entry_test;
 
 constexpr cel_result kNothingToPaste = 0x07371712;
 constexpr cel_result kBeyondSheet = 0x07371713;
-constexpr cel_result kLockedCell = 0x07371719;
-constexpr cel_result kMergedRange = 0x07371722;
 constexpr cel_result kDamaged = 0x073700FF;
 
 class PasteText : public BothFixturesTest {
@@ -57,13 +55,13 @@ class PasteText : public BothFixturesTest {
 };
 
 // The block pasted at H10 in BlockIsTypedCellByCell, as the cells read afterwards.
-struct Expected {
+struct PasteTextExpected {
   int32_t column, row;
   const char* before;
   const char* after;
 };
 
-const Expected kBlock[] = {
+const PasteTextExpected kBlock[] = {
     {7, 9, "|", "1.5|1.5"},
     {8, 9, "|", "word|word"},
     {7, 10, "|", "=$A$1*10|10"},
@@ -77,13 +75,13 @@ const char16_t kBlockText[] =
     u"1.5\tword\r\n=$A$1*10\t'007\n\"two\tparts\"\t=SUM(\t\n";
 
 TEST_P(PasteText, BlockIsTypedCellByCell) {
-  for (const Expected& e : kBlock) ASSERT_EQ(e.before, At(e.column, e.row));
+  for (const PasteTextExpected& e : kBlock) ASSERT_EQ(e.before, At(e.column, e.row));
   ASSERT_EQ(0u, Paste(kData, 7, 9, kBlockText));
-  for (const Expected& e : kBlock) EXPECT_EQ(e.after, At(e.column, e.row)) << e.column << "," << e.row;
+  for (const PasteTextExpected& e : kBlock) EXPECT_EQ(e.after, At(e.column, e.row)) << e.column << "," << e.row;
   ASSERT_EQ(0u, cel_undo(file));
-  for (const Expected& e : kBlock) EXPECT_EQ(e.before, At(e.column, e.row)) << "undone " << e.column << "," << e.row;
+  for (const PasteTextExpected& e : kBlock) EXPECT_EQ(e.before, At(e.column, e.row)) << "undone " << e.column << "," << e.row;
   ASSERT_EQ(0u, cel_redo(file));
-  for (const Expected& e : kBlock) EXPECT_EQ(e.after, At(e.column, e.row)) << "redone " << e.column << "," << e.row;
+  for (const PasteTextExpected& e : kBlock) EXPECT_EQ(e.after, At(e.column, e.row)) << "redone " << e.column << "," << e.row;
 }
 
 // Cells keep their formats: D3 shows two decimals; an empty field empties A1, which D2 adds up; a
@@ -92,7 +90,7 @@ TEST_P(PasteText, CellsKeepTheirFormatsAndEmptyFieldsEmptyThem) {
   const struct {
     int32_t column, row;
     const char16_t* text;
-    std::vector<Expected> cells;
+    std::vector<PasteTextExpected> cells;
   } cases[] = {
       {3, 2, u"7", {{3, 2, "1.5|1.50", "7|7.00"}}},
       {3, 2, u"2.25\n", {{3, 2, "1.5|1.50", "2.25|2.25"}}},
@@ -102,11 +100,11 @@ TEST_P(PasteText, CellsKeepTheirFormatsAndEmptyFieldsEmptyThem) {
       {0, 1, u"\xFEFF" u"12%", {{0, 1, "|", "12%|12%"}}},
   };
   for (const auto& c : cases) {
-    for (const Expected& e : c.cells) ASSERT_EQ(e.before, At(e.column, e.row));
+    for (const PasteTextExpected& e : c.cells) ASSERT_EQ(e.before, At(e.column, e.row));
     ASSERT_EQ(0u, Paste(kData, c.column, c.row, c.text));
-    for (const Expected& e : c.cells) EXPECT_EQ(e.after, At(e.column, e.row)) << e.column << "," << e.row;
+    for (const PasteTextExpected& e : c.cells) EXPECT_EQ(e.after, At(e.column, e.row)) << e.column << "," << e.row;
     ASSERT_EQ(0u, cel_undo(file));
-    for (const Expected& e : c.cells) EXPECT_EQ(e.before, At(e.column, e.row)) << "undone " << e.column << "," << e.row;
+    for (const PasteTextExpected& e : c.cells) EXPECT_EQ(e.before, At(e.column, e.row)) << "undone " << e.column << "," << e.row;
   }
 }
 
@@ -185,7 +183,7 @@ TEST_P(PasteText, ReplayedUndoneAndSaved) {
   ASSERT_EQ(0u, cel_file_suspend_file(file));
   const std::u16string name = Wide(path);
   ASSERT_EQ(0u, cel_file_unsuspend_file(file, U16(name), uint32_t(name.size()), nullptr, 0, signature));
-  for (const Expected& e : kBlock) EXPECT_EQ(e.after, At(e.column, e.row)) << "resumed " << e.column << "," << e.row;
+  for (const PasteTextExpected& e : kBlock) EXPECT_EQ(e.after, At(e.column, e.row)) << "resumed " << e.column << "," << e.row;
   EXPECT_EQ("4|4.00", At(3, 2));
   ASSERT_EQ(0u, cel_undo(file));
   EXPECT_EQ("1.5|1.50", At(3, 2));

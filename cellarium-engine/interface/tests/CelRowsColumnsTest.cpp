@@ -11,7 +11,6 @@ namespace {
 
 using namespace entry_test;
 
-constexpr cel_result kNotPermitted = 0x0737171A;
 
 class RowsColumns : public EntryTest {
  protected:

@@ -17,7 +17,7 @@ using namespace entry_test;
 
 // Per listed sheet: its name, then "row <index> <height twips> <hidden>" for every row record, then
 // "col <index> <width> <hidden>" for every column record, and "default <twips>".
-const char* const kXlrdScript =
+const char* const kSavedEditsXlrdScript =
     "import sys, xlrd\n"
     "b = xlrd.open_workbook(sys.argv[1], formatting_info=True)\n"
     "for s in b.sheets():\n"
@@ -40,7 +40,7 @@ struct SheetFacts {
 
 std::vector<SheetFacts> ReadWithXlrd(const std::string& path) {
   std::string out;
-  EXPECT_EQ(0, officina::test::RunCommand({"/usr/bin/python3", "-c", kXlrdScript, path}, &out)) << out;
+  EXPECT_EQ(0, officina::test::RunCommand({"/usr/bin/python3", "-c", kSavedEditsXlrdScript, path}, &out)) << out;
   std::vector<SheetFacts> sheets;
   std::istringstream lines(out);
   std::string word;

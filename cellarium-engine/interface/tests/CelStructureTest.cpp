@@ -12,7 +12,6 @@ namespace {
 
 using namespace entry_test;
 
-constexpr cel_result kNotPermitted = 0x0737171A;
 constexpr cel_result kPushedOff = 0x07371716;
 constexpr cel_result kCannotUndo = 0x0737171C;
 

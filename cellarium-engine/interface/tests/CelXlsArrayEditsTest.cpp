@@ -16,7 +16,6 @@ namespace {
 
 using namespace entry_test;
 
-constexpr cel_result kArrayCut = 0x07371714;
 
 // office_array.xls: on its Data sheet A1:A12 hold 1 to 12, D1 =SUM(A1:A12) and E1:E3 the array
 // {=A1*10}, each cell showing 10 as stored. The test adds F1 =SUM(E1:E3), which reads the array.

@@ -25,6 +25,10 @@ constexpr cel_result kNull = 0x07370003;
 constexpr cel_result kInvalid = 0x07370004;
 constexpr cel_result kNoDocument = 0x07370011;
 constexpr cel_result kLocked = 0x07371715;
+constexpr cel_result kArrayCut = 0x07371714;
+constexpr cel_result kNotPermitted = 0x0737171A;
+constexpr cel_result kLockedCell = 0x07371719;
+constexpr cel_result kMergedRange = 0x07371722;
 constexpr int32_t kData = 0, kMerged = 1, kFrozen = 2, kProtected = 3;
 
 inline std::string FixturePath(const std::string& extension = "xls") {

@@ -17,7 +17,7 @@
 namespace officina::test {
 namespace {
 
-std::vector<uint16_t> Wide(const std::string& text) {
+std::vector<uint16_t> OleWide(const std::string& text) {
   std::vector<uint16_t> out(text.begin(), text.end());
   out.push_back(0);
   return out;
@@ -42,7 +42,7 @@ struct Ole {
   }
   BrmResult Open(const std::string& name, ole_stream** stream) {
     ole_dir_entry entry;
-    BrmResult r = ole_find_entry(root, Wide(name).data(), &entry);
+    BrmResult r = ole_find_entry(root, OleWide(name).data(), &entry);
     return r == NO_ERROR ? ole_open_stream(root, &entry, stream) : r;
   }
   // Reads a whole stream; the code of the first failure otherwise.
@@ -72,7 +72,7 @@ std::vector<uint8_t> SmallImage() {
     Ole ole(mem.Io(), true);
     EXPECT_EQ(NO_ERROR, ole.rc);
     ole_stream* stream = nullptr;
-    EXPECT_EQ(NO_ERROR, ole_create_stream(ole.root, Wide("Workbook").data(), &stream));
+    EXPECT_EQ(NO_ERROR, ole_create_stream(ole.root, OleWide("Workbook").data(), &stream));
     std::vector<uint8_t> data = Bytes(5000, 1);
     BrmResult err = NO_ERROR;
     EXPECT_EQ(5000u, ole_write_stream(stream, data.data(), 5000, 0, &err));
@@ -177,12 +177,12 @@ TEST(OleFile, FreeingAStreamLeavesSectorsPastItsSizeAlone) {
     };
   };
   const Case cases[] = {
-      {"deleted", [](Ole* ole) { return ole_delete_stream(ole->root, Wide("Workbook").data()); }, 0},
+      {"deleted", [](Ole* ole) { return ole_delete_stream(ole->root, OleWide("Workbook").data()); }, 0},
       {"deleted and made anew",
        [](Ole* ole) {
-         BrmResult rc = ole_delete_stream(ole->root, Wide("Workbook").data());
+         BrmResult rc = ole_delete_stream(ole->root, OleWide("Workbook").data());
          ole_stream* stream = nullptr;
-         if (rc == NO_ERROR) rc = ole_create_stream(ole->root, Wide("Workbook").data(), &stream);
+         if (rc == NO_ERROR) rc = ole_create_stream(ole->root, OleWide("Workbook").data(), &stream);
          const std::vector<uint8_t> data = Bytes(3000, 7);
          if (rc == NO_ERROR) ole_write_stream(stream, data.data(), 3000, 0, &rc);
          ole_close_stream(stream);
@@ -242,13 +242,13 @@ TEST(OleFile, GrowingASmallStreamLeavesSectorsPastItsSizeAlone) {
     ASSERT_EQ(NO_ERROR, ole.rc);
     for (const auto& [name, data] : {std::pair{"Small", &small}, std::pair{"Other", &other}}) {
       ole_stream* stream = nullptr;
-      ASSERT_EQ(NO_ERROR, ole_create_stream(ole.root, Wide(name).data(), &stream)) << name;
+      ASSERT_EQ(NO_ERROR, ole_create_stream(ole.root, OleWide(name).data(), &stream)) << name;
       BrmResult rc = NO_ERROR;
       EXPECT_EQ(data->size(), ole_write_stream(stream, data->data(), unsigned(data->size()), 0, &rc)) << name;
       ole_close_stream(stream);
     }
-    ASSERT_EQ(NO_ERROR, ole_find_entry(ole.root, Wide("Small").data(), &small_entry));
-    ASSERT_EQ(NO_ERROR, ole_find_entry(ole.root, Wide("Other").data(), &other_entry));
+    ASSERT_EQ(NO_ERROR, ole_find_entry(ole.root, OleWide("Small").data(), &small_entry));
+    ASSERT_EQ(NO_ERROR, ole_find_entry(ole.root, OleWide("Other").data(), &other_entry));
   }
   const size_t root = 1024;  // the root entry, first in the directory's sector
   ASSERT_EQ(3u * 64, Get32(mem.bytes, root + 120)) << "Small's two mini sectors and Other's one, in one sector";
@@ -352,14 +352,14 @@ TEST(OleFile, CreatedFileHasTheTemplateLayout) {
   ole_stream* stream = nullptr;
   EXPECT_EQ(generalErrNULLPointer, ole_open_stream(ole.root, &entry, nullptr));
   for (const char* name : {"A", "B", "C"}) {
-    ASSERT_EQ(NO_ERROR, ole_create_stream(ole.root, Wide(name).data(), &stream));
+    ASSERT_EQ(NO_ERROR, ole_create_stream(ole.root, OleWide(name).data(), &stream));
     ole_close_stream(stream);
   }
   EXPECT_EQ(1536u, mem.bytes.size());
-  ASSERT_EQ(NO_ERROR, ole_create_stream(ole.root, Wide("D").data(), &stream));  // a new directory sector
+  ASSERT_EQ(NO_ERROR, ole_create_stream(ole.root, OleWide("D").data(), &stream));  // a new directory sector
   ole_close_stream(stream);
   EXPECT_EQ(2048u, mem.bytes.size());
-  EXPECT_EQ(oleErrStreamWithSameNameExists, ole_create_stream(ole.root, Wide("B").data(), &stream));
+  EXPECT_EQ(oleErrStreamWithSameNameExists, ole_create_stream(ole.root, OleWide("B").data(), &stream));
   for (unsigned k = 0; k < 4; ++k) ASSERT_EQ(NO_ERROR, ole_get_dir(ole.root, k, &entry)) << k;
   EXPECT_EQ(oleErrNotFound, ole_get_dir(ole.root, 4, &entry));
   // Two streams exchange their contents; a missing name is refused.
@@ -368,15 +368,15 @@ TEST(OleFile, CreatedFileHasTheTemplateLayout) {
   BrmResult err = NO_ERROR;
   ASSERT_EQ(5000u, ole_write_stream(stream, data.data(), 5000, 0, &err));
   ole_close_stream(stream);
-  ASSERT_EQ(NO_ERROR, ole_swap_stream(ole.root, Wide("A").data(), Wide("B").data()));
+  ASSERT_EQ(NO_ERROR, ole_swap_stream(ole.root, OleWide("A").data(), OleWide("B").data()));
   std::vector<uint8_t> a, b;
   ASSERT_EQ(NO_ERROR, ole.ReadAll("A", &a));
   ASSERT_EQ(NO_ERROR, ole.ReadAll("B", &b));
   EXPECT_TRUE(a.empty());
   EXPECT_EQ(data, b);
-  EXPECT_EQ(oleErrNotFound, ole_swap_stream(ole.root, Wide("A").data(), Wide("Z").data()));
+  EXPECT_EQ(oleErrNotFound, ole_swap_stream(ole.root, OleWide("A").data(), OleWide("Z").data()));
   // A storage is not a stream.
-  ASSERT_EQ(NO_ERROR, ole_find_entry(ole.root, Wide("A").data(), &entry));
+  ASSERT_EQ(NO_ERROR, ole_find_entry(ole.root, OleWide("A").data(), &entry));
   entry.type = kOleEntryStorage;
   EXPECT_EQ(oleErrNotAStream, ole_open_stream(ole.root, &entry, &stream));
 }
@@ -398,11 +398,11 @@ TEST(OleFile, FatGrowsThroughDifatSectors) {
       Ole ole(io, true);
       ASSERT_EQ(NO_ERROR, ole.rc);
       ole_stream* stream = nullptr;
-      ASSERT_EQ(NO_ERROR, ole_create_stream(ole.root, Wide("Big").data(), &stream));
+      ASSERT_EQ(NO_ERROR, ole_create_stream(ole.root, OleWide("Big").data(), &stream));
       BrmResult err = NO_ERROR;
       ASSERT_EQ(data.size(), ole_write_stream(stream, data.data(), static_cast<unsigned>(data.size()), 0, &err));
       ole_close_stream(stream);
-      ASSERT_EQ(NO_ERROR, ole_create_stream(ole.root, Wide("After").data(), &stream));
+      ASSERT_EQ(NO_ERROR, ole_create_stream(ole.root, OleWide("After").data(), &stream));
       ASSERT_EQ(5000u, ole_write_stream(stream, data.data(), 5000, 0, &err));
       ole_close_stream(stream);
     }
@@ -470,8 +470,8 @@ TEST(OleFile, WriterOutputReadsBackInTheOracle) {
   ASSERT_TRUE(WriteFileBytes(path, {}));
   std::mt19937 rng(99);
   const std::vector<std::vector<uint16_t>> names = {
-      Wide("Workbook"), Wide("\x05SummaryInformation"), Wide("Small"), Wide("Data"),
-      {0x03A9, 'm', 'e', 'g', 'a', 0x20AC, 0}, Wide("Tail")};
+      OleWide("Workbook"), OleWide("\x05SummaryInformation"), OleWide("Small"), OleWide("Data"),
+      {0x03A9, 'm', 'e', 'g', 'a', 0x20AC, 0}, OleWide("Tail")};
   std::map<size_t, std::vector<uint8_t>> model;
   {
     cel_os_file* file = nullptr;
@@ -570,8 +570,8 @@ TEST(OleFile, StreamsGrownPieceByPieceReadBackEverywhere) {
     ASSERT_EQ(NO_ERROR, ole.rc);
     ole_stream* stream = nullptr;
     ole_stream* other = nullptr;
-    ASSERT_EQ(NO_ERROR, ole_create_stream(ole.root, Wide("Grown").data(), &stream));
-    ASSERT_EQ(NO_ERROR, ole_create_stream(ole.root, Wide("Beside").data(), &other));
+    ASSERT_EQ(NO_ERROR, ole_create_stream(ole.root, OleWide("Grown").data(), &stream));
+    ASSERT_EQ(NO_ERROR, ole_create_stream(ole.root, OleWide("Beside").data(), &other));
     BrmResult err = NO_ERROR;
     for (int k = 0; k < 300; ++k) {
       const std::vector<uint8_t> piece = Bytes(8192, k);
@@ -592,7 +592,7 @@ TEST(OleFile, StreamsGrownPieceByPieceReadBackEverywhere) {
     ASSERT_EQ(back.size(), ole_read_stream(stream, back.data(), unsigned(back.size()), 0, &err));
     EXPECT_TRUE(back == grown);
     ole_close_stream(other);
-    ASSERT_EQ(NO_ERROR, ole_delete_stream(ole.root, Wide("Beside").data()));
+    ASSERT_EQ(NO_ERROR, ole_delete_stream(ole.root, OleWide("Beside").data()));
     const size_t length = mem.bytes.size();
     const std::vector<uint8_t> tail = Bytes(beside.size(), 7);
     ASSERT_EQ(tail.size(), ole_write_stream(stream, tail.data(), unsigned(tail.size()), unsigned(grown.size()), &err));
@@ -618,7 +618,7 @@ TEST(OleFile, SmallStreamsGrownPieceByPieceTakeFreedMiniSectorsAgain) {
     ASSERT_EQ(NO_ERROR, ole.rc);
     std::map<std::string, ole_stream*> streams;
     for (const std::string& name : names) {
-      ASSERT_EQ(NO_ERROR, ole_create_stream(ole.root, Wide(name).data(), &streams[name])) << name;
+      ASSERT_EQ(NO_ERROR, ole_create_stream(ole.root, OleWide(name).data(), &streams[name])) << name;
     }
     BrmResult err = NO_ERROR;
     const auto grow = [&](const std::string& name, int seed) {
@@ -636,7 +636,7 @@ TEST(OleFile, SmallStreamsGrownPieceByPieceTakeFreedMiniSectorsAgain) {
       EXPECT_TRUE(back == held[name]) << name;
     }
     ole_close_stream(streams["B"]);
-    ASSERT_EQ(NO_ERROR, ole_delete_stream(ole.root, Wide("B").data()));
+    ASSERT_EQ(NO_ERROR, ole_delete_stream(ole.root, OleWide("B").data()));
     held.erase("B");
     const size_t length = mem.bytes.size();
     for (int k = 0; k < 20; ++k) grow("A", 500 + k);
@@ -659,7 +659,7 @@ TEST(OleFile, StreamsMoveBetweenMiniAndRegularSectors) {
   MemStream mem;
   Ole ole(mem.Io(), true);
   ole_stream* stream = nullptr;
-  ASSERT_EQ(NO_ERROR, ole_create_stream(ole.root, Wide("S").data(), &stream));
+  ASSERT_EQ(NO_ERROR, ole_create_stream(ole.root, OleWide("S").data(), &stream));
   std::vector<uint8_t> data = Bytes(100, 3);
   BrmResult err = NO_ERROR;
   ASSERT_EQ(100u, ole_write_stream(stream, data.data(), 100, 0, &err));

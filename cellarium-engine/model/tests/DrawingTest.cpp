@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "cellarium-engine/biff/PoolMemory.h"
+#include "cellarium-engine/biff/tests/BiffTestStream.h"
 #include "cellarium-engine/io/tests/MemStream.h"
 #include "cellarium-engine/model/Drawing.h"
 #include "cellarium-engine/model/XlsDispatch.h"
@@ -11,6 +12,7 @@
 
 namespace {
 
+using officina::test::Cat;
 using officina::test::MemStream;
 using Bytes = std::vector<uint8_t>;
 
@@ -30,12 +32,6 @@ Bytes Escher(uint16_t type, uint16_t instance, uint8_t version, const Bytes& dat
   U32(&b, stated == UINT32_MAX ? uint32_t(data.size()) : stated);
   b.insert(b.end(), data.begin(), data.end());
   return b;
-}
-
-Bytes Cat(std::initializer_list<Bytes> parts) {
-  Bytes all;
-  for (const Bytes& p : parts) all.insert(all.end(), p.begin(), p.end());
-  return all;
 }
 
 Bytes Record(uint16_t opcode, const Bytes& body) {

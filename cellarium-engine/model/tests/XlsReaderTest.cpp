@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cellarium-engine/biff/BiffRecord.h"
+#include "cellarium-engine/biff/tests/BiffTestStream.h"
 #include "cellarium-engine/calc/ExprTree.h"
 #include "cellarium-engine/cells/CellAccess.h"
 #include "cellarium-engine/chart/ChartReader.h"
@@ -21,6 +22,7 @@
 namespace {
 
 using officina::test::MemStream;
+using officina::test::Rec;
 
 std::string Utf8(const uint16_t* text) {
   if (text == nullptr) return "";
@@ -93,12 +95,6 @@ TEST(XlsReader, DamagedInputsGiveResultCodes) {
 }
 
 using Records = std::vector<std::vector<uint8_t>>;
-
-std::vector<uint8_t> Rec(uint16_t opcode, const std::vector<uint8_t>& body) {
-  std::vector<uint8_t> r = {uint8_t(opcode), uint8_t(opcode >> 8), uint8_t(body.size()), uint8_t(body.size() >> 8)};
-  r.insert(r.end(), body.begin(), body.end());
-  return r;
-}
 
 constexpr uint16_t kGlobalsSubstream = 0x0005;
 constexpr uint16_t kWorksheetSubstream = 0x0010;

@@ -267,7 +267,7 @@ struct ListEditDocument : ListDocument {
   ListRedrawListener listener;
 };
 
-std::map<std::string, std::string> Expected(const std::map<std::string, std::string>& original,
+std::map<std::string, std::string> AutoNumberExpected(const std::map<std::string, std::string>& original,
                                             const std::map<std::string, std::string>& changes) {
   std::map<std::string, std::string> out = original;
   for (const auto& change : changes) {
@@ -381,7 +381,7 @@ TEST(WordModelListEdit, ListsSwitchedOnChangedAndOffReadBackEverywhere) {
   int n = 0;
   for (const ListEditCase& c : ListEditCases()) {
     SCOPED_TRACE(c.name);
-    const std::map<std::string, std::string> expected = Expected(original, c.expected);
+    const std::map<std::string, std::string> expected = AutoNumberExpected(original, c.expected);
     const std::string copy = out + "/case" + std::to_string(n++) + ".doc";
     {
       ListEditDocument doc(FixturePath());

@@ -30,11 +30,9 @@ namespace {
 // Main text of edits.doc, as StoryText shows it.
 const std::string kEdits = "Alpha one|Beta two|Gamma|A1#B1##A2#B2##Omega|";
 
-std::string Fixture(const char* name) {
+std::string ClipboardFixture(const char* name) {
   return officina::test::SourceDir() + "/lettrino-engine/doc/tests/fixtures/" + name;
 }
-
-std::u16string Units(const std::string& ascii) { return std::u16string(ascii.begin(), ascii.end()); }
 
 // The clipboard files of one document, in its private working folder.
 struct Clipboard {
@@ -111,7 +109,7 @@ TEST(WordModelClipboard, CopiesWriteTheSelectedTextInDocumentOrder) {
   };
   for (const CopyCase& c : cases) {
     SCOPED_TRACE(c.name);
-    OpenedDocument doc(Fixture("edits.doc"));
+    OpenedDocument doc(ClipboardFixture("edits.doc"));
     ASSERT_EQ(doc.Open(), NO_ERROR);
     ASSERT_EQ(Select(doc.model, c.selections), NO_ERROR);
     Clipboard clipboard(doc.folder);
@@ -136,7 +134,7 @@ TEST(WordModelClipboard, CopiesFilterMarksAndSpecialCharacters) {
   };
   for (const CopyCase& c : cases) {
     SCOPED_TRACE(c.name);
-    OpenedDocument doc(Fixture("clipboard.doc"));
+    OpenedDocument doc(ClipboardFixture("clipboard.doc"));
     ASSERT_EQ(doc.Open(), NO_ERROR);
     ASSERT_EQ(doc.MainText(), kClipboardText);
     if (c.expected[0] == u'\r') {
@@ -187,7 +185,7 @@ TEST(WordModelClipboard, SymbolCharactersOfTheDocumentBecomeUnderscores) {
 }
 
 TEST(WordModelClipboard, CopyFileIsPrivateLittleEndianWithoutByteOrderMark) {
-  OpenedDocument doc(Fixture("edits.doc"));
+  OpenedDocument doc(ClipboardFixture("edits.doc"));
   ASSERT_EQ(doc.Open(), NO_ERROR);
   ASSERT_EQ(Select(doc.model, {{0, 2}}), NO_ERROR);
   Clipboard clipboard(doc.folder);
@@ -213,7 +211,7 @@ TEST(WordModelClipboard, CopyFileIsPrivateLittleEndianWithoutByteOrderMark) {
 }
 
 TEST(WordModelClipboard, NothingSelectedCopiesAndCutsNothing) {
-  OpenedDocument doc(Fixture("edits.doc"));
+  OpenedDocument doc(ClipboardFixture("edits.doc"));
   ASSERT_EQ(doc.Open(), NO_ERROR);
   Clipboard clipboard(doc.folder);
   const uint32_t change = doc.model.GetChangeLog()->GetCurrentChangeNumber();
@@ -271,7 +269,7 @@ TEST(WordModelClipboard, PastesReplaceTheEarliestSelectionAsOneStep) {
   };
   for (const PasteCase& c : cases) {
     SCOPED_TRACE(c.name);
-    OpenedDocument doc(Fixture("edits.doc"));
+    OpenedDocument doc(ClipboardFixture("edits.doc"));
     ASSERT_EQ(doc.Open(), NO_ERROR);
     ASSERT_EQ(Select(doc.model, c.selections), NO_ERROR);
     Clipboard clipboard(doc.folder);
@@ -304,7 +302,7 @@ TEST(WordModelClipboard, CutCopiesThenDeletesAsOneStep) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    OpenedDocument doc(Fixture("edits.doc"));
+    OpenedDocument doc(ClipboardFixture("edits.doc"));
     ASSERT_EQ(doc.Open(), NO_ERROR);
     ASSERT_EQ(Select(doc.model, c.selections), NO_ERROR);
     Clipboard clipboard(doc.folder);
@@ -323,7 +321,7 @@ TEST(WordModelClipboard, CutCopiesThenDeletesAsOneStep) {
 }
 
 TEST(WordModelClipboard, AFullDiskWhileCopyingIsReportedAndCutsNothing) {
-  OpenedDocument doc(Fixture("edits.doc"));
+  OpenedDocument doc(ClipboardFixture("edits.doc"));
   ASSERT_EQ(doc.Open(), NO_ERROR);
   ASSERT_EQ(Select(doc.model, {{0, 5}}), NO_ERROR);
   Clipboard clipboard(doc.folder);
@@ -339,7 +337,7 @@ TEST(WordModelClipboard, AFullDiskWhileCopyingIsReportedAndCutsNothing) {
 // Text copied from clipboard.doc and pasted into edits.doc, saved as a copy: antiword and the model
 // read the pasted text in place.
 TEST(WordModelClipboard, TextCopiedFromOneDocumentPastesIntoAnother) {
-  OpenedDocument source(Fixture("clipboard.doc"));
+  OpenedDocument source(ClipboardFixture("clipboard.doc"));
   ASSERT_EQ(source.Open(), NO_ERROR);
   const std::string sourceText = source.MainText();
   ASSERT_EQ(Select(source.model, {{0, static_cast<uint32_t>(sourceText.size() - 1)}}), NO_ERROR);
@@ -347,7 +345,7 @@ TEST(WordModelClipboard, TextCopiedFromOneDocumentPastesIntoAnother) {
   ASSERT_EQ(clipboard.Copy(source.model, {CoreClipboard::kPlainText}), NO_ERROR);
   const std::u16string copied = clipboard.Read(0);
 
-  OpenedDocument target(Fixture("edits.doc"));
+  OpenedDocument target(ClipboardFixture("edits.doc"));
   ASSERT_EQ(target.Open(), NO_ERROR);
   ASSERT_EQ(Select(target.model, {{10, 10}}), NO_ERROR);
   VFile file;

@@ -1,6 +1,5 @@
 // Office Open XML workbooks through the shared library, as the program uses them: open, show every
 // sheet, read and edit cells, undo, close; every corpus .xlsx opens or is refused with a code.
-#include <dirent.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -13,17 +12,9 @@
 
 namespace {
 
+using officina::test::FilesIn;
 using officina::test::Wide;
 using officina::test::U16;
-
-size_t FilesIn(const std::string& dir) {
-  size_t count = 0;
-  if (DIR* d = ::opendir(dir.c_str())) {
-    while (dirent* e = ::readdir(d)) count += e->d_name[0] != '.' ? 1 : 0;
-    ::closedir(d);
-  }
-  return count;
-}
 
 std::string Narrow(const uint16_t* text, uint16_t length) {
   std::string out;
@@ -41,7 +32,7 @@ class CelOpenXlsx : public ::testing::Test {
   void TearDown() override {
     cel_close_file(file);
     cel_release_file_instance(&file);
-    EXPECT_EQ(FilesIn(work), 0u) << "working files left behind";
+    EXPECT_TRUE(FilesIn(work).empty()) << "working files left behind";
   }
   std::string Value(int32_t column, int32_t row, bool contents = false) {
     cel_cell_reference cell{column, row};
@@ -109,7 +100,7 @@ TEST_F(CelOpenXlsx, CorpusEveryWorkbookOpensOrIsRefusedCleanly) {
     } else {
       ++refused[rc];
     }
-    EXPECT_EQ(FilesIn(work), 0u) << path;
+    EXPECT_TRUE(FilesIn(work).empty()) << path;
   }
   std::string summary;
   for (const auto& [code, count] : refused) {

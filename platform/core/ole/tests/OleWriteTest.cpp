@@ -15,7 +15,7 @@
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-constexpr uint32_t kFree = 0xFFFFFFFF, kEnd = 0xFFFFFFFE, kFatMark = 0xFFFFFFFD, kDifMark = 0xFFFFFFFC;
+constexpr uint32_t kFreeSector = 0xFFFFFFFF, kEndOfChain = 0xFFFFFFFE, kFatMark = 0xFFFFFFFD, kDifMark = 0xFFFFFFFC;
 
 uint32_t U32(const Bytes& b, size_t at) {
   return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
@@ -148,18 +148,18 @@ Bytes ExpectedEmptyFile() {
   put32(0x2C, 1);
   put32(0x30, 1);
   put32(0x38, 4096);
-  put32(0x3C, kEnd);
-  put32(0x44, kEnd);
+  put32(0x3C, kEndOfChain);
+  put32(0x44, kEndOfChain);
   fill(0x50, 432);
   put32(0x200, kFatMark);
-  put32(0x204, kEnd);
+  put32(0x204, kEndOfChain);
   fill(0x208, 504);
   const char name[] = "Root Entry";
   for (size_t i = 0; i < 10; ++i) b[0x400 + 2 * i] = name[i];
   put16(0x440, 22);
   b[0x442] = 5;
   fill(0x444, 12);
-  put32(0x474, kEnd);
+  put32(0x474, kEndOfChain);
   for (size_t at : {0x4C4, 0x544, 0x5C4}) fill(at, 12);
   return b;
 }
@@ -180,8 +180,8 @@ TEST_F(OleWrite, StreamOfCutoffSizeTakesRegularSectorsInOneChain) {
   EXPECT_EQ(U32(b, EntryAt(1, 1) + 0x78), 4096u);
   EXPECT_EQ(U32(b, EntryAt(1, 0) + 0x4C), 1u);
   for (uint32_t s = 2; s < 9; ++s) EXPECT_EQ(Fat(b, s), s + 1);
-  EXPECT_EQ(Fat(b, 9), kEnd);
-  EXPECT_EQ(Fat(b, 10), kFree);
+  EXPECT_EQ(Fat(b, 9), kEndOfChain);
+  EXPECT_EQ(Fat(b, 10), kFreeSector);
   EXPECT_EQ(OlefileLines(), ModelLines({{"WordDocument", data}}));
 }
 
@@ -192,14 +192,14 @@ TEST_F(OleWrite, StreamBelowCutoffGoesIntoTheMiniStream) {
   const Bytes b = FileBytes();
   EXPECT_EQ(U32(b, 0x3C), 2u);
   EXPECT_EQ(U32(b, 0x40), 1u);
-  EXPECT_EQ(Fat(b, 2), kEnd);
+  EXPECT_EQ(Fat(b, 2), kEndOfChain);
   EXPECT_EQ(U32(b, EntryAt(1, 1) + 0x74), 0u);
   for (uint32_t m = 0; m < 63; ++m) EXPECT_EQ(U32(b, 3 * 512 + 4 * m), m + 1);
-  EXPECT_EQ(U32(b, 3 * 512 + 4 * 63), kEnd);
+  EXPECT_EQ(U32(b, 3 * 512 + 4 * 63), kEndOfChain);
   EXPECT_EQ(U32(b, EntryAt(1, 0) + 0x74), 3u);
   EXPECT_EQ(U32(b, EntryAt(1, 0) + 0x78), 4096u);
   for (uint32_t s = 3; s < 10; ++s) EXPECT_EQ(Fat(b, s), s + 1);
-  EXPECT_EQ(Fat(b, 10), kEnd);
+  EXPECT_EQ(Fat(b, 10), kEndOfChain);
   EXPECT_EQ(OlefileLines(), ModelLines({{"1Table", data}}));
 }
 
@@ -234,7 +234,7 @@ TEST_F(OleWrite, FifthEntryAppendsADirectorySector) {
   const Bytes b = FileBytes();
   const uint32_t second = Fat(b, 1);
   ASSERT_LT(second, 100u);
-  EXPECT_EQ(Fat(b, second), kEnd);
+  EXPECT_EQ(Fat(b, second), kEndOfChain);
   EXPECT_EQ(b[EntryAt(second, 4)], 'D');
   Bytes d = Pattern(100, 6);
   EXPECT_EQ(OlefileLines(), ModelLines({{"A", d}, {"BB", d}, {"CCC", d}, {"DDDD", d}}));
@@ -267,7 +267,7 @@ TEST_F(OleWrite, DeletingIgnoresCaseRebuildsTheTreeAndFreesTheEntry) {
   for (const char* name : {"1Table", "Data", "Other"}) ASSERT_EQ(OleDeleteStream(root, name), 0u);
   EXPECT_EQ(OleGetElement(root, 0, &dir), oleErrNotFound);
   const Bytes b = FileBytes();
-  EXPECT_EQ(U32(b, EntryAt(1, 0) + 0x4C), kFree);
+  EXPECT_EQ(U32(b, EntryAt(1, 0) + 0x4C), kFreeSector);
 }
 
 TEST_F(OleWrite, RandomOperationsMatchAModel) {
@@ -311,7 +311,7 @@ TEST_F(OleWrite, GrowingPastOneHundredAndNineFatSectorsStartsTheDifat) {
   ASSERT_EQ(Add("First", first), 0u);
   Bytes b = FileBytes();
   EXPECT_EQ(U32(b, 0x2C), 109u);
-  EXPECT_EQ(U32(b, 0x44), kEnd);
+  EXPECT_EQ(U32(b, 0x44), kEndOfChain);
   EXPECT_EQ(U32(b, 129 * 512), kFatMark);
   EXPECT_EQ(U32(b, 0x4C + 4), 128u);
   Reopen();
@@ -326,8 +326,8 @@ TEST_F(OleWrite, GrowingPastOneHundredAndNineFatSectorsStartsTheDifat) {
   EXPECT_EQ(U32(b, dif), fat110);
   EXPECT_EQ(U32(b, dif + 4), fat110 + 128);
   EXPECT_EQ(U32(b, dif + 8), fat110 + 256);
-  EXPECT_EQ(U32(b, dif + 12), kFree);
-  EXPECT_EQ(U32(b, dif + 4 * 127), kEnd);
+  EXPECT_EQ(U32(b, dif + 12), kFreeSector);
+  EXPECT_EQ(U32(b, dif + 4 * 127), kEndOfChain);
   const size_t fatSector = (fat110 + 1) * 512;
   EXPECT_EQ(U32(b, fatSector), kFatMark);
   EXPECT_EQ(U32(b, fatSector + 4), kDifMark);
