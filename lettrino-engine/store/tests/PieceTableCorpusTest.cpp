@@ -109,6 +109,9 @@ const std::map<std::string, const char*> kDifferingFromLibreOffice = {
      "LibreOffice shows a \"2000\" the main story does not hold (not analysed further)"},
     {"document/clusterfuzz-testcase-minimized-POIHWPFFuzzer-4951943183990784.doc",
      "a fuzzer-reduced file: LibreOffice drops a table cell's text (\"Travel Summary\")"},
+    {"document/clusterfuzz-testcase-minimized-POIHWPFFuzzer-4892412469968896.doc",
+     "LibreOffice prints list numbers, which are no characters of the text (when the office gets through "
+     "this fuzzer-reduced file: it often goes down on it)"},
     {"document/clusterfuzz-testcase-minimized-POIHWPFFuzzer-6610789829836800.doc",
      "a fuzzer-reduced file: LibreOffice prints a text box's name (\"Tekstvak 7\") in the main text"},
     {"poifs/20-Force-on-a-current-S00.doc",

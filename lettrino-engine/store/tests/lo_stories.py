@@ -27,9 +27,11 @@ def read(office, path, scratch):
     office.store(doc, target, "Text (encoded)")
     with open(target, encoding="utf-8", errors="replace") as f:
         main = letters(f.read())
-    print("%s\tmain %s" % (path, main))
-    print("%s\tfootnotes %s" % (path, notes(doc.getFootnotes())))
-    print("%s\tendnotes %s" % (path, notes(doc.getEndnotes())))
+    # All three stories or none: an office going down between them leaves the file "failed".
+    lines = ["%s\tmain %s" % (path, main),
+             "%s\tfootnotes %s" % (path, notes(doc.getFootnotes())),
+             "%s\tendnotes %s" % (path, notes(doc.getEndnotes()))]
+    print("\n".join(lines))
     sys.stdout.flush()
     return doc
 
