@@ -76,15 +76,18 @@ BrmResult DWordModel::CheckParaMergeExceptionRule(const DSelection& range, Parag
   if (range.start == firstStart || firstEntry.depth != secondEntry.depth || firstEnd - firstStart <= 1 ||
       firstEnd == secondEnd || range.end < firstEnd)
     return NO_ERROR;
-  wdSmallPAP second;
+  wdSmallPAP first, second;
   rc = GetParagraphFormat(secondEnd - 1, nullptr, nullptr, &second);
+  if (rc == NO_ERROR) rc = GetParagraphFormat(firstEnd - 1, nullptr, nullptr, &first);
   uint32_t length = 0;
   rule->grpprl.assign(DPx::kGrpprlBufferSize, 0);
   if (rc == NO_ERROR) rc = ReadGrpprlAt(paragraphPages, firstEnd - 1, rule->grpprl.data(), DPx::kGrpprlBufferSize, &length);
   unsigned kept = length;
-  if (rc == NO_ERROR && second.fInnerTableCell != 0) {
-    const uint8_t on = 1;
-    rc = ReplaceSprm(kSprmInnerTableCell, &on, 1, rule->grpprl.data(), &kept, DPx::kGrpprlBufferSize, true);
+  // The merged mark ends a nested cell exactly when the second one did: a first paragraph that ended
+  // a nested cell must not make the merged one end a cell its row does not hold.
+  if (rc == NO_ERROR && (second.fInnerTableCell != 0 || first.fInnerTableCell != 0)) {
+    const uint8_t flag = second.fInnerTableCell != 0 ? 1 : 0;
+    rc = ReplaceSprm(kSprmInnerTableCell, &flag, 1, rule->grpprl.data(), &kept, DPx::kGrpprlBufferSize, true);
   }
   if (rc == NO_ERROR && secondEntry.depth != 0) {
     char depth[4];
