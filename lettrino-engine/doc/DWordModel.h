@@ -411,7 +411,9 @@ class DWordModel : public DWordModelBase, private IDocWorkingFileSteps {
   struct ParagraphMergeRule {
     bool applies = false;
     std::vector<uint8_t> grpprl;  // the first paragraph's PAPX, istd included
+    bool firstEndsInnerCell = false;
   };
+  BrmResult MarkEndsInnerCell(unsigned cp, bool* endsCell);
   BrmResult CheckEditRanges(const DSelection& document, const DSelection& story);
   BrmResult AddText(unsigned documentCp, unsigned documentEnd, unsigned storyCp, int textboxId,
                     unsigned characterBaseFc, unsigned paragraphBaseFc, std::u16string* text,

@@ -11,6 +11,7 @@
 #include "lettrino-engine/store/fkp/DChpx.h"
 #include "lettrino-engine/store/fkp/DPapx.h"
 #include "lettrino-engine/store/sprm/GrpprlEdit.h"
+#include "lettrino-engine/store/sprm/SprmDecoding.h"
 #include "platform/core/ByteOrder.h"
 
 namespace lettrino {
@@ -76,8 +77,9 @@ BrmResult DWordModel::CheckParaMergeExceptionRule(const DSelection& range, Parag
   if (range.start == firstStart || firstEntry.depth != secondEntry.depth || firstEnd - firstStart <= 1 ||
       firstEnd == secondEnd || range.end < firstEnd)
     return NO_ERROR;
-  wdSmallPAP second;
+  wdSmallPAP first, second;
   rc = GetParagraphFormat(secondEnd - 1, nullptr, nullptr, &second);
+  if (rc == NO_ERROR) rc = GetParagraphFormat(firstEnd - 1, nullptr, nullptr, &first);
   uint32_t length = 0;
   rule->grpprl.assign(DPx::kGrpprlBufferSize, 0);
   if (rc == NO_ERROR) rc = ReadGrpprlAt(paragraphPages, firstEnd - 1, rule->grpprl.data(), DPx::kGrpprlBufferSize, &length);
@@ -86,6 +88,7 @@ BrmResult DWordModel::CheckParaMergeExceptionRule(const DSelection& range, Parag
     const uint8_t on = 1;
     rc = ReplaceSprm(kSprmInnerTableCell, &on, 1, rule->grpprl.data(), &kept, DPx::kGrpprlBufferSize, true);
   }
+  rule->firstEndsInnerCell = first.fInnerTableCell != 0;
   if (rc == NO_ERROR && secondEntry.depth != 0) {
     char depth[4];
     put_le32(static_cast<int>(secondEntry.depth), depth);
@@ -104,8 +107,30 @@ BrmResult DWordModel::ApplyParaMergeExceptionRule(unsigned cp, int textboxId, co
   uint32_t start = 0, end = 0;
   BrmResult rc = paragraphCache->GetRangeByOffset(cp, &start, &end, nullptr);
   if (rc != NO_ERROR) return rc;
-  return ApplyPapxGrpprlAsLinkedChange(textboxId, start, end, rule.grpprl.data(),
-                                       static_cast<uint32_t>(rule.grpprl.size()), applied);
+  std::vector<uint8_t> grpprl(rule.grpprl);
+  bool endsCell = true;
+  if (rule.firstEndsInnerCell) rc = MarkEndsInnerCell(end - 1, &endsCell);
+  if (rc != NO_ERROR) return rc;
+  // A first paragraph that ended a nested cell must not make the mark that stays end a cell its row
+  // does not hold: the merged paragraph ends a nested cell only when that mark did.
+  unsigned length = static_cast<unsigned>(grpprl.size());
+  if (!endsCell) rc = RemoveSprm(kSprmInnerTableCell, grpprl.data(), &length, true, true);
+  if (rc != NO_ERROR) return rc;
+  return ApplyPapxGrpprlAsLinkedChange(textboxId, start, end, grpprl.data(), length, applied);
+}
+
+// Whether the stored properties of the paragraph mark at cp set the inner-cell flag.
+BrmResult DWordModel::MarkEndsInnerCell(unsigned cp, bool* endsCell) {
+  *endsCell = false;
+  uint8_t grpprl[DPx::kGrpprlBufferSize];
+  uint32_t length = 0, fc = 0;
+  unsigned position = kSprmNotFound, operandLength = 0;
+  BrmResult rc = FilePositionOf(cp, &fc);
+  if (rc == NO_ERROR) rc = paragraphPages->GetGrpprlByOffset(fc, nullptr, &length, grpprl, sizeof grpprl);
+  if (rc == NO_ERROR) rc = FindSprm(kSprmInnerTableCell, grpprl, length, true, &position, &operandLength);
+  if (rc != NO_ERROR) return rc;
+  *endsCell = position != kSprmNotFound && position + 2 < length && grpprl[position + 2] != 0;
+  return NO_ERROR;
 }
 
 BrmResult DWordModel::ApplyPapxGrpprlAsLinkedChange(int textboxId, unsigned start, unsigned end,

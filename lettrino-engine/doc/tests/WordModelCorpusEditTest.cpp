@@ -1,8 +1,10 @@
 // Text edits of the binary word model on corpus documents that hold what each
 // edit crosses: a paragraph mark typed into a merged table's cell, deletions
-// inside a paragraph, across paragraphs, across cells, of whole rows and a
+// inside a paragraph, across paragraphs (also from a nested cell into another
+// nested table's paragraph), across cells, of whole rows and a
 // whole table with vertical merges, of a note's or a comment's reference (its
-// text goes in the same undo step), of a text box's anchor and of a section
+// text goes in the same undo step), of a text box's anchor (also of a picture
+// frame's that carries a text box story) and of a section
 // break between sections with headers. Each is checked after the edit, after
 // undo and after redo (the model's checks, the story counts, every story's
 // text), then saved as three copies (edited, undone, redone): the model reopens
@@ -175,7 +177,14 @@ const std::vector<CorpusEditCase> &CorpusEditCases() {
          *end = *start + 1;
        },
        CorpusEditAction::kEditText, "", kDomainTextbox},
-
+      // The anchored shape is a picture frame whose id a text-box story
+      // carries.
+      {"a picture frame's anchor with its text", "Bug53380_1.doc",
+       CorpusEditAt(3, 4), CorpusEditAction::kEditText, "", kDomainTextbox},
+      // From a nested cell's last paragraph over the nested row's end and a
+      // paragraph of the outer cell into a paragraph of the next nested table.
+      {"deletion across paragraphs into a nested cell", "Bug51890.doc",
+       CorpusEditAt(5096, 5101), CorpusEditAction::kEditText, "", kDomainMain},
       {"a section break between sections with headers", "Bug44431.doc",
        CorpusEditAt(218, 219), CorpusEditAction::kEditText, "", kDomainMain},
   };

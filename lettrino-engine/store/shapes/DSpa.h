@@ -17,12 +17,14 @@ class DSpa : public DPointPlex {
   BrmResult Load(const DataLoadParams* params, uint32_t kind) override;
   // The manager that classifies the anchored shapes; not owned.
   void SetShapeManager(DShapeMgr* manager) { shapes = manager; }
-  // For a text box (or a group holding one), broadcasts the deletion of its story (text-box story for
+  // For a text box (a group holding one, or another shape whose id a text-box story carries), broadcasts the deletion of its story (text-box story for
   // the main anchors, header text-box story for the header ones), then deletes the anchor; a failed
   // broadcast is returned and the anchor stays.
   BrmResult DeleteAt(uint32_t index) override;
 
  private:
+  BrmResult HoldsTextboxStory(uint32_t story, int32_t spid, bool* holds) const;
+
   DShapeMgr* shapes = nullptr;
   DListenerManager* listeners = nullptr;
 };
