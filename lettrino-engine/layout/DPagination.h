@@ -134,6 +134,8 @@ class DPagination {
   BrmResult DoesDeletionLeaveCell(const DataChange& change, bool* repaginate);
   BrmResult RepaginateAfterEdit(const DataChange& change, DataChangeType kind, UpdateCommands* commands);
   BrmResult HandleDataChange(const DataChange& change, UpdateCommands* commands, bool severalChanges);
+  // Lays the paragraph holding cp out again when it asks for automatic space (which its neighbours decide).
+  BrmResult RelayoutAutoSpacedParagraph(DomainType story, uint32_t cp, UpdateCommands* commands);
   // Re-wraps the paragraphs (or the row) the change touched: *rect the area of the new layout to
   // redraw, *heightChange how much taller the view became, *changed whether any line changed.
   BrmResult UpdateLineWrapping(const DataChange& change, bool single, ofc_rect* rect, int32_t* heightChange,

@@ -117,7 +117,38 @@ BrmResult DPagination::UpdateAfterEdit(const DataChange& change, DataChangeType 
     if (result == NO_ERROR && !repaginate) result = DoesChangeReshapeTable(change, &repaginate);
     if (result != NO_ERROR) return result;
   }
-  return repaginate ? RepaginateAfterEdit(change, kind, commands) : HandleDataChange(change, commands, severalChanges);
+  BrmResult result =
+      repaginate ? RepaginateAfterEdit(change, kind, commands) : HandleDataChange(change, commands, severalChanges);
+  // A paragraph with automatic spacing takes it from its neighbours (the story's first paragraph, a
+  // list's last item, list items next to each other): the one before and the one after the change
+  // that ask for it are laid out again too.
+  uint32_t storyStart = 0, storyEnd = 0;
+  if (result != NO_ERROR || dataProvider->GetDomainRange(story, &storyStart, &storyEnd) != NO_ERROR ||
+      change.postStart >= storyEnd)
+    return result;
+  const uint32_t postEnd = std::min(std::max(change.postEnd, change.postStart + 1), storyEnd);
+  unsigned first = 0, last = 0, unused = 0;
+  wdSmallPAP pap;
+  if (dataProvider->GetParagraphFormat(story, change.postStart, &first, &unused, &pap) == NO_ERROR && first > storyStart)
+    result = RelayoutAutoSpacedParagraph(story, first - 1, commands);
+  if (result == NO_ERROR && dataProvider->GetParagraphFormat(story, postEnd - 1, &unused, &last, &pap) == NO_ERROR &&
+      last < storyEnd)
+    result = RelayoutAutoSpacedParagraph(story, last, commands);
+  return result;
+}
+
+// Lays the paragraph holding cp out again when it asks for automatic space before or after (a
+// paragraph that cannot be read is left as it is laid out).
+BrmResult DPagination::RelayoutAutoSpacedParagraph(DomainType story, uint32_t cp, UpdateCommands* commands) {
+  unsigned start = 0, end = 0;
+  wdSmallPAP pap;
+  if (dataProvider->GetParagraphFormat(story, cp, &start, &end, &pap) != NO_ERROR ||
+      (pap.fDyaBeforeAuto == 0 && pap.fDyaAfterAuto == 0) || end <= start)
+    return NO_ERROR;
+  DataChange neighbour(story);
+  neighbour.preStart = neighbour.postStart = start;
+  neighbour.preEnd = neighbour.postEnd = end;
+  return RepaginateAfterEdit(neighbour, kChangeFormat, commands);
 }
 
 BrmResult DPagination::DetermineIfChangeRequiresRepaginating(const DataChange& change, bool* repaginate) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <iterator>
 #include <random>
 #include <string>
 
@@ -10,6 +12,7 @@
 #include "lettrino-engine/layout/DPagination.h"
 #include "lettrino-engine/tests/support/PaginationSnapshot.h"
 #include "lettrino-engine/model/DataChangeType.h"
+#include "lettrino-engine/store/format/DParaFormat.h"
 #include "lettrino-engine/store/tests/support/FakeExtender.h"
 #include "lettrino-engine/view/DLTNView.h"
 #include "platform/core/VFile.h"
@@ -64,6 +67,28 @@ struct LaidOutDocument {
     if (result == NO_ERROR) result = model.BroadcastDataChange();
     const BrmResult ended = model.EndLinkedChange();
     return result != NO_ERROR ? result : ended;
+  }
+  // The first position of `word` in the main text (0 when it is not there, with a failure).
+  unsigned At(const std::u16string& word) {
+    unsigned end = 0;
+    VString all;
+    EXPECT_EQ(NO_ERROR, model.GetDomainRange(kDomainMain, nullptr, &end));
+    EXPECT_EQ(NO_ERROR, model.GetText(kDomainMain, 0, end, &all));
+    const std::u16string text(reinterpret_cast<const char16_t*>(all.GetWideStringPointer()), all.GetNumChars());
+    const size_t found = text.find(word);
+    EXPECT_NE(std::u16string::npos, found) << "a word missing";
+    return found == std::u16string::npos ? 0 : static_cast<unsigned>(found);
+  }
+  // Puts the paragraph holding `cp` in list `list` (0: out of lists), as one change the views hear of.
+  BrmResult SetList(unsigned cp, uint16_t list) {
+    DParaFormat format;
+    format.list = list;
+    format.listLevel = list != 0 ? 1 : 0;
+    format.SetAttributeChange(DParaFormat::kList, true);
+    format.SetAttributeChange(DParaFormat::kListLevel, true);
+    const DSelection selected{cp, cp + 1};
+    BrmResult result = model.SetSelection(kDomainMain, 1, &selected, static_cast<SelectionSourceType>(1), kNoLimit, kNoLimit);
+    return result == NO_ERROR ? model.SetParagraphFormat(&format) : result;
   }
   // The view's pagination equals a fresh layout of the document as it stands.
   void ExpectFresh(const std::string& step) {
@@ -135,6 +160,63 @@ TEST(ViewModelEdits, DeletionsAcrossCellsUndoAndRedoAsAFreshLayout) {
     ASSERT_NO_FATAL_FAILURE(doc.ExpectFresh("redone"));
     ASSERT_EQ(NO_ERROR, doc.model.Undo());
     ASSERT_NO_FATAL_FAILURE(doc.ExpectFresh("undone again"));
+  }
+}
+
+// A paragraph's automatic space depends on its neighbours (the document's first paragraph, list items
+// next to each other, a list's last item): edits that change a neighbour's standing (a mark typed or
+// deleted at the document's start, a list applied to or removed from the paragraph before or after,
+// paragraphs joined or split in a list) change the neighbour's spacing in the model and in the view.
+// auto_spacing_browser.doc (make_auto_spacing_docs.py): every paragraph but "Styled" asks for 14 pt
+// before and after, "Listed" is a list item and the last paragraph.
+TEST(ViewModelEdits, NeighboursAutomaticSpacingFollowsEdits) {
+  LaidOutDocument doc(officina::test::SourceDir() + "/lettrino-engine/doc/tests/fixtures/auto_spacing_browser.doc");
+  ASSERT_EQ(NO_ERROR, doc.opened);
+  wdSmallPAP listed;
+  ASSERT_EQ(NO_ERROR, doc.model.GetParagraphFormat(kDomainMain, doc.At(u"Listed"), nullptr, nullptr, &listed));
+  ASSERT_NE(0, listed.ilfo);
+  const auto list = static_cast<uint16_t>(listed.ilfo);
+  struct Case {
+    const char* name;
+    std::function<BrmResult()> edit;
+    const char16_t* neighbour;  // the paragraph whose spacing the edit changes
+    uint32_t before, after;     // its spacing after the edit
+  };
+  const Case cases[] = {
+      {"a mark typed at the document's start", [&] { return doc.Edit(0, 0, u"\r"); }, u"Plain", 280, 280},
+      {"the mark at the start deleted", [&] { return doc.Edit(0, 1, u""); }, u"Plain", 0, 280},
+      {"the paragraph before the item listed", [&] { return doc.SetList(doc.At(u"Link"), list); }, u"Listed", 0, 0},
+      {"the item after a list item unlisted", [&] { return doc.SetList(doc.At(u"Listed"), 0); }, u"Link", 0, 280},
+      {"the item listed again", [&] { return doc.SetList(doc.At(u"Listed"), list); }, u"Link", 0, 0},
+      {"a mark typed in the last item", [&] { return doc.Edit(doc.At(u"Listed") + 3, doc.At(u"Listed") + 3, u"\r"); },
+       u"Lis", 0, 0},
+      {"the paragraph after a list joined into it", [&] { return doc.Edit(doc.At(u"ted") - 1, doc.At(u"ted"), u""); },
+       u"Lis", 0, 0},
+      {"the paragraph before the item unlisted", [&] { return doc.SetList(doc.At(u"Link"), 0); }, u"Listed", 280, 0},
+  };
+  const auto spacing = [&doc](const char16_t* word, uint32_t* before, uint32_t* after) {
+    wdSmallPAP pap;
+    ASSERT_EQ(NO_ERROR, doc.model.GetParagraphFormat(kDomainMain, doc.At(word), nullptr, nullptr, &pap));
+    *before = pap.dyaBefore;
+    *after = pap.dyaAfter;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    uint32_t before = 0, after = 0, again = 0, againAfter = 0;
+    ASSERT_NO_FATAL_FAILURE(spacing(c.neighbour, &before, &after));  // the model keeps the neighbour's answer
+    ASSERT_EQ(NO_ERROR, c.edit());
+    ASSERT_NO_FATAL_FAILURE(spacing(c.neighbour, &before, &after));
+    EXPECT_EQ(c.before, before);
+    EXPECT_EQ(c.after, after);
+    ASSERT_NO_FATAL_FAILURE(spacing(u"Styled", &again, &againAfter));
+    ASSERT_NO_FATAL_FAILURE(spacing(c.neighbour, &again, &againAfter));
+    EXPECT_EQ(before, again);
+    EXPECT_EQ(after, againAfter);
+    ASSERT_NO_FATAL_FAILURE(doc.ExpectFresh(c.name));
+  }
+  for (size_t undone = 0; undone < std::size(cases); ++undone) {
+    ASSERT_EQ(NO_ERROR, doc.model.Undo());
+    ASSERT_NO_FATAL_FAILURE(doc.ExpectFresh("undo " + std::to_string(undone)));
   }
 }
 
