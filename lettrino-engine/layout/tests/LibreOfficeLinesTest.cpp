@@ -70,8 +70,6 @@ struct OfficeLine {
 struct OfficeLayout {
   int pages = 0;
   double area[4] = {};  // the first page's text area: left, top, width, height in points
-  int columns = 0, frames = 0, shapes = 0;
-  std::vector<std::string> missingFaces;
   std::vector<OfficeLine> lines;
 };
 
@@ -93,11 +91,7 @@ bool ReadOffice(const std::string& path, OfficeLayout* layout) {
     if (kind == "pages") {
       fields >> layout->pages;
     } else if (kind == "area") {
-      fields >> layout->area[0] >> layout->area[1] >> layout->area[2] >> layout->area[3] >> layout->columns >>
-          layout->frames >> layout->shapes;
-    } else if (kind == "missing") {
-      layout->missingFaces.emplace_back();
-      fields >> layout->missingFaces.back();
+      fields >> layout->area[0] >> layout->area[1] >> layout->area[2] >> layout->area[3];
     } else if (kind == "line") {
       OfficeLine line;
       fields >> line.page >> line.bottom;
