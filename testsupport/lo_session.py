@@ -12,7 +12,8 @@ program starts at most one office, never one per case.
         office.store(doc, "/path/book.ods", "calc8")
         doc.close(True)
 
-An oracle script printing what it reads of many files walks them with `each_document(paths)`.
+An oracle script printing what it reads of many files walks them with `each_document(paths)`; one
+whose files may bring the office down uses `each_with_restarts(paths, act)`.
 
 Fixture scripts build documents through the API with `office_desktop()` or `store_new_workbook(build, path)`.
 
@@ -350,10 +351,11 @@ def each_document(paths):
             sys.stdout.flush()
 
 
-def answers_with_restarts(paths, describe):
-    """One answer per path, in order: describe(doc) of each document, or "failed" when LibreOffice can
-    not open or read it. An office that dies on a document is started again for the next one."""
-    answers = ["failed"] * len(paths)
+def each_with_restarts(paths, act):
+    """Calls act(office, path, doc) on each file in order and returns its answers: act's return value, or
+    None when LibreOffice can not open the file or act raises on it. Only an office that raises while
+    opening or closing a document is taken as dead; it is started again for the next file."""
+    answers = [None] * len(paths)
     position = 0
     while position < len(paths):
         with LibreOffice() as office:
@@ -366,14 +368,21 @@ def answers_with_restarts(paths, describe):
                 if doc is None:
                     continue
                 try:
-                    answers[n] = describe(doc)
+                    answers[n] = act(office, paths[n], doc)
                 except Exception:
-                    answers[n] = "failed"
+                    answers[n] = None
                 try:
                     doc.close(True)
                 except Exception:
                     break
     return answers
+
+
+def answers_with_restarts(paths, describe):
+    """One answer per path, in order: describe(doc) of each document, or "failed" when LibreOffice can
+    not open or read it. An office that dies on a document is started again for the next one."""
+    answers = each_with_restarts(paths, lambda office, path, doc: describe(doc))
+    return ["failed" if answer is None else answer for answer in answers]
 
 
 def store_all(out_dir, filter_name, extension, inputs):

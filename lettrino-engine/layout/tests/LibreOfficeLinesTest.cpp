@@ -50,6 +50,7 @@ const char kTableFixture[] = "table_a";
 const char kFormatsFixture[] = "formats_a";
 constexpr int32_t kColumn = 936 + 2;
 constexpr int32_t kTextAreaHeight = 9 * 144;
+constexpr double kMostAreaPoints = 200 * 72;
 constexpr size_t kMatchingPercent = 75;
 
 // A page's text area in pixels at 144 dots an inch: the column we lay out over (the text width plus
@@ -70,8 +71,6 @@ struct OfficeLine {
 struct OfficeLayout {
   int pages = 0;
   double area[4] = {};  // the first page's text area: left, top, width, height in points
-  int columns = 0, frames = 0, shapes = 0;
-  std::vector<std::string> missingFaces;
   std::vector<OfficeLine> lines;
 };
 
@@ -93,11 +92,7 @@ bool ReadOffice(const std::string& path, OfficeLayout* layout) {
     if (kind == "pages") {
       fields >> layout->pages;
     } else if (kind == "area") {
-      fields >> layout->area[0] >> layout->area[1] >> layout->area[2] >> layout->area[3] >> layout->columns >>
-          layout->frames >> layout->shapes;
-    } else if (kind == "missing") {
-      layout->missingFaces.emplace_back();
-      fields >> layout->missingFaces.back();
+      fields >> layout->area[0] >> layout->area[1] >> layout->area[2] >> layout->area[3];
     } else if (kind == "line") {
       OfficeLine line;
       fields >> line.page >> line.bottom;
@@ -107,7 +102,9 @@ bool ReadOffice(const std::string& path, OfficeLayout* layout) {
       layout->lines.push_back(line);
     }
   }
-  return layout->pages > 0 && !layout->lines.empty();
+  // The text area sizes pages and pixel buffers: at least a point, at most a 200-inch page.
+  const auto sized = [](double points) { return points >= 1 && points <= kMostAreaPoints; };
+  return layout->pages > 0 && !layout->lines.empty() && sized(layout->area[2]) && sized(layout->area[3]);
 }
 
 // The font as FreeType reads it (ft_line_widths.py): its tables' vertical metrics and the width of
@@ -1106,7 +1103,7 @@ TEST_F(LibreOfficeLines, CorpusFirstPagesBandByBand) {
     unsigned first = 0, end = 0;
     ASSERT_EQ(NO_ERROR, doc.model.GetDomainRange(kDomainMain, &first, &end));
     VString text;
-    ASSERT_EQ(NO_ERROR, doc.model.GetText(kDomainMain, first, end - first, &text));
+    if (end > first) ASSERT_EQ(NO_ERROR, doc.model.GetText(kDomainMain, first, end - first, &text));
     const StoryWords words = ShownWords(text, first);
     std::vector<int32_t> lineTops, lineHeights;
     std::vector<std::vector<std::string>> lineWords;

@@ -5,13 +5,12 @@
 
 With one office, each document is opened, pair kerning is turned off over its whole text (the word
 engine does not kern) and it is exported as PDF; pdftotext -bbox-layout gives its lines and pdfinfo
-its page count. OUT_DIR/<name>.lines gets "pages N", then "area LEFT TOP WIDTH HEIGHT COLUMNS FRAMES
-SHAPES" (the text area of the page style the text starts in, in points, without header and footer;
-the most columns of it or a section; the document's text frames and drawn shapes), "missing FACE" for each face the
-first paragraphs ask for that fontconfig has no metric match of, then one line per text line:
-"line PAGE YMAX WORD...", in reading order (YMAX in points from the top of the page; pieces of a line
-pdftotext cuts at a wide gap are joined). An office that
-dies on a document is started again for the next one; that document gets no output.
+its page count. OUT_DIR/<name>.lines gets "pages N", then "area LEFT TOP WIDTH HEIGHT" (the text area
+of the page style the text starts in, in points, without header and footer), then one line per text
+line: "line PAGE YMAX WORD...", in reading order (YMAX in points from the top of the page; pieces of a
+line pdftotext cuts at a wide gap are joined). Prints "ok NAME" or "failed NAME" per document. An
+office that dies on a document is started again for the next one; a document that fails gets no
+output.
 """
 import os
 import re
@@ -22,11 +21,6 @@ import xml.etree.ElementTree as ET
 import lo_session
 
 POINTS = 72.0 / 2540  # a hundredth of a millimetre
-# Faces fontconfig serves under another family name with the same advances.
-METRIC_MATCHES = {"times new roman": "liberation serif", "arial": "liberation sans",
-                  "courier new": "liberation mono", "helvetica": "liberation sans", "times": "liberation serif",
-                  "courier": "liberation mono"}
-FACE_PARAGRAPHS = 200
 SAME_BASELINE = 2.0  # points: word boxes of other sizes on one baseline end lower or higher
 
 
@@ -61,73 +55,36 @@ def area_of(doc):
     top = style.TopMargin + (style.HeaderHeight if style.HeaderIsOn else 0)
     height = style.Height - top - style.BottomMargin - (style.FooterHeight if style.FooterIsOn else 0)
     width = style.Width - style.LeftMargin - style.RightMargin
-    sections = doc.TextSections
-    columns = max([style.TextColumns.ColumnCount] +
-                  [sections.getByIndex(i).TextColumns.ColumnCount for i in range(sections.Count)])
-    return "area %.2f %.2f %.2f %.2f %d %d %d" % (style.LeftMargin * POINTS, top * POINTS, width * POINTS,
-                                                  height * POINTS, columns,
-                                                  doc.TextFrames.Count, doc.DrawPage.Count)
+    return "area %.2f %.2f %.2f %.2f" % (style.LeftMargin * POINTS, top * POINTS, width * POINTS, height * POINTS)
 
 
-def has_metric_match(face):
-    face = face.split(";")[0]  # the first of a list of alternatives is the face asked for
-    family = subprocess.run(["fc-match", "-f", "%{family}", face], capture_output=True, text=True).stdout
-    wanted = face.lower()
-    return wanted in family.lower() or METRIC_MATCHES.get(wanted, "-") in family.lower()
-
-
-def missing_faces(doc):
-    faces = set()
-    paragraphs = doc.Text.createEnumeration()
-    for _ in range(FACE_PARAGRAPHS):
-        if not paragraphs.hasMoreElements():
-            break
-        paragraph = paragraphs.nextElement()
-        if not paragraph.supportsService("com.sun.star.text.Paragraph"):
-            continue
-        portions = paragraph.createEnumeration()
-        while portions.hasMoreElements():
-            portion = portions.nextElement()
-            if portion.getString().strip():
-                faces.add(portion.CharFontName)
-    return ["missing %s" % face.replace(" ", "_") for face in sorted(faces) if face and not has_metric_match(face)]
-
-
-def export(office, path, out_dir):
-    """Writes OUT_DIR/<name>.pdf and .lines of one document; False when LibreOffice cannot open it."""
+def export(office, path, doc, out_dir):
+    """Writes OUT_DIR/<name>.pdf and .lines of one opened document; True when both are written."""
+    if not hasattr(doc, "Text"):
+        return None
     name = os.path.splitext(os.path.basename(path))[0]
-    doc = office.open(path, read_only=True)
-    if doc is None or not hasattr(doc, "Text"):
-        return False
+    cursor = doc.Text.createTextCursor()
+    cursor.gotoStart(False)
+    cursor.gotoEnd(True)
+    cursor.CharAutoKerning = False
+    pdf = os.path.join(out_dir, name + ".pdf")
     try:
-        cursor = doc.Text.createTextCursor()
-        cursor.gotoStart(False)
-        cursor.gotoEnd(True)
-        cursor.CharAutoKerning = False
-        pdf = os.path.join(out_dir, name + ".pdf")
         office.store(doc, pdf, "writer_pdf_Export")
-        described = [area_of(doc)] + missing_faces(doc)
-    finally:
-        doc.close(True)
+        described = ["pages %d" % pages_of(pdf), area_of(doc)] + lines_of(pdf)
+    except Exception:  # no PDF without its lines
+        if os.path.exists(pdf):
+            os.remove(pdf)
+        raise
     with open(os.path.join(out_dir, name + ".lines"), "w", encoding="utf-8") as f:
-        f.write("pages %d\n" % pages_of(pdf))
-        f.write("\n".join(described + lines_of(pdf)) + "\n")
+        f.write("\n".join(described) + "\n")
     return True
 
 
 def main():
     out_dir, docs = sys.argv[1], sys.argv[2:]
-    position = 0
-    while position < len(docs):
-        with lo_session.LibreOffice() as office:
-            for n in range(position, len(docs)):
-                position = n + 1
-                name = os.path.splitext(os.path.basename(docs[n]))[0]
-                try:
-                    print("ok" if export(office, docs[n], out_dir) else "failed", name, flush=True)
-                except Exception:  # the office died on it: the next document gets a new one
-                    print("failed", name, flush=True)
-                    break
+    done = lo_session.each_with_restarts(docs, lambda office, path, doc: export(office, path, doc, out_dir))
+    for path, ok in zip(docs, done):
+        print("ok" if ok else "failed", os.path.splitext(os.path.basename(path))[0])
 
 
 if __name__ == "__main__":

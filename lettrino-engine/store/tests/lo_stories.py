@@ -7,7 +7,7 @@ import os
 import sys
 import tempfile
 
-from lo_session import LibreOffice
+from lo_session import each_with_restarts
 
 
 def letters(text):
@@ -18,47 +18,23 @@ def notes(collection):
     return "".join(letters(collection.getByIndex(i).getString()) for i in range(collection.getCount()))
 
 
-def read(office, path, scratch):
-    doc = office.open(path, read_only=True)
-    if doc is None:
-        print("%s\tfailed" % path)
-        return doc
+def read(office, path, doc, scratch):
+    """The three story lines of one opened document, all or none."""
     target = os.path.join(scratch, "text.txt")
     office.store(doc, target, "Text (encoded)")
     with open(target, encoding="utf-8", errors="replace") as f:
         main = letters(f.read())
-    # All three stories or none: an office going down between them leaves the file "failed".
-    lines = ["%s\tmain %s" % (path, main),
-             "%s\tfootnotes %s" % (path, notes(doc.getFootnotes())),
-             "%s\tendnotes %s" % (path, notes(doc.getEndnotes()))]
-    print("\n".join(lines))
-    sys.stdout.flush()
-    return doc
-
-
-def run(files, start, scratch):
-    """Reads files from start on; returns where to go on after a failed office, or None."""
-    with LibreOffice() as office:
-        for n in range(start, len(files)):
-            try:
-                doc = read(office, files[n], scratch)
-            except Exception:
-                print("%s\tfailed" % files[n])
-                return n + 1
-            try:
-                if doc is not None:
-                    doc.close(True)
-            except Exception:
-                return n + 1
-    return None
+    return "\n".join(["%s\tmain %s" % (path, main),
+                      "%s\tfootnotes %s" % (path, notes(doc.getFootnotes())),
+                      "%s\tendnotes %s" % (path, notes(doc.getEndnotes()))])
 
 
 def main():
     files = sys.argv[1:]
     scratch = tempfile.mkdtemp(prefix="lo-stories-")
-    position = 0
-    while position is not None and position < len(files):
-        position = run(files, position, scratch)
+    answers = each_with_restarts(files, lambda office, path, doc: read(office, path, doc, scratch))
+    for path, answer in zip(files, answers):
+        print("%s\tfailed" % path if answer is None else answer)
 
 
 main()
