@@ -200,6 +200,8 @@ BrmResult DWordModelBase::DescribeDataChangeFromGenericChange(bool redo, bool ex
     dataChangeMessage->SetKind(kind);
     const uint32_t ds = ToStoryPosition(S);
     const uint32_t gone = redo ? R : A;
+    // The removed stretch ends at the record's start: a damaged record removing more lies before the story.
+    if (R > ds) return wdmErrUnknown;
     if (!severalPlaces && undo_redo::IsApartFromDescribed(*change, ds - R, gone)) {
       undo_redo::WidenOverApartStep(change, ds - R, gone, redo ? A : R);
     } else if (!redo) {

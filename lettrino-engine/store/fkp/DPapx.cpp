@@ -83,13 +83,17 @@ BrmResult DPapx::CoverGapBefore(uint32_t start) {
   return AddBareRun(start);
 }
 
+bool DPapx::EndsInOpenRun(uint32_t count, uint32_t start) const {
+  return count != 0 && uint64_t{RunBoundary(count)} == uint64_t{start} + 2 && DescriptorOffset(count - 1) == 0;
+}
+
 BrmResult DPapx::CoverTextWithoutMark(uint32_t start, uint32_t end) {
   if (end < start || end > UINT32_MAX - 2) return generalErrInvalidParameter;
   BrmResult result = SwitchToLastPage(nullptr);
   if (result != NO_ERROR) return result;
   const uint32_t count = GetFkpEntryCount();
   if (count == 0) return NO_ERROR;
-  if (RunBoundary(count) > start) return MoveLastRunEnd(end + 2);
+  if (EndsInOpenRun(count, start)) return MoveLastRunEnd(end + 2);
   result = CoverGapBefore(start);
   return result == NO_ERROR ? AddBareRun(end + 2) : result;
 }
@@ -99,7 +103,7 @@ BrmResult DPapx::CloseOpenRun(uint32_t start, bool* closed) {
   BrmResult result = SwitchToLastPage(nullptr);
   if (result != NO_ERROR) return result;
   const uint32_t count = GetFkpEntryCount();
-  if (count == 0 || RunBoundary(count) <= start) return NO_ERROR;
+  if (!EndsInOpenRun(count, start)) return NO_ERROR;
   *closed = true;
   if (count == 1 && bteCount < 2) return MoveLastRunEnd(start);
   return RemoveLastRunLogged();

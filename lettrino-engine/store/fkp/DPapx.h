@@ -45,7 +45,10 @@ class DPapx : public DPx {
   bool HasRoomForRun(uint32_t available, bool newGrpprl, uint32_t length) const override;
 
  private:
-  // The last run, when it reaches past start (an open run), goes before a run starting there is added.
+  // Whether the last of count runs is the open run of text ending at start: no properties, and an end
+  // one character past start. A run of a paragraph reaching further stays as it is.
+  bool EndsInOpenRun(uint32_t count, uint32_t start) const;
+  // The open run goes before a run starting at start is added.
   BrmResult CloseOpenRun(uint32_t start, bool* closed);
   // A run without properties ending at end, on the last page or a new one.
   BrmResult AddBareRun(uint32_t end);

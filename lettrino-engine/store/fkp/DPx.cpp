@@ -268,6 +268,12 @@ BrmResult DPx::ShiftDataPosition(unsigned position, int delta, const IBrmShiftSt
   // The copies hold pages where they were; a current page the buffer does not hold is read again.
   recentPages.Clear();
   if (bufferPage != currentPage) currentPage = kNotSet;
+  // A shift at or before the buffered page moves its bytes to another page number: that page is read
+  // again where it now lies.
+  if (bufferPage != kNotSet && position <= uint64_t{bufferPage} * kPageSize) {
+    bufferPage = kNotSet;
+    ForgetPages();
+  }
   return pageBuffer.UpdateLocation(position, delta);
 }
 

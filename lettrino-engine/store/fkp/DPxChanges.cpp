@@ -448,7 +448,7 @@ BrmResult DPx::RemoveLastRunLogged() {
   if (result == NO_ERROR) result = UndoChange(added);
   ClearFkpCache();
   ClearBteCache();
-  if (result == NO_ERROR && watched) result = LogUndone(added);
+  if (result == NO_ERROR) result = LogUndone(added);
   if (watched) {
     const BrmResult stored = StoreFormatState();
     if (result == NO_ERROR) result = stored;
