@@ -42,9 +42,22 @@ std::vector<std::string> CorpusFiles(const std::vector<std::string>& extensions)
   return files;
 }
 
-std::string MakeTempDir() {
+namespace {
+std::string TestSupportScratchBase() {
   std::string base = std::string(OFFICINA_BINARY_DIR) + "/test-tmp";
   ::mkdir(base.c_str(), 0700);
+  return base;
+}
+}  // namespace
+
+std::string StableTempDir(const std::string& name) {
+  const std::string folder = TestSupportScratchBase() + "/" + name;
+  ::mkdir(folder.c_str(), 0700);
+  return folder;
+}
+
+std::string MakeTempDir() {
+  const std::string base = TestSupportScratchBase();
   std::string templ = base + "/t.XXXXXX";
   std::vector<char> buf(templ.begin(), templ.end());
   buf.push_back('\0');

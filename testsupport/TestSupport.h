@@ -21,6 +21,10 @@ std::vector<std::string> CorpusFiles(const std::vector<std::string>& extensions)
 // A fresh private (0700) folder for the calling test, inside the build tree.
 std::string MakeTempDir();
 
+// A folder of a fixed name in the build tree (0700), for copies whose oracle answers should be
+// cached: the same name gives the same folder on every run.
+std::string StableTempDir(const std::string& name);
+
 // Reads or writes a whole file; false when that fails.
 bool ReadFileBytes(const std::string& path, std::vector<uint8_t>* out);
 bool WriteFileBytes(const std::string& path, const std::vector<uint8_t>& data);

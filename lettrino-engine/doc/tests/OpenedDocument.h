@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <string>
 
 #include "lettrino-engine/doc/DWordModel.h"
@@ -13,6 +15,15 @@
 #include "testsupport/TestSupport.h"
 
 namespace lettrino::test {
+
+// The model's document saved as a copy at path, replacing any file there.
+inline BrmResult SaveCopy(DWordModelBase& model, const std::string& path) {
+  ::unlink(path.c_str());
+  VFile copy;
+  const BrmResult rc = copy.Init(path.c_str());
+  if (rc != NO_ERROR) return rc;
+  return model.CopyFileAs(&copy);
+}
 
 struct OpenedDocument {
   explicit OpenedDocument(const std::string& path) : folder(officina::test::MakeTempDir()), extender(folder) {

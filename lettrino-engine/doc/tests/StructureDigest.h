@@ -5,6 +5,7 @@
 // bookmarks. Each kind's first difference is described; "" when the kind agrees.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -56,13 +57,16 @@ inline std::string StructureUtf8(VString* text) {
   return std::string(text->GetNarrowStringPointer(), text->GetNumBytes());
 }
 
-// The texts of a cell's own paragraphs (at its depth, not those of tables inside it), joined by spaces.
+// The texts of a cell's own paragraphs (at its depth, not those of tables inside it), joined by spaces. The
+// paragraphs start in ascending order: only those from the cell's start to its end are looked at.
 inline std::string StructureCellText(const std::vector<std::string>& paragraphs, const DisplayedWords& words,
                                      unsigned start, unsigned end, unsigned depth) {
   std::string joined;
-  for (size_t p = 0; p < paragraphs.size(); ++p) {
-    if (words.paragraphStarts[p] < start || words.paragraphStarts[p] >= end || words.depths[p] != depth) continue;
-    if (paragraphs[p].empty()) continue;
+  const size_t count = std::min({paragraphs.size(), words.paragraphStarts.size(), words.depths.size()});
+  const auto first = std::lower_bound(words.paragraphStarts.begin(), words.paragraphStarts.begin() + count, start);
+  for (size_t p = static_cast<size_t>(first - words.paragraphStarts.begin());
+       p < count && words.paragraphStarts[p] < end; ++p) {
+    if (words.depths[p] != depth || paragraphs[p].empty()) continue;
     joined += (joined.empty() ? "" : " ") + paragraphs[p];
   }
   return joined;
@@ -93,14 +97,16 @@ inline void ReadModelTables(DWordModelBase* model, unsigned first, unsigned last
     unsigned start, end, depth;
   };
   std::vector<CellPlace> cellPlaces;
-  // Per depth, the table read last: its line and where its last row ends; a row starting right there (a
-  // table following another with no text between) goes on with it, as a reader takes them as one.
+  // Per depth, the table read last: its line, where its last row ends and its rows so far; a row starting
+  // right there (a table following another with no text between) goes on with it, as a reader takes them as
+  // one. A table's row count goes on its line once it is closed.
   struct OpenTable {
     size_t line;
-    unsigned end;
+    unsigned end, rows;
   };
   std::map<unsigned, OpenTable> open;
   std::vector<std::vector<std::string>>& tables = out->tables;
+  auto closeTable = [&](const OpenTable& table) { tables[table.line][2] = std::to_string(table.rows); };
   std::function<bool(unsigned, unsigned, unsigned)> walkTable = [&](unsigned from, unsigned to, unsigned depth) {
     for (unsigned row = from; row < to;) {
       unsigned rowStart = 0, rowEnd = 0;
@@ -108,14 +114,14 @@ inline void ReadModelTables(DWordModelBase* model, unsigned first, unsigned last
         *problem = "row at cp " + std::to_string(row);
         return false;
       }
-      const auto table = open.find(depth);
+      auto table = open.find(depth);
       if (table == open.end() || table->second.end != rowStart) {
+        if (table != open.end()) closeTable(table->second);
         tables.push_back({"T", std::to_string(depth), "0"});
-        open[depth] = {tables.size() - 1, rowEnd};
+        table = open.insert_or_assign(depth, OpenTable{tables.size() - 1, rowEnd, 0}).first;
       }
-      std::string& rows = tables[open[depth].line][2];
-      rows = std::to_string(std::stoul(rows) + 1);
-      open[depth].end = rowEnd;
+      ++table->second.rows;
+      table->second.end = rowEnd;
       tables.push_back({"Y", std::to_string(depth), ""});
       const size_t rowLine = tables.size() - 1;
       unsigned cells = 0;
@@ -154,6 +160,7 @@ inline void ReadModelTables(DWordModelBase* model, unsigned first, unsigned last
     if (type == IDataProvider::kDataTable && !walkTable(cp, end, 1)) return;
     cp = end;
   }
+  for (const auto& table : open) closeTable(table.second);
   if (cellPlaces.empty()) return;
   DisplayedWords words;
   const std::vector<std::string> paragraphs = DisplayedParagraphs(model, kDomainMain, problem, &words);

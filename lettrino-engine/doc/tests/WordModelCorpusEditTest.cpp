@@ -13,9 +13,6 @@
 // every story of the edited copy as the model does, where it reads the original
 // so.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -30,8 +27,9 @@
 #include "lettrino-engine/store/DDomainManager.h"
 #include "lettrino-engine/store/sprm/SprmRecords.h"
 #include "lettrino-engine/tests/support/AntiwordText.h"
+#include "lettrino-engine/tests/support/ChangeHistory.h"
 #include "lettrino-engine/tests/support/LibreOfficeDigest.h"
-#include "platform/core/VFile.h"
+#include "lettrino-engine/tests/support/StoryEdit.h"
 #include "platform/core/VString.h"
 #include "testsupport/LibreOffice.h"
 #include "testsupport/OracleCache.h"
@@ -82,17 +80,7 @@ struct CorpusEditDocument : OpenedDocument {
     string.SetString(reinterpret_cast<const unsigned short *>(units.data()),
                      static_cast<unsigned>(units.size()),
                      VString::kEncodingUTF16LE);
-    DSelection document{start, end}, story{start, end};
-    BrmResult rc = model.SetDataDomain(kDomainMain);
-    if (rc == NO_ERROR)
-      rc = model.StartLinkedChange(kChangeText, true);
-    if (rc == NO_ERROR)
-      rc = model.EditText(&document, &story, &string,
-                          model.GetDataChangeMessage(), 0);
-    if (rc == NO_ERROR)
-      rc = model.BroadcastDataChange();
-    const BrmResult ended = model.EndLinkedChange();
-    return rc != NO_ERROR ? rc : ended;
+    return ReplaceInStory(&model, kDomainMain, start, end, &string);
   }
 
   // Rows or the table at the main-story selection [start, end) deleted through
@@ -191,39 +179,45 @@ const std::vector<CorpusEditCase> &CorpusEditCases() {
   return cases;
 }
 
-// Copies go to a folder of a fixed name, so that the oracles' readings of
-// unchanged bytes are cached.
-std::string CorpusEditCopyFolder() {
-  const std::string scratch = officina::test::MakeTempDir();
-  const std::string out =
-      scratch.substr(0, scratch.rfind('/')) + "/word_corpus_edit_copies";
-  ::mkdir(out.c_str(), 0700);
-  return out;
+// The model's reading of a document's digest stories: the displayed
+// paragraphs of each, and what kept the model from reading it.
+struct CorpusEditShown {
+  std::vector<std::string> paragraphs;
+  std::string problem;
+};
+
+std::map<std::string, CorpusEditShown> CorpusEditStoriesShown(
+    DWordModelBase *model) {
+  std::map<std::string, CorpusEditShown> shown;
+  for (const auto &kind : kDigestStories) {
+    CorpusEditShown &story = shown[kind.first];
+    story.paragraphs =
+        DisplayedParagraphs(model, kind.second, &story.problem);
+    // A note or comment story's closing paragraph mark follows the last entry
+    // and belongs to none.
+    if (kind.second != kDomainMain && !story.paragraphs.empty() &&
+        story.paragraphs.back().empty())
+      story.paragraphs.pop_back();
+  }
+  return shown;
 }
 
 // The model's reading of a document beside the digest's, story by story: the
-// stories that differ.
-std::vector<std::string> CorpusEditStoriesDiffering(DWordModelBase *model,
-                                                    DocumentDigest &digest) {
-  const std::pair<const char *, DomainType> kinds[] = {
-      {"main", kDomainMain},
-      {"footnotes", kDomainFootnote},
-      {"endnotes", kDomainEndnote},
-      {"comments", kDomainComment},
-      {"textboxes", kDomainTextbox}};
+// stories that differ (a story the digest lacks has no paragraphs). The digest
+// is left as it is: cases sharing an original share its digest.
+std::vector<std::string> CorpusEditStoriesDiffering(
+    const std::map<std::string, CorpusEditShown> &shown,
+    const DocumentDigest &digest) {
+  static const std::vector<std::string> kNone;
   std::vector<std::string> differing;
-  for (const auto &kind : kinds) {
-    std::string problem;
-    std::vector<std::string> ours =
-        DisplayedParagraphs(model, kind.second, &problem);
-    // A note or comment story's closing paragraph mark follows the last entry
-    // and belongs to none.
-    if (kind.second != kDomainMain && !ours.empty() && ours.back().empty())
-      ours.pop_back();
-    const std::string difference =
-        StoryDifference(kind.first, ours, digest.stories[kind.first]);
-    if (!problem.empty() || !difference.empty())
-      differing.push_back(kind.first + (": " + problem + difference));
+  for (const auto &kind : kDigestStories) {
+    const CorpusEditShown &story = shown.at(kind.first);
+    const auto theirs = digest.stories.find(kind.first);
+    const std::string difference = StoryDifference(
+        kind.first, story.paragraphs,
+        theirs == digest.stories.end() ? kNone : theirs->second);
+    if (!story.problem.empty() || !difference.empty())
+      differing.push_back(kind.first + (": " + story.problem + difference));
   }
   return differing;
 }
@@ -242,13 +236,18 @@ std::string CorpusEditDigestText(const DocumentDigest &digest) {
 struct CorpusEditSaved {
   std::string original, edited, undone, redone;
   std::map<DomainType, std::string> originalTexts, editedTexts;
+  // The model's reading of the original and of the edited copy.
+  std::map<std::string, CorpusEditShown> originalShown, editedShown;
 };
 
 TEST(WordModelCorpusEdit, EditsUndoRedoAndSaveAsTheOraclesRead) {
   const std::string corpus = officina::test::CorpusDir();
   if (corpus.empty())
     GTEST_SKIP() << "the shared corpus is absent";
-  const std::string out = CorpusEditCopyFolder();
+  // Copies go to a folder of a fixed name, so that the oracles' readings of
+  // unchanged bytes are cached.
+  const std::string out =
+      officina::test::StableTempDir("word_corpus_edit_copies");
   std::vector<CorpusEditSaved> copies;
   for (size_t i = 0; i < CorpusEditCases().size(); ++i) {
     const CorpusEditCase &c = CorpusEditCases()[i];
@@ -258,9 +257,9 @@ TEST(WordModelCorpusEdit, EditsUndoRedoAndSaveAsTheOraclesRead) {
     CorpusEditDocument doc(saved.original);
     ASSERT_EQ(doc.opened, NO_ERROR);
     saved.originalTexts = doc.Texts();
+    saved.originalShown = CorpusEditStoriesShown(&doc.model);
     unsigned start = 0, end = 0;
     ASSERT_NO_FATAL_FAILURE(c.place(doc, &start, &end));
-    const uint32_t before = doc.model.GetChangeLog()->GetCurrentChangeNumber();
     const BrmResult rc =
         c.action == CorpusEditAction::kEditText
             ? doc.Edit(start, end, c.text)
@@ -268,7 +267,6 @@ TEST(WordModelCorpusEdit, EditsUndoRedoAndSaveAsTheOraclesRead) {
                                   c.action == CorpusEditAction::kDeleteTable);
     ASSERT_EQ(rc, NO_ERROR) << start << "-" << end;
     doc.Check("edited");
-    const uint32_t after = doc.model.GetChangeLog()->GetCurrentChangeNumber();
     saved.editedTexts = doc.Texts();
     if (c.action == CorpusEditAction::kEditText) {
       // Cells are emptied: the cell and row marks of the range stay.
@@ -290,23 +288,18 @@ TEST(WordModelCorpusEdit, EditsUndoRedoAndSaveAsTheOraclesRead) {
           << "story " << c.follows;
     auto save = [&](const char *what, std::string *path) {
       *path = out + "/case" + std::to_string(i) + "_" + what + ".doc";
-      ::unlink(path->c_str());
-      VFile copy;
-      ASSERT_EQ(copy.Init(path->c_str()), NO_ERROR);
-      ASSERT_EQ(doc.model.CopyFileAs(&copy), NO_ERROR) << what;
+      ASSERT_EQ(SaveCopy(doc.model, *path), NO_ERROR) << what;
     };
     save("edited", &saved.edited);
     // Saving drops an emptied note story's closing mark in a change of its own:
     // what the copies hold is the state after it, and undo goes back over both
-    // changes.
+    // changes (the document was opened fresh: its whole history).
     saved.editedTexts = doc.Texts();
-    while (doc.model.GetChangeLog()->GetCurrentChangeNumber() > before)
-      ASSERT_EQ(doc.model.Undo(), NO_ERROR);
+    ASSERT_EQ(UndoAll(&doc.model), NO_ERROR);
     EXPECT_EQ(doc.Texts(), saved.originalTexts);
     doc.Check("undone");
     save("undone", &saved.undone);
-    while (doc.model.GetChangeLog()->GetCurrentChangeNumber() < after)
-      ASSERT_EQ(doc.model.Redo(), NO_ERROR);
+    ASSERT_EQ(RedoAll(&doc.model), NO_ERROR);
     EXPECT_EQ(doc.Texts()[kDomainMain], saved.editedTexts[kDomainMain]);
     doc.Check("redone");
     save("redone", &saved.redone);
@@ -324,13 +317,19 @@ TEST(WordModelCorpusEdit, EditsUndoRedoAndSaveAsTheOraclesRead) {
                                           ? copies[i].originalTexts
                                           : copies[i].editedTexts)[kDomainMain])
           << *path;
+      if (path == &copies[i].edited)
+        copies[i].editedShown = CorpusEditStoriesShown(&reopened.model);
     }
   }
   // antiword: the undone copy reads as the original, the redone one as the
-  // edited one.
+  // edited one. Each file goes to the oracles once (cases share originals);
+  // read[path] is its place in the oracles' list.
   std::vector<std::string> files;
+  std::map<std::string, size_t> read;
   for (const CorpusEditSaved &c : copies)
-    files.insert(files.end(), {c.original, c.edited, c.undone, c.redone});
+    for (const std::string &path : {c.original, c.edited, c.undone, c.redone})
+      if (read.emplace(path, files.size()).second)
+        files.push_back(path);
   const std::map<std::string, std::string> antiword = AntiwordLetters(files);
   for (size_t i = 0; i < copies.size(); ++i) {
     SCOPED_TRACE(CorpusEditCases()[i].name);
@@ -355,27 +354,25 @@ TEST(WordModelCorpusEdit, EditsUndoRedoAndSaveAsTheOraclesRead) {
   ASSERT_EQ(digests.size(), files.size());
   for (size_t i = 0; i < copies.size(); ++i) {
     SCOPED_TRACE(CorpusEditCases()[i].name);
-    DocumentDigest &original = digests[4 * i];
-    DocumentDigest &edited = digests[4 * i + 1];
+    const CorpusEditSaved &c = copies[i];
+    const DocumentDigest &original = digests[read.at(c.original)];
+    const DocumentDigest &edited = digests[read.at(c.edited)];
     ASSERT_TRUE(original.converted && edited.converted);
-    EXPECT_EQ(CorpusEditDigestText(digests[4 * i + 2]),
+    EXPECT_EQ(CorpusEditDigestText(digests[read.at(c.undone)]),
               CorpusEditDigestText(original))
         << "undone";
-    EXPECT_EQ(CorpusEditDigestText(digests[4 * i + 3]),
+    EXPECT_EQ(CorpusEditDigestText(digests[read.at(c.redone)]),
               CorpusEditDigestText(edited))
         << "redone";
-    CorpusEditDocument before(copies[i].original), after(copies[i].edited);
-    ASSERT_EQ(before.opened, NO_ERROR);
-    ASSERT_EQ(after.opened, NO_ERROR);
     const std::vector<std::string> differedBefore =
-        CorpusEditStoriesDiffering(&before.model, original);
+        CorpusEditStoriesDiffering(c.originalShown, original);
     // A story the model reads otherwise than LibreOffice in the original is
     // left out.
     auto named = [](const std::string &story, const std::string &entry) {
       return entry.rfind(story + ":", 0) == 0;
     };
     for (const std::string &story :
-         CorpusEditStoriesDiffering(&after.model, edited)) {
+         CorpusEditStoriesDiffering(c.editedShown, edited)) {
       const std::string name = story.substr(0, story.find(':'));
       const bool known = std::any_of(
           differedBefore.begin(), differedBefore.end(),

@@ -365,6 +365,45 @@ TEST(WordModelCorpus, FormatsBesideLibreOffice) {
   EXPECT_GT(all.words, 10000);
 }
 
+// LibreOffice's digest of the fixtures the fixture tests below compare, formats included: one cached run
+// that they share, each looking its documents up by name.
+struct FixtureDigest {
+  int status = -1;  // the oracle's exit status
+  std::map<std::string, DocumentDigest> byName;
+};
+
+const FixtureDigest& LoadFixtureDigest() {
+  static const FixtureDigest loaded = [] {
+    const char* const names[] = {"auto_spacing.doc", "auto_spacing_browser.doc", "formats.doc",
+                                 "digest.doc",       "tables.doc",               "links.doc",
+                                 "toc.doc",          "edit_sections.doc"};
+    const std::string folder = officina::test::SourceDir() + "/lettrino-engine/doc/tests/fixtures/";
+    std::vector<std::string> args = {"--formats"};
+    for (const char* name : names) args.push_back(folder + name);
+    FixtureDigest fixtures;
+    std::string output;
+    fixtures.status =
+        officina::test::RunPythonCached(officina::test::SourceDir() + "/testsupport/lo_word_digest.py", args, &output);
+    const std::vector<DocumentDigest> digests = SplitDigest(output);
+    if (fixtures.status == 0 && digests.size() == std::size(names))
+      for (size_t i = 0; i < digests.size(); ++i) fixtures.byName[names[i]] = digests[i];
+    return fixtures;
+  }();
+  return loaded;
+}
+
+// The fixture digest's documents of the given names in their order; fails when the digest lacks one.
+void FixtureDigests(const std::vector<std::string>& names, std::vector<DocumentDigest>* digests) {
+  const FixtureDigest& fixtures = LoadFixtureDigest();
+  ASSERT_EQ(0, fixtures.status);
+  digests->clear();
+  for (const std::string& name : names) {
+    const auto found = fixtures.byName.find(name);
+    ASSERT_NE(found, fixtures.byName.end()) << name;
+    digests->push_back(found->second);
+  }
+}
+
 // Automatic space before and after on the fixtures of make_auto_spacing_docs.py (formats.doc whose
 // Normal style asks for both; its Heading 1 paragraph, "Styled", has no base and asks for neither):
 // fixed amounts as LibreOffice stores the document, a browser's with the fixed-spacing flag cleared
@@ -383,12 +422,9 @@ TEST(WordModelAutoSpacing, SpacingAsLibreOfficeReadsIt) {
   const std::string fixtures = officina::test::SourceDir() + "/lettrino-engine/doc/tests/fixtures/";
   std::vector<DocumentDigest> digests;
   if (officina::test::LibreOfficeAvailable()) {
-    std::vector<std::string> args = {"--formats"};
-    for (const auto& c : cases) args.push_back(fixtures + c.file);
-    std::string output;
-    ASSERT_EQ(0, officina::test::RunPythonCached(officina::test::SourceDir() + "/testsupport/lo_word_digest.py",
-                                                 args, &output));
-    digests = SplitDigest(output);
+    std::vector<std::string> names;
+    for (const auto& c : cases) names.push_back(c.file);
+    ASSERT_NO_FATAL_FAILURE(FixtureDigests(names, &digests));
     ASSERT_EQ(std::size(cases), digests.size());
   }
   for (size_t i = 0; i < std::size(cases); ++i) {
@@ -508,13 +544,8 @@ TEST(WordModelStructure, FixturesBesideLibreOffice) {
   if (!officina::test::LibreOfficeAvailable()) GTEST_SKIP() << officina::test::kLibreOfficeAbsent;
   const std::string folder = officina::test::SourceDir() + "/lettrino-engine/doc/tests/fixtures/";
   const std::vector<std::string> names = {"digest.doc", "tables.doc", "links.doc", "toc.doc", "edit_sections.doc"};
-  std::vector<std::string> args = {"--formats"};
-  for (const std::string& n : names) args.push_back(folder + n);
-  std::string output;
-  ASSERT_EQ(officina::test::RunPythonCached(officina::test::SourceDir() + "/testsupport/lo_word_digest.py", args,
-                                            &output),
-            0);
-  const std::vector<DocumentDigest> digests = SplitDigest(output);
+  std::vector<DocumentDigest> digests;
+  ASSERT_NO_FATAL_FAILURE(FixtureDigests(names, &digests));
   ASSERT_EQ(digests.size(), names.size());
   for (size_t i = 0; i < names.size(); ++i) {
     SCOPED_TRACE(names[i]);

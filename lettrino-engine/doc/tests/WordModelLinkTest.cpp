@@ -2,8 +2,6 @@
 // fixtures/make_link_doc.py): tables of cases read back after the command, after undo and after redo,
 // and from saved copies read by antiword and by the model opening them again.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <functional>
@@ -14,6 +12,7 @@
 
 #include "lettrino-engine/doc/tests/StoryText.h"
 #include "lettrino-engine/doc/DWordModel.h"
+#include "lettrino-engine/doc/tests/OpenedDocument.h"
 #include "lettrino-engine/doc/tests/OracleLines.h"
 #include "lettrino-engine/model/DSelection.h"
 #include "lettrino-engine/model/DSelectionManager.h"
@@ -581,20 +580,14 @@ TEST(WordModelLink, SavedCopiesKeepFieldsAndBookmarks) {
 // the table's rows as a table (the link's field marks must not unsettle the paragraphs after them).
 TEST(WordModelLink, ALinkLeavesTheTableAfterItATableForLibreOffice) {
   // One folder for every run, so that LibreOffice's answer is kept while the copy stays the same.
-  const std::string scratch = officina::test::MakeTempDir();
-  const std::string folder = scratch.substr(0, scratch.rfind('/')) + "/word_link_table_copy";
-  ::mkdir(folder.c_str(), 0700);
-  const std::string copy = folder + "/linked_table.doc";
-  ::unlink(copy.c_str());
+  const std::string copy = officina::test::StableTempDir("word_link_table_copy") + "/linked_table.doc";
   {
     LinkDocument d(officina::test::SourceDir() + "/lettrino-engine/doc/tests/fixtures/edits.doc");
     ASSERT_EQ(d.opened, NO_ERROR);
     ASSERT_EQ(d.Select({{0, 4}}), NO_ERROR);
     const WideText address(u"http://example.com/first");
     ASSERT_EQ(d.model.SetHyperlink(&address, nullptr), NO_ERROR);
-    VFile file;
-    ASSERT_EQ(file.Init(copy.c_str()), NO_ERROR);
-    ASSERT_EQ(d.model.CopyFileAs(&file), NO_ERROR);
+    ASSERT_EQ(SaveCopy(d.model, copy), NO_ERROR);
   }
   if (!officina::test::LibreOfficeAvailable()) GTEST_SKIP() << officina::test::kLibreOfficeAbsent;
   std::string answer;

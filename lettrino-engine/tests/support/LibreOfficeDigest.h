@@ -8,6 +8,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "lettrino-engine/model/DWordModelBase.h"
@@ -261,16 +262,18 @@ inline std::vector<DocumentDigest> SplitDigest(const std::string& output) {
   return digests;
 }
 
+// The stories a digest holds, by the digest's name for each and the model's story.
+inline constexpr std::pair<const char*, DomainType> kDigestStories[] = {{"main", kDomainMain},
+                                                                       {"footnotes", kDomainFootnote},
+                                                                       {"endnotes", kDomainEndnote},
+                                                                       {"comments", kDomainComment},
+                                                                       {"textboxes", kDomainTextbox}};
+
 // The first difference of the model's five stories from the digest's ("" when none); the paragraphs
 // compared are added to *paragraphs, a story the model cannot read is described in *problem.
 inline std::string DocumentDifference(DWordModelBase* model, DocumentDigest& digest, long* paragraphs,
                                       std::string* problem) {
-  const std::pair<const char*, DomainType> kinds[] = {{"main", kDomainMain},
-                                                      {"footnotes", kDomainFootnote},
-                                                      {"endnotes", kDomainEndnote},
-                                                      {"comments", kDomainComment},
-                                                      {"textboxes", kDomainTextbox}};
-  for (const auto& kind : kinds) {
+  for (const auto& kind : kDigestStories) {
     const std::vector<std::string> ours = DisplayedParagraphs(model, kind.second, problem);
     if (!problem->empty()) return std::string();
     *paragraphs += static_cast<long>(ours.size());

@@ -139,8 +139,8 @@ TEST(ViewModelEdits, IncrementalEqualsFreshOnTheWordModel) {
   ASSERT_NO_FATAL_FAILURE(doc.ExpectFresh("redo"));
 }
 
-// Deletions from inside one cell into another empty the cells' parts one by one; the view hears the
-// edit, its undo and its redo each as one change and lays out what a fresh layout would.
+// Deletions from inside one cell into another empty the cells' parts one by one; after the edit, its
+// undo, its redo and a second undo the view's pagination equals a fresh layout of the document.
 TEST(ViewModelEdits, DeletionsAcrossCellsUndoAndRedoAsAFreshLayout) {
   struct Case {
     const char* name;
