@@ -295,14 +295,16 @@ std::vector<ParagraphRuns> ReadParagraphRuns(const std::vector<std::string>& fil
 // undo of everything gives back the original runs, redo the edited ones. antiword reads the typed
 // words, and the saved file reopens with its text.
 TEST(WordModelSave, TextTypedInsideAParagraphLiesInParagraphRuns) {
-  for (const char* fixture : {"plain.doc", "tables.doc"}) {
+  // Per fixture: the fixture itself, then its copies saved after the edits, after undo and after redo;
+  // one oracle run over them all.
+  const std::string folder = officina::test::MakeTempDir();
+  std::vector<std::string> files, redone;
+  std::vector<std::u16string> texts;
+  for (const std::string fixture : {"plain", "tables"}) {
     SCOPED_TRACE(fixture);
-    SavedDocument doc(Fixture(fixture));
+    SavedDocument doc(Fixture(fixture + ".doc"));
     ASSERT_EQ(doc.Open(), NO_ERROR);
-    const std::string folder = officina::test::MakeTempDir();
-    const std::string original = folder + "/original.doc", edited = folder + "/edited.doc",
-                      undone = folder + "/undone.doc", redone = folder + "/redone.doc";
-    ASSERT_TRUE(officina::test::WriteFileBytes(original, doc.original));
+    const std::string copy = folder + "/" + fixture;
     ASSERT_EQ(doc.Type({{3, 3, u"Zebrax"}, {8, 9, u""}}), NO_ERROR);
     ASSERT_EQ(doc.Type(1, 1, u"Quo\rkka"), NO_ERROR);
     ASSERT_EQ(doc.Type({{12, 12, u"w\ry"}, {14, 15, u""}, {13, 14, u""}, {13, 13, u"v"}}), NO_ERROR);
@@ -311,24 +313,33 @@ TEST(WordModelSave, TextTypedInsideAParagraphLiesInParagraphRuns) {
     const std::u16string text = doc.MainText();
     EXPECT_EQ(text.substr(1, 7), u"Quo\rkka");
     EXPECT_EQ(text.substr(10, 12), u"ZewvbrGnuaab");
-    for (const auto& [copy, step] : {std::pair<std::string, int>{edited, 0}, {undone, -1}, {redone, 1}}) {
+    files.push_back(Fixture(fixture + ".doc"));
+    for (const auto& [name, step] :
+         {std::pair<const char*, int>{"-edited.doc", 0}, {"-undone.doc", -1}, {"-redone.doc", 1}}) {
       if (step < 0) ASSERT_EQ(UndoAll(&doc.model), NO_ERROR);
       if (step > 0) ASSERT_EQ(RedoAll(&doc.model), NO_ERROR);
+      files.push_back(copy + name);
       VFile file;
-      ASSERT_EQ(file.Init(copy.c_str()), NO_ERROR);
+      ASSERT_EQ(file.Init(files.back().c_str()), NO_ERROR);
       ASSERT_EQ(doc.model.CopyFileAs(&file), NO_ERROR);
     }
-    EXPECT_EQ(ReopenedText(redone), text);
-    const std::vector<ParagraphRuns> runs = ReadParagraphRuns({original, edited, undone, redone});
-    for (const ParagraphRuns& r : runs) {
-      EXPECT_EQ(r.error, "");
-      EXPECT_EQ(r.uncovered, 0);
-      EXPECT_EQ(r.falseEnds, 0);
+    redone.push_back(files.back());
+    EXPECT_EQ(ReopenedText(redone.back()), text);
+    texts.push_back(text);
+  }
+  const std::vector<ParagraphRuns> runs = ReadParagraphRuns(files);
+  const std::map<std::string, std::string> letters = AntiwordLetters(redone);
+  for (size_t f = 0; f < texts.size(); ++f) {
+    SCOPED_TRACE(files[4 * f]);
+    for (size_t k = 4 * f; k < 4 * f + 4; ++k) {
+      EXPECT_EQ(runs[k].error, "") << files[k];
+      EXPECT_EQ(runs[k].uncovered, 0) << files[k];
+      EXPECT_EQ(runs[k].falseEnds, 0) << files[k];
     }
-    EXPECT_EQ(runs[2].runs, runs[0].runs);
-    EXPECT_EQ(runs[3].runs, runs[1].runs);
-    const std::vector<Reading> readings = ReadSaved({{redone, ""}});
-    EXPECT_EQ(readings[0].text, LettersOutsideFieldCodes(text));
+    EXPECT_EQ(runs[4 * f + 2].runs, runs[4 * f].runs);
+    EXPECT_EQ(runs[4 * f + 3].runs, runs[4 * f + 1].runs);
+    const auto read = letters.find(redone[f]);
+    EXPECT_EQ(read != letters.end() ? read->second : "(antiword refused the file)", LettersOutsideFieldCodes(texts[f]));
   }
 }
 

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -282,6 +283,26 @@ TEST(WordModelTableEdit, RefusedInsertionsChangeNothing) {
   EXPECT_FALSE(undo);
 }
 
+// The non-empty lines of a text, blank runs shortened to one and trimmed, each as "0 line <text>\n".
+std::string TableEditShownLines(const std::string& text) {
+  std::string lines, line;
+  std::istringstream in(text);
+  while (std::getline(in, line)) {
+    std::string shown;
+    for (const char c : line) {
+      const bool blank = c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v';
+      if (!blank) {
+        shown += c;
+      } else if (!shown.empty() && shown.back() != ' ') {
+        shown += ' ';
+      }
+    }
+    if (!shown.empty() && shown.back() == ' ') shown.pop_back();
+    if (!shown.empty()) lines += "0 line " + shown + "\n";
+  }
+  return lines;
+}
+
 // antiword matches the rows it finds in the paragraph runs, in file order, one after the other against
 // the text, each from the file position of its first cell's run: a table inserted after every other
 // table (at Omega) is read as rows once those runs start where the row's text starts, the texts typed
@@ -308,9 +329,8 @@ TEST(WordModelTableEdit, ATableInsertedAfterTheOthersIsReadAsRowsByAntiword) {
     ASSERT_EQ(d.model.CopyFileAs(&file), NO_ERROR);
   }
   std::string answer;
-  const std::string script = officina::test::SourceDir() + "/lettrino-engine/doc/tests/antiword_lines.py";
-  ASSERT_EQ(officina::test::RunPythonCached(script, {copy}, &answer), 0) << answer;
-  EXPECT_EQ(answer,
+  ASSERT_EQ(officina::test::RunCommand({"/usr/bin/antiword", "-w", "0", copy}, &answer), 0) << answer;
+  EXPECT_EQ(TableEditShownLines(answer),
             "0 line Alpha one\n0 line Beta two\n0 line Gamma\n0 line |A1 |B1 |\n0 line |A2 |B2 |\n"
             "0 line | |Y1 |\n0 line | |Y2 |\n0 line Omega\n");
 }

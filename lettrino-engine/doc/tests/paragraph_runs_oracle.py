@@ -8,92 +8,86 @@ Walks the piece table and the paragraph bin table with its property pages, and p
   <n> uncovered <count>      characters of the pieces whose file position lies in no paragraph run
   <n> falseends <count>      characters other than a paragraph, cell or section mark at whose end a
                              run ends (a reader takes them for paragraph ends)
-  <n> error <what>           when the file cannot be read this way
+  <n> error <what>           when the file cannot be read this way ("piece": a piece runs backwards
+                             or past the WordDocument stream)
 """
 import bisect
 import hashlib
+import os
 import struct
 import sys
 
 import olefile
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "store", "tests"))
+from word97_read import bin_table, page_runs, pieces  # noqa: E402
+
 MARKS = (13, 7, 12)
+PARAGRAPHS = 13  # the kind of the paragraph bin table
 
 
-def u16(data, at):
-    return struct.unpack_from("<H", data, at)[0]
+def paragraph_runs(main, table):
+    """(start, end, stored bytes) of every run of the paragraph property pages, in bin-table order."""
+    found = bin_table(main, table, PARAGRAPHS)
+    if found is None:
+        raise ValueError("bin")
+    runs = []
+    for page in found[1]:
+        page_list = page_runs(PARAGRAPHS, main[512 * page:512 * page + 512])
+        if page_list is None:
+            raise ValueError("page")
+        runs += [(start, end, stored) for start, end, _, stored in page_list]
+    return runs
 
 
-def u32(data, at):
-    return struct.unpack_from("<I", data, at)[0]
-
-
-def pieces(table, fc_clx, lcb_clx):
-    """(cp start, cp end, file position, bytes per character) of each piece."""
-    at, end = fc_clx, fc_clx + lcb_clx
-    while at < end and table[at] == 1:
-        at += 3 + u16(table, at + 1)
-    if at >= end or table[at] != 2:
+def text_pieces(main, table):
+    """(file position, character count, bytes per character) of each piece; raises when a piece runs
+    backwards or past the WordDocument stream."""
+    found = pieces(main, table)
+    if not found:
         raise ValueError("clx")
-    size = u32(table, at + 1)
-    plc = table[at + 5:at + 5 + size]
-    n = (size - 4) // 12
     out = []
-    for i in range(n):
-        cp, cp_end = u32(plc, 4 * i), u32(plc, 4 * i + 4)
-        fc = u32(plc, 4 * (n + 1) + 8 * i + 2)
-        if fc & 0x40000000:
-            out.append((cp, cp_end, (fc & ~0x40000000) // 2, 1))
-        else:
-            out.append((cp, cp_end, fc, 2))
+    for fc, count, compressed in found:
+        width = 1 if compressed else 2
+        if count < 0 or fc + width * count > len(main):
+            raise ValueError("piece")
+        out.append((fc, count, width))
     return out
 
 
-def paragraph_runs(main, table, fc_bte, lcb_bte):
-    """(start, end, stored bytes) of every run of the paragraph property pages, in bin-table order."""
-    n = (lcb_bte - 4) // 8
-    runs = []
-    for i in range(n):
-        page = u32(table, fc_bte + 4 * (n + 1) + 4 * i) & 0x3FFFFF
-        fkp = main[512 * page:512 * page + 512]
-        if len(fkp) != 512:
-            raise ValueError("page")
-        crun = fkp[511]
-        for r in range(crun):
-            offset = 2 * fkp[4 * (crun + 1) + 13 * r]
-            stored = b""
-            if offset:
-                words = fkp[offset]
-                stored = fkp[offset + 1:offset + 2 * words] if words else fkp[offset + 2:offset + 2 + 2 * fkp[offset + 1]]
-            runs.append((u32(fkp, 4 * r), u32(fkp, 4 * r + 4), stored))
-    return runs
+def counted(main, runs, piece_list):
+    """(uncovered, falseends) over the characters of the pieces."""
+    ordered = sorted(runs)
+    starts = [s for s, _, _ in ordered]
+    uncovered = falseends = 0
+    for fc, count, width in piece_list:
+        for k in range(count):
+            at = fc + width * k
+            i = bisect.bisect_right(starts, at) - 1
+            if i < 0 or ordered[i][1] <= at:
+                uncovered += 1
+                continue
+            char = main[at] if width == 1 else struct.unpack_from("<H", main, at)[0]
+            if ordered[i][1] == at + width and char not in MARKS:
+                falseends += 1
+    return uncovered, falseends
 
 
 def one(n, path):
     try:
         ole = olefile.OleFileIO(path)
         main = ole.openstream("WordDocument").read()
-        table = ole.openstream("1Table" if u16(main, 10) & 0x0200 else "0Table").read()
-        runs = paragraph_runs(main, table, u32(main, 154 + 13 * 8), u32(main, 154 + 13 * 8 + 4))
-        text_pieces = pieces(table, u32(main, 154 + 33 * 8), u32(main, 154 + 33 * 8 + 4))
+        table = ole.openstream("1Table" if struct.unpack_from("<H", main, 10)[0] & 0x0200 else "0Table").read()
+        runs = paragraph_runs(main, table)
+        uncovered, falseends = counted(main, runs, text_pieces(main, table))
+    except ValueError as e:
+        print("%d error %s" % (n, e))
+        return
     except Exception as e:
         print("%d error %s" % (n, type(e).__name__))
         return
     listing = "".join("%d %d %s\n" % (s, e, b.hex()) for s, e, b in runs)
     print("%d runs %d %s" % (n, len(runs), hashlib.sha1(listing.encode()).hexdigest()))
-    ordered = sorted(runs)
-    starts = [s for s, _, _ in ordered]
-    uncovered = falseends = 0
-    for cp, cp_end, fc, width in text_pieces:
-        for k in range(cp_end - cp):
-            at = fc + width * k
-            i = bisect.bisect_right(starts, at) - 1
-            if i < 0 or ordered[i][1] <= at:
-                uncovered += 1
-                continue
-            char = main[at] if width == 1 else u16(main, at)
-            if ordered[i][1] == at + width and char not in MARKS:
-                falseends += 1
     print("%d uncovered %d" % (n, uncovered))
     print("%d falseends %d" % (n, falseends))
 

@@ -10,67 +10,30 @@ For each document: "F <path>", "W <size of WordDocument>", then for the bin tabl
 or, for a page that is damaged or outside the stream, "X <kind> <entry>". "R <reason>" (alone on
 its line after F) when the file cannot be read.
 """
+import os
 import struct
 import sys
 
 import olefile
 
-FC_LCB = 154
-DESCRIPTOR = {12: 1, 13: 13}
-
-
-def locate(kind, page, offset):
-    """(start, length) of the stored grpprl at offset, or None when it is not inside the page."""
-    if offset + 1 > 511:
-        return None
-    if kind == 12:
-        start, length = offset + 1, page[offset]
-    elif page[offset]:
-        start, length = offset + 1, 2 * page[offset] - 1
-    else:
-        if offset + 2 > 511:
-            return None
-        start, length = offset + 2, 2 * page[offset + 1]
-    return (start, length) if start + length <= 511 else None
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests"))
+from word97_read import bin_table, page_runs  # noqa: E402
 
 
 def dump_kind(word, table, kind):
-    fc, lcb = struct.unpack_from("<II", word, FC_LCB + 8 * kind)
-    plc = table[fc:fc + lcb]
-    if lcb < 12 or (lcb - 4) % 8 or len(plc) != lcb:
+    found = bin_table(word, table, kind)
+    if found is None:
         print("X\t%d\tbin" % kind)
         return
-    n = (lcb - 4) // 8
-    fcs = struct.unpack_from("<%dI" % (n + 1), plc, 0)
-    pns = [p & 0x3FFFFF for p in struct.unpack_from("<%dI" % n, plc, 4 * (n + 1))]
-    d = DESCRIPTOR[kind]
-    for i in range(n):
-        print("B\t%d\t%d\t%d\t%d\t%d" % (kind, i, fcs[i], fcs[i + 1], pns[i]))
-        page = word[512 * pns[i]:512 * pns[i] + 512]
-        if len(page) < 512:
-            print("X\t%d\t%d" % (kind, i))
-            continue
-        crun = page[511]
-        if 4 * (crun + 1) + d * crun > 511:
-            print("X\t%d\t%d" % (kind, i))
-            continue
-        bounds = struct.unpack_from("<%dI" % (crun + 1), page, 0)
-        runs = []
-        for r in range(crun):
-            offset = 2 * page[4 * (crun + 1) + d * r]
-            grpprl = b""
-            if offset:
-                where = locate(kind, page, offset)
-                if where is None:
-                    runs = None
-                    break
-                grpprl = page[where[0]:where[0] + where[1]]
-            runs.append((r, bounds[r], bounds[r + 1], offset, grpprl.hex()))
+    fcs, pns = found
+    for i, pn in enumerate(pns):
+        print("B\t%d\t%d\t%d\t%d\t%d" % (kind, i, fcs[i], fcs[i + 1], pn))
+        runs = page_runs(kind, word[512 * pn:512 * pn + 512])
         if runs is None:
             print("X\t%d\t%d" % (kind, i))
             continue
-        for run in runs:
-            print("R\t%d\t%d\t%d\t%d\t%d\t%d\t%s" % ((kind, i) + run))
+        for r, (start, end, offset, grpprl) in enumerate(runs):
+            print("R\t%d\t%d\t%d\t%d\t%d\t%d\t%s" % (kind, i, r, start, end, offset, grpprl.hex()))
 
 
 def dump(path):

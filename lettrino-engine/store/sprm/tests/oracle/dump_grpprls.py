@@ -12,38 +12,14 @@ For each document: "F <path>", then tab-separated lines
 or "R <reason>" when the file cannot be read. Texts keep letters, digits and spaces; cell and row
 marks show as "|", paragraph marks are dropped.
 """
+import os
 import struct
 import sys
 
 import olefile
 
-FC_LCB = 154  # where the position/length pairs of the file information block start
-
-
-def fc_lcb(word, index):
-    return struct.unpack_from("<II", word, FC_LCB + 8 * index)
-
-
-def pieces(word, table):
-    fc, lcb = fc_lcb(word, 33)
-    clx = table[fc:fc + lcb]
-    at = 0
-    while at < len(clx) and clx[at] == 1:
-        at += 3 + struct.unpack_from("<H", clx, at + 1)[0]
-    if at >= len(clx) or clx[at] != 2:
-        return []
-    size = struct.unpack_from("<I", clx, at + 1)[0]
-    plc = clx[at + 5:at + 5 + size]
-    n = (len(plc) - 4) // 12
-    cps = struct.unpack_from("<%dI" % (n + 1), plc, 0)
-    result = []
-    for i in range(n):
-        raw = struct.unpack_from("<I", plc, 4 * (n + 1) + 8 * i + 2)[0]
-        compressed = bool(raw & 0x40000000)
-        fc_start = (raw & 0x3FFFFFFF) // 2 if compressed else raw
-        result.append((fc_start, cps[i + 1] - cps[i], compressed))
-    return result
-
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "tests"))
+from word97_read import fc_lcb, pieces  # noqa: E402
 
 def text_between(word, piece_list, fc_a, fc_b):
     out = []
