@@ -77,9 +77,11 @@ BrmResult DWordModel::CheckParaMergeExceptionRule(const DSelection& range, Parag
   if (range.start == firstStart || firstEntry.depth != secondEntry.depth || firstEnd - firstStart <= 1 ||
       firstEnd == secondEnd || range.end < firstEnd)
     return NO_ERROR;
+  // The stored properties only: the cell flags do not depend on the neighbours as automatic spacing does.
   wdSmallPAP first, second;
-  rc = GetParagraphFormat(secondEnd - 1, nullptr, nullptr, &second);
-  if (rc == NO_ERROR) rc = GetParagraphFormat(firstEnd - 1, nullptr, nullptr, &first);
+  uint32_t paragraphStart = 0, paragraphEnd = 0;
+  rc = ReadParagraphFormat(secondEnd - 1, &paragraphStart, &paragraphEnd, &second);
+  if (rc == NO_ERROR) rc = ReadParagraphFormat(firstEnd - 1, &paragraphStart, &paragraphEnd, &first);
   uint32_t length = 0;
   rule->grpprl.assign(DPx::kGrpprlBufferSize, 0);
   if (rc == NO_ERROR) rc = ReadGrpprlAt(paragraphPages, firstEnd - 1, rule->grpprl.data(), DPx::kGrpprlBufferSize, &length);
@@ -123,10 +125,9 @@ BrmResult DWordModel::ApplyParaMergeExceptionRule(unsigned cp, int textboxId, co
 BrmResult DWordModel::MarkEndsInnerCell(unsigned cp, bool* endsCell) {
   *endsCell = false;
   uint8_t grpprl[DPx::kGrpprlBufferSize];
-  uint32_t length = 0, fc = 0;
+  uint32_t length = 0;
   unsigned position = kSprmNotFound, operandLength = 0;
-  BrmResult rc = FilePositionOf(cp, &fc);
-  if (rc == NO_ERROR) rc = paragraphPages->GetGrpprlByOffset(fc, nullptr, &length, grpprl, sizeof grpprl);
+  BrmResult rc = ReadGrpprlAt(paragraphPages, cp, grpprl, sizeof grpprl, &length);
   if (rc == NO_ERROR) rc = FindSprm(kSprmInnerTableCell, grpprl, length, true, &position, &operandLength);
   if (rc != NO_ERROR) return rc;
   *endsCell = position != kSprmNotFound && position + 2 < length && grpprl[position + 2] != 0;

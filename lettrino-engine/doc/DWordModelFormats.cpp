@@ -330,8 +330,8 @@ bool DWordModel::EndsCell(uint32_t last, const wdSmallPAP& pap) {
 
 // Automatic space before or after is 14 pt, as browsers space paragraphs, or 5 pt when the document
 // asks for fixed automatic spacing. With a browser's spacing, as there, in the main story: the
-// document's first paragraph (outside tables) and a table cell's first have no automatic space
-// before, a cell's last none after; list items have none between them (an item after a list
+// document's first paragraph and a table cell's first have no automatic space before (a cell opening
+// the document keeps it, as LibreOffice reads it), a cell's last none after; list items have none between them (an item after a list
 // paragraph none before, an item none after), and the last item of a list, followed by a paragraph
 // outside lists or by another list's, has the automatic space after whether it asks for it or not.
 void DWordModel::ApplyAutomaticSpacing(uint32_t first, uint32_t last, wdSmallPAP* pap) {
