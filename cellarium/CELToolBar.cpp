@@ -1,6 +1,5 @@
 #include "cellarium/CELToolBar.h"
 
-#include <QEvent>
 #include <QIcon>
 #include <QPushButton>
 
@@ -12,7 +11,6 @@
 #include "framework/app/PlatformUtilities.h"
 #include "framework/app/TextDomain.h"
 #include "framework/app/ThemeIcon.h"
-#include "framework/dialogs/DToolBarPopup.h"
 
 // Accessors the engine library may not export yet: absent, they answer "not implemented".
 #pragma weak cel_cell_format_get_boolean_value
@@ -74,7 +72,7 @@ class HeldCellFormat {
 
 }  // namespace
 
-CELToolBar::CELToolBar(DCELFile* file) : QToolBar(nullptr), file(file) {}
+CELToolBar::CELToolBar(DCELFile* file) : file(file) {}
 
 int CELToolBar::createActions() {
   auto* spacer = new QWidget();
@@ -85,7 +83,6 @@ int CELToolBar::createActions() {
     const char* text;
     void (CELToolBar::*signal)();
   } const buttons[] = {
-      {QIcon(iconPath("ToolbarSaveIcon.png")), "Save", &CELToolBar::savePopupSignal},
       {themeIcon("general_bold"), "Bold", &CELToolBar::biuSignal},
       {QIcon(iconPath("ToolbarFormatCellIcon.png")), "Format cell", &CELToolBar::formatCellSignal},
       {QIcon(iconPath("ToolbarFormatNumberIcon.png")), "Format number", &CELToolBar::formatNumberSignal},
@@ -94,32 +91,22 @@ int CELToolBar::createActions() {
       {QIcon(iconPath("ToolbarSendIcon.png")), "Send", &CELToolBar::sendSignal},
       {themeIcon("general_fullsize"), "Fullscreen", &CELToolBar::fullscreenSignal},
   };
-  for (int i = 0; i < kActionCount; ++i) {
+  toolActions[kSave] = addSaveAction();
+  for (int i = kBold; i < kActionCount; ++i) {
     if (i == kFullscreen) {
       spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
       addWidget(spacer);
     }
-    toolActions[i] = addAction(buttons[i].icon, translatedText(buttons[i].text), this, buttons[i].signal);
+    toolActions[i] = addAction(buttons[i - kBold].icon, translatedText(buttons[i - kBold].text), this,
+                               buttons[i - kBold].signal);
   }
   toolActions[kZoom]->setCheckable(true);
   toolActions[kZoom]->setChecked(false);
   toolActions[kFind]->setShortcut(mnemonicShortcut(translatedText("&Find")));
-  for (QAction* action : toolActions) {
-    if (QWidget* widget = widgetForAction(action)) {
-      widget->installEventFilter(this);
-    }
-  }
+  watchButtons();
   connect(this, &CELToolBar::biuSignal, this, &CELToolBar::biuSlot);
-  connect(this, &CELToolBar::savePopupSignal, this, &CELToolBar::savePopupSlot);
   SavePopupProbe::watch(this, widgetForAction(toolActions[kSave]), [this] { savePopupSlot(); });
   return 0;
-}
-
-bool CELToolBar::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::ToolTip) {
-    return true;
-  }
-  return QObject::eventFilter(watched, event);
 }
 
 uint32_t CELToolBar::updateButtonsForPossibleEditTypes() {
@@ -136,48 +123,6 @@ uint32_t CELToolBar::updateButtonsForPossibleEditTypes() {
 
 uint32_t CELToolBar::sheetChangedSlot(int32_t, int32_t) { return updateButtonsForPossibleEditTypes(); }
 
-DToolBarPopup* CELToolBar::makePopup(QAction* over) {
-  QWidget* button = widgetForAction(over);
-  popup = new DToolBarPopup(parentWidget(), this, button != nullptr ? button->x() : 0);
-  popup->createLayout();
-  return popup;
-}
-
-void CELToolBar::runPopup() {
-  popup->adjustSize();
-  popup->exec();
-  // The popup goes once it has closed, with the buttons inside it.
-  popup->deleteLater();
-  popup = nullptr;
-}
-
-void CELToolBar::acceptPopup() {
-  if (popup != nullptr) {
-    popup->accept();
-  }
-}
-
-void CELToolBar::savePopupSlot() {
-  auto* save = new QPushButton(QIcon(iconPath("ToolbarSaveIcon.png")), QString());
-  auto* saveAs = new QPushButton(QIcon(iconPath("ToolbarSaveAsIcon.png")), QString());
-  makePopup(toolActions[kSave]);
-  popup->addButton(save, 0, 0);
-  popup->addButton(saveAs, 0, 1);
-  connect(save, &QPushButton::clicked, this, &CELToolBar::saveSlot);
-  connect(saveAs, &QPushButton::clicked, this, &CELToolBar::saveAsSlot);
-  runPopup();
-}
-
-void CELToolBar::saveSlot() {
-  acceptPopup();
-  emit saveSignal();
-}
-
-void CELToolBar::saveAsSlot() {
-  acceptPopup();
-  emit saveAsSignal();
-}
-
 void CELToolBar::biuSlot() {
   const char* const icons[] = {"general_bold", "general_italic", "notes_underline"};
   QPushButton* buttons[3] = {};
@@ -185,10 +130,7 @@ void CELToolBar::biuSlot() {
     buttons[i] = new QPushButton(themeIcon(icons[i]), QString());
     buttons[i]->setCheckable(true);
   }
-  makePopup(toolActions[kBold]);
-  for (int i = 0; i < 3; ++i) {
-    popup->addButton(buttons[i], 0, i);
-  }
+  makePopup(toolActions[kBold], {buttons[0], buttons[1], buttons[2]});
   uint32_t result;
   {
     HeldCellFormat format(file);
@@ -201,8 +143,7 @@ void CELToolBar::biuSlot() {
     }
   }
   if (result != celOk) {
-    popup->deleteLater();
-    popup = nullptr;
+    dropPopup();
     showEngineError(result);
     return;
   }

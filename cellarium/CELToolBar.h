@@ -4,23 +4,20 @@
 // whether the selection may be formatted.
 #pragma once
 
-#include <QToolBar>
-
 #include <cstdint>
 
+#include "framework/dialogs/PopupToolBar.h"
+
 class DCELFile;
-class DToolBarPopup;
 class QAction;
 
-class CELToolBar : public QToolBar {
+class CELToolBar : public PopupToolBar {
   Q_OBJECT
 
  public:
   explicit CELToolBar(DCELFile* file);
 
   int createActions();
-  // The popup open now (null when none): its buttons close it.
-  DToolBarPopup* openPopup() const { return popup; }
   QAction* boldAction() const { return toolActions[kBold]; }
   QAction* formatCellAction() const { return toolActions[kFormatCell]; }
   QAction* formatNumberAction() const { return toolActions[kFormatNumber]; }
@@ -29,12 +26,7 @@ class CELToolBar : public QToolBar {
   // Toggles a boolean font attribute (0 bold, 1 italic) of the selection; mixed counts as off.
   uint32_t toggleFontFlag(uint32_t attribute);
 
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
  signals:
-  void savePopupSignal();
-  void saveSignal();
-  void saveAsSignal();
   void biuSignal();
   void formatCellSignal();
   void formatNumberSignal();
@@ -46,9 +38,6 @@ class CELToolBar : public QToolBar {
  public slots:
   uint32_t updateButtonsForPossibleEditTypes();
   uint32_t sheetChangedSlot(int32_t previous, int32_t current);
-  void saveSlot();
-  void saveAsSlot();
-  void savePopupSlot();
   void biuSlot();
   void boldSlot();
   void italicsSlot();
@@ -57,14 +46,9 @@ class CELToolBar : public QToolBar {
  private:
   enum ActionIndex { kSave, kBold, kFormatCell, kFormatNumber, kZoom, kFind, kSend, kFullscreen, kActionCount };
 
-  // A popup over the action's button; the caller fills it and runs it with runPopup.
-  DToolBarPopup* makePopup(QAction* over);
-  void runPopup();
-  void acceptPopup();
   // Reads the attribute of the selection, writes its new value and applies it; a failure is shown.
   uint32_t toggleAttribute(uint32_t attribute);
 
   DCELFile* file;
-  DToolBarPopup* popup = nullptr;
   QAction* toolActions[kActionCount] = {};
 };

@@ -1,18 +1,17 @@
 #include "lettrino/LTNToolBar.h"
 
-#include <QEvent>
 #include <QFont>
 #include <QIcon>
 #include <QPainter>
 #include <QPushButton>
 
 #include <memory>
+#include <vector>
 
 #include "framework/app/InstalledFolders.h"
 #include "framework/app/TextDomain.h"
 #include "framework/app/ThemeIcon.h"
 #include "framework/dialogs/DColorPickerDialog.h"
-#include "framework/dialogs/DToolBarPopup.h"
 #include "lettrino/DLTNFile.h"
 #include "lettrino/EngineEntries.h"
 #include "lettrino/ErrorMessages.h"
@@ -85,12 +84,11 @@ QColor color(const ofc_rgb_value& value) { return QColor(value.red, value.green,
 
 }  // namespace toolbar
 
-LTNToolBar::LTNToolBar() : QToolBar(nullptr) {}
+LTNToolBar::LTNToolBar() = default;
 
 void LTNToolBar::buildActions(FileSource source, Notice notice) {
   file = std::move(source);
   notLoaded = std::move(notice);
-  popup = nullptr;
   colorPixmap = QPixmap(toolbar::kColorIconSide, toolbar::kColorIconSide);
   colorPixmap.fill(Qt::white);
   setContextMenuPolicy(Qt::PreventContextMenu);
@@ -98,8 +96,7 @@ void LTNToolBar::buildActions(FileSource source, Notice notice) {
     QIcon icon;
     QString text;
     void (LTNToolBar::*signal)();
-  } const buttons[kActionCount] = {
-      {QIcon(iconPath("ToolbarSaveIcon.png")), translatedText("Save"), &LTNToolBar::savePopupSignal},
+  } const buttons[kActionCount - kBold] = {
       {themeIcon("general_bold"), "Bold", &LTNToolBar::biuSignal},
       {QIcon(iconPath("Alignment_Icon_48x48.png")), "Alignment", &LTNToolBar::alignSignal},
       {QIcon(colorPixmap), "Text color", &LTNToolBar::colorSignal},
@@ -110,32 +107,25 @@ void LTNToolBar::buildActions(FileSource source, Notice notice) {
       {themeIcon("browser_text_cursor"), "Editing", &LTNToolBar::editSignal},
       {themeIcon("general_fullsize"), "Fullscreen", &LTNToolBar::fullscreenSignal},
   };
-  for (int i = 0; i < kActionCount; ++i) {
+  toolActions[kSave] = addSaveAction();
+  for (int i = kBold; i < kActionCount; ++i) {
     if (i == kEdit) {
       auto* spacer = new QWidget();
       spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
       addWidget(spacer);
     }
-    toolActions[i] = addAction(buttons[i].icon, buttons[i].text, this, buttons[i].signal);
+    const Button& button = buttons[i - kBold];
+    toolActions[i] = addAction(button.icon, button.text, this, button.signal);
   }
   toolActions[kZoom]->setCheckable(true);
   toolActions[kZoom]->setChecked(false);
   toolActions[kEdit]->setVisible(false);
-  connect(this, &LTNToolBar::savePopupSignal, this, &LTNToolBar::savePopupSlot);
   connect(this, &LTNToolBar::biuSignal, this, &LTNToolBar::biuSlot);
   connect(this, &LTNToolBar::alignSignal, this, &LTNToolBar::alignSlot);
   connect(this, &LTNToolBar::colorSignal, this, &LTNToolBar::colorSlot);
   connect(this, &LTNToolBar::indentSignal, this, &LTNToolBar::indentSlot);
-  for (QAction* action : toolActions) {
-    if (QWidget* widget = widgetForAction(action)) widget->installEventFilter(this);
-  }
+  watchButtons();
   updateToolbarControls();
-}
-
-bool LTNToolBar::eventFilter(QObject* watched, QEvent* event) {
-  // No button explains itself in a tooltip.
-  if (event->type() == QEvent::ToolTip) return true;
-  return QToolBar::eventFilter(watched, event);
 }
 
 DLTNFile* LTNToolBar::laidOutFile() {
@@ -145,50 +135,6 @@ DLTNFile* LTNToolBar::laidOutFile() {
     return nullptr;
   }
   return bridge;
-}
-
-void LTNToolBar::makePopup(QAction* over, const std::vector<QPushButton*>& buttons) {
-  QWidget* button = widgetForAction(over);
-  popup = new DToolBarPopup(parentWidget(), this, button != nullptr ? button->x() : 0);
-  popup->createLayout();
-  for (size_t column = 0; column < buttons.size(); ++column) {
-    popup->addButton(buttons[column], 0, static_cast<int>(column));
-  }
-  popup->adjustSize();
-}
-
-void LTNToolBar::runPopup() {
-  popup->exec();
-  dropPopup();
-}
-
-void LTNToolBar::dropPopup() {
-  // The popup goes once it has closed, with the buttons inside it.
-  popup->deleteLater();
-  popup = nullptr;
-}
-
-void LTNToolBar::acceptPopup() {
-  if (popup != nullptr) popup->accept();
-}
-
-void LTNToolBar::savePopupSlot() {
-  auto* save = new QPushButton(QIcon(iconPath("ToolbarSaveIcon.png")), QString());
-  auto* saveAs = new QPushButton(QIcon(iconPath("ToolbarSaveAsIcon.png")), QString());
-  makePopup(toolActions[kSave], {save, saveAs});
-  connect(save, &QPushButton::clicked, this, &LTNToolBar::saveSlot);
-  connect(saveAs, &QPushButton::clicked, this, &LTNToolBar::saveAsSlot);
-  runPopup();
-}
-
-void LTNToolBar::saveSlot() {
-  acceptPopup();
-  emit saveSignal();
-}
-
-void LTNToolBar::saveAsSlot() {
-  acceptPopup();
-  emit saveAsSignal();
 }
 
 void LTNToolBar::biuSlot() {

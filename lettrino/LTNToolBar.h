@@ -6,18 +6,16 @@
 #pragma once
 
 #include <QPixmap>
-#include <QToolBar>
 
 #include <cstdint>
 #include <functional>
-#include <vector>
+
+#include "framework/dialogs/PopupToolBar.h"
 
 class DLTNFile;
-class DToolBarPopup;
 class QAction;
-class QPushButton;
 
-class LTNToolBar : public QToolBar {
+class LTNToolBar : public PopupToolBar {
   Q_OBJECT
 
  public:
@@ -28,17 +26,12 @@ class LTNToolBar : public QToolBar {
   using Notice = std::function<void()>;
   void buildActions(FileSource file, Notice notLoaded);
 
-  // The popup open now (null when none): its buttons close it.
-  DToolBarPopup* openPopup() const { return popup; }
   QAction* action(int index) const { return toolActions[index]; }
   const QPixmap& colorIcon() const { return colorPixmap; }
-
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
   enum ActionIndex { kSave, kBold, kAlign, kColor, kIndent, kZoom, kFind, kSend, kEdit, kFullscreen, kActionCount };
 
  signals:
-  void savePopupSignal();
   void biuSignal();
   void alignSignal();
   void colorSignal();
@@ -48,18 +41,13 @@ class LTNToolBar : public QToolBar {
   void sendSignal();
   void editSignal();
   void fullscreenSignal();
-  void saveSignal();
-  void saveAsSignal();
 
  public slots:
   void updateToolbarControls();
-  void savePopupSlot();
   void biuSlot();
   void alignSlot();
   void indentSlot();
   void colorSlot();
-  void saveSlot();
-  void saveAsSlot();
   void boldSlot();
   void italicsSlot();
   void underlineSlot();
@@ -73,18 +61,12 @@ class LTNToolBar : public QToolBar {
  private:
   // The bridge when the document is laid out; otherwise the notice and null.
   DLTNFile* laidOutFile();
-  // A popup over the action's button holding buttons (checkable ones when checkable) in one row.
-  void makePopup(QAction* over, const std::vector<QPushButton*>& buttons);
-  void runPopup();
-  void dropPopup();
-  void acceptPopup();
   // Reads the boolean or underline attribute of the selection and writes its toggled value.
   uint32_t toggleCharacterAttribute(uint32_t attribute);
   void setAlignment(uint32_t alignment);
 
   FileSource file;
   Notice notLoaded;
-  DToolBarPopup* popup = nullptr;
   QAction* toolActions[kActionCount] = {};
   QPixmap colorPixmap;
 };

@@ -1,10 +1,10 @@
 // The main toolbar over the fake engine: the formatting buttons' enabled state, the bold, italic and
-// underline popup over mixed selections, the save popup, and popups gone once closed.
+// underline popup over mixed selections, and popups gone once closed (the save popup is the
+// framework's PopupToolBar, tested there).
 #include <QApplication>
 #include <QHelpEvent>
 #include <QPointer>
 #include <QPushButton>
-#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -139,21 +139,6 @@ TEST_F(ToolBarTest, AFailedUnderlineDoesNotAcceptThePopupAndReleasesTheFormat) {
   emit toolBar()->biuSignal();
   EXPECT_EQ(QDialog::Rejected, outcome);
   EXPECT_EQ(fake::engine().called("cel_get_cell_format"), fake::engine().called("cel_release_cell_format"));
-}
-
-TEST_F(ToolBarTest, TheSavePopupSavesOrSavesAs) {
-  openWindow();
-  for (int button : {0, 1}) {
-    QSignalSpy save(toolBar(), &CELToolBar::saveSignal);
-    QSignalSpy saveAs(toolBar(), &CELToolBar::saveAsSignal);
-    QObject::disconnect(toolBar(), &CELToolBar::saveSignal, window.get(), nullptr);
-    QObject::disconnect(toolBar(), &CELToolBar::saveAsSignal, window.get(), nullptr);
-    AnswerNextModal([button](QWidget* modal) { modal->findChildren<QPushButton*>()[button]->click(); });
-    emit toolBar()->savePopupSignal();
-    EXPECT_EQ(button == 0 ? 1 : 0, save.count());
-    EXPECT_EQ(button == 1 ? 1 : 0, saveAs.count());
-    EXPECT_EQ(nullptr, QApplication::activeModalWidget());
-  }
 }
 
 TEST_F(ToolBarTest, ButtonsShowNoToolTipsAndControlFFinds) {
