@@ -1,7 +1,5 @@
 #include "cellarium/CELFindReplaceToolbar.h"
 
-#include <QLabel>
-#include <QPushButton>
 #include <QtDebug>
 
 #include "cellarium/CELFindSettingsDialog.h"
@@ -9,7 +7,6 @@
 #include "cellarium/EngineResults.h"
 #include "framework/app/TextDomain.h"
 #include "framework/dialogs/EditComboBox.h"
-#include "framework/dialogs/FindBarControls.h"
 
 namespace {
 
@@ -20,28 +17,6 @@ const int kEngineScopeWorkbook = 2;
 
 }  // namespace
 
-CELFindReplaceToolbar::CELFindReplaceToolbar() : QWidget(nullptr), messages(std::make_unique<FindMessages>()) {}
-
-CELFindReplaceToolbar::~CELFindReplaceToolbar() = default;
-
-void CELFindReplaceToolbar::setMessages(std::unique_ptr<FindMessages> replacement) {
-  messages = std::move(replacement);
-}
-
-void CELFindReplaceToolbar::createWidgets() {
-  const FindBarControls controls = buildFindBarControls(this);
-  findBox = controls.findBox;
-  replaceLabel = controls.replaceLabel;
-  replaceBox = controls.replaceBox;
-  replaceButton = controls.replaceButton;
-  replaceAllButton = controls.replaceAllButton;
-  connect(controls.settingsButton, &QPushButton::clicked, this, &CELFindReplaceToolbar::settingsActionSlot);
-  connect(replaceButton, &QPushButton::clicked, this, &CELFindReplaceToolbar::replaceActionTrigger);
-  connect(replaceAllButton, &QPushButton::clicked, this, &CELFindReplaceToolbar::replaceAllActionTrigger);
-  connect(controls.doneButton, &QPushButton::clicked, this, &CELFindReplaceToolbar::closeActionTrigger);
-  connect(findBox, &EditComboBox::editCommited, this, &CELFindReplaceToolbar::findActionSlot);
-}
-
 void CELFindReplaceToolbar::attachFile(DCELFile* bridge) {
   // Full screen hides the bar without closing it; find chosen again afterwards must not begin a
   // search over the finished one, whose end state the engine would keep.
@@ -49,7 +24,7 @@ void CELFindReplaceToolbar::attachFile(DCELFile* bridge) {
     file->endFindReplace();
   }
   file = bridge;
-  findBox->setFocus(Qt::OtherFocusReason);
+  findComboBox()->setFocus(Qt::OtherFocusReason);
   restartSearch();
 }
 
@@ -78,8 +53,8 @@ uint32_t CELFindReplaceToolbar::restartSearch() {
   if (result == celOk) {
     result = file->initializeFindReplace(sheet, start.row, start.column, scopeFlag(), 0);
   }
-  if (result == celOk && !lastSearch.isEmpty()) {
-    result = file->setFindReplaceParameters(lastSearch, QString(""), 0);
+  if (result == celOk && !searchText().isEmpty()) {
+    result = file->setFindReplaceParameters(searchText(), QString(""), 0);
   }
   if (result != celOk) {
     return result;
@@ -120,21 +95,19 @@ void CELFindReplaceToolbar::findActionSlot(const QString& text) {
   if (file == nullptr || text.isEmpty()) {
     return;
   }
-  rememberText(findBox, text);
-  if (text != lastSearch) {
-    // The search's position stays: a new text goes on from where the last one stood.
+  // The search's position stays: a new text goes on from where the last one stood.
+  if (takeFindText(text)) {
     file->setFindReplaceParameters(text, QString(""), 0);
-    lastSearch = text;
   }
   qDebug() << "Search for " << text;
   if (findStep() == 0) {
     return;
   }
-  if (messages->askStartAgain() != QMessageBox::Yes) {
+  if (messages().askStartAgain() != QMessageBox::Yes) {
     return;
   }
   if (startAgainFromTheBeginning() != 0) {
-    messages->inform(translatedText("Find"), translatedText("Find completed.  Text not found."));
+    messages().inform(translatedText("Find"), translatedText("Find completed.  Text not found."));
   }
 }
 
@@ -149,20 +122,11 @@ int CELFindReplaceToolbar::startAgainFromTheBeginning() {
   return findStep();
 }
 
-void CELFindReplaceToolbar::replaceActionTrigger() { replace(findBox->currentText(), replaceBox->currentText()); }
-
-void CELFindReplaceToolbar::replaceAllActionTrigger() {
-  replaceAll(findBox->currentText(), replaceBox->currentText());
-}
-
-void CELFindReplaceToolbar::closeActionTrigger() { emit closeToolbarSignal(); }
-
 void CELFindReplaceToolbar::replace(const QString& findText, const QString& replaceText) {
   if (file == nullptr || findText.isEmpty()) {
     return;
   }
-  rememberText(findBox, findText);
-  rememberText(replaceBox, replaceText);
+  rememberTexts(findText, replaceText);
   file->setFindReplaceParameters(findText, replaceText, 0);
   qDebug() << "Search for " << findText;
   int status = kStatusPreset;
@@ -171,7 +135,7 @@ void CELFindReplaceToolbar::replace(const QString& findText, const QString& repl
   file->replace(&status, &cell);
   stepping = false;
   if (status != 0) {
-    messages->inform(translatedText("Replace"), translatedText("Replace completed."));
+    messages().inform(translatedText("Replace"), translatedText("Replace completed."));
     return;
   }
   qDebug() << "Found at " << cell.x << ", " << cell.y;
@@ -181,8 +145,7 @@ void CELFindReplaceToolbar::replaceAll(const QString& findText, const QString& r
   if (file == nullptr || findText.isEmpty()) {
     return;
   }
-  rememberText(findBox, findText);
-  rememberText(replaceBox, replaceText);
+  rememberTexts(findText, replaceText);
   file->endFindReplace();
   // The engine replaces up to the end of its first pass, which runs from the start to the last
   // sheet: over the entire workbook the search starts on the first sheet, so no sheet is left out.
@@ -205,7 +168,7 @@ void CELFindReplaceToolbar::replaceAll(const QString& findText, const QString& r
   if (result != celOk) {
     return;
   }
-  messages->inform(translatedText("Replace All"), replaceAllReport(count));
+  messages().inform(translatedText("Replace All"), replaceAllReport(count));
 }
 
 void CELFindReplaceToolbar::settingsActionSlot() {

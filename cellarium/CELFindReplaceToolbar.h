@@ -7,29 +7,20 @@
 #pragma once
 
 #include <QString>
-#include <QWidget>
 
 #include <cstdint>
-#include <memory>
 
-#include "framework/dialogs/FindMessages.h"
+#include "framework/dialogs/FindBarControls.h"
 
 class DCELFile;
-class EditComboBox;
-class QComboBox;
-class QLabel;
-class QPushButton;
 
-class CELFindReplaceToolbar : public QWidget {
+class CELFindReplaceToolbar : public FindBarControls {
   Q_OBJECT
 
  public:
   enum Scope { EntireWorkbook = 0, CurrentWorksheet = 1 };
 
-  CELFindReplaceToolbar();
-  ~CELFindReplaceToolbar() override;
-
-  void createWidgets();
+  void createWidgets() { buildControls(); }
   // The window's find command: keeps the bridge, focuses the find box and starts a search at the
   // selection.
   void attachFile(DCELFile* bridge);
@@ -39,26 +30,14 @@ class CELFindReplaceToolbar : public QWidget {
   void setFindScope(int scope);
   // A new engine search at the selected cell with the kept text; the first failing code.
   uint32_t restartSearch();
-  void replace(const QString& findText, const QString& replaceText);
-  void replaceAll(const QString& findText, const QString& replaceText);
-
-  // Takes ownership; the bar tells and asks its user through it from now on.
-  void setMessages(std::unique_ptr<FindMessages> replacement);
+  void replace(const QString& findText, const QString& replaceText) override;
+  void replaceAll(const QString& findText, const QString& replaceText) override;
 
   int findScope() const { return scope; }
-  QString searchText() const { return lastSearch; }
-  EditComboBox* findComboBox() const { return findBox; }
-  EditComboBox* replaceComboBox() const { return replaceBox; }
-
- signals:
-  void closeToolbarSignal();
 
  public slots:
-  void settingsActionSlot();
-  void replaceActionTrigger();
-  void replaceAllActionTrigger();
-  void closeActionTrigger();
-  void findActionSlot(const QString& text);
+  void settingsActionSlot() override;
+  void findActionSlot(const QString& text) override;
   void sheetChangedSlot(int32_t previous, int32_t current);
 
  private:
@@ -71,14 +50,7 @@ class CELFindReplaceToolbar : public QWidget {
 
   DCELFile* file = nullptr;
   int scope = CurrentWorksheet;
-  QString lastSearch;
-  EditComboBox* findBox = nullptr;
-  QLabel* replaceLabel = nullptr;
-  EditComboBox* replaceBox = nullptr;
-  QPushButton* replaceButton = nullptr;
-  QPushButton* replaceAllButton = nullptr;
   // Set while a step of the bar's own runs: the sheet change a match on another sheet causes is
   // not a reason to start the search over.
   bool stepping = false;
-  std::unique_ptr<FindMessages> messages;
 };

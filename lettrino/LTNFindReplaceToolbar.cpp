@@ -1,12 +1,10 @@
 #include "lettrino/LTNFindReplaceToolbar.h"
 
 #include <QLineEdit>
-#include <QPushButton>
 #include <QtDebug>
 
 #include "framework/app/TextDomain.h"
 #include "framework/dialogs/EditComboBox.h"
-#include "framework/dialogs/FindBarControls.h"
 #include "lettrino/DLTNFile.h"
 #include "lettrino/ErrorMessages.h"
 #include "lettrino/LTNFindSettingsDialog.h"
@@ -28,28 +26,6 @@ const int kMaxPassedOver = 100000;
 
 }  // namespace
 
-LTNFindReplaceToolbar::LTNFindReplaceToolbar() : QWidget(nullptr), messages(std::make_unique<FindMessages>()) {}
-
-LTNFindReplaceToolbar::~LTNFindReplaceToolbar() = default;
-
-void LTNFindReplaceToolbar::setMessages(std::unique_ptr<FindMessages> replacement) {
-  messages = std::move(replacement);
-}
-
-void LTNFindReplaceToolbar::buildControls() {
-  const FindBarControls controls = buildFindBarControls(this);
-  findBox = controls.findBox;
-  replaceLabel = controls.replaceLabel;
-  replaceBox = controls.replaceBox;
-  replaceButton = controls.replaceButton;
-  replaceAllButton = controls.replaceAllButton;
-  connect(controls.settingsButton, &QPushButton::clicked, this, &LTNFindReplaceToolbar::settingsActionSlot);
-  connect(replaceButton, &QPushButton::clicked, this, &LTNFindReplaceToolbar::replaceActionTrigger);
-  connect(replaceAllButton, &QPushButton::clicked, this, &LTNFindReplaceToolbar::replaceAllActionTrigger);
-  connect(controls.doneButton, &QPushButton::clicked, this, &LTNFindReplaceToolbar::closeActionTrigger);
-  connect(findBox, &EditComboBox::editCommited, this, &LTNFindReplaceToolbar::findActionSlot);
-}
-
 uint32_t LTNFindReplaceToolbar::restartSession() {
   if (file == nullptr) {
     return ltnErrNullPointer;
@@ -59,10 +35,10 @@ uint32_t LTNFindReplaceToolbar::restartSession() {
     return result;
   }
   // The engine refuses an empty find text; the parameters follow with the first search then.
-  if (lastFindText.isEmpty()) {
+  if (searchText().isEmpty()) {
     return ltnOk;
   }
-  return file->setFindReplaceParameters(lastFindText, QString(""), options);
+  return file->setFindReplaceParameters(searchText(), QString(""), options);
 }
 
 void LTNFindReplaceToolbar::beginSearch(DLTNFile* bridge) {
@@ -74,6 +50,7 @@ void LTNFindReplaceToolbar::beginSearch(DLTNFile* bridge) {
   if (file == nullptr) {
     return;
   }
+  EditComboBox* findBox = findComboBox();
   findBox->setFocus(Qt::OtherFocusReason);
   restartSession();
   QString word;
@@ -103,29 +80,18 @@ void LTNFindReplaceToolbar::findActionSlot(const QString& text) {
   if (file == nullptr || text.isEmpty()) {
     return;
   }
-  rememberText(findBox, text);
-  if (text != lastFindText) {
+  if (takeFindText(text)) {
     file->setFindReplaceParameters(text, QString(""), options);
-    lastFindText = text;
   }
   qDebug().noquote() << QString("Search for \"%1\"").arg(text);
   stepUntilAnswered(&DLTNFile::findNext);
 }
 
-void LTNFindReplaceToolbar::replaceActionTrigger() { replace(findBox->currentText(), replaceBox->currentText()); }
-
-void LTNFindReplaceToolbar::replaceAllActionTrigger() {
-  replaceAll(findBox->currentText(), replaceBox->currentText());
-}
-
-void LTNFindReplaceToolbar::closeActionTrigger() { emit closeToolbarSignal(); }
-
 void LTNFindReplaceToolbar::replace(const QString& findText, const QString& replaceText) {
   if (file == nullptr || findText.isEmpty()) {
     return;
   }
-  rememberText(findBox, findText);
-  rememberText(replaceBox, replaceText);
+  rememberTexts(findText, replaceText);
   file->setFindReplaceParameters(findText, replaceText, options);
   qDebug().noquote() << QString("Search for \"%1\"").arg(findText);
   stepUntilAnswered(&DLTNFile::replace);
@@ -149,8 +115,7 @@ void LTNFindReplaceToolbar::replaceAll(const QString& findText, const QString& r
   if (file == nullptr || findText.isEmpty()) {
     return;
   }
-  rememberText(findBox, findText);
-  rememberText(replaceBox, replaceText);
+  rememberTexts(findText, replaceText);
   file->endFindReplace();
   uint32_t result = file->initializeFindReplace(kRunThrough, 0);
   if (result == ltnOk) {
@@ -178,7 +143,7 @@ void LTNFindReplaceToolbar::replaceAll(const QString& findText, const QString& r
     }
     return;
   }
-  messages->inform(translatedText("Replace All"), replaceAllReport(static_cast<int>(total)));
+  messages().inform(translatedText("Replace All"), replaceAllReport(static_cast<int>(total)));
 }
 
 void LTNFindReplaceToolbar::judgeMatch(uint32_t* status) {
@@ -231,17 +196,17 @@ QMessageBox::StandardButton LTNFindReplaceToolbar::askEndOfFindQuestion(uint32_t
     }
   }
   if (status == kEndOfSelection) {
-    return messages->askContinuePastSelection() == QMessageBox::Yes ? QMessageBox::Yes : QMessageBox::No;
+    return messages().askContinuePastSelection() == QMessageBox::Yes ? QMessageBox::Yes : QMessageBox::No;
   }
   if (status == kEndOfDocument || status == LTN_FIND_NOT_FOUND) {
-    if (messages->askStartAgain() == QMessageBox::Yes) {
+    if (messages().askStartAgain() == QMessageBox::Yes) {
       return QMessageBox::Yes;
     }
     returnToMainText();
     return QMessageBox::No;
   }
   returnToMainText();
-  messages->inform(translatedText("Find"), translatedText("Find completed.  Text not found."));
+  messages().inform(translatedText("Find"), translatedText("Find completed.  Text not found."));
   return QMessageBox::No;
 }
 

@@ -10,59 +10,40 @@
 #pragma once
 
 #include <QString>
-#include <QWidget>
 
 #include <cstdint>
-#include <memory>
 
-#include "framework/dialogs/FindMessages.h"
+#include "framework/dialogs/FindBarControls.h"
 #include "lettrino-engine/interface/LtnInterface.h"
 
 class DLTNFile;
-class EditComboBox;
-class QLabel;
-class QPushButton;
 
-class LTNFindReplaceToolbar : public QWidget {
+class LTNFindReplaceToolbar : public FindBarControls {
   Q_OBJECT
 
  public:
-  LTNFindReplaceToolbar();
-  ~LTNFindReplaceToolbar() override;
-
-  void buildControls();
   // The window shows the bar: keeps the bridge, focuses the find box, starts the engine's session
   // and proposes the word at the selection.
   void beginSearch(DLTNFile* bridge);
   // The window hides the bar: the session ends and the bridge is let go.
   void endSearch();
-  void replace(const QString& findText, const QString& replaceText);
-  void replaceAll(const QString& findText, const QString& replaceText);
+  void replace(const QString& findText, const QString& replaceText) override;
+  void replaceAll(const QString& findText, const QString& replaceText) override;
   // Judges a step's status, asking the user where it has to: Yes repeats the step.
   QMessageBox::StandardButton askEndOfFindQuestion(uint32_t status);
 
-  // Takes ownership; the bar tells and asks its user through it from now on.
-  void setMessages(std::unique_ptr<FindMessages> replacement);
-
   uint32_t findOptions() const { return options; }
-  QString searchText() const { return lastFindText; }
-  EditComboBox* findComboBox() const { return findBox; }
-  EditComboBox* replaceComboBox() const { return replaceBox; }
   uint32_t rememberedStart() const { return startOffset; }
   uint32_t rememberedEnd() const { return endOffset; }
 
  signals:
-  void closeToolbarSignal();
   // A replace-all sequence changed the document. While it ran, the engine answered no question
   // about the layout or the caret: whoever shows the document measures it again now.
   void replacedAllSignal();
 
  public slots:
-  void findActionSlot(const QString& text);
-  void replaceActionTrigger();
-  void replaceAllActionTrigger();
-  void settingsActionSlot();
-  void closeActionTrigger();
+  void findActionSlot(const QString& text) override;
+  void settingsActionSlot() override;
 
  private:
   // A new session stopping at the ends, with the last find text; the first failing code.
@@ -76,13 +57,6 @@ class LTNFindReplaceToolbar : public QWidget {
 
   DLTNFile* file = nullptr;
   uint32_t options = 0;
-  QString lastFindText;
-  EditComboBox* findBox = nullptr;
-  QLabel* replaceLabel = nullptr;
-  EditComboBox* replaceBox = nullptr;
-  QPushButton* replaceButton = nullptr;
-  QPushButton* replaceAllButton = nullptr;
   uint32_t startOffset = 0;
   uint32_t endOffset = 0;
-  std::unique_ptr<FindMessages> messages;
 };

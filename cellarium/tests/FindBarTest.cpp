@@ -84,14 +84,6 @@ TEST_F(FindBarTest, TheListIgnoresCaseWhileTheSearchTextDoesNot) {
   EXPECT_EQ(5, fake::engine().called("cel_find_find_next"));
 }
 
-TEST_F(FindBarTest, ReturnInTheReplaceBoxDoesNothing) {
-  openFind();
-  bar()->replaceComboBox()->setEditText("new");
-  QTest::keyClick(bar()->replaceComboBox(), Qt::Key_Return);
-  EXPECT_EQ(0, bar()->replaceComboBox()->count());
-  EXPECT_EQ(0, fake::engine().called("cel_find_replace"));
-}
-
 TEST_F(FindBarTest, TheSearchStartsOverAtTheSelectionOnAttachScopeAndSheetChanges) {
   fake::engine().selectionStart = {3, 7};
   openFind();
@@ -343,52 +335,10 @@ TEST_F(FindBarTest, FullScreenHidesTheBarAndFindAfterwardsEndsTheHiddenSearchFir
   EXPECT_TRUE(ended < begun && begun != calls.end());
 }
 
-TEST_F(FindBarTest, TheStandardBoxesAskWithYesAsDefaultAndInformWithOk) {
-  FindMessages standard;
-  QString title, text;
-  bool yesDefault = false;
-  AnswerNextModal([&](QWidget* modal) {
-    auto* box = qobject_cast<QMessageBox*>(modal);
-    ASSERT_NE(nullptr, box);
-    title = box->windowTitle();
-    text = box->text();
-    yesDefault = box->defaultButton() == box->button(QMessageBox::Yes);
-    box->button(QMessageBox::No)->click();
-  });
-  EXPECT_EQ(QMessageBox::No, standard.askStartAgain());
-  EXPECT_EQ("Find completed", title);
-  EXPECT_EQ("Text not found.  Do you want to start searching from the beginning of the document?", text);
-  EXPECT_TRUE(yesDefault);
-  bool onlyOk = false;
-  AnswerNextModal([&](QWidget* modal) {
-    auto* box = qobject_cast<QMessageBox*>(modal);
-    ASSERT_NE(nullptr, box);
-    title = box->windowTitle();
-    text = box->text();
-    onlyOk = box->buttons().size() == 1 && box->button(QMessageBox::Ok) != nullptr;
-    box->button(QMessageBox::Ok)->click();
-  });
-  standard.inform("Replace", "Replace completed.");
-  EXPECT_EQ("Replace", title);
-  EXPECT_EQ("Replace completed.", text);
-  EXPECT_TRUE(onlyOk);
-}
-
 TEST_F(FindBarTest, AttachingGivesTheFindBoxTheFocus) {
   openWindow("Grid.xls", true);
   window->findActionSlot();
   EXPECT_TRUE(window->findToolbar()->findComboBox()->hasFocus());
-}
-
-TEST(FindMessagesTest, ReplaceAllReportsByCount) {
-  const struct {
-    int count;
-    const char* text;
-  } cases[] = {{0, "No text to replace"},
-               {1, "1 occurrence was replaced."},
-               {2, "2 occurrences were replaced."},
-               {65536, "65536 occurrences were replaced."}};
-  for (const auto& c : cases) EXPECT_EQ(QString(c.text), replaceAllReport(c.count));
 }
 
 }  // namespace
