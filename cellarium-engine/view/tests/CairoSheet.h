@@ -13,6 +13,7 @@
 #include "cellarium-engine/view/CELTable.h"
 #include "platform/canvas/DCanvasOrlaCairo.h"
 #include "platform/fonts/DFontManagerOrla.h"
+#include "testsupport/ImageCompare.h"
 
 namespace view_test {
 
@@ -32,12 +33,7 @@ inline DFontManagerOrla* SharedFonts() {
 }
 
 // The pixels of one drawn view, 0xAARRGGBB row after row.
-struct Pixels {
-  int32_t width = 0;
-  int32_t height = 0;
-  std::vector<uint32_t> data;
-  uint32_t At(int32_t x, int32_t y) const { return data[static_cast<size_t>(y) * width + x] & 0x00FFFFFF; }
-};
+using Pixels = officina::test::RgbImage;
 
 // Draws the active sheet of the table's workbook at (x, y) into a cairo canvas of at least width x
 // height pixels, as the file's render entry point does; out gets the top width x height pixels.

@@ -3,7 +3,6 @@
 // within 2 pixels, filled cells filled and text cells inked in both, no grid inside merged ranges. Each
 // render and a side-by-side picture are written beside the test's output. Row edges of the
 // LibreOffice-written fixture are also checked against python3-xlrd's row heights.
-#include <cairo.h>
 
 #include <cmath>
 #include <cstdio>
@@ -15,6 +14,7 @@
 #include "cellarium-engine/view/MergedRanges.h"
 #include "cellarium-engine/view/tests/CairoSheet.h"
 #include "cellarium-engine/view/tests/ViewTestSheet.h"
+#include "testsupport/ImageCompare.h"
 #include "testsupport/TestSupport.h"
 
 namespace view_test {
@@ -62,54 +62,6 @@ bool ReadLayout(const std::string& path, LoLayout* out) {
   return true;
 }
 
-bool ReadPng(const std::string& path, Pixels* out) {
-  cairo_surface_t* image = cairo_image_surface_create_from_png(path.c_str());
-  if (cairo_surface_status(image) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(image);
-    return false;
-  }
-  out->width = cairo_image_surface_get_width(image);
-  out->height = cairo_image_surface_get_height(image);
-  const int stride = cairo_image_surface_get_stride(image);
-  const unsigned char* data = cairo_image_surface_get_data(image);
-  out->data.resize(static_cast<size_t>(out->width) * out->height);
-  for (int32_t y = 0; y < out->height; ++y) {
-    std::memcpy(&out->data[static_cast<size_t>(y) * out->width], data + static_cast<size_t>(y) * stride,
-                static_cast<size_t>(out->width) * 4);
-  }
-  cairo_surface_destroy(image);
-  return true;
-}
-
-// Ours on the left, LibreOffice's on the right.
-void WriteSideBySide(const Pixels& ours, const Pixels& theirs, const std::string& path) {
-  cairo_surface_t* both = cairo_image_surface_create(CAIRO_FORMAT_RGB24, ours.width + theirs.width + 8,
-                                                     std::max(ours.height, theirs.height));
-  auto* data = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(both));
-  const int stride = cairo_image_surface_get_stride(both) / 4;
-  const int height = cairo_image_surface_get_height(both);
-  cairo_surface_flush(both);
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < ours.width + theirs.width + 8; ++x) {
-      uint32_t v = 0xFF8080;
-      if (x < ours.width && y < ours.height) v = ours.At(x, y);
-      if (x >= ours.width + 8 && y < theirs.height) v = theirs.At(x - ours.width - 8, y);
-      data[y * stride + x] = v;
-    }
-  }
-  cairo_surface_mark_dirty(both);
-  cairo_surface_write_to_png(both, path.c_str());
-  cairo_surface_destroy(both);
-}
-
-void WritePng(const Pixels& p, const std::string& path) {
-  cairo_surface_t* image = cairo_image_surface_create_for_data(
-      reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(p.data.data())), CAIRO_FORMAT_RGB24, p.width, p.height,
-      p.width * 4);
-  cairo_surface_write_to_png(image, path.c_str());
-  cairo_surface_destroy(image);
-}
-
 // Pixels of the rectangle's interior (one pixel in from each edge) that differ from its most common
 // colour, and that colour.
 size_t Ink(const Pixels& p, int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t* common) {
@@ -148,13 +100,13 @@ TEST(LibreOfficeCompare, FirstViewsBesideLibreOffice) {
     LoLayout layout;
     Pixels theirs;
     ASSERT_TRUE(ReadLayout(FixtureDir() + "/lo_" + c.name + ".txt", &layout));
-    ASSERT_TRUE(ReadPng(FixtureDir() + "/lo_" + c.name + ".png", &theirs));
+    ASSERT_TRUE(officina::test::ReadPng(FixtureDir() + "/lo_" + c.name + ".png", &theirs));
     Sheet s(source);
     ASSERT_EQ(NO_ERROR, xls_set_active_sheet(s.wb, xls_sheet_handle(s.wb, 0)));
     Pixels ours;
     ASSERT_EQ(NO_ERROR, DrawWithCairo(s.table.get(), kWidth, kHeight, 0, 0, &ours));
-    WritePng(ours, out_dir + "/" + c.name + ".png");
-    WriteSideBySide(ours, theirs, out_dir + "/" + c.name + "_beside_libreoffice.png");
+    officina::test::WritePng(ours, out_dir + "/" + c.name + ".png");
+    officina::test::WriteSideBySide(ours, theirs, out_dir + "/" + c.name + "_beside_libreoffice.png");
     std::vector<int32_t> lefts, rights, tops, bottoms;
     for (uint32_t k = 0; k < layout.columns.size(); ++k) {
       int32_t l = 0, r = 0;

@@ -4,7 +4,6 @@
 // back. The fake provider serves the same paragraphs, laid out at 144 dots an inch over a column as
 // wide as LibreOffice's (6.5 inches, 936 pixels, plus 2 for the device margin). The layout has no
 // pages: its page count is estimated as laid-out height over text-area height (9 inches).
-#include <cairo.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -31,6 +30,7 @@
 #include "platform/core/IBrmClassFactory.h"
 #include "platform/core/VFile.h"
 #include "platform/fonts/DFontManagerOrla.h"
+#include "testsupport/ImageCompare.h"
 #include "testsupport/LibreOffice.h"
 #include "testsupport/OracleCache.h"
 #include "testsupport/TestSupport.h"
@@ -107,7 +107,7 @@ bool ReadOffice(const std::string& path, OfficeLayout* layout) {
   return layout->pages > 0 && !layout->lines.empty() && sized(layout->area[2]) && sized(layout->area[3]);
 }
 
-// The font as FreeType reads it (ft_line_widths.py): its tables' vertical metrics and the width of
+// The font as FreeType reads it (freetype_oracle.py --words): its tables' vertical metrics and the width of
 // every word of a fixture, as whole-pixel advances (the platform scaler's) and unrounded.
 struct FontWidths {
   int em = 0;
@@ -302,32 +302,14 @@ void CompareBands(const std::string& name, const std::vector<Band>& ours, const 
 // text area (right, the oracle's grey map).
 void WriteBeside(const std::vector<uint32_t>& ours, const std::string& theirsPpm, const std::string& fileName,
                  const TextArea& area = TextArea()) {
-  const int32_t column = area.column, height = area.height;
-  std::vector<uint8_t> bytes;
-  const size_t theirsSize = static_cast<size_t>(column) * height * 3;
-  if (!officina::test::ReadFileBytes(theirsPpm, &bytes) || bytes.size() < theirsSize) return;
-  const uint8_t* theirs = bytes.data() + bytes.size() - theirsSize;
-  const int width = column + 8 + column;
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
-  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) return;
-  cairo_surface_flush(surface);
-  unsigned char* data = cairo_image_surface_get_data(surface);
-  const int stride = cairo_image_surface_get_stride(surface);
-  for (int y = 0; y < height; ++y) {
-    auto* row = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(y) * stride);
-    for (int x = 0; x < width; ++x) row[x] = 0xFFC0C0C0u;
-    for (int x = 0; x < column; ++x) row[x] = ours[static_cast<size_t>(y) * column + x];
-    for (int x = 0; x < column; ++x) {
-      const uint8_t* c = theirs + (static_cast<size_t>(y) * column + x) * 3;
-      row[column + 8 + x] = 0xFF000000u | (uint32_t{c[0]} << 16) | (uint32_t{c[1]} << 8) | c[2];
-    }
-  }
-  cairo_surface_mark_dirty(surface);
+  officina::test::RgbImage theirs;
+  if (ours.size() < static_cast<size_t>(area.column) * area.height) return;
+  if (!officina::test::ReadPpm(theirsPpm, &theirs)) return;
+  const officina::test::RgbImage drawn{area.column, area.height, ours};
   const std::string folder = officina::test::MakeTempDir();
   ::rmdir(folder.c_str());  // only its parent, the tests' scratch folder, is wanted
   const std::string png = folder.substr(0, folder.rfind('/')) + "/" + fileName;
-  if (cairo_surface_write_to_png(surface, png.c_str()) == CAIRO_STATUS_SUCCESS) std::cout << "written " << png << "\n";
-  cairo_surface_destroy(surface);
+  if (officina::test::WriteSideBySide(drawn, theirs, png)) std::cout << "written " << png << "\n";
 }
 
 // Lays doc out whole at 144 dots an inch over the column; lines gets the main text's line table.
@@ -554,12 +536,13 @@ TEST_F(LibreOfficeLines, LinesBreakWhereLibreOfficeBreaksThem) {
     EXPECT_GE(aloneMatched * 100, alone * kAloneMatchingPercent) << aloneMatched << " of " << alone;
 
     // Why lines end elsewhere. Ours are the greedy lines over the scaler's whole-pixel advances,
-    // LibreOffice's the greedy lines over unrounded advances (FreeType's, ft_line_widths.py), both over
+    // LibreOffice's the greedy lines over unrounded advances (FreeType's, freetype_oracle.py), both over
     // the drawable width (the column less the device margin). Where the two differ the rounding of
     // the advances is the cause, and only there: every differing line is listed with both widths.
     std::string widthsText;
-    ASSERT_EQ(0, RunPythonCached(SourceDir() + "/lettrino-engine/layout/tests/ft_line_widths.py",
-                                 {std::string(kLiberation) + "/LiberationSerif-Regular.ttf", "24", Fixture(name) + ".txt"},
+    ASSERT_EQ(0, RunPythonCached(SourceDir() + "/testsupport/freetype_oracle.py",
+                                 {"--words", std::string(kLiberation) + "/LiberationSerif-Regular.ttf", "24",
+                                  Fixture(name) + ".txt"},
                                  &widthsText))
         << widthsText;
     FontWidths font;

@@ -17,6 +17,10 @@ import os
 import subprocess
 import sys
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "testsupport"))
+
+import image_compare  # noqa: E402
+
 LEFT, TOP, WIDTH, HEIGHT = 144, 144, 938, 1296
 RULE_DOWN, RULE_ACROSS = 60, 100  # inked runs no 12-point letter makes
 
@@ -24,21 +28,10 @@ RULE_DOWN, RULE_ACROSS = 60, 100  # inked runs no 12-point letter makes
 def colour_page(pdf):
     data = subprocess.run(["pdftoppm", "-r", "144", "-f", "1", "-l", "1", pdf],
                           check=True, capture_output=True).stdout
-    fields, at = [], 0
-    while len(fields) < 4:
-        while data[at:at + 1].isspace():
-            at += 1
-        if data[at:at + 1] == b"#":
-            at = data.index(b"\n", at)
-            continue
-        end = at
-        while not data[end:end + 1].isspace():
-            end += 1
-        fields.append(data[at:end])
-        at = end
-    if fields[0] != b"P6" or int(fields[3]) != 255:
+    page = image_compare.parse_ppm(data)
+    if page is None:
         raise ValueError("not an 8-bit colour map")
-    return int(fields[1]), int(fields[2]), data[at + 1:]
+    return page
 
 
 def text_area(pdf, area):

@@ -23,6 +23,10 @@ import os
 import sys
 
 here = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(here, "..", "..", "..", "testsupport"))
+
+import image_compare  # noqa: E402
+
 spec = importlib.util.spec_from_file_location(
     "xwd_check", os.path.join(here, "..", "..", "..", "framework", "tests", "program", "xwd-check.py"))
 xwd_check = importlib.util.module_from_spec(spec)
@@ -33,30 +37,10 @@ INK = 128
 
 def read_ppm(path):
     """Width, height and rows of (red, green, blue) pixels of a binary PPM; None when unreadable."""
-    try:
-        with open(path, "rb") as f:
-            data = f.read()
-    except OSError:
+    page = image_compare.read_ppm(path)
+    if page is None:
         return None
-    fields = []
-    at = 0
-    while len(fields) < 4:
-        while at < len(data) and data[at:at + 1].isspace():
-            at += 1
-        if data[at:at + 1] == b"#":
-            at = data.index(b"\n", at)
-            continue
-        start = at
-        while at < len(data) and not data[at:at + 1].isspace():
-            at += 1
-        fields.append(data[start:at])
-    at += 1
-    if fields[0] != b"P6" or int(fields[3]) != 255:
-        return None
-    width, height = int(fields[1]), int(fields[2])
-    pixels = data[at:at + width * height * 3]
-    if len(pixels) != width * height * 3:
-        return None
+    width, height, pixels = page
     rows = [[tuple(pixels[(y * width + x) * 3:(y * width + x) * 3 + 3]) for x in range(width)]
             for y in range(height)]
     return width, height, rows

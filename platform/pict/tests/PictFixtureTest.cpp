@@ -2,7 +2,6 @@
 // the images they were made from: pixel data is lossless, so every pixel is equal.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -10,6 +9,7 @@
 #include "platform/canvas/tests/FakeFonts.h"
 #include "platform/pict/PictEntryPoints.h"
 #include "platform/pictures/GraphicEntryPoints.h"
+#include "testsupport/ImageCompare.h"
 #include "testsupport/MemoryStream.h"
 #include "testsupport/TestSupport.h"
 
@@ -18,23 +18,12 @@ namespace {
 
 std::string Fixture(const std::string& name) { return test::SourceDir() + "/platform/pict/tests/fixtures/" + name; }
 
-// The red, green and blue bytes of a binary PPM with a maxval of 255.
-bool ReadPpm(const std::string& path, int* width, int* height, std::vector<uint8_t>* rgb) {
-  std::vector<uint8_t> bytes;
-  if (!test::ReadFileBytes(path, &bytes)) return false;
-  int maxval = 0, used = 0;
-  const std::string head(bytes.begin(), bytes.begin() + std::min<size_t>(bytes.size(), 40));
-  if (std::sscanf(head.c_str(), "P6 %d %d %d%n", width, height, &maxval, &used) != 3 || maxval != 255) return false;
-  rgb->assign(bytes.begin() + used + 1, bytes.end());
-  return rgb->size() == size_t(*width) * size_t(*height) * 3;
-}
-
 TEST(PictFixtures, PixelMapsAtTheirOwnSizeEqualTheirImages) {
   const char* names[] = {"magick_indexed", "magick_direct", "direct16", "direct16_narrow"};
   for (const char* name : names) {
-    int width = 0, height = 0;
-    std::vector<uint8_t> expected;
-    ASSERT_TRUE(ReadPpm(Fixture(std::string(name) + ".ppm"), &width, &height, &expected)) << name;
+    test::RgbImage expected;
+    ASSERT_TRUE(test::ReadPpm(Fixture(std::string(name) + ".ppm"), &expected)) << name;
+    const int width = expected.width, height = expected.height;
     std::vector<uint8_t> bytes;
     ASSERT_TRUE(test::ReadFileBytes(Fixture(std::string(name) + ".pict"), &bytes)) << name;
     test::MemoryStream stream(bytes);
@@ -58,8 +47,8 @@ TEST(PictFixtures, PixelMapsAtTheirOwnSizeEqualTheirImages) {
       unsigned count = unsigned(width);
       canvas->GetHorizontalScanLine(unsigned(y), 0, &count, row.data());
       for (int x = 0; x < width; ++x) {
-        const uint8_t* e = &expected[(size_t(y) * width + x) * 3];
-        if (row[x].red != e[0] || row[x].green != e[1] || row[x].blue != e[2]) ++wrong;
+        const uint32_t drawn = (uint32_t{row[x].red} << 16) | (uint32_t{row[x].green} << 8) | row[x].blue;
+        if (drawn != expected.At(x, y)) ++wrong;
       }
     }
     EXPECT_EQ(wrong, 0) << name << ": pixels unlike the image";
