@@ -71,16 +71,32 @@ TEST_F(DeviceCanvas, MeasuresWithTheLiberationFacesAndForcesTheMargin) {
 }
 
 // The metrics of an 800 × 480 view follow the W of Liberation Serif at 10 pt as FreeType measures it
-// and the face's line height (w_metrics.py): the gap is a third of the W's advance, the twips per
+// and the face's line height (freetype_oracle.py: the W's advance, and the Windows ascent and descent
+// and the typographic line gap of the face's OS/2 table, rounded up, at least one pixel above the
+// size): the gap is a third of the W's advance, the twips per
 // pixel come from how many W fit, the line spacing from how many lines fit.
 TEST_F(DeviceCanvas, ResolutionMetricsFollowFreeTypesW) {
+  constexpr int kPoints = 10;
   std::string out;
-  ASSERT_EQ(0, officina::test::RunPythonCached(
-                   officina::test::SourceDir() + "/lettrino-engine/canvas/tests/w_metrics.py",
-                   {std::string(kLiberation) + "/LiberationSerif-Regular.ttf"}, &out))
+  ASSERT_EQ(0, officina::test::RunPythonCached(officina::test::SourceDir() + "/testsupport/freetype_oracle.py",
+                                               {std::string(kLiberation) + "/LiberationSerif-Regular.ttf",
+                                                std::to_string(kPoints), std::to_string('W')},
+                                               &out))
       << out;
-  int advance = 0, lineHeight = 0;
-  ASSERT_EQ(2, std::sscanf(out.c_str(), "%d %d", &advance, &lineHeight)) << out;
+  int code = 0, left = 0, top = 0, width = 0, rows = 0, advance26 = 0;
+  int em = 0, winAscent = 0, winDescent = 0, typoGap = 0;
+  char samples[4096] = {};
+  ASSERT_EQ(7, std::sscanf(out.c_str(), "%d %d %d %d %d %d %4095s", &code, &left, &top, &width, &rows, &advance26,
+                           samples))
+      << out;
+  const size_t metrics = out.find("metrics ");
+  ASSERT_NE(std::string::npos, metrics) << out;
+  ASSERT_EQ(4, std::sscanf(out.c_str() + metrics, "metrics %d %d %d %d", &em, &winAscent, &winDescent, &typoGap))
+      << out;
+  ASSERT_GT(em, 0);
+  const int advance = advance26 >> 6;
+  const int lineHeight =
+      std::max((kPoints * (winAscent + winDescent + std::max(typoGap, 0)) + em - 1) / em, kPoints + 1);
   ASSERT_GT(advance, 0);
   const ResolutionMetrics& m = manager->Metrics();
   const int fitting = (800 - 2 * 1) / advance;

@@ -1,5 +1,5 @@
 // Lines of Liberation Serif 12 points at 144 dots an inch break where a greedy breaker over
-// FreeType's advances (python3-freetype, ft_advances.py) breaks them: words stay whole, spaces hang,
+// FreeType's advances (python3-freetype, testsupport/freetype_oracle.py) breaks them: words stay whole, spaces hang,
 // offset for offset. The scaler's own advances equal FreeType's.
 #include <gtest/gtest.h>
 
@@ -49,15 +49,22 @@ class RealFontBreaking : public ::testing::Test {
     EXPECT_EQ(NO_ERROR, canvas->GetUCharPixWidth(static_cast<unsigned short>(c), &width));
     return static_cast<int>(width);
   }
-  // FreeType's advances of the characters at 24 pixels an em, by character.
+  // FreeType's advances of the characters at 24 pixels an em in whole pixels, by character.
   void ReadOracleAdvances(const std::string& characters) {
+    std::vector<std::string> args{std::string(kLiberation) + "/LiberationSerif-Regular.ttf", "24"};
+    for (char c : characters) args.push_back(std::to_string(static_cast<unsigned char>(c)));
     std::string out;
-    ASSERT_EQ(0, officina::test::RunPythonCached(
-                     officina::test::SourceDir() + "/lettrino-engine/lines/tests/ft_advances.py",
-                     {std::string(kLiberation) + "/LiberationSerif-Regular.ttf", "24", characters}, &out))
+    ASSERT_EQ(0, officina::test::RunPythonCached(officina::test::SourceDir() + "/testsupport/freetype_oracle.py",
+                                                 args, &out))
         << out;
     std::istringstream lines(out);
-    for (char c : characters) ASSERT_TRUE(static_cast<bool>(lines >> advances[static_cast<unsigned char>(c)])) << c;
+    for (char c : characters) {
+      int code = 0, left = 0, top = 0, width = 0, rows = 0, advance = 0;
+      std::string samples;
+      ASSERT_TRUE(static_cast<bool>(lines >> code >> left >> top >> width >> rows >> advance >> samples)) << c;
+      ASSERT_EQ(static_cast<unsigned char>(c), code);
+      advances[static_cast<unsigned char>(c)] = advance >> 6;
+    }
   }
   int Advance(char c) const { return advances[static_cast<unsigned char>(c)]; }
 

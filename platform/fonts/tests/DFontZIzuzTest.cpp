@@ -72,7 +72,7 @@ TEST_F(FontTest, GrayMapsOfALoadedFamilyAgreeWithFreeTypeOnTheSameFile) {
   const std::vector<int> codes{'Q', 'y', 0xC5, '%'};
   std::vector<std::string> args{folder + "/2.ttf", "14"};
   for (int code : codes) args.push_back(std::to_string(code));
-  ASSERT_EQ(officina::test::RunPython(officina::fonttest::FontTestsDir() + "/freetype_oracle.py", args, &output), 0);
+  ASSERT_EQ(officina::test::RunPython(officina::test::SourceDir() + "/testsupport/freetype_oracle.py", args, &output), 0);
   std::istringstream lines(output);
   for (int code : codes) {
     std::string line;

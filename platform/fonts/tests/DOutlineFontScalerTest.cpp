@@ -62,7 +62,7 @@ Oracle RunOracle(const std::string& font, int points, const std::vector<int>& co
   for (int code : codes) args.push_back(std::to_string(code));
   std::string output;
   Oracle oracle;
-  EXPECT_EQ(officina::test::RunPython(FontTestsDir() + "/freetype_oracle.py", args, &output), 0);
+  EXPECT_EQ(officina::test::RunPython(officina::test::SourceDir() + "/testsupport/freetype_oracle.py", args, &output), 0);
   std::istringstream lines(output);
   std::string line;
   while (std::getline(lines, line)) {
