@@ -65,14 +65,7 @@ if ! /usr/bin/python3 "$here/probe-check.py" "$scratch/screen.xwd" "$scratch/pop
 fi
 wait_for_line "save popup closed"
 
-/usr/bin/python3 "$here/../../../testsupport/close-windows.py" "$display"
-status=0
-for _ in $(seq 300); do
-  kill -0 "$program_pid" 2>/dev/null || break
-  sleep 0.1
-done
-wait "$program_pid" || status=$?
-program_pid=
+close_program "$display"
 left=$(find "$scratch/working" -mindepth 2 | wc -l)
 echo "program ended with $status; $left files left in the working folder"
 [ "$status" -eq 0 ]

@@ -65,14 +65,7 @@ if [ "$shown" -ne 0 ]; then
   exit 1
 fi
 
-/usr/bin/python3 "$support/close-windows.py" "$display"
-status=0
-for _ in $(seq 300); do
-  kill -0 "$program_pid" 2>/dev/null || break
-  sleep 0.1
-done
-wait "$program_pid" || status=$?
-program_pid=
+close_program "$display"
 # The engine keeps its own (empty) folder inside the private one: files are what must not stay.
 left=$(find "$scratch/working" -type f | wc -l)
 echo "program ended with $status; $left files left in the working folder"
