@@ -11,7 +11,7 @@
 #include "platform/metafiles/MetafileEntryPoints.h"
 #include "platform/metafiles/tests/PictureCanvas.h"
 #include "testsupport/MemoryStream.h"
-#include "testsupport/ProcessRun.h"
+#include "testsupport/ProcessBench.h"
 #include "testsupport/TestSupport.h"
 
 namespace {
@@ -36,38 +36,14 @@ int DrawChild(const std::string& path) {
   params.destRect = &dest;
   if (result == NO_ERROR) result = RenderWMFGraphic(&params, canvas);
   if (result == NO_ERROR) {
-    std::printf("P6\n%d %d\n255\n", kWidth, kHeight);
-    std::vector<uint8_t> rgb(kWidth * 3);
-    for (int y = 0; y < kHeight; ++y) {
-      unsigned count = kWidth;
-      canvas->GetHorizontalScanLine(y, 0, &count, row.data());
-      for (int x = 0; x < kWidth; ++x) {
-        rgb[3 * x] = row[x].red;
-        rgb[3 * x + 1] = row[x].green;
-        rgb[3 * x + 2] = row[x].blue;
-      }
-      std::fwrite(rgb.data(), 1, rgb.size(), stdout);
-    }
+    officina::test::WriteCanvasPpm(canvas, kWidth, kHeight, stdout);
   }
   canvas->ReleaseCanvas();
   return result == NO_ERROR ? 0 : 4;
 }
 
 void Measure(benchmark::State& state, const std::vector<std::string>& argv) {
-  const std::string log = std::string(OFFICINA_BINARY_DIR) + "/bench-metafiles.out";
-  double cpu = 0, peak = 0;
-  for (auto _ : state) {
-    const officina::test::ProcessRun run = officina::test::RunProcess(argv, {}, log);
-    if (run.status != 0) {
-      state.SkipWithError(("the process ended with status " + std::to_string(run.status)).c_str());
-      return;
-    }
-    state.SetIterationTime(static_cast<double>(run.ended - run.started) * 1e-9);
-    cpu += run.cpu_s;
-    peak = std::max(peak, run.peak_mb);
-  }
-  state.counters["cpu_s"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
-  state.counters["peak_mb"] = peak;
+  officina::test::MeasureProcessRuns(state, argv, std::string(OFFICINA_BINARY_DIR) + "/bench-metafiles.out");
 }
 
 void BM_PlaySanta(benchmark::State& state) {
