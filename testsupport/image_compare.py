@@ -1,7 +1,11 @@
-"""Pictures as the python oracles and checks compare them: binary PPM pictures (pdftoppm,
-ImageMagick) read into their size and pixel bytes. The C++ tests read the same pictures through
+"""Pictures as the python oracles, checks and fixture scripts handle them: binary PPM pictures
+(pdftoppm, ImageMagick) read into their size and pixel bytes, and written from a function of the
+pixel; and ImageMagick's convert found. The C++ tests read the same pictures through
 testsupport/ImageCompare.h.
 """
+import shutil
+import subprocess
+import sys
 
 # Larger sides are no picture a test compares.
 MOST_SIDE = 1 << 15
@@ -55,3 +59,24 @@ def read_ppm(path):
             return parse_ppm(f.read())
     except OSError:
         return None
+
+
+def write_ppm(path, width, height, pixel):
+    """Writes a binary PPM of width x height pixels, pixel(x, y) giving each one's (red, green, blue)."""
+    with open(path, "wb") as f:
+        f.write(b"P6\n%d %d\n255\n" % (width, height))
+        for y in range(height):
+            for x in range(width):
+                f.write(bytes(pixel(x, y)))
+
+
+def imagemagick_convert():
+    """The path of ImageMagick's convert (Debian's convert-im6.q16 first); ends the script when it is
+    not installed."""
+    for name in ("convert-im6.q16", "convert"):
+        path = shutil.which(name)
+        if path:
+            out = subprocess.run([path, "-version"], capture_output=True, text=True).stdout
+            if out.startswith("Version: ImageMagick"):
+                return path
+    sys.exit("ImageMagick is not installed")

@@ -9,28 +9,13 @@ Run: python3 make_pict_fixtures.py [folder]
 """
 
 import os
-import shutil
 import struct
 import subprocess
 import sys
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "testsupport"))
 
-def convert_program():
-    for name in ("convert-im6.q16", "convert"):
-        path = shutil.which(name)
-        if path:
-            out = subprocess.run([path, "-version"], capture_output=True, text=True).stdout
-            if out.startswith("Version: ImageMagick"):
-                return path
-    sys.exit("ImageMagick is not installed")
-
-
-def write_ppm(path, w, h, pixel):
-    with open(path, "wb") as f:
-        f.write(b"P6\n%d %d\n255\n" % (w, h))
-        for y in range(h):
-            for x in range(w):
-                f.write(bytes(pixel(x, y)))
+import image_compare  # noqa: E402
 
 
 def truecolour(x, y):
@@ -102,15 +87,15 @@ def direct16_pict(w, h, pixel):
 def main():
     folder = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)), "fixtures")
     os.makedirs(folder, exist_ok=True)
-    convert = convert_program()
+    convert = image_compare.imagemagick_convert()
     jobs = [("magick_indexed", 23, 9, indexed, ["-type", "Palette"]),
             ("magick_direct", 17, 11, truecolour, ["-type", "TrueColor"])]
     for name, w, h, pixel, options in jobs:
         source = os.path.join(folder, name + ".ppm")
-        write_ppm(source, w, h, pixel)
+        image_compare.write_ppm(source, w, h, pixel)
         subprocess.run([convert, source] + options + ["PICT:" + os.path.join(folder, name + ".pict")], check=True)
     for name, w, h in (("direct16", 13, 7), ("direct16_narrow", 3, 4)):
-        write_ppm(os.path.join(folder, name + ".ppm"), w, h, five_bits)
+        image_compare.write_ppm(os.path.join(folder, name + ".ppm"), w, h, five_bits)
         with open(os.path.join(folder, name + ".pict"), "wb") as f:
             f.write(direct16_pict(w, h, five_bits))
 

@@ -7,35 +7,20 @@ Run: python3 make_picture_fixtures.py [folder]
 """
 
 import os
-import shutil
 import struct
 import subprocess
 import sys
 import tempfile
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "testsupport"))
+
+import image_compare  # noqa: E402
+
 W, H = 13, 7
-
-
-def convert_program():
-    for name in ("convert-im6.q16", "convert"):
-        path = shutil.which(name)
-        if path:
-            out = subprocess.run([path, "-version"], capture_output=True, text=True).stdout
-            if out.startswith("Version: ImageMagick"):
-                return path
-    sys.exit("ImageMagick is not installed")
 
 
 def colour(x, y):
     return ((x * 19 + 7) % 256, (y * 37 + 11) % 256, (x * y * 7 + 3) % 256)
-
-
-def ppm(path, w, h, pixel):
-    with open(path, "wb") as f:
-        f.write(b"P6\n%d %d\n255\n" % (w, h))
-        for y in range(h):
-            for x in range(w):
-                f.write(bytes(pixel(x, y)))
 
 
 PALETTE = [((i * 53) % 256, (i * 101 + 40) % 256, (255 - i * 16) % 256) for i in range(256)]
@@ -123,7 +108,7 @@ def write_bmps(out):
 
 def write_with_magick(convert, out, work):
     base = f"{work}/base.ppm"
-    ppm(base, W, H, colour)
+    image_compare.write_ppm(base, W, H, colour)
     alpha = f"{work}/alpha.pam"
     with open(alpha, "wb") as f:
         f.write(b"P7\nWIDTH %d\nHEIGHT %d\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n" % (W, H))
@@ -167,7 +152,7 @@ def write_derived(out):
 def main():
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)), "fixtures")
     os.makedirs(out, exist_ok=True)
-    convert = convert_program()
+    convert = image_compare.imagemagick_convert()
     with tempfile.TemporaryDirectory() as work:
         write_with_magick(convert, out, work)
     write_bmps(out)
