@@ -1,6 +1,7 @@
 // What the benchmarks that time whole processes share: the drawing child's answer, its canvas
-// written to standard output as a binary PPM, and one timed run of a process per iteration. For
-// benchmark programs only (it needs Google Benchmark).
+// written to standard output as a binary PPM, one timed run of a process per iteration, and the
+// main of a program that is its own drawing child. For benchmark programs only (it needs Google
+// Benchmark).
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -13,6 +14,7 @@
 
 #include "platform/core/RGBValue.h"
 #include "testsupport/ProcessRun.h"
+#include "testsupport/TestSupport.h"
 
 namespace officina::test {
 
@@ -51,6 +53,22 @@ inline void MeasureProcessRuns(benchmark::State& state, const std::vector<std::s
   }
   state.counters["cpu_s"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
   state.counters["peak_mb"] = peak;
+}
+
+// The main of a benchmark program that is its own drawing child: started with flag and a picture it
+// runs child on the picture and ends with its status; without the corpus it says there is nothing to
+// draw; else it runs the benchmarks.
+inline int DrawingBenchMain(int argc, char** argv, const char* flag, int (*child)(const std::string&)) {
+  if (argc == 3 && std::string(argv[1]) == flag) return child(argv[2]);
+  if (CorpusDir().empty()) {
+    std::fprintf(stderr, "no corpus in ../shared/corpus: nothing to draw\n");
+    return 0;
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
 }
 
 }  // namespace officina::test

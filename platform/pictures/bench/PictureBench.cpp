@@ -81,15 +81,4 @@ BENCHMARK_CAPTURE(BM_ImageMagickResize, abstract2_jpg, kPictures[1])
 }  // namespace
 
 // Started with the draw flag and a picture, the program is the drawing child instead.
-int main(int argc, char** argv) {
-  if (argc == 3 && std::string(argv[1]) == kDrawFlag) return DrawChild(argv[2]);
-  if (officina::test::CorpusDir().empty()) {
-    std::fprintf(stderr, "no corpus in ../shared/corpus: nothing to draw\n");
-    return 0;
-  }
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return officina::test::DrawingBenchMain(argc, argv, kDrawFlag, DrawChild); }
