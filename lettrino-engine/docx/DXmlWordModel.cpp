@@ -15,7 +15,7 @@
 #include "lettrino-engine/model/DDeleteQueue.h"
 #include "lettrino-engine/store/DStream.h"
 #include "package/crypto/DXMLEncryption.h"
-#include "package/host/IPlatformExtender.h"
+#include "lettrino-engine/host/IPlatformExtender.h"
 #include "package/workfile/DecimalText.h"
 #include "package/workfile/PrivateFile.h"
 #include "package/workfile/WorkingFile.h"

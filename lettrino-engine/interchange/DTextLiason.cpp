@@ -15,7 +15,7 @@
 #include "lettrino-engine/model/FileBytesCopy.h"
 #include "lettrino-engine/model/IModel.h"
 #include "package/filereplace/FileReplace.h"
-#include "package/host/IPlatformExtender.h"
+#include "lettrino-engine/host/IPlatformExtender.h"
 #include "platform/core/VString.h"
 
 namespace lettrino {
