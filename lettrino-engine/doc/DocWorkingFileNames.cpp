@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "package/host/IPlatformExtender.h"
+#include "lettrino-engine/host/IPlatformExtender.h"
 #include "package/workfile/DecimalText.h"
 #include "package/workfile/WorkingFileId.h"
 #include "platform/core/VFile.h"

@@ -6,11 +6,11 @@
 #include "lettrino-engine/docx-parts/DXmlFib.h"
 #include "lettrino-engine/docx/WordPackageRecognition.h"
 #include "lettrino-engine/docx/WordPackageWriting.h"
+#include "lettrino-engine/host/IPlatformExtender.h"
 #include "lettrino-engine/model/DDataMessenger.h"
 #include "lettrino-engine/model/DDeleteQueue.h"
 #include "lettrino-engine/store/DStream.h"
 #include "package/crypto/DXMLEncryption.h"
-#include "package/host/IPlatformExtender.h"
 #include "package/workfile/WorkingFile.h"
 #include "package/workfile/WorkingFileId.h"
 

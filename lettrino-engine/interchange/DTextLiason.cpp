@@ -9,11 +9,11 @@
 #include "lettrino-engine/action/DActionManager.h"
 #include "lettrino-engine/action/FileRecognition.h"
 #include "lettrino-engine/doc/DWordFileCreator.h"
+#include "lettrino-engine/host/IPlatformExtender.h"
 #include "lettrino-engine/model/DisplayedPieces.h"
 #include "lettrino-engine/model/FileBytesCopy.h"
 #include "lettrino-engine/model/IModel.h"
 #include "package/filereplace/FileReplace.h"
-#include "package/host/IPlatformExtender.h"
 #include "package/workfile/WorkingFileId.h"
 #include "platform/core/VString.h"
 

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "package/host/IPlatformExtender.h"
+#include "package/host/IPlatformModelExtender.h"
 #include "package/workfile/DecimalText.h"
 #include "package/workfile/PrivateFile.h"
 #include "package/workfile/WorkingFile.h"
@@ -17,7 +17,7 @@
 namespace {
 
 // Binds file to idText followed by name, when that is a plain file name below the working-file limit.
-BrmResult BindReservation(IPlatformExtender* extender, const char* name, const char* idText, VFile* file) {
+BrmResult BindReservation(IPlatformModelExtender* extender, const char* name, const char* idText, VFile* file) {
   const size_t idLength = std::strlen(idText);
   const size_t nameLength = std::strlen(name);
   if (nameLength == 0 || idLength + nameLength >= kWorkingFileNameLimit || std::strchr(name, '/') != nullptr)
@@ -45,7 +45,7 @@ BrmResult DrawSystemRandom(uint32_t* drawn) {
   return NO_ERROR;
 }
 
-BrmResult DrawWorkingFileId(IPlatformExtender* extender, const char* name, char idText[kWorkingFileIdTextSize],
+BrmResult DrawWorkingFileId(IPlatformModelExtender* extender, const char* name, char idText[kWorkingFileIdTextSize],
                             uint32_t* id, RandomDraw draw) {
   if (idText == nullptr) return generalErrInvalidParameter;
   idText[0] = 0;
@@ -68,7 +68,7 @@ BrmResult DrawWorkingFileId(IPlatformExtender* extender, const char* name, char 
   return vfileErrFileAccesDenied;
 }
 
-BrmResult ReleaseWorkingFileId(IPlatformExtender* extender, const char* name, const char* idText) {
+BrmResult ReleaseWorkingFileId(IPlatformModelExtender* extender, const char* name, const char* idText) {
   if (extender == nullptr || name == nullptr || idText == nullptr) return generalErrInvalidParameter;
   VFile reservation;
   BrmResult rc = BindReservation(extender, name, idText, &reservation);

@@ -6,7 +6,7 @@
 
 #include "platform/core/ResultCodes.h"
 
-class IPlatformExtender;
+class IPlatformModelExtender;
 
 // The decimal text of an id and its terminator.
 constexpr unsigned kWorkingFileIdTextSize = 12;
@@ -26,8 +26,8 @@ BrmResult DrawSystemRandom(uint32_t* drawn);
 // the working-file functions refuse (64 bytes or more, not a plain file name) gives
 // generalErrInvalidParameter. On success idText holds the decimal id and id (when given) its value; on
 // failure idText is empty.
-BrmResult DrawWorkingFileId(IPlatformExtender* extender, const char* name, char idText[kWorkingFileIdTextSize],
+BrmResult DrawWorkingFileId(IPlatformModelExtender* extender, const char* name, char idText[kWorkingFileIdTextSize],
                             uint32_t* id = nullptr, RandomDraw draw = DrawSystemRandom);
 
 // Removes the working file that reserved the id (id followed by name), when it is there.
-BrmResult ReleaseWorkingFileId(IPlatformExtender* extender, const char* name, const char* idText);
+BrmResult ReleaseWorkingFileId(IPlatformModelExtender* extender, const char* name, const char* idText);
