@@ -39,10 +39,17 @@ def header(data, offset, end):
     return ver_inst, rtype, length
 
 
+def read_stream(ole, name):
+    data = ole.openstream(name).read()
+    if len(data) != ole.get_size(name):
+        raise Refused('damaged compound file: %s shorter than its size' % name)
+    return data
+
+
 def read_current_user(ole):
     if not ole.exists('Current User'):
         raise Refused('no Current User stream')
-    user = ole.openstream('Current User').read()
+    user = read_stream(ole, 'Current User')
     if len(user) < 8:
         raise Refused('short Current User')
     _, rtype, _ = struct.unpack_from('<HHI', user, 0)
@@ -216,7 +223,7 @@ def walk_file(path):
             raise Refused('encrypted package')
         if not ole.exists('PowerPoint Document'):
             raise Refused('no PowerPoint Document stream')
-        data = ole.openstream('PowerPoint Document').read()
+        data = read_stream(ole, 'PowerPoint Document')
         edit = read_current_user(ole)
     directory, newest = follow_chain(data, edit)
     model = Model(data, directory)
