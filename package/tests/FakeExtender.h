@@ -4,6 +4,7 @@
 
 #include <new>
 #include <string>
+#include <utility>
 
 #include "package/host/IFreeSpaceChecker.h"
 #include "package/host/IPlatformModelExtender.h"
@@ -32,7 +33,9 @@ class FakeFreeSpace final : public IFreeSpaceChecker {
 template <class Interface>
 class BasicFakeExtender : public Interface {
  public:
-  explicit BasicFakeExtender(bool reuse = false) : folder(MakeTempDir()), reuse(reuse) {}
+  explicit BasicFakeExtender(bool reuse = false) : BasicFakeExtender(MakeTempDir(), reuse) {}
+  // Working files in the given folder (a fuzz target's scratch folder, made without the test support).
+  BasicFakeExtender(std::string folder, bool reuse) : folder(std::move(folder)), reuse(reuse) {}
 
   BrmResult InitWorkingFile(VFile* file, const char* name) override {
     if (!file || !name) return generalErrInvalidParameter;
