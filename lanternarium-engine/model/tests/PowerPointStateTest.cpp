@@ -105,6 +105,10 @@ TEST(PowerPointState, VersionsOtherThanTwoAreRefused) {
   StateFile missing;
   DPowerPointState state;
   EXPECT_EQ(state.Init(&missing.extender, "7", false, false), ssdmErrSavedStateVersion);
+  // A name the working-file functions refuse gives their code, never a cut name.
+  DPowerPointState longName;
+  EXPECT_EQ(longName.Init(&missing.extender, std::string(47, '9').c_str(), true, true), generalErrInvalidParameter);
+  EXPECT_TRUE(officina::test::FilesIn(missing.extender.folder).empty());
 }
 
 TEST(PowerPointState, RecoverableFilesAndTheViewStatesPlace) {
