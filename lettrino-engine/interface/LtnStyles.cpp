@@ -2,7 +2,7 @@
 #include "lettrino-engine/action/DActionManager.h"
 #include "lettrino-engine/interface/DLTNEngineBase.h"
 #include "lettrino-engine/interface/LtnChecks.h"
-#include "lettrino-engine/interface/LtnText.h"
+#include "package/interface/TextBuffer.h"
 #include "lettrino-engine/store/format/DCharFormat.h"
 #include "lettrino-engine/store/format/DParaFormat.h"
 #include "platform/core/VString.h"
