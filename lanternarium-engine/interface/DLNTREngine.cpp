@@ -14,6 +14,7 @@
 #include "lanternarium-engine/host/DOrlaPlatformExtender.h"
 #include "lanternarium-engine/interface/OutlineTree.h"
 #include "package/interface/TextBuffer.h"
+#include "package/version/VersionString.h"
 #include "platform/core/IBrmClassFactory.h"
 #include "platform/core/VString.h"
 
@@ -75,10 +76,7 @@ BrmResult DLNTREngineBase::TextFromUtf16(const uint16_t* text, VString* out) {
 BrmResult DLNTREngineBase::OpenFile(const uint16_t* path, const uint16_t* password, lntr_file_signature* out,
                                     lntr_file_format_type* format) {
   if (path == nullptr) return generalErrNULLPointer;
-  VString pathText;
-  BrmResult result = TextFromUtf16(path, &pathText);
-  if (result == NO_ERROR) result = pathText.Convert(VString::kEncodingUTF8);
-  if (result == NO_ERROR) result = file.Init(pathText.GetNarrowStringPointer());
+  BrmResult result = InitVFile(&file, path);
   if (result != NO_ERROR) return result;
   VString passwordText;
   result = TextFromUtf16(password, &passwordText);
@@ -287,6 +285,23 @@ BrmResult DLNTREngineBase::FileSetViewBuffer(lntr_view_mode mode, ofc_pixel_form
   return actionManager->ActivateView(mode, nullptr, view.rect);
 }
 
+BrmResult DLNTREngineBase::FileSetViewCanvas(lntr_view_mode mode, ofc_pixel_format format, void* buffer,
+                                             int32_t width, int32_t height) {
+  if (mode > LNTR_VIEW_NOTES) return generalErrInvalidParameter;
+  const BrmResult kept = actionManager->DeactivateView(mode);
+  LntrOffscreenBufferInfo& view = views[mode];
+  view.buffer = nullptr;
+  view.format = format;
+  view.rect = DRect{0, 0, width, height};
+  if (buffer != nullptr) {
+    view.buffer = buffer;
+    const BrmResult result = CallCanvasManagerInit(mode);
+    if (result != NO_ERROR) return result;
+  }
+  if (kept != NO_ERROR) return kept;
+  return actionManager->ActivateView(mode, nullptr, view.rect);
+}
+
 BrmResult DLNTREngineBase::FileRenderSlide(int32_t slide) {
   const LntrOffscreenBufferInfo& view = views[LNTR_VIEW_SLIDE];
   if (view.buffer == nullptr) return NO_ERROR;
@@ -435,16 +450,29 @@ BrmResult DLNTREngineBase::FileMoveInsertionPoint(lntr_move_direction_type direc
   return actionManager->MoveInsertionPoint(direction, ExchangeNavigationBits(flags));
 }
 
-BrmResult DLNTREngineBase::FileMouse(int which, lntr_view_mode mode, lntr_mouse_flags flags, int32_t x, int32_t y,
-                                     bool* redraw) {
+BrmResult DLNTREngineBase::FileMouseDown(lntr_view_mode mode, lntr_mouse_flags flags, int32_t x, int32_t y,
+                                         bool* redraw) {
   if (mode == LNTR_VIEW_SLIDE) return generalErrInvalidParameter;
   bool open = false;
   BrmResult result = actionManager->IsPresentationOpen(&open);
   if (result != NO_ERROR || !open) return result;
-  const DPoint point{x, y};
-  if (which == 0) return actionManager->MouseDown(mode, 0, TapKindOf(flags), 4, point, redraw);
-  if (which == 1) return actionManager->MouseMove(mode, 0, 1, 4, point, redraw);
-  return actionManager->MouseUp(mode, 0, 1, 4, point, redraw);
+  return actionManager->MouseDown(mode, 0, TapKindOf(flags), 4, DPoint{x, y}, redraw);
+}
+
+BrmResult DLNTREngineBase::FileMouseMove(lntr_view_mode mode, int32_t x, int32_t y, bool* redraw) {
+  if (mode == LNTR_VIEW_SLIDE) return generalErrInvalidParameter;
+  bool open = false;
+  BrmResult result = actionManager->IsPresentationOpen(&open);
+  if (result != NO_ERROR || !open) return result;
+  return actionManager->MouseMove(mode, 0, 1, 4, DPoint{x, y}, redraw);
+}
+
+BrmResult DLNTREngineBase::FileMouseUp(lntr_view_mode mode, int32_t x, int32_t y, bool* redraw) {
+  if (mode == LNTR_VIEW_SLIDE) return generalErrInvalidParameter;
+  bool open = false;
+  BrmResult result = actionManager->IsPresentationOpen(&open);
+  if (result != NO_ERROR || !open) return result;
+  return actionManager->MouseUp(mode, 0, 1, 4, DPoint{x, y}, redraw);
 }
 
 BrmResult DLNTREngineBase::FileEnterText(const uint16_t* text) {
@@ -471,7 +499,14 @@ BrmResult DLNTREngineBase::FileEnterControlCharacter(lntr_control_char character
   }
 }
 
-BrmResult DLNTREngineBase::FileCut(int32_t count, lntr_clipboard* files, bool cutLast) {
+BrmResult DLNTREngineBase::FileCut(int32_t count, lntr_clipboard* files) { return Clipboard(count, files, true); }
+BrmResult DLNTREngineBase::FileCopy(int32_t count, lntr_clipboard* files) { return Clipboard(count, files, false); }
+BrmResult DLNTREngineBase::FileUndo() { return actionManager->Undo(); }
+BrmResult DLNTREngineBase::FileRedo() { return actionManager->Redo(); }
+BrmResult DLNTREngineBase::FilePromote() { return actionManager->PromoteItem(); }
+BrmResult DLNTREngineBase::FileDemote() { return actionManager->DemoteItem(); }
+
+BrmResult DLNTREngineBase::Clipboard(int32_t count, lntr_clipboard* files, bool cutLast) {
   if (count > 0 && files == nullptr) return generalErrNULLPointer;
   for (int32_t i = 0; i < count; ++i) {
     VFile clipboard;
@@ -535,6 +570,67 @@ BrmResult DLNTREngineBase::FileGetFoundRegion(lntr_find_region* region) {
   if (result != NO_ERROR) return result;
   region->rects = copy;
   region->count = count;
+  return NO_ERROR;
+}
+
+BrmResult DLNTREngineBase::FileInitializeSlideFindReplace(int32_t start, lntr_find_procedure_flags flags) {
+  return actionManager->InitializeFindReplace(LNTR_VIEW_SLIDE, start, flags);
+}
+
+BrmResult DLNTREngineBase::FileInitializeOutlineFindReplace(int32_t start, lntr_find_procedure_flags flags) {
+  return actionManager->InitializeFindReplace(LNTR_VIEW_OUTLINE, start, flags);
+}
+
+BrmResult DLNTREngineBase::FileFindNext(lntr_find_status* status, lntr_find_result* result) {
+  return actionManager->FindNext(status, result);
+}
+
+BrmResult DLNTREngineBase::FileReplace(lntr_find_status* status, lntr_find_result* result) {
+  return actionManager->Replace(status, result);
+}
+
+BrmResult DLNTREngineBase::FileDoReplaceAll(lntr_find_status* status, int32_t* count) {
+  return actionManager->ReplaceAll(status, count);
+}
+
+BrmResult DLNTREngineBase::FileEndFindReplace() { return actionManager->EndFindReplace(); }
+
+BrmResult DLNTREngineBase::Find(const uint16_t* search, int32_t, int32_t, lntr_find_info** info, int32_t* count) {
+  if (search == nullptr || info == nullptr || count == nullptr) return generalErrNULLPointer;
+  return generalErrNotImplemented;
+}
+
+BrmResult DLNTREngineBase::GetFoundRegions(int32_t* count, lntr_find_region** regions) {
+  if (count == nullptr || regions == nullptr) return generalErrNULLPointer;
+  return generalErrNotImplemented;
+}
+
+BrmResult DLNTREngineBase::GetFoundNoteOffsets(int32_t, int32_t* count, int32_t** offsets) {
+  if (count == nullptr || offsets == nullptr) return generalErrNULLPointer;
+  return generalErrNotImplemented;
+}
+
+BrmResult DLNTREngineBase::StopFind() { return generalErrNotImplemented; }
+
+BrmResult DLNTREngineBase::RenderSlide(int32_t, ofc_pixel_format, void*, int32_t, int32_t) {
+  return generalErrNotImplemented;
+}
+
+BrmResult DLNTREngineBase::GetVersion(const uint32_t (&numbers)[4], uint16_t* version, int32_t versionCapacity,
+                                      int32_t* versionNeeded, uint16_t* build, int32_t buildCapacity,
+                                      int32_t* buildNeeded) {
+  // A buffer needs room for its terminator: refused before anything is written.
+  if ((version != nullptr && versionCapacity < 1) || (build != nullptr && buildCapacity < 1)) {
+    return generalErrInvalidParameter;
+  }
+  uint32_t versionLength = 0;
+  uint32_t buildLength = 0;
+  BrmResult result = GetVersionString(numbers, version, version != nullptr ? static_cast<uint32_t>(versionCapacity) : 0,
+                                      &versionLength, build, build != nullptr ? static_cast<uint32_t>(buildCapacity) : 0,
+                                      &buildLength);
+  if (result != NO_ERROR) return result;
+  if (versionNeeded != nullptr) *versionNeeded = static_cast<int32_t>(versionLength);
+  if (buildNeeded != nullptr) *buildNeeded = static_cast<int32_t>(buildLength);
   return NO_ERROR;
 }
 

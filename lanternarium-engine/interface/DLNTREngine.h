@@ -13,6 +13,8 @@
 #include "platform/core/ResultCodes.h"
 #include "platform/core/VFile.h"
 
+class VString;
+
 class ILinuxClassFactory;
 
 namespace lanternarium {
@@ -52,7 +54,20 @@ class DLNTREngineBase {
   BrmResult OpenFile(const uint16_t* path, const uint16_t* password, lntr_file_signature* signature,
                      lntr_file_format_type* format);
   void CloseFile();
+  // Formats 0 and 1 only (else 0x07370004): the built-in template is written to the path and opened.
+  BrmResult CreateFile(const uint16_t* path, lntr_file_format_type format, lntr_file_signature* signature);
+  BrmResult FileSaveFile(lntr_file_signature* signature);
+  BrmResult FileSaveFileAs(const uint16_t* path, bool deleteOld, lntr_file_signature* signature);
+  BrmResult FileCopyFileAs(const uint16_t* path);
+  BrmResult FileCreateSingleSlideFile(uint16_t slide, const uint16_t* path);
   BrmResult FileIsFileChanged(bool* changed);
+  // No presentation open: 0 and nothing happens; on success the file record is closed.
+  BrmResult FileSuspendFile();
+  // The common resume under the recovery preference.
+  BrmResult UnsuspendHelper(const uint16_t* path, const uint16_t* password, lntr_file_signature* signature,
+                            DataRecoveryPrefType preference);
+  // While the file record is open: 0 and nothing happens. A null signature counts as id 0, checksum 0.
+  BrmResult FileCloseSuspendedFile(const uint16_t* path, const lntr_file_signature* signature, bool flag);
   BrmResult ReleaseMemory();
 
   // Document properties.
@@ -82,6 +97,10 @@ class DLNTREngineBase {
   // Views.
   BrmResult FileSetViewBuffer(lntr_view_mode mode, ofc_pixel_format format, void* buffer, int32_t width,
                               int32_t height);
+  BrmResult FileSetViewCanvas(lntr_view_mode mode, ofc_pixel_format format, void* buffer, int32_t width,
+                              int32_t height);
+  // Not implemented: 0x073700FE.
+  BrmResult RenderSlide(int32_t slide, ofc_pixel_format format, void* buffer, int32_t width, int32_t height);
   BrmResult FileRenderSlide(int32_t slide);
   BrmResult UpdateView(lntr_view_mode mode, int32_t x, int32_t y, int32_t width, int32_t height);
   BrmResult FileSetDpi(lntr_view_mode mode, int32_t dpi);
@@ -105,13 +124,21 @@ class DLNTREngineBase {
                                         uint32_t* count);
   BrmResult FileGetCursorLocation(lntr_view_mode* mode, ofc_rect* rect);
   BrmResult FileMoveInsertionPoint(lntr_move_direction_type direction, lntr_navigation_flags flags);
-  BrmResult FileMouse(int which, lntr_view_mode mode, lntr_mouse_flags flags, int32_t x, int32_t y, bool* redraw);
+  BrmResult FileMouseDown(lntr_view_mode mode, lntr_mouse_flags flags, int32_t x, int32_t y, bool* redraw);
+  BrmResult FileMouseMove(lntr_view_mode mode, int32_t x, int32_t y, bool* redraw);
+  BrmResult FileMouseUp(lntr_view_mode mode, int32_t x, int32_t y, bool* redraw);
 
   // Editing.
   BrmResult FileEnterText(const uint16_t* text);
   BrmResult FileEnterControlCharacter(lntr_control_char character, bool shift);
-  BrmResult FileCut(int32_t count, lntr_clipboard* files, bool cutLast);
+  // Copies into every file but the last and cuts into the last; the first failure stops.
+  BrmResult FileCut(int32_t count, lntr_clipboard* files);
+  BrmResult FileCopy(int32_t count, lntr_clipboard* files);
   BrmResult FilePaste(lntr_clipboard* clipboard);
+  BrmResult FileUndo();
+  BrmResult FileRedo();
+  BrmResult FilePromote();
+  BrmResult FileDemote();
   BrmResult IsEditTypePossible(lntr_conditional_edit_type kind, bool* possible);
   // 0 to 6 keep their number; anything else -1.
   static int32_t ConvertToNativeEditType(lntr_conditional_edit_type kind);
@@ -120,6 +147,25 @@ class DLNTREngineBase {
   BrmResult FileSetFindReplaceParameters(const uint16_t* search, const uint16_t* replacement,
                                          lntr_find_replace_flags flags);
   BrmResult FileGetFoundRegion(lntr_find_region* region);
+  BrmResult FileInitializeSlideFindReplace(int32_t start, lntr_find_procedure_flags flags);
+  BrmResult FileInitializeOutlineFindReplace(int32_t start, lntr_find_procedure_flags flags);
+  // Status and result are written also after a failure.
+  BrmResult FileFindNext(lntr_find_status* status, lntr_find_result* result);
+  BrmResult FileReplace(lntr_find_status* status, lntr_find_result* result);
+  // The status is written also after a failure, the count on success only.
+  BrmResult FileDoReplaceAll(lntr_find_status* status, int32_t* count);
+  BrmResult FileEndFindReplace();
+  // The whole-document search is not implemented: 0x073700FE after the pointer checks.
+  BrmResult Find(const uint16_t* search, int32_t first, int32_t last, lntr_find_info** info, int32_t* count);
+  BrmResult GetFoundRegions(int32_t* count, lntr_find_region** regions);
+  BrmResult GetFoundNoteOffsets(int32_t slide, int32_t* count, int32_t** offsets);
+  BrmResult StopFind();
+  // Does nothing; no entry calls it.
+  void SetZoom(uint32_t) {}
+
+  // lntr_get_version: the version text and the build number by the buffer rules.
+  static BrmResult GetVersion(const uint32_t (&numbers)[4], uint16_t* version, int32_t versionCapacity,
+                              int32_t* versionNeeded, uint16_t* build, int32_t buildCapacity, int32_t* buildNeeded);
 
   // Conversions shared by the entries.
   static uint32_t ExchangeNavigationBits(lntr_navigation_flags flags);
@@ -129,6 +175,9 @@ class DLNTREngineBase {
   // Called before each step of InitializeCoreCode; a failure ends it with that code (tests).
   virtual BrmResult BeforeCoreStep(CoreStep step);
   BrmResult TextFromUtf16(const uint16_t* text, VString* out);
+  BrmResult Clipboard(int32_t count, lntr_clipboard* files, bool cutLast);
+  // Binds a file record to a UTF-16 path, converted to UTF-8.
+  static BrmResult InitVFile(VFile* target, const uint16_t* path);
 
   DActionManager* actionManager = nullptr;
   DOrlaPlatformExtender* extender = nullptr;
