@@ -8,7 +8,9 @@
 #include "lanternarium-engine/ppt/PptRecord.h"
 #include "lanternarium-engine/ppt/PptRecordWalker.h"
 #include "lanternarium-engine/ppt/tests/support/PptBytes.h"
+#include "package/tests/CompoundFile.h"
 #include "platform/core/VFile.h"
+#include "platform/core/ole/OleCompoundFile.h"
 #include "testsupport/TestSupport.h"
 
 namespace lanternarium {
@@ -78,6 +80,37 @@ TEST(PptRecordHelpers, HeaderFieldsReadAndWrittenOneByOne) {
   type = 0x1234;
   EXPECT_EQ(ReadRecordFlagsIdLen(&f.file, 16, nullptr, &type, nullptr), vfileErrEOF);
   EXPECT_EQ(type, 0x1234);
+}
+
+TEST(PptRecordHelpers, HeadersReadFromACompoundFileStream) {
+  Bytes stream = test::Record(0x0010, 0x0FF6, Bytes(20, 1));
+  const Bytes second = test::Record(0x002F, 0x03E8, {});
+  stream.insert(stream.end(), second.begin(), second.end());
+  const std::string path = officina::test::MakeTempDir() + "/streams.ppt";
+  ASSERT_TRUE(officina::test::BuildCompoundFile(path, {{"Current User", stream}}));
+  VFile file;
+  ASSERT_EQ(file.Init(path.c_str()), NO_ERROR);
+  DHandleStruct* root = nullptr;
+  ASSERT_EQ(OleOpenDocFile(&file, 0, &root), NO_ERROR);
+  DHandleStruct* handle = nullptr;
+  ASSERT_EQ(OleOpenStream(root, 0, "Current User", &handle), NO_ERROR);
+  uint16_t versionInstance = 0;
+  uint16_t type = 0;
+  uint32_t length = 0;
+  ASSERT_EQ(ReadRecordFlagsIdLen(handle, 28, &versionInstance, &type, &length), NO_ERROR);
+  EXPECT_EQ(versionInstance, 0x002F);
+  EXPECT_EQ(type, 0x03E8);
+  EXPECT_EQ(length, 0u);
+  ASSERT_EQ(ReadRecordFlagsIdLen(handle, 0, nullptr, &type, &length), NO_ERROR);
+  EXPECT_EQ(type, 0x0FF6);
+  EXPECT_EQ(length, 20u);
+  // A header cut by the end of the stream fills nothing.
+  type = 7;
+  EXPECT_NE(ReadRecordFlagsIdLen(handle, 30, nullptr, &type, nullptr), NO_ERROR);
+  EXPECT_EQ(type, 7);
+  EXPECT_EQ(ReadRecordFlagsIdLen(handle, 0x80000000u, nullptr, &type, nullptr), oleErrCorruptFile);
+  OleCloseStream(handle);
+  OleCloseStorage(root);
 }
 
 TEST(PptRecordHelpers, RecordDataAllocatesOnlyWhatTheStreamHolds) {
