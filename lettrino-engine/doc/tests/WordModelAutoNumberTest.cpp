@@ -729,6 +729,24 @@ TEST(WordModelListEdit, RandomTypingFormatAndListHistories) {
   }
 }
 
+// The default lists come for a document whose default face has a name beyond the Windows-1252 page
+// (61490.doc, an East Asian face): the level's font name stays as the font table holds it.
+TEST(WordModelListEdit, DefaultListsOfADocumentWithAnEastAsianDefaultFace) {
+  const std::string path = officina::test::CorpusDir() + "/document/61490.doc";
+  if (officina::test::CorpusDir().empty()) GTEST_SKIP() << "the shared corpus is absent";
+  ListEditDocument doc(path);
+  ASSERT_EQ(doc.Open(), NO_ERROR);
+  IListManager* made = nullptr;
+  ASSERT_EQ(doc.model.GetListManager(&made), NO_ERROR);
+  std::unique_ptr<IListManager> manager(made);
+  for (const ltn_list_format_type kind : {kListFormatBulleted, kListFormatNumbered, kListFormatOutline}) {
+    IListFormat* format = nullptr;
+    EXPECT_EQ(manager->GetDefaultListFormat(kind, &format), NO_ERROR) << kind;
+    ASSERT_NE(format, nullptr) << kind;
+    format->Release();
+  }
+}
+
 // The corpus documents with list definitions (the list oracle's choice, as the store's list-rule
 // suite makes it, so both share LibreOffice's cached answer).
 std::vector<std::string> CorpusListFiles() {
