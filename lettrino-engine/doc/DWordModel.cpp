@@ -26,6 +26,7 @@
 #include "lettrino-engine/store/fkp/DLvcx.h"
 #include "lettrino-engine/store/fkp/DPapx.h"
 #include "lettrino-engine/store/lists/DLfo.h"
+#include "lettrino-engine/store/lists/ListRecords.h"
 #include "lettrino-engine/store/lists/DLst.h"
 #include "lettrino-engine/store/lists/DLvl.h"
 #include "lettrino-engine/store/shapes/DShapeMgr.h"
@@ -355,6 +356,13 @@ BrmResult DWordModel::LoadFileObjects(unsigned resumeChange, bool newFiles) {
   // Not loaded yet: the plexes of kinds 55, 90 and 89 (their classes are still to come).
   listLevels->SetSiblings(listDefinitions, listOverrides);
   if (rc == NO_ERROR) rc = listOverrides->Load(&params);
+  if (rc == wdmErrUnknown) {
+    // A damaged list-override table (its count beyond its length: its position names other bytes) is
+    // read as none, as other readers take it: the document opens, its list paragraphs without numbers.
+    fib->SetDataPos(lists::kKindLfo, 0);
+    fib->SetDataLength(lists::kKindLfo, 0);
+    rc = listOverrides->Load(&params);
+  }
   if (rc == NO_ERROR) rc = listDefinitions->Load(&params);
   if (rc == NO_ERROR) rc = listLevels->Load(&params);
   if (rc == NO_ERROR) rc = LoadFields(&params);
