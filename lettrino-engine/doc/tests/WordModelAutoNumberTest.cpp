@@ -763,6 +763,12 @@ std::vector<std::string> CorpusListFiles() {
   return files;
 }
 
+// Damaged corpus documents whose data the model's check refuses before any edit, with the code and why.
+const std::map<std::string, std::pair<BrmResult, const char*>> kDamagedBeforeEditing = {
+    {"clusterfuzz-testcase-minimized-POIHWPFFuzzer-4951943183990784.doc",
+     {0x07370309, "fuzzer-damaged character pages leave a stretch of the text in no run"}},
+};
+
 // The first list paragraph outside tables of every second corpus list file, in turn bulleted, numbered and
 // taken out of lists: every edit leaves sound data, undo gives back the document's numbers and redo
 // the edited ones, and the saved copy reopened numbers its paragraphs the same.
@@ -817,6 +823,12 @@ TEST(WordModelListEdit, CorpusListsReformattedUndoRedoAndSave) {
         ASSERT_EQ(manager->GetDefaultListFormat(static_cast<ltn_list_format_type>(kind), &format), NO_ERROR);
       ASSERT_EQ(doc.model.SetSelection(kDomainMain, 1, &range, static_cast<SelectionSourceType>(1), kNoLimit, kNoLimit),
                 NO_ERROR);
+      const auto damaged = kDamagedBeforeEditing.find(files[f].substr(files[f].find_last_of('/') + 1));
+      if (damaged != kDamagedBeforeEditing.end()) {
+        EXPECT_EQ(doc.model.VerifyData(), damaged->second.first) << damaged->second.second;
+        if (format != nullptr) format->Release();
+        continue;
+      }
       const BrmResult rc = doc.model.SetAutoNumberFormat(format, manager.get(), false);
       if (format != nullptr) format->Release();
       ASSERT_EQ(rc, NO_ERROR);
