@@ -386,7 +386,9 @@ BrmResult DWordModel::LoadSections(DataLoadParams* params) {
 
 // The field plexes of the seven stories, in the order of their slots.
 BrmResult DWordModel::LoadFields(DataLoadParams* params) {
-  static constexpr uint32_t kFieldKinds[kStoryCount] = {16, 17, 18, 19, 48, 57, 59};
+  // The plexes in the order of the stories: main, footnotes, headers, comments, endnotes, text boxes,
+  // header text boxes.
+  static constexpr uint32_t kFieldKinds[kStoryCount] = {16, 18, 17, 19, 48, 57, 59};
   for (unsigned i = 0; i < kStoryCount; ++i) {
     objects[kSlotFirstFields + i] = fields[i] = new (std::nothrow) DFld();
     if (fields[i] == nullptr) return wdmErrMemoryError;
