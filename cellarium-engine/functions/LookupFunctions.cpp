@@ -435,8 +435,13 @@ void IndexOfArray(xls_value_t* result, const xls_basic_value_t& array, long row,
   }
 }
 
-// ROW and COLUMN: the first row or column of a reference counted from 1, or an array of them.
+// ROW and COLUMN: the first row or column of a reference counted from 1, or an array of them; without
+// a reference, the formula cell's own.
 void Position(xls_value_t* result, xls_recalc_env* env, xls_value_t* args, int count, bool rows) {
+  if (count == 0) {
+    xls_value_long(result, (rows ? env->cell.row : env->cell.column) + 1);
+    return;
+  }
   if (count != 1 || !functions::IsRange(args[0])) {
     SetError(result, BIFF_ERR_VALUE);
     return;

@@ -261,7 +261,7 @@ class SheetWriter {
 }  // namespace
 
 BrmResult save_copy_substream(io_readahead* source, uint32_t* position, uint8_t* buffer, save_output* out,
-                              std::vector<uint32_t>* charts) {
+                              std::vector<uint32_t>* charts, const std::unordered_map<uint32_t, uint32_t>* strings) {
   uint32_t depth = 0;
   for (;;) {
     uint16_t opcode = 0, length = 0;
@@ -274,6 +274,13 @@ BrmResult save_copy_substream(io_readahead* source, uint32_t* position, uint8_t*
       c.U16();
       if (c.U16() == kBofChart && charts != nullptr && depth == 0) charts->push_back(out->position());
       ++depth;
+    }
+    if (opcode == BIFF_LABELSST && strings != nullptr && length >= 10) {
+      // Row, column and format come before the index.
+      BiffCursor c(buffer + kBiffHeaderSize, length);
+      const auto found = c.Skip(6) ? strings->find(c.U32()) : strings->end();
+      BiffWriter w(buffer + kBiffHeaderSize, length);
+      if (found != strings->end() && w.Seek(6)) w.U32(found->second);
     }
     out->PutRecord(buffer);
     *position += kBiffHeaderSize + length;

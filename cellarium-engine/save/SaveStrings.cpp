@@ -8,6 +8,7 @@
 
 #include "cellarium-engine/biff/BiffString.h"
 #include "cellarium-engine/biff/SharedStrings.h"
+#include "cellarium-engine/model/XlsReader.h"
 #include "cellarium-engine/model/XlsSharedStrings.h"
 #include "cellarium-engine/save/SaveState.h"
 
@@ -65,6 +66,12 @@ class StringTable {
       BrmResult rc = Sheet(wb_->sheets[s], &written_->sheets[s].string_index);
       if (rc != NO_ERROR) return rc;
     }
+    for (uint32_t s = 0; s < wb_->sheet_info.count; ++s) {
+      const xls_sheet_t* sheet = wb_->sheets[s];
+      if (!save_sheet_has_substream(sheet) || save_sheet_is_worksheet(sheet)) continue;
+      BrmResult rc = KeptSubstream(sheet->bof_offset);
+      if (rc != NO_ERROR) return rc;
+    }
     out_->End();
     BrmResult rc = out_->Flush();
     if (rc == NO_ERROR) rc = io_write_le32(Destination(), sst_at + kBiffHeaderSize, total_);
@@ -101,6 +108,47 @@ class StringTable {
       if (rc != NO_ERROR) return rc;
     }
     return out_->status();
+  }
+
+  // The strings a substream copied whole names (a macro sheet's LABELSST cells): each old entry is
+  // copied into the new table once, with its runs, and the copy renumbers the records.
+  BrmResult KeptSubstream(uint32_t position) {
+    uint8_t record[kBiffHeaderSize + kBiffMaxBody];
+    uint32_t depth = 0;
+    for (;;) {
+      uint16_t opcode = 0, length = 0;
+      BrmResult rc = cel_read_header(source_, position, &opcode, &length);
+      if (rc == NO_ERROR && length > kBiffMaxBody) rc = kXlsErrBadSubstream;
+      if (rc != NO_ERROR) return rc;
+      if (opcode == BIFF_BOF) ++depth;
+      if (opcode == BIFF_EOF && --depth == 0) return NO_ERROR;
+      if (opcode == BIFF_LABELSST && length >= 10) {
+        rc = cel_read_body(source_, position, opcode, length, record);
+        if (rc != NO_ERROR) return rc;
+        BiffCursor c = biff_record_body(record);
+        c.Skip(6);
+        ++total_;
+        rc = KeptString(c.U32());
+        if (rc != NO_ERROR) return rc;
+      }
+      position += kBiffHeaderSize + length;
+    }
+  }
+
+  BrmResult KeptString(uint32_t stream_index) {
+    if (written_->kept_strings.count(stream_index) != 0) return NO_ERROR;
+    biff_string string{};
+    BrmResult rc = stream_index < wb_->sst_unique ? ReadStored(stream_index, &string, kBiffKeepCharacters)
+                                                   : kBiffErrDamaged;
+    if (rc == generalErrMemoryError) return rc;
+    written_->kept_strings[stream_index] = unique_++;
+    if (rc != NO_ERROR) {
+      PutString(out_, nullptr, 0, nullptr);  // an entry the old table lacks stays empty
+      return NO_ERROR;
+    }
+    PutString(out_, string.characters, Length(string.characters), &string);
+    biff_string_free(&wb_->pool, &string);
+    return NO_ERROR;
   }
 
   BrmResult Cell(const xls_cell_t* cell, uint32_t* index) {
@@ -142,13 +190,14 @@ class StringTable {
     return NO_ERROR;
   }
 
-  BrmResult ReadStored(uint32_t n, biff_string* string) {
+  BrmResult ReadStored(uint32_t n, biff_string* string, unsigned characters = 0) {
     if (!stored_) {
       stored_.reset(new xls_sst{});
       stored_->offset = wb_->sst_offset;
       stored_->unique_count = wb_->sst_unique;
     }
-    return xls_sst_get_string(stored_.get(), &wb_->pool, source_, n, string, kBiffKeepRuns | kBiffKeepPhonetic);
+    return xls_sst_get_string(stored_.get(), &wb_->pool, source_, n, string,
+                              kBiffKeepRuns | kBiffKeepPhonetic | characters);
   }
 
   xls_file* wb_;

@@ -52,10 +52,6 @@ BrmResult OpenTarget(xls_file* wb, brm_io* target, Compound* out) {
   return ole_create_stream(out->root, kWorkbookName, &out->stream);
 }
 
-bool HasWorksheetSubstream(const xls_sheet_t* sheet) {
-  return save_sheet_has_substream(sheet) && sheet->type == 0 && sheet->bof.type == kBofWorksheet;
-}
-
 // The new stream's positions become the model's.
 BrmResult Adopt(xls_file* wb, const xls_save_written& written) {
   wb->window1_offset = written.window1;
@@ -81,7 +77,7 @@ BrmResult Adopt(xls_file* wb, const xls_save_written& written) {
     sheet->bof_offset = w.bof;
     sheet->boundsheet_offset = w.boundsheet;
     sheet->name_offset = w.name;
-    if (!HasWorksheetSubstream(sheet)) {
+    if (!save_sheet_is_worksheet(sheet)) {
       // Copied whole: its WINDOW2 (a chart sheet's) lies as far from its BOF as before.
       if (sheet->window2_offset > old_bof) sheet->window2_offset = w.bof + (sheet->window2_offset - old_bof);
       continue;
@@ -159,7 +155,7 @@ BrmResult xls_save_records(xls_file* wb, brm_io* source, brm_io* destination, xl
       if (rc == NO_ERROR) rc = xls_save_globals(wb, globals.io(), &out, written);
     }
     for (uint32_t s = 0; rc == NO_ERROR && s < wb->sheet_info.count; ++s) {
-      if (HasWorksheetSubstream(wb->sheets[s])) rc = xls_write_cells(wb, wb->sheets[s], written->sheets[s].string_index);
+      if (save_sheet_is_worksheet(wb->sheets[s])) rc = xls_write_cells(wb, wb->sheets[s], written->sheets[s].string_index);
     }
     auto_readahead_t sheets;
     if (rc == NO_ERROR) rc = sheets.Open(source, &wb->pool.mem);
@@ -168,12 +164,12 @@ BrmResult xls_save_records(xls_file* wb, brm_io* source, brm_io* destination, xl
       xls_save_written::Sheet& w = written->sheets[s];
       if (!save_sheet_has_substream(sheet)) continue;
       w.bof = out.position();
-      if (HasWorksheetSubstream(sheet)) {
+      if (save_sheet_is_worksheet(sheet)) {
         rc = xls_save_worksheet(sheet, sheets.view(), &out, &w);
       } else {
         uint8_t* buffer = wb->record2;
         uint32_t position = sheet->bof_offset;
-        rc = save_copy_substream(sheets.view(), &position, buffer, &out, nullptr);
+        rc = save_copy_substream(sheets.view(), &position, buffer, &out, nullptr, &written->kept_strings);
       }
       out.Patch(w.boundsheet + kBiffHeaderSize, w.bof);
     }

@@ -246,7 +246,7 @@ BrmResult GraphicChart(cel_xlx_walker* w, char** id) {
     if (uri != nullptr && std::strcmp(uri, kChartGraphic) != 0) return cel_xlx_skip(g);
     return cel_xlx_for_each_child(g, [id](cel_xlx_walker* d, bool*) -> BrmResult {
       if (!xml_is_local(d->item, "c:chart") || *id != nullptr) return NO_ERROR;
-      const char* rel = cel_xlx_attribute(&d->item, "r:id");
+      const char* rel = cel_xlx_relationship_id(&d->item);
       if (rel == nullptr) return NO_ERROR;
       *id = dup(rel);
       return *id != nullptr ? NO_ERROR : generalErrMemoryError;
@@ -494,7 +494,7 @@ BrmResult SheetChartDrawing(cel_sheet_ident_t* ident, brm_str8_t** path) {
     rc = cel_xlx_for_each_child(&w, [ident, &found](cel_xlx_walker* c, bool*) -> BrmResult {
       if (found || !xml_is_local(c->item, "drawing")) return NO_ERROR;
       found = true;
-      const char* id = cel_xlx_attribute(&c->item, "r:id");
+      const char* id = cel_xlx_relationship_id(&c->item);
       return id != nullptr ? cel_xlx_add_drawing_rel(ident, false, id) : generalErrUnknownError;
     });
   }

@@ -139,7 +139,7 @@ class SheetReader {
     const DXMLTokenizerItem& item = w->item;
     CountRelationship(item);
     if (cel_xlx_is_main(item, prefix_, "drawing") || cel_xlx_is_main(item, prefix_, "legacyDrawing")) {
-      const char* id = cel_xlx_attribute(&item, "r:id");
+      const char* id = cel_xlx_relationship_id(&item);
       return id != nullptr ? cel_xlx_add_drawing_rel(ident_, cel_xlx_is_main(item, prefix_, "legacyDrawing"), id) : NO_ERROR;
     }
     if (cel_xlx_is_main(item, prefix_, "hyperlinks")) {
@@ -179,7 +179,7 @@ class SheetReader {
 
   // Relationships a save adds to the sheet are numbered after the largest "rIdN" it uses.
   void CountRelationship(const DXMLTokenizerItem& item) {
-    const char* id = cel_xlx_attribute(&item, "r:id");
+    const char* id = cel_xlx_relationship_id(&item);
     if (id == nullptr || std::strncmp(id, "rId", 3) != 0) return;
     char* end = nullptr;
     const unsigned long v = std::strtoul(id + 3, &end, 10);
@@ -575,6 +575,8 @@ class SheetReader {
     xls_shared_expr* array = parts->has_formula ? nullptr : ArrayAt(cell->column, cell->row);
     if (parts->has_formula || parts->shared || array != nullptr) return FormulaValue(parts, cell, array);
     if (parts->type == kNoValue || (!parts->has_value && parts->type != kInline)) return NO_ERROR;
+    // A shared-string cell whose value is empty ("<v/>") indexes no string: a blank cell keeping its format.
+    if (parts->type == kShared && parts->Value()[0] == 0) return NO_ERROR;
     if (parts->type == kShared) {
       const uint16_t* text = nullptr;
       const BrmResult rc = PoolText(*parts, &text);

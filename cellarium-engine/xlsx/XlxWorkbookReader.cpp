@@ -37,7 +37,7 @@ uint32_t SheetState(const char* state) {
 }
 
 BrmResult AddSheet(WorkbookContext* c, const DXMLTokenizerItem& item) {
-  const char* id = cel_xlx_attribute(&item, "r:id");
+  const char* id = cel_xlx_relationship_id(&item);
   if (id != nullptr && std::strlen(id) > kMaxRelationshipId) return generalErrUnknownError;
   brm_stack_str_t name;
   brm_stack_init(&name);

@@ -140,7 +140,7 @@ BrmResult ReadOldSheetIds(OldPart* old, xls_array* ids) {
     if (rc != NO_ERROR) return rc;
     if (old->item.type == xmlItemEndTag && old->item.depth <= depth) return NO_ERROR;
     if (!IsOld(old, "sheet")) continue;
-    const char* id = cel_xlx_attribute(&old->item, "r:id");
+    const char* id = cel_xlx_relationship_id(&old->item);
     uint32_t sheet_id = 0;
     if (id == nullptr || std::strlen(id) >= sizeof(OldSheetId::relationship_id) ||
         cel_xlx_get_uint_attribute(&old->item, "sheetId", &sheet_id) != NO_ERROR || sheet_id > INT32_MAX) {

@@ -413,6 +413,20 @@ const char* cel_xlx_attribute(const DXMLTokenizerItem* item, const char* name) {
   return a == nullptr ? nullptr : a->value;
 }
 
+const char* cel_xlx_relationship_id(const DXMLTokenizerItem* item) {
+  if (item == nullptr) return nullptr;
+  const char* usual = cel_xlx_attribute(item, "r:id");
+  if (usual != nullptr) return usual;
+  for (uint32_t k = 0; k < item->attributeCount; ++k) {
+    const DXMLTokenizerAttribute& a = item->attributes[k];
+    if (a.nameLength > 3 && std::memcmp(a.name + a.nameLength - 3, ":id", 3) == 0 &&
+        !(a.nameLength == 6 && std::memcmp(a.name, "xml", 3) == 0)) {
+      return a.value;
+    }
+  }
+  return nullptr;
+}
+
 BrmResult cel_xlx_get_text_attribute(const DXMLTokenizerItem* item, const char* name, brm_stack_str_t* out,
                                      bool utf8) {
   if (out == nullptr) return generalErrNULLPointer;

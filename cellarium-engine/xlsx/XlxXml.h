@@ -39,6 +39,9 @@ uint16_t* cel_xlx_dup_utf16(const char* utf8);
 
 // The raw value of an attribute, or null.
 const char* cel_xlx_attribute(const DXMLTokenizerItem* item, const char* name);
+// The relationship an element names ("r:id"), under whatever prefix the producer bound to the
+// relationships namespace: the only prefixed "id" these vocabularies have. Null without one.
+const char* cel_xlx_relationship_id(const DXMLTokenizerItem* item);
 BrmResult cel_xlx_get_text_attribute(const DXMLTokenizerItem* item, const char* name, brm_stack_str_t* out,
                                      bool utf8);
 // Decimal; a value that is no number, or beyond 32 bits, gives generalErrUnknownError.

@@ -26,6 +26,7 @@
 #include "lettrino-engine/store/fkp/DLvcx.h"
 #include "lettrino-engine/store/fkp/DPapx.h"
 #include "lettrino-engine/store/lists/DLfo.h"
+#include "lettrino-engine/store/lists/ListRecords.h"
 #include "lettrino-engine/store/lists/DLst.h"
 #include "lettrino-engine/store/lists/DLvl.h"
 #include "lettrino-engine/store/shapes/DShapeMgr.h"
@@ -355,6 +356,13 @@ BrmResult DWordModel::LoadFileObjects(unsigned resumeChange, bool newFiles) {
   // Not loaded yet: the plexes of kinds 55, 90 and 89 (their classes are still to come).
   listLevels->SetSiblings(listDefinitions, listOverrides);
   if (rc == NO_ERROR) rc = listOverrides->Load(&params);
+  if (rc == wdmErrUnknown) {
+    // A damaged list-override table (its count beyond its length: its position names other bytes) is
+    // read as none, as other readers take it: the document opens, its list paragraphs without numbers.
+    fib->SetDataPos(lists::kKindLfo, 0);
+    fib->SetDataLength(lists::kKindLfo, 0);
+    rc = listOverrides->Load(&params);
+  }
   if (rc == NO_ERROR) rc = listDefinitions->Load(&params);
   if (rc == NO_ERROR) rc = listLevels->Load(&params);
   if (rc == NO_ERROR) rc = LoadFields(&params);
@@ -378,7 +386,9 @@ BrmResult DWordModel::LoadSections(DataLoadParams* params) {
 
 // The field plexes of the seven stories, in the order of their slots.
 BrmResult DWordModel::LoadFields(DataLoadParams* params) {
-  static constexpr uint32_t kFieldKinds[kStoryCount] = {16, 17, 18, 19, 48, 57, 59};
+  // The plexes in the order of the stories: main, footnotes, headers, comments, endnotes, text boxes,
+  // header text boxes.
+  static constexpr uint32_t kFieldKinds[kStoryCount] = {16, 18, 17, 19, 48, 57, 59};
   for (unsigned i = 0; i < kStoryCount; ++i) {
     objects[kSlotFirstFields + i] = fields[i] = new (std::nothrow) DFld();
     if (fields[i] == nullptr) return wdmErrMemoryError;

@@ -96,7 +96,8 @@ BrmResult DWordModel::ListInfo::CreateCharFormat(const uint8_t* grpprl, uint32_t
   // A font index the table does not hold leaves the format without a name.
   if (model->fontTable->GetFont(format->fontIndex, &font) != NO_ERROR) return NO_ERROR;
   rc = format->fontName.Copy(font.name);
-  if (rc == NO_ERROR) rc = format->fontName.Convert(VString::kEncodingWindows1252);
+  // A name with letters the Windows-1252 page lacks (an East Asian face) stays as the table holds it.
+  if (rc == NO_ERROR) format->fontName.Convert(VString::kEncodingWindows1252);
   return rc;
 }
 

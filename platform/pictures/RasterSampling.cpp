@@ -48,12 +48,14 @@ BrmResult sample_init(RasterSample* s, RasterCrop* c) {
   s->width = c->width;
   s->height = c->height;
   BrmResult result = NO_ERROR;
-  if (c->dest_width > 0 && int64_t(c->width) > 2 * int64_t(c->dest_width)) {
+  // Half of an odd size (117 to 58) is no shrink below half: it keeps the filter every halving uses, as
+  // dropping the one spare source column would shift half the picture.
+  if (c->dest_width > 0 && int64_t(c->width) > 2 * int64_t(c->dest_width) + 1) {
     s->flags |= kSampleColumns;
     s->width = 2 * c->dest_width;
     result = MakeMap(s->width, c->width, &s->x_map);
   }
-  if (result == NO_ERROR && c->dest_height > 0 && int64_t(c->height) > 2 * int64_t(c->dest_height)) {
+  if (result == NO_ERROR && c->dest_height > 0 && int64_t(c->height) > 2 * int64_t(c->dest_height) + 1) {
     s->flags |= kSampleRows;
     s->height = 2 * c->dest_height;
     result = MakeMap(s->height, c->height, &s->y_map);

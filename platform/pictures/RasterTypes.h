@@ -28,8 +28,8 @@ struct RasterCrop {
   int32_t dest_height;
 };
 
-// The source as the filters see it: a shrink to less than half size is first point-sampled to twice the
-// destination size.
+// The source as the filters see it: a shrink to less than half size (beyond the rounding of an odd size)
+// is first point-sampled to twice the destination size.
 struct RasterSample {
   int32_t width;
   int32_t height;

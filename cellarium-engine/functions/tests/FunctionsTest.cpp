@@ -182,6 +182,9 @@ TEST(LookupFunctions, TheLinearOrderedSearch) {
                     {"ROW(A1:A3)", "{i1,i2,i3}"},
                     {"COLUMN(C10)", "i3"},
                     {"COLUMN(A1:C1)", "{i1,i2,i3}"},
+                    {"ROW()", "i100"},  // the formula's own cell, Z100
+                    {"COLUMN()", "i26"},
+                    {"ROW()+COLUMN()", "126"},
                     {"ROWS(\"t\")", "i1"},
                     {"COLUMNS(\"t\")", kValue},
                     {"ROWS(A1:B4)", "i4"},

@@ -148,6 +148,36 @@ TEST(XlsSave, SavesTheFileNamedBySaveOne) {
   EXPECT_EQ(Hex(book.Save(true, nullptr)), Hex(NO_ERROR));
 }
 
+// A macro sheet's substream is copied whole, its text cells naming entries of the string table the
+// save writes anew: every entry it names is copied into the new table and its cells renumbered, so
+// python3-xlrd reads the same texts on every sheet after a save, and after a second save of the copy.
+TEST(XlsSave, TextsOfAMacroSheetKeepTheirStrings) {
+  const std::string dir = officina::test::MakeTempDir();
+  Book book;
+  ASSERT_EQ(book.Open(save_test::Fixture("macro_strings.xls")), NO_ERROR);
+  std::vector<uint8_t> first, second;
+  ASSERT_EQ(Hex(book.Save(true, &first)), Hex(NO_ERROR));
+  ASSERT_EQ(Hex(book.WriteText(0, 2, 0, "epsilon")), Hex(NO_ERROR));
+  ASSERT_EQ(Hex(book.Save(true, &second)), Hex(NO_ERROR));
+  ASSERT_TRUE(officina::test::WriteFileBytes(dir + "/first.xls", first));
+  ASSERT_TRUE(officina::test::WriteFileBytes(dir + "/second.xls", second));
+  std::string out;
+  ASSERT_EQ(officina::test::RunPython(officina::test::SourceDir() + "/cellarium-engine/save/tests/macro_strings.py",
+                                      {save_test::Fixture("macro_strings.xls"), dir + "/first.xls",
+                                       dir + "/second.xls"},
+                                      &out),
+            0)
+      << out;
+  const std::string cells =
+      "C Data 0 0 'alpha'\nC Data 0 1 1.0\nC Data 1 0 'beta'\nC Macro 0 0 'beta'\nC Macro 0 1 'alpha'\n"
+      "C Macro 1 0 'gamma'\nC Macro 2 0 'delta'\n";
+  const std::string edited =
+      "C Data 0 0 'alpha'\nC Data 0 1 1.0\nC Data 0 2 'epsilon'\nC Data 1 0 'beta'\nC Macro 0 0 'beta'\n"
+      "C Macro 0 1 'alpha'\nC Macro 1 0 'gamma'\nC Macro 2 0 'delta'\n";
+  EXPECT_EQ(out, "F " + save_test::Fixture("macro_strings.xls") + "\n" + cells + "F " + dir + "/first.xls\n" +
+                     cells + "F " + dir + "/second.xls\n" + edited);
+}
+
 // Summary information olefile does not read: its section states a size of 72 bytes and its values
 // lie beyond them, where the reader, which does not use the size, finds them.
 const std::set<std::string> kKnownSummaryDifferences = {"42726.xls"};

@@ -240,6 +240,22 @@ TEST_F(PrefixedParts, CellsAreReadAndNeverLostBySaving) {
   }
 }
 
+// A whole book as a producer writes it (make_prefixed_fixture.py: openpyxl's parts, every element under
+// the prefix "s", the relationships under "rel"): it opens with the cells openpyxl reads, and its save is
+// read by openpyxl alike, the formula with its result.
+TEST_F(PrefixedParts, ABookOfAnotherProducerOpensAndSaves) {
+  std::string path;
+  OpenCopy(xlx_test::Fixture("prefixed.xlsx"), "prefixed.xlsx", &path);
+  const std::string before = Cells(path);
+  ASSERT_NE(before, "");
+  EXPECT_EQ(FirstRow(file), "text|42|=B1*2|");
+  ASSERT_EQ(0u, xlx_test::Enter(file, 0, 3, 0, "new text"));
+  EXPECT_EQ(cel_save_file(file, signature), 0u);
+  std::string after = before;
+  after.insert(after.find("C 1 0 "), std::string("C 0 2 N 84.0\n") + kNewCell);
+  EXPECT_EQ(Cells(path), after);
+}
+
 // A root whose prefix names no spreadsheet namespace is not taken for one: the book is refused on
 // opening, not read as a workbook without sheets or styles.
 TEST_F(PrefixedParts, APrefixBoundToAnotherNamespaceIsRefused) {

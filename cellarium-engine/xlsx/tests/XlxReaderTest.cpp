@@ -58,6 +58,8 @@ TEST(XlxReader, CellsOfEveryKind) {
       {"formula with doubled quotes", "<c r=\"A1\" t=\"str\"><f>\"a\"\"b\\\"</f><v>a\"b\\</v></c>", Text("a\"b\\")},
       {"no reference", "<c><v>7</v></c>", "N 7"},
       {"empty", "<c r=\"A1\" s=\"0\"/>", ""},
+      {"shared string without an index", "<c r=\"A1\" t=\"s\"><v/></c>", ""},
+      {"shared string with an empty index", "<c r=\"A1\" t=\"s\"><v></v></c>", ""},
   };
   const Parts strings = {{"xl/sharedStrings.xml", "<sst><si><t>a</t></si><si><r><t>b</t></r><r><t> c</t></r></si></sst>"}};
   for (const Case& c : cases) {

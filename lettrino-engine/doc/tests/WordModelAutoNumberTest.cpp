@@ -729,6 +729,24 @@ TEST(WordModelListEdit, RandomTypingFormatAndListHistories) {
   }
 }
 
+// The default lists come for a document whose default face has a name beyond the Windows-1252 page
+// (61490.doc, an East Asian face): the level's font name stays as the font table holds it.
+TEST(WordModelListEdit, DefaultListsOfADocumentWithAnEastAsianDefaultFace) {
+  const std::string path = officina::test::CorpusDir() + "/document/61490.doc";
+  if (officina::test::CorpusDir().empty()) GTEST_SKIP() << "the shared corpus is absent";
+  ListEditDocument doc(path);
+  ASSERT_EQ(doc.Open(), NO_ERROR);
+  IListManager* made = nullptr;
+  ASSERT_EQ(doc.model.GetListManager(&made), NO_ERROR);
+  std::unique_ptr<IListManager> manager(made);
+  for (const ltn_list_format_type kind : {kListFormatBulleted, kListFormatNumbered, kListFormatOutline}) {
+    IListFormat* format = nullptr;
+    EXPECT_EQ(manager->GetDefaultListFormat(kind, &format), NO_ERROR) << kind;
+    ASSERT_NE(format, nullptr) << kind;
+    format->Release();
+  }
+}
+
 // The corpus documents with list definitions (the list oracle's choice, as the store's list-rule
 // suite makes it, so both share LibreOffice's cached answer).
 std::vector<std::string> CorpusListFiles() {
@@ -744,6 +762,12 @@ std::vector<std::string> CorpusListFiles() {
   }
   return files;
 }
+
+// Damaged corpus documents whose data the model's check refuses before any edit, with the code and why.
+const std::map<std::string, std::pair<BrmResult, const char*>> kDamagedBeforeEditing = {
+    {"clusterfuzz-testcase-minimized-POIHWPFFuzzer-4951943183990784.doc",
+     {0x07370309, "fuzzer-damaged character pages leave a stretch of the text in no run"}},
+};
 
 // The first list paragraph outside tables of every second corpus list file, in turn bulleted, numbered and
 // taken out of lists: every edit leaves sound data, undo gives back the document's numbers and redo
@@ -799,6 +823,12 @@ TEST(WordModelListEdit, CorpusListsReformattedUndoRedoAndSave) {
         ASSERT_EQ(manager->GetDefaultListFormat(static_cast<ltn_list_format_type>(kind), &format), NO_ERROR);
       ASSERT_EQ(doc.model.SetSelection(kDomainMain, 1, &range, static_cast<SelectionSourceType>(1), kNoLimit, kNoLimit),
                 NO_ERROR);
+      const auto damaged = kDamagedBeforeEditing.find(files[f].substr(files[f].find_last_of('/') + 1));
+      if (damaged != kDamagedBeforeEditing.end()) {
+        EXPECT_EQ(doc.model.VerifyData(), damaged->second.first) << damaged->second.second;
+        if (format != nullptr) format->Release();
+        continue;
+      }
       const BrmResult rc = doc.model.SetAutoNumberFormat(format, manager.get(), false);
       if (format != nullptr) format->Release();
       ASSERT_EQ(rc, NO_ERROR);

@@ -1,5 +1,6 @@
 #include "lettrino-engine/store/sprm/GrpprlEdit.h"
 
+#include <bitset>
 #include <cstring>
 
 #include "lettrino-engine/store/sprm/GrpprlBuffer.h"
@@ -51,15 +52,23 @@ bool InList(unsigned opcode, const uint16_t* list, unsigned count) {
   return false;
 }
 
-bool InGrpprl(unsigned opcode, const uint8_t* grpprl, unsigned length) {
-  SprmWalker walker(grpprl, length);
-  SprmAt at;
-  while (walker.Next(&at))
-    if (at.opcode == opcode) return true;
-  // A last sprm that runs past the end still names its opcode.
-  const DByteView view(grpprl, length);
-  return walker.Result() != NO_ERROR && view.U16(size_t(walker.Position())) == opcode;
-}
+// The opcodes a grpprl holds, gathered in one walk, so that a merge asks of each base sprm in constant
+// time: a merge stays linear in the lengths of both lists.
+class MergedOpcodes {
+ public:
+  MergedOpcodes(const uint8_t* grpprl, unsigned length) {
+    SprmWalker walker(grpprl, length);
+    SprmAt at;
+    while (walker.Next(&at)) bits_.set(at.opcode & 0xFFFF);
+    // A last sprm that runs past the end still names its opcode.
+    const DByteView view(grpprl, length);
+    if (walker.Result() != NO_ERROR) bits_.set(view.U16(size_t(walker.Position())));
+  }
+  bool Has(unsigned opcode) const { return opcode <= 0xFFFF && bits_.test(opcode); }
+
+ private:
+  std::bitset<0x10000> bits_;
+};
 
 bool Overlap(const uint8_t* a, unsigned aLength, const uint8_t* b, unsigned bLength) {
   return aLength != 0 && bLength != 0 && a < b + bLength && b < a + aLength;
@@ -73,6 +82,7 @@ BrmResult MergeGrpprl(const uint8_t* base, unsigned baseLength, const uint8_t* a
       (add == nullptr && addLength != 0) || (removeList == nullptr && removeCount != 0))
     return generalErrNULLPointer;
   if (Overlap(add, addLength, out, outCapacity)) return generalErrInvalidParameter;
+  const MergedOpcodes added(add, addLength);
   // A dry run first: how long the result is and whether a data-stream reference stays.
   unsigned kept = 0;
   bool hugeKept = false;
@@ -80,7 +90,7 @@ BrmResult MergeGrpprl(const uint8_t* base, unsigned baseLength, const uint8_t* a
     SprmWalker walker(base, baseLength);
     SprmAt at;
     while (walker.Next(&at)) {
-      if (InList(at.opcode, removeList, removeCount) || InGrpprl(at.opcode, add, addLength)) continue;
+      if (InList(at.opcode, removeList, removeCount) || added.Has(at.opcode)) continue;
       kept += at.End() - at.position;
       if (at.opcode == sprmPHugePapx) hugeKept = true;
     }
@@ -91,7 +101,7 @@ BrmResult MergeGrpprl(const uint8_t* base, unsigned baseLength, const uint8_t* a
   SprmWalker walker(base, baseLength);
   SprmAt at;
   while (walker.Next(&at)) {
-    if (InList(at.opcode, removeList, removeCount) || InGrpprl(at.opcode, add, addLength)) continue;
+    if (InList(at.opcode, removeList, removeCount) || added.Has(at.opcode)) continue;
     const unsigned size = at.End() - at.position;
     std::memmove(out + written, base + at.position, size);
     written += size;

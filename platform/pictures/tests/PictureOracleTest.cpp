@@ -140,6 +140,23 @@ TEST_F(PictureOracle, CmykJpegComponentsComeAsTheyAreStored) {
   EXPECT_EQ(largest, 0);
 }
 
+// A picture of odd width and height at half size (117 x 169 to 58 x 84) is shrunk with the same filter
+// as one of even size: within the corpus's bound for halves, and exact at its own size.
+TEST_F(PictureOracle, AnOddSizedPictureAtHalfSizeKeepsTheHalvingFilter) {
+  const std::string file = FixturePath("png_odd_opaque.png");
+  const std::vector<MagickJob> jobs = {{file}, {file, 58, 84, false}};
+  std::vector<std::vector<uint8_t>> expected;
+  ASSERT_TRUE(MagickDecode(jobs, &expected));
+  const std::vector<uint8_t> bytes = ReadBytes(file);
+  TestCanvas own(117, 169);
+  ASSERT_EQ(Draw(RenderPNGGraphic, bytes, &own, DRect{0, 0, 117, 169}), NO_ERROR);
+  EXPECT_EQ(Compare(own.Rgb(), expected[0]).largest, 0);
+  TestCanvas half(58, 84);
+  ASSERT_EQ(Draw(RenderPNGGraphic, bytes, &half, DRect{0, 0, 58, 84}), NO_ERROR);
+  const Difference d = Compare(half.Rgb(), expected[1]);
+  EXPECT_LE(d.rmse, 8.0) << "largest " << d.largest;
+}
+
 // The corpus pictures: at their own size, PNG exactly (within one level where alpha is partial) and
 // JPEG exactly, since both decoders run libjpeg's fast integer DCT; scaled, within an RMSE that the
 // filters' differences stay under but a turned, shifted or discoloured picture does not.

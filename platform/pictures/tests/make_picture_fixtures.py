@@ -132,6 +132,20 @@ def write_with_magick(convert, out, work):
     run(base, "-interlace", "JPEG", "-quality", "90", f"{out}/jpeg_progressive.jpg")
 
 
+def write_odd_opaque(convert, out, work):
+    """An opaque RGBA picture of odd width and height (117 x 169) with fine stripes and smooth ramps, for
+    the shrink to half size."""
+    w, h = 117, 169
+    pam = f"{work}/odd.pam"
+    with open(pam, "wb") as f:
+        f.write(b"P7\nWIDTH %d\nHEIGHT %d\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n" % (w, h))
+        for y in range(h):
+            for x in range(w):
+                stripe = 255 if (x // 3 + y // 5) % 2 else 0
+                f.write(bytes([stripe, (x * 2) % 256, (y * 3) % 256, 255]))
+    subprocess.run([convert, pam, "-strip", f"PNG32:{out}/png_odd_opaque.png"], check=True)
+
+
 def write_derived(out):
     with open(f"{out}/bmp24.bmp", "rb") as f:
         data = f.read()
@@ -155,6 +169,7 @@ def main():
     convert = image_compare.imagemagick_convert()
     with tempfile.TemporaryDirectory() as work:
         write_with_magick(convert, out, work)
+        write_odd_opaque(convert, out, work)
     write_bmps(out)
     write_derived(out)
 
