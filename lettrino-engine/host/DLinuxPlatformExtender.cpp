@@ -9,7 +9,8 @@
 #include <new>
 
 #include "lettrino-engine/host/DAppState.h"
-#include "lettrino-engine/host/WorkingFolder.h"
+#include "package/workfile/WorkingFolder.h"
+#include "package/host/OverflowCodes.h"
 #include "package/host/PrivateFolder.h"
 #include "package/messages/DListenerManager.h"
 #include "package/zip/VZlibStream.h"
@@ -21,16 +22,6 @@
 namespace lettrino {
 
 namespace {
-
-// The codes that mean memory ran out.
-constexpr BrmResult kHeapOverflowCodes[] = {
-    generalErrMemoryError,     vfileErrMemoryError,     oleErrMemoryAllocationErr,  wdmErrMemoryError,
-    vstringErrMemoryError,     wpViewErrMemoryError,    wpActionErrMemoryError,     graphicsErrMemoryError,
-    toolbarErrMemoryError,     timerErrMemoryError,     wpResourcesErrMemoryError,  wpPlatformExtenderErrMemoryError,
-};
-
-// Bytes below which a file that cannot be made means the storage is full.
-constexpr uint32_t kLowStorageBytes = 1000;
 
 constexpr BrmResult kRenameFailed = 0xFFFFFFFF;
 
@@ -225,18 +216,12 @@ BrmResult DLinuxPlatformExtender::GetFreeDiskSpace(VFile*, uint32_t* bytes) {
   return NO_ERROR;
 }
 
-bool DLinuxPlatformExtender::IsHeapOverflowError(BrmResult code) {
-  for (BrmResult heap : kHeapOverflowCodes) {
-    if (heap == code) return true;
-  }
-  return false;
-}
+bool DLinuxPlatformExtender::IsHeapOverflowError(BrmResult code) { return IsHeapOverflowCode(code); }
 
 bool DLinuxPlatformExtender::IsDiskOverflowError(BrmResult code) {
-  if (code == wdmErrLowStorage || code == vfileErrOutOfStorageSpace) return true;
-  if (code != vfileErrCantCreateFile) return false;
   uint32_t free = 0;
-  return GetFreeDiskSpace(nullptr, &free) == NO_ERROR && free < kLowStorageBytes;
+  if (GetFreeDiskSpace(nullptr, &free) != NO_ERROR) free = kReportedFreeBytes;
+  return IsDiskOverflowCode(code, free);
 }
 
 void DLinuxPlatformExtender::ProfileStart() {}

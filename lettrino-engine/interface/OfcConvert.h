@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "lettrino-engine/interface/OfcTypes.h"
+#include "package/interface/OfcTypes.h"
 #include "platform/core/RGBValue.h"
 #include "platform/core/Rect.h"
 

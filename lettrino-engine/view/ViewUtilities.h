@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "lettrino-engine/interface/OfcTypes.h"
+#include "package/interface/OfcTypes.h"
 #include "lettrino-engine/model/IDataProvider.h"
 #include "lettrino-engine/store/DomainType.h"
 #include "platform/core/ResultCodes.h"

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "package/host/IPlatformExtender.h"
+#include "package/host/IPlatformModelExtender.h"
 #include "package/zip/EntryDataStream.h"
 #include "package/zip/VZlibStream.h"
 #include "platform/core/VFile.h"
@@ -83,7 +83,7 @@ BrmResult OpenWindow(VFile* package, unsigned start, unsigned end, const unz_fil
 
 }  // namespace entry_window
 
-BrmResult OpenFileWindow(VFile* file, unsigned start, unsigned end, IPlatformExtender* extender,
+BrmResult OpenFileWindow(VFile* file, unsigned start, unsigned end, IPlatformModelExtender* extender,
                          IBrmStream** stream) {
   if (stream == nullptr) return generalErrInvalidParameter;
   *stream = nullptr;
@@ -102,7 +102,7 @@ BrmResult OpenFileWindow(VFile* file, unsigned start, unsigned end, IPlatformExt
   return result;
 }
 
-BrmResult OpenPackageEntryWindow(VFile* package, const char* entryName, IPlatformExtender* extender,
+BrmResult OpenPackageEntryWindow(VFile* package, const char* entryName, IPlatformModelExtender* extender,
                                  IBrmStream** stream, uint32_t* dataOffset) {
   if (stream == nullptr) return generalErrInvalidParameter;
   *stream = nullptr;

@@ -11,7 +11,7 @@ using lettrino::DAppState;
 bool g_allow = true;
 bool AllowFromGlobal() { return g_allow; }
 
-class CountingBlocker : public lettrino::IBackgroundDrawBlocker {
+class CountingBlocker : public IBackgroundDrawBlocker {
  public:
   bool IsBackgroundDrawingEnabled() override {
     ++asked;
@@ -37,7 +37,7 @@ TEST(AppState, BlockersAreAskedInOrderUntilOneRefuses) {
   EXPECT_EQ(NO_ERROR, state.RegisterBackgroundDrawBlocker(&first));
   EXPECT_EQ(NO_ERROR, state.RegisterBackgroundDrawBlocker(&AllowFromGlobal));
   EXPECT_EQ(NO_ERROR, state.RegisterBackgroundDrawBlocker(&last));
-  EXPECT_EQ(NO_ERROR, state.RegisterBackgroundDrawBlocker(static_cast<lettrino::IBackgroundDrawBlocker*>(nullptr)));
+  EXPECT_EQ(NO_ERROR, state.RegisterBackgroundDrawBlocker(static_cast<IBackgroundDrawBlocker*>(nullptr)));
   EXPECT_EQ(NO_ERROR, state.RegisterBackgroundDrawBlocker(static_cast<DAppState::DrawBlockerFunction>(nullptr)));
 
   struct BlockCase {

@@ -11,7 +11,7 @@
 
 #include "lettrino-engine/host/DAppState.h"
 #include "lettrino-engine/host/DLinuxResourceManager.h"
-#include "lettrino-engine/host/WorkingFolder.h"
+#include "package/workfile/WorkingFolder.h"
 #include "package/zip/VZlibStream.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VFileStream.h"
@@ -187,14 +187,14 @@ TEST(PlatformExtender, InitWorkingFileArguments) {
 
 TEST(PlatformExtender, CreateDirectoryAndFileExists) {
   const std::string base = MakeTempDir();
-  EXPECT_EQ(NO_ERROR, lettrino::CreateDirectory(base.c_str(), false)) << "an existing folder";
-  EXPECT_EQ(NO_ERROR, lettrino::CreateDirectory((base + "/x/y/z").c_str(), true));
-  EXPECT_TRUE(lettrino::FileExists((base + "/x/y/z").c_str()));
-  EXPECT_EQ(linuxUtilsErrDirCreateError, lettrino::CreateDirectory((base + "/p/q").c_str(), false));
-  EXPECT_FALSE(lettrino::FileExists((base + "/p").c_str()));
+  EXPECT_EQ(NO_ERROR, ::CreateDirectory(base.c_str(), false)) << "an existing folder";
+  EXPECT_EQ(NO_ERROR, ::CreateDirectory((base + "/x/y/z").c_str(), true));
+  EXPECT_TRUE(::FileExists((base + "/x/y/z").c_str()));
+  EXPECT_EQ(linuxUtilsErrDirCreateError, ::CreateDirectory((base + "/p/q").c_str(), false));
+  EXPECT_FALSE(::FileExists((base + "/p").c_str()));
   ASSERT_TRUE(officina::test::WriteFileBytes(base + "/f", {}));
-  EXPECT_FALSE(lettrino::FileExists((base + "/f/inside").c_str())) << "not a folder";
-  EXPECT_EQ(linuxUtilsErrDirCreateError, lettrino::CreateDirectory("", true));
+  EXPECT_FALSE(::FileExists((base + "/f/inside").c_str())) << "not a folder";
+  EXPECT_EQ(linuxUtilsErrDirCreateError, ::CreateDirectory("", true));
 }
 
 TEST(PlatformExtender, WorkingFileInUse) {
@@ -263,7 +263,7 @@ TEST(PlatformExtender, CleanWorkingDirectoryRemovesOnlyStaleWorkingFiles) {
   EXPECT_STREQ(cwd, after) << "the process's folder is never changed";
   for (const AgeCase& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(c.kept, lettrino::FileExists((s.Working() + "/" + c.name).c_str()));
+    EXPECT_EQ(c.kept, ::FileExists((s.Working() + "/" + c.name).c_str()));
   }
 }
 
@@ -276,12 +276,12 @@ TEST(PlatformExtender, AnEntryExactlyFourteenDaysOldStays) {
     const struct timespec times[2] = {{modified, 0}, {modified, 0}};
     ASSERT_EQ(0, ::utimensat(AT_FDCWD, path.c_str(), times, 0));
   }
-  lettrino::RemoveStaleWorkingFiles(folder.c_str(), modified + lettrino::kStaleWorkingFileSeconds);
-  EXPECT_TRUE(lettrino::FileExists((folder + "/a.brm").c_str()));
-  lettrino::RemoveStaleWorkingFiles(folder.c_str(), modified + lettrino::kStaleWorkingFileSeconds + 1);
-  EXPECT_FALSE(lettrino::FileExists((folder + "/a.brm").c_str()));
-  EXPECT_FALSE(lettrino::FileExists((folder + "/b.doc").c_str()));
-  lettrino::RemoveStaleWorkingFiles(nullptr, modified);
+  ::RemoveStaleWorkingFiles(folder.c_str(), modified + ::kStaleWorkingFileSeconds);
+  EXPECT_TRUE(::FileExists((folder + "/a.brm").c_str()));
+  ::RemoveStaleWorkingFiles(folder.c_str(), modified + ::kStaleWorkingFileSeconds + 1);
+  EXPECT_FALSE(::FileExists((folder + "/a.brm").c_str()));
+  EXPECT_FALSE(::FileExists((folder + "/b.doc").c_str()));
+  ::RemoveStaleWorkingFiles(nullptr, modified);
 }
 
 TEST(PlatformExtender, CleanWorkingDirectoryLeavesALinkedFolderAlone) {
@@ -292,11 +292,11 @@ TEST(PlatformExtender, CleanWorkingDirectoryLeavesALinkedFolderAlone) {
   SetAge(elsewhere + "/old.brm", 30 * kDay);
   ASSERT_EQ(0, ::symlink(elsewhere.c_str(), s.Working().c_str()));
   s.extender.CleanWorkingDirectory();
-  EXPECT_TRUE(lettrino::FileExists((elsewhere + "/old.brm").c_str()));
+  EXPECT_TRUE(::FileExists((elsewhere + "/old.brm").c_str()));
   // No working folder at all: nothing happens.
   ScratchExtender empty;
   empty.extender.CleanWorkingDirectory();
-  EXPECT_FALSE(lettrino::FileExists(empty.Working().c_str()));
+  EXPECT_FALSE(::FileExists(empty.Working().c_str()));
 }
 
 TEST(PlatformExtender, SpaceAndErrorClasses) {

@@ -1,6 +1,6 @@
 /* Rectangles and colours as the document engines' C interfaces pass them. */
-#ifndef LETTRINO_ENGINE_INTERFACE_OFCTYPES_H
-#define LETTRINO_ENGINE_INTERFACE_OFCTYPES_H
+#ifndef PACKAGE_INTERFACE_OFCTYPES_H
+#define PACKAGE_INTERFACE_OFCTYPES_H
 
 #include <stdint.h>
 

@@ -1,11 +1,9 @@
-// The file-system steps behind the engine's working folder.
+// The file-system steps behind an engine's working folder.
 #pragma once
 
 #include <ctime>
 
 #include "platform/core/ResultCodes.h"
-
-namespace lettrino {
 
 // Working files untouched for longer than this are stale (an entry exactly this old stays).
 constexpr time_t kStaleWorkingFileSeconds = 14 * 24 * 60 * 60;
@@ -18,9 +16,8 @@ bool FileExists(const char* path);
 // already is fine. Any other failure gives 0x07372501.
 BrmResult CreateDirectory(const char* path, bool withParents);
 
-// Removes the entries of the folder named "*.brm" or "*.doc" (exactly) modified more than 14 days
-// before now. The folder is worked through its own descriptor: a link in its place, or a folder of
-// someone else, is left alone. Reports nothing.
+// Removes the regular files of the folder whose extension is "brm" or "doc" (exactly) modified more
+// than 14 days before now. The folder is worked through its own descriptor (no change of the
+// process's current folder): a link in its place, or a folder of someone else, is left alone, and so
+// are links and folders in it. Reports nothing.
 void RemoveStaleWorkingFiles(const char* folder, time_t now);
-
-}  // namespace lettrino

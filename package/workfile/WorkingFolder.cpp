@@ -1,4 +1,4 @@
-#include "lettrino-engine/host/WorkingFolder.h"
+#include "package/workfile/WorkingFolder.h"
 
 #include <dirent.h>
 #include <errno.h>
@@ -9,13 +9,14 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace lettrino {
+#include "package/workfile/SplitPath.h"
 
 namespace {
 
 bool IsWorkingFileName(const char* name) {
-  const char* dot = std::strrchr(name, '.');
-  return dot != nullptr && (std::strcmp(dot + 1, "brm") == 0 || std::strcmp(dot + 1, "doc") == 0);
+  char extension[8] = {};
+  if (SplitPath(name, PathPart{}, PathPart{}, PathPart{extension, sizeof extension}) != NO_ERROR) return false;
+  return std::strcmp(extension, "brm") == 0 || std::strcmp(extension, "doc") == 0;
 }
 
 }  // namespace
@@ -59,10 +60,8 @@ void RemoveStaleWorkingFiles(const char* folder, time_t now) {
   while (const struct dirent* entry = ::readdir(entries)) {
     if (!IsWorkingFileName(entry->d_name)) continue;
     struct stat file;
-    if (::fstatat(descriptor, entry->d_name, &file, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (::fstatat(descriptor, entry->d_name, &file, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(file.st_mode)) continue;
     if (now - file.st_mtime > kStaleWorkingFileSeconds) ::unlinkat(descriptor, entry->d_name, 0);
   }
   ::closedir(entries);
 }
-
-}  // namespace lettrino
