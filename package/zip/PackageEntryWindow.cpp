@@ -57,7 +57,7 @@ bool ReadableInPlace(const unz_file_info& info) {
 
 // The stream of the entry's bytes [start, end): the window itself when stored, inflated when deflated.
 BrmResult OpenWindow(VFile* package, unsigned start, unsigned end, const unz_file_info& info,
-                     IPlatformExtender* extender, IBrmStream** stream, uint32_t* dataOffset) {
+                     IPlatformModelExtender* extender, IBrmStream** stream, uint32_t* dataOffset) {
   // A stored entry's two sizes are the same number: sizes that disagree are damage.
   if (info.compression_method == kStored && info.compressed_size != info.uncompressed_size) return zipErrBadZipFile;
   IBrmStream* data = nullptr;
@@ -115,7 +115,7 @@ BrmResult OpenPackageEntryWindow(VFile* package, const char* entryName, IPlatfor
   return entry_window::OpenWindow(package, start, end, info, extender, stream, dataOffset);
 }
 
-BrmResult OpenZipEntryWindow(unzFile zip, VFile* package, const char* entryName, IPlatformExtender* extender,
+BrmResult OpenZipEntryWindow(unzFile zip, VFile* package, const char* entryName, IPlatformModelExtender* extender,
                              IBrmStream** stream, uint32_t* dataOffset) {
   if (stream == nullptr) return generalErrInvalidParameter;
   *stream = nullptr;

@@ -37,7 +37,7 @@ BrmResult OpenPackageEntryWindow(VFile* package, const char* entryName, IPlatfor
 // a missing entry gives zipErrEndOfListOfFile (other lookup failures translated), data that does not lie
 // wholly inside the file or a stored entry whose sizes differ zipErrBadZipFile, an encrypted entry or
 // another compression method generalErrNotImplemented.
-BrmResult OpenZipEntryWindow(unzFile zip, VFile* package, const char* entryName, IPlatformExtender* extender,
+BrmResult OpenZipEntryWindow(unzFile zip, VFile* package, const char* entryName, IPlatformModelExtender* extender,
                              IBrmStream** stream, uint32_t* dataOffset);
 
 }  // namespace BrmZip

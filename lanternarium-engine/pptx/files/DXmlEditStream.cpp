@@ -3,21 +3,21 @@
 #include <new>
 
 #include "lanternarium-engine/pptx/files/PptxFileCodes.h"
-#include "package/host/IPlatformExtender.h"
+#include "package/host/IPlatformModelExtender.h"
 #include "package/workfile/WorkingFile.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VFileStream.h"
 
 namespace lanternarium {
 
-BrmResult DXmlEditStream::Init(IPlatformExtender* extender, const char* prefix, const char* name) {
+BrmResult DXmlEditStream::Init(IPlatformModelExtender* extender, const char* prefix, const char* name) {
   if (extender == nullptr || name == nullptr) return generalErrNULLPointer;
   VFile file;
   const BrmResult result = CreateWorkingFile(extender, &file, name, prefix);
   return result != NO_ERROR ? result : Bind(&file);
 }
 
-BrmResult DXmlEditStream::InitExisting(IPlatformExtender* extender, const char* fullName) {
+BrmResult DXmlEditStream::InitExisting(IPlatformModelExtender* extender, const char* fullName) {
   if (extender == nullptr || fullName == nullptr) return generalErrNULLPointer;
   VFile file;
   const BrmResult result = extender->InitWorkingFile(&file, fullName);
@@ -75,7 +75,7 @@ BrmResult DXmlEditStream::Copy(IBrmStream* source) {
   return result;
 }
 
-BrmResult DXmlEditStream::Close(IPlatformExtender* extender, bool deleteFile) {
+BrmResult DXmlEditStream::Close(IPlatformModelExtender* extender, bool deleteFile) {
   if (fileStream == nullptr) return kPptxErrStreamClosed;
   VFile file;
   BrmResult result = fileStream->GetVFileCopy(&file);

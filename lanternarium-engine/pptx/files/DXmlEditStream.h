@@ -11,9 +11,9 @@ namespace lanternarium {
 class DXmlEditStream final : public DXmlStream {
  public:
   // A new, empty working file named prefix + name (created 0600 in the private working folder).
-  BrmResult Init(IPlatformExtender* extender, const char* prefix, const char* name);
+  BrmResult Init(IPlatformModelExtender* extender, const char* prefix, const char* name);
   // The existing working file of that full name, neither created nor emptied.
-  BrmResult InitExisting(IPlatformExtender* extender, const char* fullName);
+  BrmResult InitExisting(IPlatformModelExtender* extender, const char* fullName);
 
   BrmResult Write(unsigned n, const void* data, unsigned* count) override;
   BrmResult SetSize(unsigned size) override;
@@ -25,9 +25,9 @@ class DXmlEditStream final : public DXmlStream {
   BrmResult Copy(IBrmStream* source) override;
 
   // Does nothing: the working file does not depend on the package.
-  BrmResult UpdateSource(IPlatformExtender*, BrmZip::unzFile, VFile*, const char*) override { return NO_ERROR; }
+  BrmResult UpdateSource(IPlatformModelExtender*, BrmZip::unzFile, VFile*, const char*) override { return NO_ERROR; }
   // Lets the inner stream go and closes the working file (CloseWorkingFile: deleted when asked).
-  BrmResult Close(IPlatformExtender* extender, bool deleteFile) override;
+  BrmResult Close(IPlatformModelExtender* extender, bool deleteFile) override;
   void SetIsEdited(bool value) override { edited = value; }
   bool GetIsEdited() const override { return edited; }
   StreamType GetStreamType() const override { return kEditStream; }

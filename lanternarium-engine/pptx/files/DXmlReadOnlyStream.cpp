@@ -4,7 +4,7 @@
 
 namespace lanternarium {
 
-BrmResult DXmlReadOnlyStream::Init(IPlatformExtender* extender, BrmZip::unzFile zip, VFile* package,
+BrmResult DXmlReadOnlyStream::Init(IPlatformModelExtender* extender, BrmZip::unzFile zip, VFile* package,
                                    const char* partName) {
   ReleaseInner();
   IBrmStream* window = nullptr;
@@ -15,14 +15,14 @@ BrmResult DXmlReadOnlyStream::Init(IPlatformExtender* extender, BrmZip::unzFile 
 
 BrmResult DXmlReadOnlyStream::Copy(IBrmStream*) { return generalErrNotImplemented; }
 
-BrmResult DXmlReadOnlyStream::UpdateSource(IPlatformExtender* extender, BrmZip::unzFile zip, VFile* package,
+BrmResult DXmlReadOnlyStream::UpdateSource(IPlatformModelExtender* extender, BrmZip::unzFile zip, VFile* package,
                                            const char* partName) {
   const BrmResult closed = Close(extender, false);
   if (zip == nullptr || package == nullptr) return closed;
   return Init(extender, zip, package, partName);
 }
 
-BrmResult DXmlReadOnlyStream::Close(IPlatformExtender*, bool) {
+BrmResult DXmlReadOnlyStream::Close(IPlatformModelExtender*, bool) {
   ReleaseInner();
   return NO_ERROR;
 }

@@ -10,14 +10,14 @@ class DXmlReadOnlyStream final : public DXmlStream {
  public:
   // Finds the part through the package's open reader (its name index) and opens the window over it; a
   // missing part gives zipErrEndOfListOfFile, one that cannot be read in place the window's refusal.
-  BrmResult Init(IPlatformExtender* extender, BrmZip::unzFile zip, VFile* package, const char* partName);
+  BrmResult Init(IPlatformModelExtender* extender, BrmZip::unzFile zip, VFile* package, const char* partName);
 
   // Not a writable stream: generalErrNotImplemented.
   BrmResult Copy(IBrmStream* source) override;
   // Closes the stream; with both zip and package given opens it again over them.
-  BrmResult UpdateSource(IPlatformExtender* extender, BrmZip::unzFile zip, VFile* package,
+  BrmResult UpdateSource(IPlatformModelExtender* extender, BrmZip::unzFile zip, VFile* package,
                          const char* partName) override;
-  BrmResult Close(IPlatformExtender* extender, bool deleteFile) override;
+  BrmResult Close(IPlatformModelExtender* extender, bool deleteFile) override;
   void SetIsEdited(bool) override {}
   bool GetIsEdited() const override { return false; }
   StreamType GetStreamType() const override { return kReadOnlyStream; }

@@ -10,7 +10,7 @@
 #include "platform/core/IBrmShiftStream.h"
 #include "platform/core/RefCount.h"
 
-class IPlatformExtender;
+class IPlatformModelExtender;
 class VFile;
 
 namespace lanternarium {
@@ -38,10 +38,10 @@ class DXmlStream : public IBrmShiftStream {
   BrmResult Delete(unsigned n) override;
 
   // Re-binds the stream to the package reopened as zip over package (nulls: the package is closed).
-  virtual BrmResult UpdateSource(IPlatformExtender* extender, BrmZip::unzFile zip, VFile* package,
+  virtual BrmResult UpdateSource(IPlatformModelExtender* extender, BrmZip::unzFile zip, VFile* package,
                                  const char* partName) = 0;
   // Lets the inner stream go; an edit stream closes its working file, deleting it when asked.
-  virtual BrmResult Close(IPlatformExtender* extender, bool deleteFile) = 0;
+  virtual BrmResult Close(IPlatformModelExtender* extender, bool deleteFile) = 0;
   virtual void SetIsEdited(bool edited) = 0;
   virtual bool GetIsEdited() const = 0;
   virtual StreamType GetStreamType() const = 0;

@@ -9,4 +9,7 @@ namespace lanternarium {
 constexpr uint32_t kPptxFormatPackage = 1;
 constexpr uint32_t kPptxFormatEncrypted = 2;
 
+// The I/O buffer a package file is given before the zip reader is bound to it.
+constexpr unsigned kPptxPackageBufferSize = 4096;
+
 }  // namespace lanternarium

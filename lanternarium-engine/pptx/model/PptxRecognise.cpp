@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "lanternarium-engine/pptx/files/ZipInfo.h"
+#include "lanternarium-engine/pptx/model/DXmlPowerPointFile.h"
 #include "lanternarium-engine/pptx/model/PptxFileFormat.h"
 #include "package/crypto/DXMLEncryption.h"
 #include "package/xml/DXMLTokenizer.h"
@@ -22,7 +23,6 @@ constexpr const char* kPresentationTypes[] = {
     "application/vnd.ms-powerpoint.presentation.macroEnabled.main+xml",
     "application/vnd.openxmlformats-officedocument.presentationml.slideshow.main+xml",
 };
-constexpr unsigned kPackageBufferSize = 4096;
 constexpr char kZipSignature[] = "PK\x03\x04";
 
 bool Same(const char* text, uint32_t length, const char* wanted) {
@@ -157,7 +157,7 @@ BrmResult RecognizePowerPoint2007File(VFile* file, uint32_t* format) {
   BrmZip::unzFile zip = BrmZip::unzOpen2("vfile:", &table);
   BrmResult result = ssdmErrFileNotRecognized;
   if (zip != nullptr) {
-    result = file->SetBufferSize(kPackageBufferSize);
+    result = file->SetBufferSize(kPptxPackageBufferSize);
     if (result == NO_ERROR) result = TranslateMiniZipErrToCoreErr(BrmZip::unzEnableOptimizedFileLookup(zip));
     if (result == NO_ERROR) result = RecognizePowerPointXMLAsZipFile(zip, nullptr);
     BrmZip::unzClose(zip);
@@ -178,6 +178,10 @@ BrmResult RecognizePowerPoint2007File(VFile* file, uint32_t* format) {
   if (!encrypted) return ssdmErrFileNotRecognized;
   *format = kPptxFormatEncrypted;
   return NO_ERROR;
+}
+
+BrmResult DXmlPowerPointFile::RecognizePowerPoint2007File(VFile* file, uint32_t* format) {
+  return lanternarium::RecognizePowerPoint2007File(file, format);
 }
 
 }  // namespace lanternarium

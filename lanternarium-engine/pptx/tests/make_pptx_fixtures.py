@@ -142,6 +142,7 @@ def packages():
     yield "no-content-types.pptx", zip_bytes(without(plain, "[Content_Types].xml"))
     yield "cut-rels.pptx", zip_bytes(replaced(plain, "_rels/.rels", relationships([office_document()])[:120]))
     yield "no-slide-rels.pptx", zip_bytes(without(plain, "ppt/slides/_rels/slide1.xml.rels"))
+    yield "no-presentation-rels.pptx", zip_bytes(without(plain, "ppt/_rels/presentation.xml.rels"))
     yield "bad-crc-rels.pptx", damaged_crc(zip_bytes(plain, all_stored=True), "_rels/.rels")
     yield "bad-deflate-rels.pptx", damaged_crc(zip_bytes(plain), "_rels/.rels")
     whole = zip_bytes(plain)

@@ -1,0 +1,266 @@
+// The working-file manager: parts read in place or checked out into working copies named by their
+// number, given back and handed out again, new parts and copies of parts, change files, and a folder
+// left empty by Close.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "lanternarium-engine/pptx/files/DXmlTempFileManager.h"
+#include "lanternarium-engine/pptx/files/IPartNumberSource.h"
+#include "lanternarium-engine/pptx/files/PptxFileCodes.h"
+#include "lanternarium-engine/pptx/tests/PptxFixtures.h"
+#include "lanternarium-engine/pptx/tests/PptxPackageZip.h"
+#include "package/tests/FakeExtender.h"
+#include "platform/core/ZipErrors.h"
+
+namespace {
+
+using lanternarium::DXmlStream;
+using lanternarium::DXmlTempFileManager;
+using lanternarium::pptx_test::Fixture;
+using lanternarium::pptx_test::OpenedPackage;
+
+// Numbers from 200 on, or the scripted ones first; the change files recorded.
+class Numbers final : public lanternarium::IPartNumberSource {
+ public:
+  BrmResult GetNextTempFileID(uint32_t* id) override {
+    if (!scripted.empty()) {
+      *id = scripted.front();
+      scripted.pop_front();
+    } else {
+      *id = next++;
+    }
+    return NO_ERROR;
+  }
+  BrmResult AddRecoverableFile(uint32_t id) override {
+    recoverable.push_back(id);
+    return NO_ERROR;
+  }
+  std::deque<uint32_t> scripted;
+  uint32_t next = 200;
+  std::vector<uint32_t> recoverable;
+};
+
+std::string StreamBytes(IBrmStream* stream) {
+  EXPECT_EQ(stream->Seek(0, IBrmStream::kFromStart), NO_ERROR);
+  std::string out;
+  char buffer[500];
+  for (;;) {
+    unsigned got = 0;
+    const BrmResult result = stream->Read(sizeof buffer, buffer, &got);
+    out.append(buffer, got);
+    if ((result != NO_ERROR && result != vfileErrEOF) || got == 0) break;
+  }
+  return out;
+}
+
+std::string TakePath(char* path) {
+  std::string text = path != nullptr ? path : "(none)";
+  std::free(path);
+  return text;
+}
+
+struct Manager {
+  officina::test::FakeExtender extender;
+  OpenedPackage package{Fixture("plain.pptx")};
+  Numbers numbers;
+  DXmlTempFileManager files;
+  Manager() { EXPECT_EQ(files.Init(&extender, &package.file, package.zip, &numbers, "42"), NO_ERROR); }
+  std::vector<std::string> Folder() { return officina::test::FilesIn(extender.folder); }
+  // The part's bytes in the package, through a read-only checkout given back at once.
+  std::string PackageBytes(const char* path) {
+    DXmlTempFileManager other;
+    Numbers otherNumbers;
+    EXPECT_EQ(other.Init(&extender, &package.file, package.zip, &otherNumbers, "7"), NO_ERROR);
+    DXmlStream* stream = nullptr;
+    EXPECT_EQ(other.GetTempFile(path, 0, &stream), NO_ERROR) << path;
+    std::string bytes = stream != nullptr ? StreamBytes(stream) : std::string();
+    EXPECT_EQ(other.Close(false, false), NO_ERROR);
+    return bytes;
+  }
+};
+
+}  // namespace
+
+TEST(WorkingFileManager, PartsAreReadInPlaceOrCheckedOutIntoNumberedWorkingCopies) {
+  ASSERT_FALSE(lanternarium::pptx_test::FixtureFolder().empty());
+  Manager m;
+  const std::string slide = m.PackageBytes("ppt/slides/slide1.xml");
+  ASSERT_NE(slide.find("Caf"), std::string::npos);
+  EXPECT_EQ(m.Folder(), std::vector<std::string>{"42archive.brm"});
+  // Read in place: no working file.
+  DXmlStream* readOnly = nullptr;
+  ASSERT_EQ(m.files.GetTempFile("ppt/slides/slide1.xml", 0, &readOnly), NO_ERROR);
+  EXPECT_EQ(readOnly->GetStreamType(), DXmlStream::kReadOnlyStream);
+  EXPECT_EQ(StreamBytes(readOnly), slide);
+  EXPECT_EQ(m.Folder(), std::vector<std::string>{"42archive.brm"});
+  // Checked out twice without giving it back: the second call is refused.
+  DXmlStream* again = reinterpret_cast<DXmlStream*>(&m);
+  EXPECT_EQ(m.files.GetTempFile("ppt/slides/slide1.xml", 0, &again), lanternarium::kPptxErrPartBusy);
+  EXPECT_EQ(again, nullptr);
+  // Given back, it is handed out again: the same stream, nothing copied.
+  m.files.ReleaseFile(readOnly);
+  ASSERT_EQ(m.files.GetTempFile("ppt/slides/slide1.xml", 1, &again), NO_ERROR);
+  EXPECT_EQ(again, readOnly);
+  // An editable copy: a working file named by the prefix and its number, holding the part, not edited.
+  DXmlStream* editable = nullptr;
+  ASSERT_EQ(m.files.GetTempFile("ppt/presentation.xml", DXmlTempFileManager::kEditableCopy, &editable), NO_ERROR);
+  EXPECT_EQ(editable->GetStreamType(), DXmlStream::kEditStream);
+  EXPECT_FALSE(editable->GetIsEdited());
+  EXPECT_EQ(StreamBytes(editable), m.PackageBytes("ppt/presentation.xml"));
+  EXPECT_EQ(m.Folder(), (std::vector<std::string>{"42archive.brm", "42xmltmp201.brm"}));
+  struct stat info {};
+  ASSERT_EQ(::stat((m.extender.folder + "/42xmltmp201.brm").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  // The picture, stored in the package, copied byte for byte.
+  DXmlStream* picture = nullptr;
+  ASSERT_EQ(m.files.GetTempFile("ppt/media/image1.png", DXmlTempFileManager::kEditableCopy, &picture), NO_ERROR);
+  EXPECT_EQ(StreamBytes(picture), m.PackageBytes("ppt/media/image1.png"));
+  // A part the package lacks: the zip's answer, no entry and no working file left.
+  DXmlStream* missing = nullptr;
+  EXPECT_EQ(m.files.GetTempFile("ppt/slides/slide9.xml", DXmlTempFileManager::kEditableCopy, &missing),
+            zipErrEndOfListOfFile);
+  EXPECT_EQ(missing, nullptr);
+  EXPECT_EQ(m.Folder(), (std::vector<std::string>{"42archive.brm", "42xmltmp201.brm", "42xmltmp202.brm"}));
+  bool exists = true;
+  EXPECT_EQ(m.files.DoesFileExist("ppt/slides/slide9.xml", &exists), NO_ERROR);
+  EXPECT_FALSE(exists);
+  EXPECT_EQ(m.files.DoesFileExist("ppt/slides/slide1.xml", &exists), NO_ERROR);
+  EXPECT_TRUE(exists);
+  // Close leaves the working folder empty.
+  EXPECT_EQ(m.files.Close(false, false), NO_ERROR);
+  EXPECT_TRUE(m.Folder().empty());
+  EXPECT_EQ(m.files.GetEntryCount(), 0u);
+}
+
+TEST(WorkingFileManager, NewPartPathsNeverNameAnExistingPart) {
+  ASSERT_FALSE(lanternarium::pptx_test::FixtureFolder().empty());
+  Manager m;
+  struct Case {
+    const char* templatePath;
+    bool duplicate;
+    std::vector<uint32_t> draws;
+    const char* path;
+  } cases[] = {
+      {"ppt/slides/slide1.xml", false, {207}, "ppt/slides/new207.xml"},
+      {"ppt/slides/slide1.xml", true, {208}, "ppt/slides/duplicate208.xml"},
+      {"ppt/media/image1.png", false, {300}, "ppt/media/new300.png"},
+      {"ppt/name.with.dots/file", false, {301}, "ppt/name.with.dots/new301"},
+      {"noslash.xml", false, {302}, "new302.xml"},
+  };
+  for (const Case& c : cases) {
+    m.numbers.scripted.assign(c.draws.begin(), c.draws.end());
+    char* path = nullptr;
+    EXPECT_EQ(m.files.GetNewFilePath(c.templatePath, c.duplicate, &path), NO_ERROR);
+    EXPECT_EQ(TakePath(path), c.path) << c.templatePath;
+  }
+  // A part of the drawn name that an entry holds, or the package: the name is drawn again.
+  char* created = nullptr;
+  DXmlStream* stream = nullptr;
+  m.numbers.scripted = {210, 211};
+  ASSERT_EQ(m.files.CreateTempFile("ppt/slides/slide1.xml", &stream, &created), NO_ERROR);
+  const std::string taken = TakePath(created);
+  EXPECT_EQ(taken, "ppt/slides/new210.xml");
+  m.numbers.scripted = {210, 212};
+  char* path = nullptr;
+  EXPECT_EQ(m.files.GetNewFilePath("ppt/slides/slide1.xml", false, &path), NO_ERROR);
+  EXPECT_EQ(TakePath(path), "ppt/slides/new212.xml");
+  EXPECT_EQ(m.files.Close(false, false), NO_ERROR);
+  EXPECT_TRUE(m.Folder().empty());
+}
+
+TEST(WorkingFileManager, NewPartsAndCopiesOfParts) {
+  ASSERT_FALSE(lanternarium::pptx_test::FixtureFolder().empty());
+  Manager m;
+  // A new part: empty, edited, created, checked out under the name given.
+  char* newPath = nullptr;
+  DXmlStream* made = nullptr;
+  ASSERT_EQ(m.files.CreateTempFile("ppt/slides/slide1.xml", &made, &newPath), NO_ERROR);
+  EXPECT_EQ(TakePath(newPath), "ppt/slides/new200.xml");
+  EXPECT_TRUE(made->GetIsEdited());
+  EXPECT_EQ(StreamBytes(made), "");
+  // A copy of a part checked out and edited copies its edited bytes, not the package's.
+  DXmlStream* slide = nullptr;
+  ASSERT_EQ(m.files.GetTempFile("ppt/slides/slide1.xml", DXmlTempFileManager::kEditableCopy, &slide), NO_ERROR);
+  ASSERT_EQ(slide->Seek(0, IBrmStream::kFromStart), NO_ERROR);
+  ASSERT_EQ(slide->Insert(6, "edited"), NO_ERROR);
+  const std::string edited = StreamBytes(slide);
+  ASSERT_EQ(edited.substr(0, 6), "edited");
+  char* copyPath = nullptr;
+  DXmlStream* copy = nullptr;
+  ASSERT_EQ(m.files.DuplicateTempFile("ppt/slides/slide1.xml", &copy, &copyPath), NO_ERROR);
+  EXPECT_EQ(TakePath(copyPath), "ppt/slides/duplicate203.xml");
+  EXPECT_EQ(StreamBytes(copy), edited);
+  EXPECT_TRUE(copy->GetIsEdited());
+  // A copy of a part nobody touched comes from the package; a name given is kept.
+  char* given = static_cast<char*>(std::malloc(32));
+  std::strcpy(given, "ppt/theme/theme2.xml");
+  DXmlStream* theme = nullptr;
+  ASSERT_EQ(m.files.DuplicateTempFile("ppt/theme/theme1.xml", &theme, &given), NO_ERROR);
+  EXPECT_EQ(TakePath(given), "ppt/theme/theme2.xml");
+  EXPECT_EQ(StreamBytes(theme), m.PackageBytes("ppt/theme/theme1.xml"));
+  const DXmlTempFileManager::Entry* entry = nullptr;
+  for (uint32_t i = 0; i < m.files.GetEntryCount(); ++i) {
+    if (std::string(m.files.GetEntry(i)->path) == "ppt/theme/theme2.xml") entry = m.files.GetEntry(i);
+  }
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry->flags & DXmlTempFileManager::kCreated, DXmlTempFileManager::kCreated);
+  EXPECT_EQ(entry->state, DXmlTempFileManager::kCheckedOut);
+  // A copy of a missing part: the zip's answer, nothing left behind.
+  const auto before = m.Folder();
+  char* lost = nullptr;
+  DXmlStream* none = nullptr;
+  EXPECT_EQ(m.files.DuplicateTempFile("ppt/slides/slide9.xml", &none, &lost), zipErrEndOfListOfFile);
+  std::free(lost);
+  EXPECT_EQ(none, nullptr);
+  EXPECT_EQ(m.Folder(), before);
+  EXPECT_EQ(m.files.Close(false, false), NO_ERROR);
+  EXPECT_TRUE(m.Folder().empty());
+}
+
+TEST(WorkingFileManager, ChangeFilesAndStreamAccess) {
+  ASSERT_FALSE(lanternarium::pptx_test::FixtureFolder().empty());
+  Manager m;
+  DXmlStream* slide = nullptr;
+  ASSERT_EQ(m.files.GetTempFile("ppt/slides/slide1.xml", DXmlTempFileManager::kEditableCopy, &slide), NO_ERROR);
+  VFile* change = nullptr;
+  EXPECT_EQ(m.files.GetChangeFile(slide, &change), lanternarium::kPptxErrNoChangeFile);
+  ASSERT_EQ(m.files.CreateChangeFile(slide, &change), NO_ERROR);
+  ASSERT_NE(change, nullptr);
+  EXPECT_EQ(m.numbers.recoverable, std::vector<uint32_t>{200});
+  VFile* second = nullptr;
+  EXPECT_EQ(m.files.CreateChangeFile(slide, &second), lanternarium::kPptxErrChangeFileExists);
+  EXPECT_EQ(second, nullptr);
+  EXPECT_EQ(m.numbers.recoverable, std::vector<uint32_t>{200});
+  EXPECT_EQ(m.files.GetChangeFile(slide, &second), NO_ERROR);
+  EXPECT_EQ(second, change);
+  EXPECT_EQ(m.Folder(), (std::vector<std::string>{"42archive.brm", "42xmltmp200.brm", "42xmltmp200.chg"}));
+  EXPECT_EQ(m.files.GetChangeFile(nullptr, &second), lanternarium::kPptxErrPartNotHeld);
+  // Shared access: the held stream without a reference; direct access: a stream to read and release.
+  DXmlStream* shared = nullptr;
+  EXPECT_EQ(m.files.GetSharedStreamAccess("ppt/slides/slide1.xml", &shared), NO_ERROR);
+  EXPECT_EQ(shared, slide);
+  EXPECT_EQ(m.files.GetSharedStreamAccess("ppt/presentation.xml", &shared), lanternarium::kPptxErrPartNotHeld);
+  IBrmStream* direct = nullptr;
+  ASSERT_EQ(m.files.GetDirectStreamAccess("ppt/presentation.xml", &direct), NO_ERROR);
+  EXPECT_EQ(StreamBytes(direct), m.PackageBytes("ppt/presentation.xml"));
+  direct->ReleaseStream();
+  ASSERT_EQ(m.files.GetDirectStreamAccess("ppt/slides/slide1.xml", &direct), NO_ERROR);
+  EXPECT_EQ(direct, slide);
+  direct->ReleaseStream();
+  EXPECT_EQ(m.files.GetDirectStreamAccess("ppt/slides/slide9.xml", &direct), zipErrEndOfListOfFile);
+  // The package closed around a save: parts it held follow it, others cannot be reached.
+  EXPECT_EQ(m.files.UpdateSourceZip(nullptr, nullptr), NO_ERROR);
+  EXPECT_EQ(m.files.GetDirectStreamAccess("ppt/presentation.xml", &direct), lanternarium::kPptxErrPartNotHeld);
+  EXPECT_EQ(m.files.UpdateSourceZip(&m.package.file, m.package.zip), NO_ERROR);
+  BrmZip::unzFile located = nullptr;
+  EXPECT_EQ(m.files.LocateZipPartInSource("docProps/core.xml", &located), NO_ERROR);
+  EXPECT_EQ(located, m.package.zip);
+  EXPECT_EQ(m.files.Close(false, false), NO_ERROR);
+  EXPECT_TRUE(m.Folder().empty());
+}
