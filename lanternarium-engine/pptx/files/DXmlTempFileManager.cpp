@@ -13,6 +13,7 @@
 #include "package/host/IPlatformModelExtender.h"
 #include "package/workfile/WorkingFile.h"
 #include "package/zip/PackageEntryWindow.h"
+#include "package/zip/ZipWriter.h"
 #include "platform/core/ZipErrors.h"
 
 namespace lanternarium {
@@ -21,6 +22,8 @@ namespace temp_file_manager {
 
 constexpr char kArchiveName[] = "archive.brm";
 constexpr char kInsertArchiveName[] = "insertArchive.brm";
+constexpr char kCacheName[] = "TempFileCache.brm";
+constexpr unsigned kMostCachedPath = 255;
 constexpr char kWorkingCopyExtension[] = ".brm";
 constexpr char kChangeFileExtension[] = ".chg";
 constexpr unsigned kNameCapacity = 32;
@@ -29,6 +32,28 @@ char* CopyText(const std::string& text) {
   char* copy = static_cast<char*>(std::malloc(text.size() + 1));
   if (copy != nullptr) std::memcpy(copy, text.c_str(), text.size() + 1);
   return copy;
+}
+
+// Reads the named entry of the reader in steps of the scratch buffer's size, handing each step to put.
+template <class Put>
+BrmResult ExtractEntry(BrmZip::unzFile reader, const char* name, char* scratch, Put put) {
+  int zipResult = BrmZip::unzLocateFile(reader, name, 0);
+  if (zipResult == BrmZip::kZipOk) zipResult = BrmZip::unzOpenCurrentFile(reader);
+  if (zipResult != BrmZip::kZipOk) return TranslateMiniZipErrToCoreErr(zipResult);
+  BrmResult result = NO_ERROR;
+  for (;;) {
+    const int read = BrmZip::unzReadCurrentFile(reader, scratch, DXmlTempFileManager::kScratchSize);
+    if (read < 0) {
+      const BrmResult translated = TranslateMiniZipErrToCoreErr(read);
+      result = translated == static_cast<BrmResult>(read) ? zipErrBadZipFile : translated;
+    }
+    if (read <= 0) break;
+    result = put(scratch, static_cast<unsigned>(read));
+    if (result != NO_ERROR) break;
+  }
+  // The reader checks the CRC of an entry read to its end.
+  const int closed = BrmZip::unzCloseCurrentFile(reader);
+  return result == NO_ERROR ? TranslateMiniZipErrToCoreErr(closed) : result;
 }
 
 // Closes and frees a stream the table does not hold, deleting its working file.
@@ -48,7 +73,7 @@ DXmlTempFileManager::~DXmlTempFileManager() {
   std::free(scratch);
 }
 
-BrmResult DXmlTempFileManager::Init(IPlatformModelExtender* givenExtender, VFile* givenPackage,
+BrmResult DXmlTempFileManager::Bind(IPlatformModelExtender* givenExtender, VFile* givenPackage,
                                     BrmZip::unzFile givenZip, IPartNumberSource* givenNumbers,
                                     const char* givenPrefix) {
   if (givenExtender == nullptr || givenPackage == nullptr || givenNumbers == nullptr || givenPrefix == nullptr)
@@ -60,11 +85,76 @@ BrmResult DXmlTempFileManager::Init(IPlatformModelExtender* givenExtender, VFile
   prefix = givenPrefix;
   if (scratch == nullptr) scratch = static_cast<char*>(std::malloc(kScratchSize));
   if (scratch == nullptr) return ssdmErrMemoryError;
-  BrmResult result = CreateWorkingFile(extender, &archive, kArchiveName, prefix);
-  if (result == NO_ERROR) InitZipInfo(&archive, &archiveBinding, &archiveTable);
-  if (result == NO_ERROR) result = OpenWorkingFile(extender, &insertArchive, kInsertArchiveName, prefix, false);
+  BrmResult result = OpenWorkingFile(extender, &insertArchive, kInsertArchiveName, prefix, false);
   insertArchive.Close();
   return result;
+}
+
+BrmResult DXmlTempFileManager::Init(IPlatformModelExtender* givenExtender, VFile* givenPackage,
+                                    BrmZip::unzFile givenZip, IPartNumberSource* givenNumbers,
+                                    const char* givenPrefix) {
+  BrmResult result = Bind(givenExtender, givenPackage, givenZip, givenNumbers, givenPrefix);
+  if (result == NO_ERROR) result = CreateWorkingFile(extender, &archive, kArchiveName, prefix);
+  if (result == NO_ERROR) InitZipInfo(&archive, &archiveBinding, &archiveTable);
+  return result;
+}
+
+BrmResult DXmlTempFileManager::Unsuspend(IPlatformModelExtender* givenExtender, VFile* givenPackage,
+                                         BrmZip::unzFile givenZip, IPartNumberSource* givenNumbers,
+                                         const char* givenPrefix) {
+  BrmResult result = Bind(givenExtender, givenPackage, givenZip, givenNumbers, givenPrefix);
+  if (result == NO_ERROR) result = OpenWorkingFile(extender, &archive, kArchiveName, prefix, false);
+  archive.Close();
+  if (result == NO_ERROR) InitZipInfo(&archive, &archiveBinding, &archiveTable);
+  if (result == NO_ERROR) result = ReadCacheFile();
+  return result;
+}
+
+BrmResult DXmlTempFileManager::ReadCacheFile() {
+  VFile cache;
+  BrmResult result = OpenWorkingFile(extender, &cache, kCacheName, prefix, false);
+  bool open = false;
+  if (result == NO_ERROR) result = cache.IsOpen(&open);
+  if (result != NO_ERROR) return result;
+  if (!open) return ssdmErrMissingTempFiles;
+  bool end = false;
+  while (result == NO_ERROR && !end) result = ReadCacheRecord(&cache, &end);
+  if (result != NO_ERROR) {
+    cache.Close();
+    return result;
+  }
+  return CloseWorkingFile(extender, &cache, true);
+}
+
+// One record: state u16, flags u16, number u32, path length u16 (at most 255), path.
+BrmResult DXmlTempFileManager::ReadCacheRecord(VFile* cache, bool* end) {
+  unsigned short state = 0, flags = 0, length = 0;
+  unsigned number = 0;
+  BrmResult result = cache->ReadUInt16(&state);
+  if (result == vfileErrEOF) {
+    *end = true;
+    return NO_ERROR;
+  }
+  if (result == NO_ERROR) result = cache->ReadUInt16(&flags);
+  if (result == NO_ERROR) result = cache->ReadUInt32(&number);
+  if (result == NO_ERROR) result = cache->ReadUInt16(&length);
+  char path[kMostCachedPath + 1] = {};
+  unsigned got = 0;
+  if (result == NO_ERROR && length > kMostCachedPath) result = ssdmErrFailedRecovery;
+  if (result == NO_ERROR && length > 0) result = cache->Read(length, path, &got);
+  if (result == vfileErrEOF || (result == NO_ERROR && got != length)) result = ssdmErrFailedRecovery;
+  const bool archived = state == kArchived && length > 0 && std::strlen(path) == length;
+  if (result == NO_ERROR && state != kFree && !archived) result = ssdmErrFailedRecovery;
+  uint32_t index = 0;
+  if (result != NO_ERROR) return result;
+  // Each record takes the next slot, so that table positions survive.
+  Entry* grown = static_cast<Entry*>(std::realloc(entries, (entryCount + 1) * sizeof(Entry)));
+  if (grown == nullptr) return ssdmErrMemoryError;
+  entries = grown;
+  index = entryCount++;
+  entries[index] = Entry{};
+  if (!archived) return NO_ERROR;
+  return FillEntry(index, kArchived, flags, number, path, nullptr);
 }
 
 BrmResult DXmlTempFileManager::UpdateSourceZip(VFile* givenPackage, BrmZip::unzFile givenZip) {
@@ -174,24 +264,9 @@ BrmResult DXmlTempFileManager::NewEditStream(uint32_t number, DXmlEditStream** s
 
 BrmResult DXmlTempFileManager::DecompressInto(const char* path, DXmlEditStream* stream) {
   if (zip == nullptr) return kPptxErrPartNotHeld;
-  int zipResult = BrmZip::unzLocateFile(zip, path, 0);
-  if (zipResult == BrmZip::kZipOk) zipResult = BrmZip::unzOpenCurrentFile(zip);
-  if (zipResult != BrmZip::kZipOk) return TranslateMiniZipErrToCoreErr(zipResult);
-  BrmResult result = NO_ERROR;
-  for (;;) {
-    const int read = BrmZip::unzReadCurrentFile(zip, scratch, kScratchSize);
-    if (read <= 0) {
-      if (read < 0) result = TranslateMiniZipErrToCoreErr(read) == static_cast<BrmResult>(read)
-                                 ? zipErrBadZipFile
-                                 : TranslateMiniZipErrToCoreErr(read);
-      break;
-    }
-    result = stream->Write(static_cast<unsigned>(read), scratch, nullptr);
-    if (result != NO_ERROR) break;
-  }
-  // The reader checks the CRC of an entry read to its end.
-  const int closed = BrmZip::unzCloseCurrentFile(zip);
-  if (result == NO_ERROR) result = TranslateMiniZipErrToCoreErr(closed);
+  BrmResult result = ExtractEntry(zip, path, scratch, [stream](const char* bytes, unsigned n) {
+    return stream->Write(n, bytes, nullptr);
+  });
   if (result == NO_ERROR) result = stream->Seek(0, IBrmStream::kFromStart);
   stream->SetIsEdited(false);
   return result;
@@ -258,6 +333,7 @@ BrmResult DXmlTempFileManager::GetTempFile(const char* path, uint32_t mode, DXml
   *stream = nullptr;
   if (path == nullptr || extender == nullptr) return ssdmErrNULLPointer;
   if (Entry* held = FindPath(path)) {
+    if (held->state == kArchived) return RestoreArchived(static_cast<uint32_t>(held - entries), stream);
     if (held->state != kReleased) return kPptxErrPartBusy;
     held->state = kCheckedOut;
     *stream = held->stream;
@@ -428,6 +504,78 @@ BrmResult DXmlTempFileManager::GetChangeFile(DXmlStream* stream, VFile** changeF
   if (entry == nullptr) return kPptxErrPartNotHeld;
   if (entry->changeFile == nullptr) return kPptxErrNoChangeFile;
   *changeFile = entry->changeFile;
+  return NO_ERROR;
+}
+
+BrmResult DXmlTempFileManager::RestoreChangeFile(BrmZip::unzFile reader, const Entry& entry, VFile** changeFile) {
+  *changeFile = nullptr;
+  char name[kNameCapacity];
+  BrmResult result = WorkingFileName(entry.number, kChangeFileExtension, name, sizeof name);
+  if (result != NO_ERROR) return result;
+  VFile* file = new (std::nothrow) VFile();
+  if (file == nullptr) return ssdmErrMemoryError;
+  result = OpenWorkingFile(extender, file, name, prefix, true);
+  if (result == NO_ERROR) {
+    result = ExtractEntry(reader, name, scratch, [file](const char* bytes, unsigned n) {
+      return file->Write(n, bytes, nullptr);
+    });
+  }
+  if (result != NO_ERROR) {
+    CloseWorkingFile(extender, file, true);
+    delete file;
+    return result;
+  }
+  *changeFile = file;
+  return NO_ERROR;
+}
+
+BrmResult DXmlTempFileManager::DeleteArchiveEntries(const char* path, const char* changeName) {
+  BrmZip::zipFile writer = BrmZip::zipOpen2("vfile:", 2, nullptr, &archiveTable);
+  if (writer == nullptr) return ssdmErrMemoryError;
+  int zipResult = BrmZip::zipDeleteFileInZip(writer, path);
+  if (zipResult == BrmZip::kZipOk && changeName != nullptr) zipResult = BrmZip::zipDeleteFileInZip(writer, changeName);
+  if (zipResult != BrmZip::kZipOk) {
+    BrmZip::zipDiscard(writer);
+    archive.Close();
+    return TranslateMiniZipErrToCoreErr(zipResult);
+  }
+  return TranslateMiniZipErrToCoreErr(BrmZip::zipClose(writer, nullptr));
+}
+
+BrmResult DXmlTempFileManager::RestoreArchived(uint32_t index, DXmlStream** stream) {
+  const Entry entry = entries[index];
+  BrmZip::unzFile reader = BrmZip::unzOpen2("vfile:", &archiveTable);
+  if (reader == nullptr) return ssdmErrMemoryError;
+  DXmlEditStream* copy = nullptr;
+  BrmResult result = NewEditStream(entry.number, &copy);
+  if (result == NO_ERROR) {
+    result = ExtractEntry(reader, entry.path, scratch, [copy](const char* bytes, unsigned n) {
+      return copy->Write(n, bytes, nullptr);
+    });
+  }
+  if (result == NO_ERROR) result = copy->Seek(0, IBrmStream::kFromStart);
+  VFile* changeFile = nullptr;
+  BrmResult changeResult = result == NO_ERROR ? RestoreChangeFile(reader, entry, &changeFile) : result;
+  // A created part may have had no change yet: it goes on without one.
+  const bool withoutChanges = changeResult == zipErrEndOfListOfFile && (entry.flags & kCreated) != 0;
+  if (result == NO_ERROR && !withoutChanges) result = changeResult;
+  BrmZip::unzClose(reader);
+  archive.Close();
+  char changeName[kNameCapacity];
+  if (result == NO_ERROR) result = WorkingFileName(entry.number, kChangeFileExtension, changeName, sizeof changeName);
+  // Only with both back do the archive's entries go.
+  if (result == NO_ERROR) result = DeleteArchiveEntries(entry.path, changeFile != nullptr ? changeName : nullptr);
+  if (result != NO_ERROR) {
+    DiscardStream(extender, copy);
+    if (changeFile != nullptr) CloseWorkingFile(extender, changeFile, true);
+    delete changeFile;
+    return result;
+  }
+  copy->SetIsEdited(true);
+  entries[index].state = kCheckedOut;
+  entries[index].stream = copy;
+  entries[index].changeFile = changeFile;
+  *stream = copy;
   return NO_ERROR;
 }
 

@@ -48,6 +48,12 @@ class DXmlTempFileManager {
   // Keeps the five (none owned), allocates the scratch buffer and creates the archive empty.
   BrmResult Init(IPlatformModelExtender* extender, VFile* package, BrmZip::unzFile zip, IPartNumberSource* numbers,
                  const char* prefix);
+  // Like Init for a document resumed after suspension: the archive is kept as it is, and the table is
+  // read back from the cache file "TempFileCache.brm" (one record per entry: state, flags, number, path
+  // length of at most 255 bytes and path), which is deleted afterwards. A missing cache file gives
+  // ssdmErrMissingTempFiles, a damaged one ssdmErrFailedRecovery.
+  BrmResult Unsuspend(IPlatformModelExtender* extender, VFile* package, BrmZip::unzFile zip,
+                      IPartNumberSource* numbers, const char* prefix);
   // Keeps the package as reopened (nulls while it is closed) and re-binds every open part stream to it.
   BrmResult UpdateSourceZip(VFile* package, BrmZip::unzFile zip);
   // Closes every part stream (its working file deleted unless keepWorkingFiles) and change file; without
@@ -55,8 +61,11 @@ class DXmlTempFileManager {
   BrmResult Close(bool keepArchives, bool keepWorkingFiles);
 
   // Hands out the part's stream, checked out: a new read-only stream over the package, or with
-  // kEditableCopy a new working copy of the part; a released part's stream again. A part already checked
-  // out (or a free slot) gives kPptxErrPartBusy; a part missing from the package zipErrEndOfListOfFile.
+  // kEditableCopy a new working copy of the part; a released part's stream again; an archived part
+  // restored from the archive with its change file, edited. A part already checked out (or a free slot)
+  // gives kPptxErrPartBusy; a part missing from the package zipErrEndOfListOfFile. An archived part leaves
+  // the archive only once its working copy and its change file (which a created part may lack) are both
+  // back: a failure leaves it archived, nothing lost.
   BrmResult GetTempFile(const char* path, uint32_t mode, DXmlStream** stream);
   // The entry holding the stream becomes released; nothing happens when none holds it.
   void ReleaseFile(DXmlStream* stream);
@@ -95,7 +104,14 @@ class DXmlTempFileManager {
   BrmResult DrawNumber(uint32_t* number);
   BrmResult WorkingFileName(uint32_t number, const char* extension, char* name, unsigned capacity);
   BrmResult NewEditStream(uint32_t number, DXmlEditStream** stream);
+  BrmResult Bind(IPlatformModelExtender* extender, VFile* package, BrmZip::unzFile zip, IPartNumberSource* numbers,
+                 const char* prefix);
+  BrmResult ReadCacheFile();
+  BrmResult ReadCacheRecord(VFile* cache, bool* end);
   BrmResult DecompressInto(const char* path, DXmlEditStream* stream);
+  BrmResult RestoreArchived(uint32_t index, DXmlStream** stream);
+  BrmResult RestoreChangeFile(BrmZip::unzFile reader, const Entry& entry, VFile** changeFile);
+  BrmResult DeleteArchiveEntries(const char* path, const char* changeName);
   BrmResult CopyStream(IBrmStream* source, DXmlEditStream* target);
   BrmResult OpenPartStream(const char* path, uint32_t mode, uint32_t number, DXmlStream** stream);
   BrmResult FillEntry(uint32_t index, uint16_t state, uint16_t flags, uint32_t number, const char* path,

@@ -16,6 +16,7 @@
 #include "lanternarium-engine/pptx/tests/PptxFixtures.h"
 #include "lanternarium-engine/pptx/tests/PptxPackageZip.h"
 #include "package/tests/FakeExtender.h"
+#include "package/zip/ZipWriter.h"
 #include "platform/core/ZipErrors.h"
 
 namespace {
@@ -263,4 +264,134 @@ TEST(WorkingFileManager, ChangeFilesAndStreamAccess) {
   EXPECT_EQ(located, m.package.zip);
   EXPECT_EQ(m.files.Close(false, false), NO_ERROR);
   EXPECT_TRUE(m.Folder().empty());
+}
+
+namespace {
+
+// Writes an archive of the working folder the way compression and suspension leave it: deflated entries.
+void WriteArchive(const std::string& path, const std::vector<std::pair<std::string, std::string>>& entries) {
+  BrmZip::zipFile writer = BrmZip::zipOpen(path.c_str(), 0);
+  ASSERT_NE(writer, nullptr);
+  for (const auto& entry : entries) {
+    ASSERT_EQ(BrmZip::zipOpenNewFileInZip(writer, entry.first.c_str(), nullptr, nullptr, 0, nullptr, 0, nullptr, 8, 1),
+              BrmZip::kZipOk);
+    ASSERT_EQ(BrmZip::zipWriteInFileInZip(writer, entry.second.data(), static_cast<unsigned>(entry.second.size())),
+              BrmZip::kZipOk);
+    ASSERT_EQ(BrmZip::zipCloseFileInZip(writer), BrmZip::kZipOk);
+  }
+  ASSERT_EQ(BrmZip::zipClose(writer, nullptr), BrmZip::kZipOk);
+}
+
+struct CacheRecord {
+  uint16_t state;
+  uint16_t flags;
+  uint32_t number;
+  std::string path;
+};
+
+std::vector<uint8_t> CacheBytes(const std::vector<CacheRecord>& records) {
+  std::vector<uint8_t> bytes;
+  const auto put = [&bytes](uint32_t value, int size) {
+    for (int i = 0; i < size; ++i) bytes.push_back(static_cast<uint8_t>(value >> (8 * i)));
+  };
+  for (const CacheRecord& r : records) {
+    put(r.state, 2);
+    put(r.flags, 2);
+    put(r.number, 4);
+    put(static_cast<uint32_t>(r.path.size()), 2);
+    bytes.insert(bytes.end(), r.path.begin(), r.path.end());
+  }
+  return bytes;
+}
+
+// The names of the archive's entries, sorted as python would list them (zipfile).
+std::vector<std::string> ArchiveNames(const std::string& path) {
+  std::vector<std::string> names;
+  OpenedPackage archive(path);
+  if (archive.zip == nullptr) return names;
+  char name[256];
+  for (int step = BrmZip::unzGoToFirstFile(archive.zip); step == BrmZip::kZipOk;
+       step = BrmZip::unzGoToNextFile(archive.zip)) {
+    BrmZip::unz_file_info info{};
+    if (BrmZip::unzGetCurrentFileInfo(archive.zip, &info, name, sizeof name, nullptr, 0, nullptr, 0) == BrmZip::kZipOk)
+      names.push_back(name);
+  }
+  return names;
+}
+
+}  // namespace
+
+// A resumed document's archived parts come back with their change files; the archive lets them go only
+// once both are back, so a part whose change file is missing stays archived and nothing is lost.
+TEST(WorkingFileManager, ArchivedPartsLeaveTheArchiveOnlyWhenWhollyRestored) {
+  ASSERT_FALSE(lanternarium::pptx_test::FixtureFolder().empty());
+  officina::test::FakeExtender extender;
+  OpenedPackage package(Fixture("plain.pptx"));
+  Numbers numbers;
+  const std::string folder = extender.folder;
+  WriteArchive(folder + "/42archive.brm", {{"ppt/slides/slide1.xml", "<p:sld>edited slide</p:sld>"},
+                                           {"xmltmp205.chg", "change records"},
+                                           {"ppt/presentation.xml", "<p:presentation>edited</p:presentation>"},
+                                           {"ppt/slides/new300.xml", "<p:sld>created</p:sld>"}});
+  ASSERT_TRUE(officina::test::WriteFileBytes(folder + "/42TempFileCache.brm",
+                                             CacheBytes({{1, 0, 205, "ppt/slides/slide1.xml"},
+                                                         {0, 0, 0, ""},
+                                                         {1, 0, 206, "ppt/presentation.xml"},
+                                                         {1, DXmlTempFileManager::kCreated, 300, "ppt/slides/new300.xml"}})));
+  DXmlTempFileManager files;
+  ASSERT_EQ(files.Unsuspend(&extender, &package.file, package.zip, &numbers, "42"), NO_ERROR);
+  ASSERT_EQ(files.GetEntryCount(), 4u);
+  EXPECT_EQ(files.GetEntry(1)->state, DXmlTempFileManager::kFree);
+  EXPECT_EQ(files.GetEntry(2)->state, DXmlTempFileManager::kArchived);
+  EXPECT_EQ(officina::test::FilesIn(folder), std::vector<std::string>{"42archive.brm"});
+  // A part with its change file: both back, edited, and out of the archive.
+  DXmlStream* slide = nullptr;
+  ASSERT_EQ(files.GetTempFile("ppt/slides/slide1.xml", 0, &slide), NO_ERROR);
+  EXPECT_EQ(StreamBytes(slide), "<p:sld>edited slide</p:sld>");
+  EXPECT_TRUE(slide->GetIsEdited());
+  VFile* change = nullptr;
+  ASSERT_EQ(files.GetChangeFile(slide, &change), NO_ERROR);
+  std::vector<uint8_t> changeBytes;
+  ASSERT_TRUE(officina::test::ReadFileBytes(folder + "/42xmltmp205.chg", &changeBytes));
+  EXPECT_EQ(std::string(changeBytes.begin(), changeBytes.end()), "change records");
+  EXPECT_EQ(ArchiveNames(folder + "/42archive.brm"),
+            (std::vector<std::string>{"ppt/presentation.xml", "ppt/slides/new300.xml"}));
+  // A part of the package whose change file is missing: the failure leaves it archived, nothing lost.
+  DXmlStream* presentation = nullptr;
+  EXPECT_EQ(files.GetTempFile("ppt/presentation.xml", 0, &presentation), zipErrEndOfListOfFile);
+  EXPECT_EQ(presentation, nullptr);
+  EXPECT_EQ(files.GetEntry(2)->state, DXmlTempFileManager::kArchived);
+  EXPECT_EQ(ArchiveNames(folder + "/42archive.brm"),
+            (std::vector<std::string>{"ppt/presentation.xml", "ppt/slides/new300.xml"}));
+  EXPECT_EQ(officina::test::FilesIn(folder),
+            (std::vector<std::string>{"42archive.brm", "42xmltmp205.brm", "42xmltmp205.chg"}));
+  // A created part that had no change yet comes back without a change file.
+  DXmlStream* created = nullptr;
+  ASSERT_EQ(files.GetTempFile("ppt/slides/new300.xml", 0, &created), NO_ERROR);
+  EXPECT_EQ(StreamBytes(created), "<p:sld>created</p:sld>");
+  EXPECT_EQ(files.GetChangeFile(created, &change), lanternarium::kPptxErrNoChangeFile);
+  EXPECT_EQ(ArchiveNames(folder + "/42archive.brm"), std::vector<std::string>{"ppt/presentation.xml"});
+  EXPECT_EQ(files.Close(false, false), NO_ERROR);
+  EXPECT_TRUE(officina::test::FilesIn(folder).empty());
+}
+
+TEST(WorkingFileManager, AMissingOrDamagedCacheFileIsRefused) {
+  ASSERT_FALSE(lanternarium::pptx_test::FixtureFolder().empty());
+  officina::test::FakeExtender extender;
+  OpenedPackage package(Fixture("plain.pptx"));
+  Numbers numbers;
+  {
+    DXmlTempFileManager files;
+    EXPECT_EQ(files.Unsuspend(&extender, &package.file, package.zip, &numbers, "42"), ssdmErrMissingTempFiles);
+  }
+  std::vector<uint8_t> longPath = CacheBytes({{1, 0, 205, std::string(300, 'a')}});
+  std::vector<uint8_t> cut = CacheBytes({{1, 0, 205, "ppt/slides/slide1.xml"}});
+  cut.resize(cut.size() - 3);
+  const std::vector<std::vector<uint8_t>> damaged = {longPath, cut, CacheBytes({{7, 0, 205, "x.xml"}}),
+                                                     CacheBytes({{1, 0, 205, ""}}), {1, 0, 0}};
+  for (const auto& bytes : damaged) {
+    ASSERT_TRUE(officina::test::WriteFileBytes(extender.folder + "/42TempFileCache.brm", bytes));
+    DXmlTempFileManager files;
+    EXPECT_EQ(files.Unsuspend(&extender, &package.file, package.zip, &numbers, "42"), ssdmErrFailedRecovery);
+  }
 }
