@@ -5,9 +5,9 @@
 #include <new>
 #include <string>
 
+#include "lanternarium-engine/model/DPowerPointState.h"
 #include "lanternarium-engine/pptx/files/DXmlEditStream.h"
 #include "lanternarium-engine/pptx/files/DXmlReadOnlyStream.h"
-#include "lanternarium-engine/pptx/files/IPartNumberSource.h"
 #include "lanternarium-engine/pptx/files/PptxFileCodes.h"
 #include "lanternarium-engine/pptx/files/ZipInfo.h"
 #include "package/host/IPlatformModelExtender.h"
@@ -74,14 +74,14 @@ DXmlTempFileManager::~DXmlTempFileManager() {
 }
 
 BrmResult DXmlTempFileManager::Bind(IPlatformModelExtender* givenExtender, VFile* givenPackage,
-                                    BrmZip::unzFile givenZip, IPartNumberSource* givenNumbers,
+                                    BrmZip::unzFile givenZip, DPowerPointState* givenState,
                                     const char* givenPrefix) {
-  if (givenExtender == nullptr || givenPackage == nullptr || givenNumbers == nullptr || givenPrefix == nullptr)
+  if (givenExtender == nullptr || givenPackage == nullptr || givenState == nullptr || givenPrefix == nullptr)
     return ssdmErrNULLPointer;
   extender = givenExtender;
   package = givenPackage;
   zip = givenZip;
-  numbers = givenNumbers;
+  savedState = givenState;
   prefix = givenPrefix;
   if (scratch == nullptr) scratch = static_cast<char*>(std::malloc(kScratchSize));
   if (scratch == nullptr) return ssdmErrMemoryError;
@@ -91,18 +91,18 @@ BrmResult DXmlTempFileManager::Bind(IPlatformModelExtender* givenExtender, VFile
 }
 
 BrmResult DXmlTempFileManager::Init(IPlatformModelExtender* givenExtender, VFile* givenPackage,
-                                    BrmZip::unzFile givenZip, IPartNumberSource* givenNumbers,
+                                    BrmZip::unzFile givenZip, DPowerPointState* givenState,
                                     const char* givenPrefix) {
-  BrmResult result = Bind(givenExtender, givenPackage, givenZip, givenNumbers, givenPrefix);
+  BrmResult result = Bind(givenExtender, givenPackage, givenZip, givenState, givenPrefix);
   if (result == NO_ERROR) result = CreateWorkingFile(extender, &archive, kArchiveName, prefix);
   if (result == NO_ERROR) InitZipInfo(&archive, &archiveBinding, &archiveTable);
   return result;
 }
 
 BrmResult DXmlTempFileManager::Unsuspend(IPlatformModelExtender* givenExtender, VFile* givenPackage,
-                                         BrmZip::unzFile givenZip, IPartNumberSource* givenNumbers,
+                                         BrmZip::unzFile givenZip, DPowerPointState* givenState,
                                          const char* givenPrefix) {
-  BrmResult result = Bind(givenExtender, givenPackage, givenZip, givenNumbers, givenPrefix);
+  BrmResult result = Bind(givenExtender, givenPackage, givenZip, givenState, givenPrefix);
   if (result == NO_ERROR) result = OpenWorkingFile(extender, &archive, kArchiveName, prefix, false);
   archive.Close();
   if (result == NO_ERROR) InitZipInfo(&archive, &archiveBinding, &archiveTable);
@@ -236,7 +236,7 @@ BrmResult DXmlTempFileManager::TakeSlot(uint32_t* index) {
   return NO_ERROR;
 }
 
-BrmResult DXmlTempFileManager::DrawNumber(uint32_t* number) { return numbers->GetNextTempFileID(number); }
+BrmResult DXmlTempFileManager::DrawNumber(uint32_t* number) { return savedState->GetNextTempFileID(number); }
 
 BrmResult DXmlTempFileManager::WorkingFileName(uint32_t number, const char* extension, char* name,
                                                unsigned capacity) {
@@ -360,7 +360,7 @@ void DXmlTempFileManager::ReleaseFile(DXmlStream* stream) {
 BrmResult DXmlTempFileManager::GetNewFilePath(const char* templatePath, bool duplicate, char** path) {
   if (path == nullptr) return ssdmErrNULLPointer;
   *path = nullptr;
-  if (templatePath == nullptr || numbers == nullptr) return ssdmErrNULLPointer;
+  if (templatePath == nullptr || savedState == nullptr) return ssdmErrNULLPointer;
   const std::string source(templatePath);
   const size_t slash = source.rfind('/');
   const std::string folder = slash == std::string::npos ? std::string() : source.substr(0, slash + 1);
@@ -486,7 +486,7 @@ BrmResult DXmlTempFileManager::CreateChangeFile(DXmlStream* stream, VFile** chan
   VFile* file = new (std::nothrow) VFile();
   if (file == nullptr) return ssdmErrMemoryError;
   result = OpenWorkingFile(extender, file, name, prefix, true);
-  if (result == NO_ERROR) result = numbers->AddRecoverableFile(entry->number);
+  if (result == NO_ERROR) result = savedState->AddRecoverableFile(entry->number);
   if (result != NO_ERROR) {
     CloseWorkingFile(extender, file, true);
     delete file;

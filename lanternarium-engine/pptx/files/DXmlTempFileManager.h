@@ -19,8 +19,8 @@ class IPlatformModelExtender;
 
 namespace lanternarium {
 
+class DPowerPointState;
 class DXmlEditStream;
-class IPartNumberSource;
 
 class DXmlTempFileManager {
  public:
@@ -45,15 +45,16 @@ class DXmlTempFileManager {
   DXmlTempFileManager(const DXmlTempFileManager&) = delete;
   DXmlTempFileManager& operator=(const DXmlTempFileManager&) = delete;
 
-  // Keeps the five (none owned), allocates the scratch buffer and creates the archive empty.
-  BrmResult Init(IPlatformModelExtender* extender, VFile* package, BrmZip::unzFile zip, IPartNumberSource* numbers,
+  // Keeps the five (none owned; the saved state hands out the working-file numbers and records the change
+  // files), allocates the scratch buffer and creates the archive empty.
+  BrmResult Init(IPlatformModelExtender* extender, VFile* package, BrmZip::unzFile zip, DPowerPointState* savedState,
                  const char* prefix);
   // Like Init for a document resumed after suspension: the archive is kept as it is, and the table is
   // read back from the cache file "TempFileCache.brm" (one record per entry: state, flags, number, path
   // length of at most 255 bytes and path), which is deleted afterwards. A missing cache file gives
   // ssdmErrMissingTempFiles, a damaged one ssdmErrFailedRecovery.
   BrmResult Unsuspend(IPlatformModelExtender* extender, VFile* package, BrmZip::unzFile zip,
-                      IPartNumberSource* numbers, const char* prefix);
+                      DPowerPointState* savedState, const char* prefix);
   // Keeps the package as reopened (nulls while it is closed) and re-binds every open part stream to it.
   BrmResult UpdateSourceZip(VFile* package, BrmZip::unzFile zip);
   // Closes every part stream (its working file deleted unless keepWorkingFiles) and change file; without
@@ -86,7 +87,7 @@ class DXmlTempFileManager {
   BrmResult LocateZipPartInSource(const char* path, BrmZip::unzFile* zip);
 
   // The change file of the part the stream belongs to: created (empty, opened read-write) and recorded
-  // with the number source, or found.
+  // in the saved state, or found.
   BrmResult CreateChangeFile(DXmlStream* stream, VFile** changeFile);
   BrmResult GetChangeFile(DXmlStream* stream, VFile** changeFile);
 
@@ -104,7 +105,7 @@ class DXmlTempFileManager {
   BrmResult DrawNumber(uint32_t* number);
   BrmResult WorkingFileName(uint32_t number, const char* extension, char* name, unsigned capacity);
   BrmResult NewEditStream(uint32_t number, DXmlEditStream** stream);
-  BrmResult Bind(IPlatformModelExtender* extender, VFile* package, BrmZip::unzFile zip, IPartNumberSource* numbers,
+  BrmResult Bind(IPlatformModelExtender* extender, VFile* package, BrmZip::unzFile zip, DPowerPointState* savedState,
                  const char* prefix);
   BrmResult ReadCacheFile();
   BrmResult ReadCacheRecord(VFile* cache, bool* end);
@@ -122,7 +123,7 @@ class DXmlTempFileManager {
   IPlatformModelExtender* extender = nullptr;
   VFile* package = nullptr;
   BrmZip::unzFile zip = nullptr;
-  IPartNumberSource* numbers = nullptr;
+  DPowerPointState* savedState = nullptr;
   const char* prefix = nullptr;
   uint32_t entryCount = 0;
   Entry* entries = nullptr;

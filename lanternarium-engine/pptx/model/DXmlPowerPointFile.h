@@ -4,34 +4,35 @@
 // working-file manager. All working files of a document are named by its unique id, drawn from the
 // shared working-file id draw, and lie in the extender's private working folder.
 //
-// This is the opening road: recognition, the package binding, the password, and the presentation part,
-// its relationships and the content types checked out into working files. The parts' own objects, the
-// saved state and the journal join it as they are built.
+// This is the opening road: recognition, the package binding, the password, the saved state, and the
+// presentation part, its relationships and the content types checked out into working files. The parts'
+// own objects and the journal join it as they are built.
 #pragma once
 
 #include <cstdint>
 
 #include "lanternarium-engine/pptx/files/DXmlStream.h"
 #include "lanternarium-engine/pptx/files/DXmlTempFileManager.h"
-#include "lanternarium-engine/pptx/files/IPartNumberSource.h"
 #include "package/workfile/WorkingFileId.h"
 #include "package/zip/Unzip.h"
 #include "package/zip/ZipIO.h"
 #include "platform/core/RefCount.h"
 
 class DXMLEncryption;
+namespace lanternarium {
+class DPowerPointState;
+}
 class IPlatformModelExtender;
 class VFile;
 class VString;
 
 namespace lanternarium {
 
-class DXmlPowerPointFile final : private IPartNumberSource {
+class DXmlPowerPointFile final {
  public:
   // Protection flags: the package is encrypted.
   static constexpr uint32_t kProtectionEncrypted = 1;
   // Working-file names after the unique id.
-  static constexpr char kSavedStateName[] = "PptSavedState.brm";
   static constexpr char kDecryptedName[] = "DecryptedFile.brm";
   static constexpr char kContentTypesName[] = "[Content_Types].xml";
   // Decryption runs in steps of this many bytes.
@@ -91,6 +92,7 @@ class DXmlPowerPointFile final : private IPartNumberSource {
   const char* GetPresentationPartName() const { return presentationPartName; }
   DXmlTempFileManager* GetWorkingFiles() const { return workingFiles; }
   VFile* GetPackageFile() const { return packageFile; }
+  DPowerPointState* GetSavedState() const { return savedState; }
 
   // Test seam: where the unique-id draw takes its numbers (the system's random source by default).
   void SetIdDraw(RandomDraw draw) { idDraw = draw; }
@@ -108,9 +110,7 @@ class DXmlPowerPointFile final : private IPartNumberSource {
   // Everything an open made, undone: streams, manager, reader, decrypted copy, id.
   BrmResult Teardown();
 
-  // The working-file numbers: 200 and on.
-  BrmResult GetNextTempFileID(uint32_t* id) override;
-  BrmResult AddRecoverableFile(uint32_t id) override;
+  BrmResult CreateSavedState();
 
   RefCount refCount;
   IPlatformModelExtender* extender = nullptr;
@@ -127,7 +127,7 @@ class DXmlPowerPointFile final : private IPartNumberSource {
   DXmlTempFileManager* workingFiles = nullptr;
   DXMLEncryption* encryption = nullptr;
   uint32_t protection = 0;
-  uint32_t nextTempFileId = 200;
+  DPowerPointState* savedState = nullptr;
   RandomDraw idDraw = DrawSystemRandom;
 };
 

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "lanternarium-engine/model/DPowerPointState.h"
 #include "package/crypto/DXMLEncryption.h"
 #include "package/host/IPlatformModelExtender.h"
 #include "package/workfile/WorkingFile.h"
@@ -16,7 +17,10 @@ void DXmlPowerPointFile::Release() {
   if (refCount.Drop() == 0) delete this;
 }
 
-BrmResult DXmlPowerPointFile::CloseFile() { return Teardown(); }
+BrmResult DXmlPowerPointFile::CloseFile() {
+  if (savedState != nullptr) savedState->SetState(DPowerPointState::kStateClosed);
+  return Teardown();
+}
 
 BrmResult DXmlPowerPointFile::Teardown() {
   ReleaseTempFiles(&presentationStream, &presentationRelationships);
@@ -36,20 +40,14 @@ BrmResult DXmlPowerPointFile::Teardown() {
     CloseWorkingFile(extender, packageFile, true);
   delete packageFile;
   packageFile = nullptr;
-  if (uniqueId[0] != '\0' && extender != nullptr) ReleaseWorkingFileId(extender, kSavedStateName, uniqueId);
+  if (savedState != nullptr) savedState->UnInit(true);
+  delete savedState;
+  savedState = nullptr;
+  if (uniqueId[0] != '\0' && extender != nullptr) ReleaseWorkingFileId(extender, DPowerPointState::kFileName, uniqueId);
   uniqueId[0] = '\0';
   checksum = 0;
   protection = 0;
-  nextTempFileId = 200;
   return result;
 }
-
-BrmResult DXmlPowerPointFile::GetNextTempFileID(uint32_t* id) {
-  if (id == nullptr) return ssdmErrNULLPointer;
-  *id = nextTempFileId++;
-  return NO_ERROR;
-}
-
-BrmResult DXmlPowerPointFile::AddRecoverableFile(uint32_t) { return NO_ERROR; }
 
 }  // namespace lanternarium

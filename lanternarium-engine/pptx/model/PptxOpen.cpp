@@ -6,6 +6,7 @@
 #include <new>
 #include <string>
 
+#include "lanternarium-engine/model/DPowerPointState.h"
 #include "lanternarium-engine/pptx/files/RelationshipPartName.h"
 #include "lanternarium-engine/pptx/files/ZipInfo.h"
 #include "lanternarium-engine/pptx/model/DXmlPowerPointFile.h"
@@ -48,13 +49,23 @@ BrmResult DXmlPowerPointFile::OpenFileInternal(VFile* file, VString* password) {
   if (result == NO_ERROR) result = GenerateUniqueID();
   if (result == NO_ERROR) result = BindPackage(file, password);
   if (result == NO_ERROR) result = OpenXmlFile();
+  if (result == NO_ERROR) result = CreateSavedState();
   if (result == NO_ERROR) {
     workingFiles = new (std::nothrow) DXmlTempFileManager();
     if (workingFiles == nullptr) result = ssdmErrMemoryError;
   }
-  if (result == NO_ERROR) result = workingFiles->Init(extender, packageFile, zip, this, uniqueId);
+  if (result == NO_ERROR) result = workingFiles->Init(extender, packageFile, zip, savedState, uniqueId);
   if (result == NO_ERROR) result = DecompressPresentationFiles();
+  if (result == NO_ERROR) result = savedState->SetState(DPowerPointState::kStateOpen);
   return result;
+}
+
+// A new saved-state file over the one that reserved the id, its header written, the state "opening".
+BrmResult DXmlPowerPointFile::CreateSavedState() {
+  savedState = new (std::nothrow) DPowerPointState();
+  if (savedState == nullptr) return ssdmErrMemoryError;
+  const BrmResult result = savedState->Init(extender, uniqueId, true, true);
+  return result != NO_ERROR ? result : savedState->SetState(DPowerPointState::kStateOpening);
 }
 
 BrmResult DXmlPowerPointFile::GenerateChecksum(VFile* file, uint32_t* size) {
@@ -104,12 +115,12 @@ BrmResult DXmlPowerPointFile::UniqueIdUsed(const char* id, bool* used) {
 BrmResult DXmlPowerPointFile::GenerateUniqueID() {
   for (unsigned draw = 0; draw < kMostWorkingFileIdDraws; ++draw) {
     // The saved-state file reserves the id (created exclusively, so a taken id draws again).
-    BrmResult result = DrawWorkingFileId(extender, kSavedStateName, uniqueId, nullptr, idDraw);
+    BrmResult result = DrawWorkingFileId(extender, DPowerPointState::kFileName, uniqueId, nullptr, idDraw);
     bool used = false;
     if (result == NO_ERROR) result = UniqueIdUsed(uniqueId, &used);
     if (result == NO_ERROR && !used) return NO_ERROR;
     // An id whose other working files are there belongs to a document that may still need them.
-    if (uniqueId[0] != '\0') ReleaseWorkingFileId(extender, kSavedStateName, uniqueId);
+    if (uniqueId[0] != '\0') ReleaseWorkingFileId(extender, DPowerPointState::kFileName, uniqueId);
     uniqueId[0] = '\0';
     if (result != NO_ERROR) return result;
   }

@@ -6,12 +6,11 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <string>
 #include <vector>
 
 #include "lanternarium-engine/pptx/files/DXmlTempFileManager.h"
-#include "lanternarium-engine/pptx/files/IPartNumberSource.h"
+#include "lanternarium-engine/model/DPowerPointState.h"
 #include "lanternarium-engine/pptx/files/PptxFileCodes.h"
 #include "lanternarium-engine/pptx/tests/PptxFixtures.h"
 #include "lanternarium-engine/pptx/tests/PptxPackageZip.h"
@@ -26,25 +25,21 @@ using lanternarium::DXmlTempFileManager;
 using lanternarium::pptx_test::Fixture;
 using lanternarium::pptx_test::OpenedPackage;
 
-// Numbers from 200 on, or the scripted ones first; the change files recorded.
-class Numbers final : public lanternarium::IPartNumberSource {
- public:
-  BrmResult GetNextTempFileID(uint32_t* id) override {
-    if (!scripted.empty()) {
-      *id = scripted.front();
-      scripted.pop_front();
-    } else {
-      *id = next++;
-    }
-    return NO_ERROR;
+// A saved state in the extender's folder under the prefix: the source of working-file numbers (200 and on)
+// and the list of change files.
+struct State {
+  lanternarium::DPowerPointState state;
+  State(IPlatformModelExtender* extender, const char* prefix) {
+    EXPECT_EQ(state.Init(extender, prefix, true, true), NO_ERROR);
   }
-  BrmResult AddRecoverableFile(uint32_t id) override {
-    recoverable.push_back(id);
-    return NO_ERROR;
+  ~State() { state.UnInit(true); }
+  std::vector<uint32_t> Recoverable() {
+    uint32_t count = 0;
+    EXPECT_EQ(state.GetRecoverableFileCount(&count), NO_ERROR);
+    std::vector<uint32_t> ids(count);
+    for (uint32_t i = 0; i < count; ++i) EXPECT_EQ(state.GetRecoverableIDatIndex(i, &ids[i]), NO_ERROR);
+    return ids;
   }
-  std::deque<uint32_t> scripted;
-  uint32_t next = 200;
-  std::vector<uint32_t> recoverable;
 };
 
 std::string StreamBytes(IBrmStream* stream) {
@@ -69,15 +64,21 @@ std::string TakePath(char* path) {
 struct Manager {
   officina::test::FakeExtender extender;
   OpenedPackage package{Fixture("plain.pptx")};
-  Numbers numbers;
+  State saved{&extender, "42"};
   DXmlTempFileManager files;
-  Manager() { EXPECT_EQ(files.Init(&extender, &package.file, package.zip, &numbers, "42"), NO_ERROR); }
-  std::vector<std::string> Folder() { return officina::test::FilesIn(extender.folder); }
+  Manager() { EXPECT_EQ(files.Init(&extender, &package.file, package.zip, &saved.state, "42"), NO_ERROR); }
+  // The working folder without the saved states' files.
+  std::vector<std::string> Folder() {
+    std::vector<std::string> names;
+    for (const std::string& name : officina::test::FilesIn(extender.folder))
+      if (name != "42PptSavedState.brm" && name != "7PptSavedState.brm") names.push_back(name);
+    return names;
+  }
   // The part's bytes in the package, through a read-only checkout given back at once.
   std::string PackageBytes(const char* path) {
     DXmlTempFileManager other;
-    Numbers otherNumbers;
-    EXPECT_EQ(other.Init(&extender, &package.file, package.zip, &otherNumbers, "7"), NO_ERROR);
+    State otherState(&extender, "7");
+    EXPECT_EQ(other.Init(&extender, &package.file, package.zip, &otherState.state, "7"), NO_ERROR);
     DXmlStream* stream = nullptr;
     EXPECT_EQ(other.GetTempFile(path, 0, &stream), NO_ERROR) << path;
     std::string bytes = stream != nullptr ? StreamBytes(stream) : std::string();
@@ -142,35 +143,33 @@ TEST(WorkingFileManager, PartsAreReadInPlaceOrCheckedOutIntoNumberedWorkingCopie
 TEST(WorkingFileManager, NewPartPathsNeverNameAnExistingPart) {
   ASSERT_FALSE(lanternarium::pptx_test::FixtureFolder().empty());
   Manager m;
+  // Numbers come from the saved state one after the other, from 200 on.
   struct Case {
     const char* templatePath;
     bool duplicate;
-    std::vector<uint32_t> draws;
     const char* path;
   } cases[] = {
-      {"ppt/slides/slide1.xml", false, {207}, "ppt/slides/new207.xml"},
-      {"ppt/slides/slide1.xml", true, {208}, "ppt/slides/duplicate208.xml"},
-      {"ppt/media/image1.png", false, {300}, "ppt/media/new300.png"},
-      {"ppt/name.with.dots/file", false, {301}, "ppt/name.with.dots/new301"},
-      {"noslash.xml", false, {302}, "new302.xml"},
+      {"ppt/slides/slide1.xml", false, "ppt/slides/new200.xml"},
+      {"ppt/slides/slide1.xml", true, "ppt/slides/duplicate201.xml"},
+      {"ppt/media/image1.png", false, "ppt/media/new202.png"},
+      {"ppt/name.with.dots/file", false, "ppt/name.with.dots/new203"},
+      {"noslash.xml", false, "new204.xml"},
   };
   for (const Case& c : cases) {
-    m.numbers.scripted.assign(c.draws.begin(), c.draws.end());
     char* path = nullptr;
     EXPECT_EQ(m.files.GetNewFilePath(c.templatePath, c.duplicate, &path), NO_ERROR);
     EXPECT_EQ(TakePath(path), c.path) << c.templatePath;
   }
-  // A part of the drawn name that an entry holds, or the package: the name is drawn again.
-  char* created = nullptr;
+  // A part of the next name held by an entry is passed over: the new part takes number 205 for its
+  // working file, so the next draw (206) names the part just made and 207 is taken instead.
+  char* created = static_cast<char*>(std::malloc(32));
+  std::strcpy(created, "ppt/slides/new206.xml");
   DXmlStream* stream = nullptr;
-  m.numbers.scripted = {210, 211};
   ASSERT_EQ(m.files.CreateTempFile("ppt/slides/slide1.xml", &stream, &created), NO_ERROR);
-  const std::string taken = TakePath(created);
-  EXPECT_EQ(taken, "ppt/slides/new210.xml");
-  m.numbers.scripted = {210, 212};
+  EXPECT_EQ(TakePath(created), "ppt/slides/new206.xml");
   char* path = nullptr;
   EXPECT_EQ(m.files.GetNewFilePath("ppt/slides/slide1.xml", false, &path), NO_ERROR);
-  EXPECT_EQ(TakePath(path), "ppt/slides/new212.xml");
+  EXPECT_EQ(TakePath(path), "ppt/slides/new207.xml");
   EXPECT_EQ(m.files.Close(false, false), NO_ERROR);
   EXPECT_TRUE(m.Folder().empty());
 }
@@ -233,11 +232,11 @@ TEST(WorkingFileManager, ChangeFilesAndStreamAccess) {
   EXPECT_EQ(m.files.GetChangeFile(slide, &change), lanternarium::kPptxErrNoChangeFile);
   ASSERT_EQ(m.files.CreateChangeFile(slide, &change), NO_ERROR);
   ASSERT_NE(change, nullptr);
-  EXPECT_EQ(m.numbers.recoverable, std::vector<uint32_t>{200});
+  EXPECT_EQ(m.saved.Recoverable(), std::vector<uint32_t>{200});
   VFile* second = nullptr;
   EXPECT_EQ(m.files.CreateChangeFile(slide, &second), lanternarium::kPptxErrChangeFileExists);
   EXPECT_EQ(second, nullptr);
-  EXPECT_EQ(m.numbers.recoverable, std::vector<uint32_t>{200});
+  EXPECT_EQ(m.saved.Recoverable(), std::vector<uint32_t>{200});
   EXPECT_EQ(m.files.GetChangeFile(slide, &second), NO_ERROR);
   EXPECT_EQ(second, change);
   EXPECT_EQ(m.Folder(), (std::vector<std::string>{"42archive.brm", "42xmltmp200.brm", "42xmltmp200.chg"}));
@@ -327,7 +326,7 @@ TEST(WorkingFileManager, ArchivedPartsLeaveTheArchiveOnlyWhenWhollyRestored) {
   ASSERT_FALSE(lanternarium::pptx_test::FixtureFolder().empty());
   officina::test::FakeExtender extender;
   OpenedPackage package(Fixture("plain.pptx"));
-  Numbers numbers;
+  State saved(&extender, "42");
   const std::string folder = extender.folder;
   WriteArchive(folder + "/42archive.brm", {{"ppt/slides/slide1.xml", "<p:sld>edited slide</p:sld>"},
                                            {"xmltmp205.chg", "change records"},
@@ -339,11 +338,11 @@ TEST(WorkingFileManager, ArchivedPartsLeaveTheArchiveOnlyWhenWhollyRestored) {
                                                          {1, 0, 206, "ppt/presentation.xml"},
                                                          {1, DXmlTempFileManager::kCreated, 300, "ppt/slides/new300.xml"}})));
   DXmlTempFileManager files;
-  ASSERT_EQ(files.Unsuspend(&extender, &package.file, package.zip, &numbers, "42"), NO_ERROR);
+  ASSERT_EQ(files.Unsuspend(&extender, &package.file, package.zip, &saved.state, "42"), NO_ERROR);
   ASSERT_EQ(files.GetEntryCount(), 4u);
   EXPECT_EQ(files.GetEntry(1)->state, DXmlTempFileManager::kFree);
   EXPECT_EQ(files.GetEntry(2)->state, DXmlTempFileManager::kArchived);
-  EXPECT_EQ(officina::test::FilesIn(folder), std::vector<std::string>{"42archive.brm"});
+  EXPECT_EQ(officina::test::FilesIn(folder), (std::vector<std::string>{"42PptSavedState.brm", "42archive.brm"}));
   // A part with its change file: both back, edited, and out of the archive.
   DXmlStream* slide = nullptr;
   ASSERT_EQ(files.GetTempFile("ppt/slides/slide1.xml", 0, &slide), NO_ERROR);
@@ -363,8 +362,8 @@ TEST(WorkingFileManager, ArchivedPartsLeaveTheArchiveOnlyWhenWhollyRestored) {
   EXPECT_EQ(files.GetEntry(2)->state, DXmlTempFileManager::kArchived);
   EXPECT_EQ(ArchiveNames(folder + "/42archive.brm"),
             (std::vector<std::string>{"ppt/presentation.xml", "ppt/slides/new300.xml"}));
-  EXPECT_EQ(officina::test::FilesIn(folder),
-            (std::vector<std::string>{"42archive.brm", "42xmltmp205.brm", "42xmltmp205.chg"}));
+  EXPECT_EQ(officina::test::FilesIn(folder), (std::vector<std::string>{"42PptSavedState.brm", "42archive.brm",
+                                                                      "42xmltmp205.brm", "42xmltmp205.chg"}));
   // A created part that had no change yet comes back without a change file.
   DXmlStream* created = nullptr;
   ASSERT_EQ(files.GetTempFile("ppt/slides/new300.xml", 0, &created), NO_ERROR);
@@ -372,17 +371,17 @@ TEST(WorkingFileManager, ArchivedPartsLeaveTheArchiveOnlyWhenWhollyRestored) {
   EXPECT_EQ(files.GetChangeFile(created, &change), lanternarium::kPptxErrNoChangeFile);
   EXPECT_EQ(ArchiveNames(folder + "/42archive.brm"), std::vector<std::string>{"ppt/presentation.xml"});
   EXPECT_EQ(files.Close(false, false), NO_ERROR);
-  EXPECT_TRUE(officina::test::FilesIn(folder).empty());
+  EXPECT_EQ(officina::test::FilesIn(folder), std::vector<std::string>{"42PptSavedState.brm"});
 }
 
 TEST(WorkingFileManager, AMissingOrDamagedCacheFileIsRefused) {
   ASSERT_FALSE(lanternarium::pptx_test::FixtureFolder().empty());
   officina::test::FakeExtender extender;
   OpenedPackage package(Fixture("plain.pptx"));
-  Numbers numbers;
+  State saved(&extender, "42");
   {
     DXmlTempFileManager files;
-    EXPECT_EQ(files.Unsuspend(&extender, &package.file, package.zip, &numbers, "42"), ssdmErrMissingTempFiles);
+    EXPECT_EQ(files.Unsuspend(&extender, &package.file, package.zip, &saved.state, "42"), ssdmErrMissingTempFiles);
   }
   std::vector<uint8_t> longPath = CacheBytes({{1, 0, 205, std::string(300, 'a')}});
   std::vector<uint8_t> cut = CacheBytes({{1, 0, 205, "ppt/slides/slide1.xml"}});
@@ -392,6 +391,6 @@ TEST(WorkingFileManager, AMissingOrDamagedCacheFileIsRefused) {
   for (const auto& bytes : damaged) {
     ASSERT_TRUE(officina::test::WriteFileBytes(extender.folder + "/42TempFileCache.brm", bytes));
     DXmlTempFileManager files;
-    EXPECT_EQ(files.Unsuspend(&extender, &package.file, package.zip, &numbers, "42"), ssdmErrFailedRecovery);
+    EXPECT_EQ(files.Unsuspend(&extender, &package.file, package.zip, &saved.state, "42"), ssdmErrFailedRecovery);
   }
 }
