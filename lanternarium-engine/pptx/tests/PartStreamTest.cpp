@@ -13,6 +13,7 @@
 #include "lanternarium-engine/pptx/files/PptxFileCodes.h"
 #include "lanternarium-engine/pptx/tests/PptxFixtures.h"
 #include "lanternarium-engine/pptx/tests/PptxPackageZip.h"
+#include "lanternarium-engine/pptx/tests/PptxStreamText.h"
 #include "package/tests/FakeExtender.h"
 #include "platform/core/ZipErrors.h"
 
@@ -23,46 +24,8 @@ using lanternarium::DXmlReadOnlyStream;
 using lanternarium::DXmlStream;
 using lanternarium::pptx_test::Fixture;
 using lanternarium::pptx_test::OpenedPackage;
-
-std::string FromHex(const std::string& hex) {
-  std::string bytes;
-  for (size_t i = 0; i + 1 < hex.size(); i += 2) bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
-  return bytes;
-}
-
-// file -> entry -> bytes, as python's zipfile reads them.
-std::map<std::string, std::map<std::string, std::string>> PythonEntries(const std::vector<std::string>& files) {
-  std::string output;
-  EXPECT_EQ(officina::test::RunPythonCached(
-                officina::test::SourceDir() + "/lanternarium-engine/pptx/tests/pptx_entries.py", files, &output),
-            0);
-  std::map<std::string, std::map<std::string, std::string>> entries;
-  std::istringstream in(output);
-  for (std::string line; std::getline(in, line);) {
-    std::istringstream fields(line);
-    std::string tag, file, name, hex;
-    fields >> tag >> file >> name >> hex;
-    entries[file][name] = FromHex(hex);
-  }
-  return entries;
-}
-
-std::string ReadAll(IBrmStream* stream) {
-  std::string out;
-  char buffer[333];
-  for (;;) {
-    unsigned got = 0;
-    const BrmResult result = stream->Read(sizeof buffer, buffer, &got);
-    out.append(buffer, got);
-    if ((result != NO_ERROR && result != vfileErrEOF) || got == 0) break;
-  }
-  return out;
-}
-
-std::string Content(DXmlEditStream* stream) {
-  EXPECT_EQ(stream->Seek(0, IBrmStream::kFromStart), NO_ERROR);
-  return ReadAll(stream);
-}
+using lanternarium::pptx_test::PythonEntries;
+using lanternarium::pptx_test::StreamText;
 
 // A stream over fixed bytes, for Copy.
 class TextStream final : public IBrmStream {
@@ -114,7 +77,7 @@ TEST(PartStream, PartsReadInPlaceEqualZipfilesBytes) {
     for (const auto& entry : found->second) {
       DXmlReadOnlyStream* stream = new DXmlReadOnlyStream();
       ASSERT_EQ(stream->Init(&extender, package.zip, &package.file, entry.first.c_str()), NO_ERROR) << entry.first;
-      EXPECT_EQ(ReadAll(stream), entry.second) << path << " " << entry.first;
+      EXPECT_EQ(StreamText(stream, false), entry.second) << path << " " << entry.first;
       EXPECT_EQ(stream->GetStreamType(), DXmlStream::kReadOnlyStream);
       EXPECT_FALSE(stream->GetIsEdited());
       stream->ReleaseStream();
@@ -132,7 +95,7 @@ TEST(PartStream, AReadOnlyStreamRefusesWritingAndFollowsThePackage) {
   DXmlReadOnlyStream* stream = new DXmlReadOnlyStream();
   EXPECT_EQ(stream->Init(&extender, package.zip, &package.file, "ppt/missing.xml"), zipErrEndOfListOfFile);
   ASSERT_EQ(stream->Init(&extender, package.zip, &package.file, "ppt/presentation.xml"), NO_ERROR);
-  const std::string whole = ReadAll(stream);
+  const std::string whole = StreamText(stream, false);
   ASSERT_FALSE(whole.empty());
   unsigned written = 7;
   EXPECT_NE(stream->Write(1, "x", &written), NO_ERROR);
@@ -150,7 +113,7 @@ TEST(PartStream, AReadOnlyStreamRefusesWritingAndFollowsThePackage) {
   EXPECT_EQ(stream->UpdateSource(&extender, package.zip, nullptr, "ppt/presentation.xml"), NO_ERROR);
   EXPECT_EQ(stream->Seek(0, IBrmStream::kFromStart), lanternarium::kPptxErrStreamClosed);
   EXPECT_EQ(stream->UpdateSource(&extender, package.zip, &package.file, "ppt/presentation.xml"), NO_ERROR);
-  EXPECT_EQ(ReadAll(stream), whole);
+  EXPECT_EQ(StreamText(stream, false), whole);
   stream->ReleaseStream();
 }
 
@@ -170,33 +133,33 @@ TEST(PartStream, AnEditStreamHoldsItsPartInAPrivateWorkingFile) {
   ASSERT_EQ(stream->Seek(2, IBrmStream::kFromStart), NO_ERROR);
   ASSERT_EQ(stream->Insert(2, "ab"), NO_ERROR);
   EXPECT_TRUE(stream->GetIsEdited());
-  EXPECT_EQ(Content(stream), "01ab23456789");
+  EXPECT_EQ(StreamText(stream), "01ab23456789");
   stream->SetIsEdited(false);
   ASSERT_EQ(stream->Seek(0, IBrmStream::kFromStart), NO_ERROR);
   ASSERT_EQ(stream->Delete(4), NO_ERROR);
   EXPECT_TRUE(stream->GetIsEdited());
-  EXPECT_EQ(Content(stream), "23456789");
+  EXPECT_EQ(StreamText(stream), "23456789");
   // Copy: a null source changes nothing; a shorter source leaves the old tail in place.
   stream->SetIsEdited(false);
   EXPECT_EQ(stream->Copy(nullptr), generalErrNULLPointer);
   EXPECT_FALSE(stream->GetIsEdited());
-  EXPECT_EQ(Content(stream), "23456789");
+  EXPECT_EQ(StreamText(stream), "23456789");
   TextStream shorter("xyz");
   EXPECT_EQ(stream->Copy(&shorter), NO_ERROR);
   EXPECT_TRUE(stream->GetIsEdited());
-  EXPECT_EQ(Content(stream), "xyz56789");
+  EXPECT_EQ(StreamText(stream), "xyz56789");
   // A source longer than one copy step.
   std::string longer;
   for (int i = 0; longer.size() < 3 * DXmlEditStream::kCopyStep + 17; ++i) longer += std::to_string(i) + ",";
   TextStream big(longer);
   EXPECT_EQ(stream->Copy(&big), NO_ERROR);
-  EXPECT_EQ(Content(stream), longer);
+  EXPECT_EQ(StreamText(stream), longer);
   // Closed without deleting, the file stays and opens again as it was; closed with delete it goes.
   EXPECT_EQ(stream->Close(&extender, false), NO_ERROR);
   EXPECT_EQ(::stat(path.c_str(), &info), 0);
   EXPECT_EQ(stream->Close(&extender, false), lanternarium::kPptxErrStreamClosed);
   ASSERT_EQ(stream->InitExisting(&extender, "123xmltmp200.brm"), NO_ERROR);
-  EXPECT_EQ(Content(stream), longer);
+  EXPECT_EQ(StreamText(stream), longer);
   EXPECT_EQ(stream->Close(&extender, true), NO_ERROR);
   EXPECT_NE(::stat(path.c_str(), &info), 0);
   EXPECT_TRUE(officina::test::FilesIn(extender.folder).empty());

@@ -14,6 +14,7 @@
 #include "lanternarium-engine/pptx/files/PptxFileCodes.h"
 #include "lanternarium-engine/pptx/tests/PptxFixtures.h"
 #include "lanternarium-engine/pptx/tests/PptxPackageZip.h"
+#include "lanternarium-engine/pptx/tests/PptxStreamText.h"
 #include "package/tests/FakeExtender.h"
 #include "package/zip/ZipWriter.h"
 #include "platform/core/ZipErrors.h"
@@ -24,6 +25,7 @@ using lanternarium::DXmlStream;
 using lanternarium::DXmlTempFileManager;
 using lanternarium::pptx_test::Fixture;
 using lanternarium::pptx_test::OpenedPackage;
+using lanternarium::pptx_test::StreamText;
 
 // A saved state in the extender's folder under the prefix: the source of working-file numbers (200 and on)
 // and the list of change files.
@@ -41,19 +43,6 @@ struct State {
     return ids;
   }
 };
-
-std::string StreamBytes(IBrmStream* stream) {
-  EXPECT_EQ(stream->Seek(0, IBrmStream::kFromStart), NO_ERROR);
-  std::string out;
-  char buffer[500];
-  for (;;) {
-    unsigned got = 0;
-    const BrmResult result = stream->Read(sizeof buffer, buffer, &got);
-    out.append(buffer, got);
-    if ((result != NO_ERROR && result != vfileErrEOF) || got == 0) break;
-  }
-  return out;
-}
 
 std::string TakePath(char* path) {
   std::string text = path != nullptr ? path : "(none)";
@@ -81,7 +70,7 @@ struct Manager {
     EXPECT_EQ(other.Init(&extender, &package.file, package.zip, &otherState.state, "7"), NO_ERROR);
     DXmlStream* stream = nullptr;
     EXPECT_EQ(other.GetTempFile(path, 0, &stream), NO_ERROR) << path;
-    std::string bytes = stream != nullptr ? StreamBytes(stream) : std::string();
+    std::string bytes = stream != nullptr ? StreamText(stream) : std::string();
     EXPECT_EQ(other.Close(false, false), NO_ERROR);
     return bytes;
   }
@@ -99,7 +88,7 @@ TEST(WorkingFileManager, PartsAreReadInPlaceOrCheckedOutIntoNumberedWorkingCopie
   DXmlStream* readOnly = nullptr;
   ASSERT_EQ(m.files.GetTempFile("ppt/slides/slide1.xml", 0, &readOnly), NO_ERROR);
   EXPECT_EQ(readOnly->GetStreamType(), DXmlStream::kReadOnlyStream);
-  EXPECT_EQ(StreamBytes(readOnly), slide);
+  EXPECT_EQ(StreamText(readOnly), slide);
   EXPECT_EQ(m.Folder(), std::vector<std::string>{"42archive.brm"});
   // Checked out twice without giving it back: the second call is refused.
   DXmlStream* again = reinterpret_cast<DXmlStream*>(&m);
@@ -114,7 +103,7 @@ TEST(WorkingFileManager, PartsAreReadInPlaceOrCheckedOutIntoNumberedWorkingCopie
   ASSERT_EQ(m.files.GetTempFile("ppt/presentation.xml", DXmlTempFileManager::kEditableCopy, &editable), NO_ERROR);
   EXPECT_EQ(editable->GetStreamType(), DXmlStream::kEditStream);
   EXPECT_FALSE(editable->GetIsEdited());
-  EXPECT_EQ(StreamBytes(editable), m.PackageBytes("ppt/presentation.xml"));
+  EXPECT_EQ(StreamText(editable), m.PackageBytes("ppt/presentation.xml"));
   EXPECT_EQ(m.Folder(), (std::vector<std::string>{"42archive.brm", "42xmltmp201.brm"}));
   struct stat info {};
   ASSERT_EQ(::stat((m.extender.folder + "/42xmltmp201.brm").c_str(), &info), 0);
@@ -122,7 +111,7 @@ TEST(WorkingFileManager, PartsAreReadInPlaceOrCheckedOutIntoNumberedWorkingCopie
   // The picture, stored in the package, copied byte for byte.
   DXmlStream* picture = nullptr;
   ASSERT_EQ(m.files.GetTempFile("ppt/media/image1.png", DXmlTempFileManager::kEditableCopy, &picture), NO_ERROR);
-  EXPECT_EQ(StreamBytes(picture), m.PackageBytes("ppt/media/image1.png"));
+  EXPECT_EQ(StreamText(picture), m.PackageBytes("ppt/media/image1.png"));
   // A part the package lacks: the zip's answer, no entry and no working file left.
   DXmlStream* missing = nullptr;
   EXPECT_EQ(m.files.GetTempFile("ppt/slides/slide9.xml", DXmlTempFileManager::kEditableCopy, &missing),
@@ -183,19 +172,19 @@ TEST(WorkingFileManager, NewPartsAndCopiesOfParts) {
   ASSERT_EQ(m.files.CreateTempFile("ppt/slides/slide1.xml", &made, &newPath), NO_ERROR);
   EXPECT_EQ(TakePath(newPath), "ppt/slides/new200.xml");
   EXPECT_TRUE(made->GetIsEdited());
-  EXPECT_EQ(StreamBytes(made), "");
+  EXPECT_EQ(StreamText(made), "");
   // A copy of a part checked out and edited copies its edited bytes, not the package's.
   DXmlStream* slide = nullptr;
   ASSERT_EQ(m.files.GetTempFile("ppt/slides/slide1.xml", DXmlTempFileManager::kEditableCopy, &slide), NO_ERROR);
   ASSERT_EQ(slide->Seek(0, IBrmStream::kFromStart), NO_ERROR);
   ASSERT_EQ(slide->Insert(6, "edited"), NO_ERROR);
-  const std::string edited = StreamBytes(slide);
+  const std::string edited = StreamText(slide);
   ASSERT_EQ(edited.substr(0, 6), "edited");
   char* copyPath = nullptr;
   DXmlStream* copy = nullptr;
   ASSERT_EQ(m.files.DuplicateTempFile("ppt/slides/slide1.xml", &copy, &copyPath), NO_ERROR);
   EXPECT_EQ(TakePath(copyPath), "ppt/slides/duplicate203.xml");
-  EXPECT_EQ(StreamBytes(copy), edited);
+  EXPECT_EQ(StreamText(copy), edited);
   EXPECT_TRUE(copy->GetIsEdited());
   // A copy of a part nobody touched comes from the package; a name given is kept.
   char* given = static_cast<char*>(std::malloc(32));
@@ -203,7 +192,7 @@ TEST(WorkingFileManager, NewPartsAndCopiesOfParts) {
   DXmlStream* theme = nullptr;
   ASSERT_EQ(m.files.DuplicateTempFile("ppt/theme/theme1.xml", &theme, &given), NO_ERROR);
   EXPECT_EQ(TakePath(given), "ppt/theme/theme2.xml");
-  EXPECT_EQ(StreamBytes(theme), m.PackageBytes("ppt/theme/theme1.xml"));
+  EXPECT_EQ(StreamText(theme), m.PackageBytes("ppt/theme/theme1.xml"));
   const DXmlTempFileManager::Entry* entry = nullptr;
   for (uint32_t i = 0; i < m.files.GetEntryCount(); ++i) {
     if (std::string(m.files.GetEntry(i)->path) == "ppt/theme/theme2.xml") entry = m.files.GetEntry(i);
@@ -248,7 +237,7 @@ TEST(WorkingFileManager, ChangeFilesAndStreamAccess) {
   EXPECT_EQ(m.files.GetSharedStreamAccess("ppt/presentation.xml", &shared), lanternarium::kPptxErrPartNotHeld);
   IBrmStream* direct = nullptr;
   ASSERT_EQ(m.files.GetDirectStreamAccess("ppt/presentation.xml", &direct), NO_ERROR);
-  EXPECT_EQ(StreamBytes(direct), m.PackageBytes("ppt/presentation.xml"));
+  EXPECT_EQ(StreamText(direct), m.PackageBytes("ppt/presentation.xml"));
   direct->ReleaseStream();
   ASSERT_EQ(m.files.GetDirectStreamAccess("ppt/slides/slide1.xml", &direct), NO_ERROR);
   EXPECT_EQ(direct, slide);
@@ -346,7 +335,7 @@ TEST(WorkingFileManager, ArchivedPartsLeaveTheArchiveOnlyWhenWhollyRestored) {
   // A part with its change file: both back, edited, and out of the archive.
   DXmlStream* slide = nullptr;
   ASSERT_EQ(files.GetTempFile("ppt/slides/slide1.xml", 0, &slide), NO_ERROR);
-  EXPECT_EQ(StreamBytes(slide), "<p:sld>edited slide</p:sld>");
+  EXPECT_EQ(StreamText(slide), "<p:sld>edited slide</p:sld>");
   EXPECT_TRUE(slide->GetIsEdited());
   VFile* change = nullptr;
   ASSERT_EQ(files.GetChangeFile(slide, &change), NO_ERROR);
@@ -367,7 +356,7 @@ TEST(WorkingFileManager, ArchivedPartsLeaveTheArchiveOnlyWhenWhollyRestored) {
   // A created part that had no change yet comes back without a change file.
   DXmlStream* created = nullptr;
   ASSERT_EQ(files.GetTempFile("ppt/slides/new300.xml", 0, &created), NO_ERROR);
-  EXPECT_EQ(StreamBytes(created), "<p:sld>created</p:sld>");
+  EXPECT_EQ(StreamText(created), "<p:sld>created</p:sld>");
   EXPECT_EQ(files.GetChangeFile(created, &change), lanternarium::kPptxErrNoChangeFile);
   EXPECT_EQ(ArchiveNames(folder + "/42archive.brm"), std::vector<std::string>{"ppt/presentation.xml"});
   EXPECT_EQ(files.Close(false, false), NO_ERROR);
