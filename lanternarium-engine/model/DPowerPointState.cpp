@@ -85,23 +85,23 @@ BrmResult DPowerPointState::SetState(PptSaveState value) {
 
 BrmResult DPowerPointState::SetEditOffset(uint32_t value) {
   editOffset = value;
-  uint8_t bytes[4];
-  Put32(bytes, value);
-  return WriteAt(kEditOffsetOffset, bytes, sizeof bytes);
+  return WriteWord(kEditOffsetOffset, value);
 }
 
 BrmResult DPowerPointState::SetEditGuid(uint32_t value) {
   editGuid = value;
-  uint8_t bytes[4];
-  Put32(bytes, value);
-  return WriteAt(kEditGuidOffset, bytes, sizeof bytes);
+  return WriteWord(kEditGuidOffset, value);
 }
 
 BrmResult DPowerPointState::SetNextSlideId(uint32_t value) {
   nextSlideId = value;
+  return WriteWord(kNextSlideIdOffset, value);
+}
+
+BrmResult DPowerPointState::WriteWord(uint32_t offset, uint32_t value) {
   uint8_t bytes[4];
   Put32(bytes, value);
-  return WriteAt(kNextSlideIdOffset, bytes, sizeof bytes);
+  return WriteAt(offset, bytes, sizeof bytes);
 }
 
 BrmResult DPowerPointState::GetNextTempFileID(uint32_t* id) {
@@ -115,8 +115,7 @@ BrmResult DPowerPointState::GetNextTempFileID(uint32_t* id) {
   }
   if (rc != NO_ERROR) return rc;
   const uint32_t next = stored >= kFirstTempFileId && stored != UINT32_MAX ? stored + 1 : kFirstTempFileId;
-  Put32(bytes, next);
-  rc = WriteAt(kTempFileIdOffset, bytes, sizeof bytes);
+  rc = WriteWord(kTempFileIdOffset, next);
   if (rc == NO_ERROR) *id = next;
   return rc;
 }
@@ -146,12 +145,8 @@ BrmResult DPowerPointState::AddRecoverableFile(uint32_t id) {
   uint32_t count = 0;
   BrmResult rc = ReadCount(&count);
   if (rc != NO_ERROR) return rc;
-  uint8_t bytes[4];
-  Put32(bytes, count + 1);
-  rc = WriteAt(kCountOffset, bytes, sizeof bytes);
-  Put32(bytes, id);
-  if (rc == NO_ERROR) rc = WriteAt(kIdsOffset + 4 * count, bytes, sizeof bytes);
-  return rc;
+  rc = WriteWord(kCountOffset, count + 1);
+  return rc != NO_ERROR ? rc : WriteWord(kIdsOffset + 4 * count, id);
 }
 
 BrmResult DPowerPointState::GetRecoverableIDatIndex(uint32_t index, uint32_t* id) {
@@ -167,8 +162,7 @@ BrmResult DPowerPointState::GetRecoverableIDatIndex(uint32_t index, uint32_t* id
 }
 
 BrmResult DPowerPointState::ClearRecoverableFileCount() {
-  uint8_t bytes[4] = {};
-  BrmResult rc = WriteAt(kCountOffset, bytes, sizeof bytes);
+  BrmResult rc = WriteWord(kCountOffset, 0);
   if (rc == NO_ERROR) rc = file->SetFileSize(kIdsOffset);
   return rc;
 }

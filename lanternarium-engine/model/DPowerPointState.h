@@ -83,6 +83,7 @@ class DPowerPointState {
 
  private:
   BrmResult WriteAt(uint32_t offset, const void* bytes, unsigned size);
+  BrmResult WriteWord(uint32_t offset, uint32_t value);
   BrmResult ReadAt(uint32_t offset, void* bytes, unsigned size);
   // The count as stored, and whether the file holds it (a file that ends before it holds 0).
   BrmResult ReadCount(uint32_t* count);

@@ -42,7 +42,5 @@ struct SlideOutlineData {
 
 // A marker for "none" in the engine's offsets, indexes and ids.
 constexpr uint32_t kNone = 0x7FFF7FFF;
-// The text-block index of a slide's notes.
-constexpr uint32_t kNotesTextBlock = 0x8000;
 
 }  // namespace lanternarium

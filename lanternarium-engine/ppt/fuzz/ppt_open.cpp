@@ -1,40 +1,19 @@
 // Opens arbitrary bytes as a PowerPoint 97-2003 file through the binary model, asks every list query
 // of the open presentation and closes it: every input must give result codes, never a crash or a
 // hang, and the working folder must be empty afterwards, failed opens included.
-#include <dirent.h>
 #include <stdlib.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
-#include <vector>
 
 #include "lanternarium-engine/ppt/DPowerPointFile.h"
 #include "package/tests/FakeExtender.h"
 #include "platform/core/VFile.h"
+#include "testsupport/ScratchFolder.h"
 
 namespace {
-
-std::string MakeFolder(const char* prefix) {
-  const char* tmp = getenv("TMPDIR");
-  std::string pattern = std::string(tmp != nullptr ? tmp : "/tmp") + "/" + prefix + ".XXXXXX";
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back(0);
-  return mkdtemp(name.data()) != nullptr ? std::string(name.data()) : std::string();
-}
-
-bool IsEmpty(const std::string& folder) {
-  DIR* dir = opendir(folder.c_str());
-  if (dir == nullptr) return false;
-  bool empty = true;
-  while (dirent* entry = readdir(dir)) {
-    const std::string name = entry->d_name;
-    if (name != "." && name != "..") empty = false;
-  }
-  closedir(dir);
-  return empty;
-}
 
 void AskEveryQuery(const lanternarium::DPowerPointFile& model) {
   for (unsigned k = 0; k <= model.SlideList().GetCount(); ++k) {
@@ -62,8 +41,8 @@ void AskEveryQuery(const lanternarium::DPowerPointFile& model) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::string documents = MakeFolder("ppt_open_input");
-  static const std::string working = MakeFolder("ppt_open_working");
+  static const std::string documents = officina::test::MakeScratchFolder("ppt_open_input");
+  static const std::string working = officina::test::MakeScratchFolder("ppt_open_working");
   if (documents.empty() || working.empty()) abort();
   const std::string path = documents + "/input.ppt";
   FILE* out = fopen(path.c_str(), "wb");
@@ -78,6 +57,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (model.OpenFile(&file, &extender) == NO_ERROR) AskEveryQuery(model);
     model.CloseFile();
   }
-  if (!IsEmpty(working)) abort();
+  if (!officina::test::IsFolderEmpty(working)) abort();
   return 0;
 }

@@ -8,25 +8,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
-#include <vector>
 
 #include "lanternarium-engine/model/DPowerPointState.h"
 #include "package/tests/FakeExtender.h"
-
-namespace {
-
-std::string MakeFolder() {
-  const char* tmp = getenv("TMPDIR");
-  std::string pattern = std::string(tmp != nullptr ? tmp : "/tmp") + "/ppt_saved_state.XXXXXX";
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back(0);
-  return mkdtemp(name.data()) != nullptr ? std::string(name.data()) : std::string();
-}
-
-}  // namespace
+#include "testsupport/ScratchFolder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::string folder = MakeFolder();
+  static const std::string folder = officina::test::MakeScratchFolder("ppt_saved_state");
   if (folder.empty()) abort();
   const std::string path = folder + "/5PptSavedState.brm";
   FILE* out = fopen(path.c_str(), "wb");

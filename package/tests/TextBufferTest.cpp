@@ -1,4 +1,4 @@
-#include "lettrino-engine/interface/LtnText.h"
+#include "package/interface/TextBuffer.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +39,7 @@ TEST(TextBuffer, VstringToBuffer) {
     uint16_t buffer[48];
     std::fill(std::begin(buffer), std::end(buffer), 0xAAAA);
     uint32_t needed = 0;
-    EXPECT_EQ(c.result, lettrino::VstringToBuffer(text, c.withBuffer ? buffer : nullptr, c.capacity,
+    EXPECT_EQ(c.result, ::VstringToBuffer(text, c.withBuffer ? buffer : nullptr, c.capacity,
                                                   c.withNeeded ? &needed : nullptr));
     EXPECT_EQ(c.needed, needed);
     if (!c.withBuffer || c.result != NO_ERROR) {
@@ -58,7 +58,7 @@ TEST(TextBuffer, WideTextComesBackUnchanged) {
   ASSERT_EQ(NO_ERROR, text.Copy(wide, VString::kEncodingUTF16LE));
   uint16_t buffer[8] = {};
   uint32_t needed = 0;
-  ASSERT_EQ(NO_ERROR, lettrino::VstringToBuffer(text, buffer, 8, &needed));
+  ASSERT_EQ(NO_ERROR, ::VstringToBuffer(text, buffer, 8, &needed));
   EXPECT_EQ(5u, needed);
   EXPECT_EQ(0, std::char_traits<char16_t>::compare(reinterpret_cast<const char16_t*>(wide),
                                                    reinterpret_cast<const char16_t*>(buffer), 5));

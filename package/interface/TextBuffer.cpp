@@ -1,11 +1,9 @@
-#include "lettrino-engine/interface/LtnText.h"
+#include "package/interface/TextBuffer.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "platform/core/VString.h"
-
-namespace lettrino {
 
 BrmResult VstringToBuffer(const VString& text, uint16_t* buffer, uint32_t capacity, uint32_t* needed) {
   if (buffer != nullptr && capacity == 0) return generalErrInvalidParameter;
@@ -22,5 +20,3 @@ BrmResult VstringToBuffer(const VString& text, uint16_t* buffer, uint32_t capaci
   }
   return NO_ERROR;
 }
-
-}  // namespace lettrino

@@ -1,5 +1,5 @@
 // The private scratch folder a fuzz target keeps its working files in, and the check that a run left
-// none behind.
+// none behind. Header-only: fuzz targets use it without the test programs' support library.
 #pragma once
 
 #include <dirent.h>
@@ -8,8 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace lettrino {
-namespace test {
+namespace officina::test {
 
 // A new folder (mode 0700) below $TMPDIR (else /tmp) whose name starts with prefix; "" when none could
 // be made.
@@ -34,5 +33,4 @@ inline bool IsFolderEmpty(const std::string& folder) {
   return empty;
 }
 
-}  // namespace test
-}  // namespace lettrino
+}  // namespace officina::test
