@@ -118,6 +118,16 @@ BrmResult DActionManager::SlideIdOf(int32_t index, uint32_t* id) {
   return model->GetSlideID(static_cast<uint16_t>(index), id, true);
 }
 
+BrmResult DActionManager::SlideAt(int32_t index, ISlide** slide) {
+  uint32_t id = 0;
+  BrmResult result = SlideIdOf(index, &id);
+  if (result != NO_ERROR) return result;
+  *slide = nullptr;
+  result = model->GetSlide(id, slide);
+  if (result == NO_ERROR && *slide == nullptr) result = ssActionErrInvalidParam;
+  return result;
+}
+
 BrmResult DActionManager::GetSlideTitle(uint16_t index, VString* title) {
   uint32_t id = 0;
   BrmResult result = SlideIdOf(index, &id);
@@ -126,13 +136,9 @@ BrmResult DActionManager::GetSlideTitle(uint16_t index, VString* title) {
 }
 
 BrmResult DActionManager::GetSlideDimension(uint16_t index, uint32_t* width, uint32_t* height) {
-  uint32_t id = 0;
-  BrmResult result = SlideIdOf(index, &id);
-  if (result != NO_ERROR) return result;
   ISlide* slide = nullptr;
-  result = model->GetSlide(id, &slide);
+  BrmResult result = SlideAt(index, &slide);
   if (result != NO_ERROR) return result;
-  if (slide == nullptr) return ssActionErrInvalidParam;
   result = slide->GetDimensions(width, height);
   slide->Release();
   return result;
@@ -140,13 +146,9 @@ BrmResult DActionManager::GetSlideDimension(uint16_t index, uint32_t* width, uin
 
 BrmResult DActionManager::HasNote(int32_t index, bool* has) {
   if (model == nullptr || index < 0 || index > 0xFFFF) return ssActionErrInvalidParam;
-  uint32_t id = 0;
-  BrmResult result = SlideIdOf(index, &id);
-  if (result != NO_ERROR) return result;
   ISlide* slide = nullptr;
-  result = model->GetSlide(id, &slide);
+  BrmResult result = SlideAt(index, &slide);
   if (result != NO_ERROR) return result;
-  if (slide == nullptr) return ssActionErrInvalidParam;
   result = slide->HasNote(has);
   slide->Release();
   return result;
@@ -154,13 +156,9 @@ BrmResult DActionManager::HasNote(int32_t index, bool* has) {
 
 BrmResult DActionManager::GetSlideNoteLength(int32_t index, uint32_t* length) {
   if (length == nullptr) return generalErrNULLPointer;
-  uint32_t id = 0;
-  BrmResult result = SlideIdOf(index, &id);
-  if (result != NO_ERROR) return result;
   ISlide* slide = nullptr;
-  result = model->GetSlide(id, &slide);
+  BrmResult result = SlideAt(index, &slide);
   if (result != NO_ERROR) return result;
-  if (slide == nullptr) return ssActionErrInvalidParam;
   result = slide->GetNote(nullptr, length);
   slide->Release();
   return result;
@@ -168,13 +166,9 @@ BrmResult DActionManager::GetSlideNoteLength(int32_t index, uint32_t* length) {
 
 BrmResult DActionManager::GetSlideNoteInParts(int32_t index, uint32_t start, uint16_t* buffer, uint32_t capacity,
                                               uint32_t* copied) {
-  uint32_t id = 0;
-  BrmResult result = SlideIdOf(index, &id);
-  if (result != NO_ERROR) return result;
   ISlide* slide = nullptr;
-  result = model->GetSlide(id, &slide);
+  BrmResult result = SlideAt(index, &slide);
   if (result != NO_ERROR) return result;
-  if (slide == nullptr) return ssActionErrInvalidParam;
   result = slide->GetNoteInParts(start, buffer, capacity, copied);
   slide->Release();
   return result;

@@ -19,6 +19,7 @@ struct doc_props_t;
 namespace lanternarium {
 
 class IModel;
+class ISlide;
 class IPlatformExtender;
 class DOrlaCanvasManager;
 
@@ -150,6 +151,8 @@ class DActionManager {
  private:
   // The model's slide id of a displayable slide; an index not below the count gives 0x07372B01.
   BrmResult SlideIdOf(int32_t index, uint32_t* id);
+  // One reference to the displayable slide, which the caller releases.
+  BrmResult SlideAt(int32_t index, ISlide** slide);
   // The release of the views and the model after a failure the command does not expect.
   BrmResult Fail(BrmResult result);
 

@@ -9,6 +9,7 @@
 
 #include "lanternarium-engine/host/DAppState.h"
 #include "lanternarium-engine/host/DOrlaResourceManager.h"
+#include "package/host/ExtenderHelpers.h"
 #include "package/host/OverflowCodes.h"
 #include "package/host/PrivateFolder.h"
 #include "package/messages/DListenerManager.h"
@@ -130,17 +131,7 @@ BrmResult DOrlaPlatformExtender::PrvInitWorkingFile(VFile* file, const char* fol
 }
 
 BrmResult DOrlaPlatformExtender::InitWorkingFile(VFile* file, const char* name) {
-  BrmResult result = PrvInitWorkingFile(file, GetAppWorkingDir(), name);
-  switch (result) {
-    case linuxUtilsErrInvalidParam:
-      return wpPlatformExtenderErrInvalidParam;
-    case linuxUtilsErrInvalidWorkingPath:
-      return wpPlatformExtenderErrInvalidWorkingPath;
-    case linuxUtilsErrMemoryError:
-      return wpPlatformExtenderErrMemoryError;
-    default:
-      return result;
-  }
+  return ExtenderWorkingFileResult(PrvInitWorkingFile(file, GetAppWorkingDir(), name));
 }
 
 BrmResult DOrlaPlatformExtender::RenameWorkingFile(const char* from, const char* to) {
@@ -163,17 +154,9 @@ void DOrlaPlatformExtender::CleanWorkingDirectory() {
   std::free(folder);
 }
 
-BrmResult DOrlaPlatformExtender::CreateVFileStream(VFileStream** out) {
-  if (out == nullptr) return wpPlatformExtenderErrInvalidParam;
-  *out = new (std::nothrow) VFileStream();
-  return *out != nullptr ? NO_ERROR : wpPlatformExtenderErrMemoryError;
-}
+BrmResult DOrlaPlatformExtender::CreateVFileStream(VFileStream** out) { return NewExtenderStream(out); }
 
-BrmResult DOrlaPlatformExtender::CreateVZLibStream(VZlibStream** out) {
-  if (out == nullptr) return wpPlatformExtenderErrInvalidParam;
-  *out = new (std::nothrow) VZlibStream();
-  return *out != nullptr ? NO_ERROR : wpPlatformExtenderErrMemoryError;
-}
+BrmResult DOrlaPlatformExtender::CreateVZLibStream(VZlibStream** out) { return NewExtenderStream(out); }
 
 BrmResult DOrlaPlatformExtender::CreateOleStreamStream(IBrmOleStreamStream** out) {
   if (out == nullptr) return ssPlatformExtenderErrInvalidParam;
@@ -196,11 +179,7 @@ bool DOrlaPlatformExtender::IsDiskOverflowError(BrmResult code) {
 }
 
 BrmResult DOrlaPlatformExtender::IsEnoughSpace(uint32_t bytes, bool* enough) {
-  if (enough == nullptr) return generalErrInvalidParameter;
-  uint32_t free = 0;
-  BrmResult result = GetFreeDiskSpace(nullptr, &free);
-  *enough = result == NO_ERROR && free >= bytes;
-  return result;
+  return IsEnoughSpaceOn(this, bytes, enough);
 }
 
 }  // namespace lanternarium

@@ -13,6 +13,7 @@
 #include "lanternarium-engine/action/DActionManager.h"
 #include "lanternarium-engine/host/DOrlaPlatformExtender.h"
 #include "lanternarium-engine/interface/OutlineTree.h"
+#include "package/interface/OfcConvert.h"
 #include "package/interface/TextBuffer.h"
 #include "package/version/VersionString.h"
 #include "platform/core/IBrmClassFactory.h"
@@ -49,7 +50,7 @@ BrmResult CopyRegion(const DRect* region, uint32_t regionCount, ofc_rect* rects,
   if (rects != nullptr && count == nullptr) return generalErrInvalidParameter;
   if (rects != nullptr && regionCount > *count) return generalErrInvalidParameter;
   for (uint32_t i = 0; rects != nullptr && i < regionCount; ++i) {
-    rects[i] = ofc_rect{region[i].x, region[i].y, region[i].width, region[i].height};
+    rects[i] = ToOfcRect(region[i]);
   }
   if (count != nullptr) *count = regionCount;
   return NO_ERROR;
@@ -73,14 +74,18 @@ BrmResult DLNTREngineBase::TextFromUtf16(const uint16_t* text, VString* out) {
   return out->SetString(text != nullptr ? text : kEmpty, VString::kUnknown, VString::kEncodingUTF16LE);
 }
 
+BrmResult DLNTREngineBase::Utf8FromUtf16(const uint16_t* text, VString* out) {
+  BrmResult result = TextFromUtf16(text, out);
+  return result != NO_ERROR ? result : out->Convert(VString::kEncodingUTF8);
+}
+
 BrmResult DLNTREngineBase::OpenFile(const uint16_t* path, const uint16_t* password, lntr_file_signature* out,
                                     lntr_file_format_type* format) {
   if (path == nullptr) return generalErrNULLPointer;
   BrmResult result = InitVFile(&file, path);
   if (result != NO_ERROR) return result;
   VString passwordText;
-  result = TextFromUtf16(password, &passwordText);
-  if (result == NO_ERROR) result = passwordText.Convert(VString::kEncodingUTF8);
+  result = Utf8FromUtf16(password, &passwordText);
   if (result != NO_ERROR) return result;
   bool exists = false;
   result = file.Exists(&exists);
@@ -220,7 +225,7 @@ BrmResult DLNTREngineBase::FileInsertSlide(int32_t index) {
   return actionManager->InsertSlideAtIndex(index);
 }
 
-BrmResult DLNTREngineBase::FileDuplicateSlide(int32_t index) {
+BrmResult DLNTREngineBase::GoToSlideToEdit(int32_t index) {
   if (index < 0 || index > kMaxSlideIndex) return generalErrInvalidParameter;
   uint16_t count = 0;
   BrmResult result = actionManager->GetDisplayableSlideCount(&count);
@@ -229,23 +234,18 @@ BrmResult DLNTREngineBase::FileDuplicateSlide(int32_t index) {
   lntr_view_mode mode = LNTR_VIEW_SLIDE;
   bool has = false;
   result = actionManager->GetCursor(&mode, nullptr, &has);
-  if (result == NO_ERROR) result = actionManager->GoToSlide(mode, index);
-  if (result == NO_ERROR) result = actionManager->DuplicateSlide();
-  return result;
+  if (result != NO_ERROR) return result;
+  return actionManager->GoToSlide(mode, index);
+}
+
+BrmResult DLNTREngineBase::FileDuplicateSlide(int32_t index) {
+  BrmResult result = GoToSlideToEdit(index);
+  return result != NO_ERROR ? result : actionManager->DuplicateSlide();
 }
 
 BrmResult DLNTREngineBase::FileDeleteSlide(int32_t index) {
-  if (index < 0 || index > kMaxSlideIndex) return generalErrInvalidParameter;
-  uint16_t count = 0;
-  BrmResult result = actionManager->GetDisplayableSlideCount(&count);
-  if (result != NO_ERROR) return result;
-  if (index >= count) return generalErrInvalidParameter;
-  lntr_view_mode mode = LNTR_VIEW_SLIDE;
-  bool has = false;
-  result = actionManager->GetCursor(&mode, nullptr, &has);
-  if (result == NO_ERROR) result = actionManager->GoToSlide(mode, index);
-  if (result == NO_ERROR) result = actionManager->DeleteSlide();
-  return result;
+  BrmResult result = GoToSlideToEdit(index);
+  return result != NO_ERROR ? result : actionManager->DeleteSlide();
 }
 
 bool DLNTREngineBase::VerifySlideOrder(const uint32_t* order, uint16_t count) const {
@@ -424,7 +424,7 @@ BrmResult DLNTREngineBase::FileGetCursorLocation(lntr_view_mode* mode, ofc_rect*
   BrmResult result = actionManager->GetCursor(&held, &caret, &has);
   if (result != NO_ERROR || !has) return result;
   *mode = held;
-  *rect = ofc_rect{caret.x, caret.y, caret.width, caret.height};
+  *rect = ToOfcRect(caret);
   return NO_ERROR;
 }
 
@@ -565,7 +565,7 @@ BrmResult DLNTREngineBase::FileGetFoundRegion(lntr_find_region* region) {
   }
   ofc_rect* copy = count > 0 ? static_cast<ofc_rect*>(std::malloc(count * sizeof(ofc_rect))) : nullptr;
   if (count > 0 && copy == nullptr) result = generalErrMemoryError;
-  for (uint32_t i = 0; copy != nullptr && i < count; ++i) copy[i] = ofc_rect{rects[i].x, rects[i].y, rects[i].width, rects[i].height};
+  for (uint32_t i = 0; copy != nullptr && i < count; ++i) copy[i] = ToOfcRect(rects[i]);
   delete[] rects;
   if (result != NO_ERROR) return result;
   region->rects = copy;
@@ -646,8 +646,7 @@ BrmResult DLNTREngine::InitializeCoreCode(const uint16_t* folder) {
   fontFolder = nullptr;
   if (folder != nullptr) {
     VString text;
-    result = TextFromUtf16(folder, &text);
-    if (result == NO_ERROR) result = text.Convert(VString::kEncodingUTF8);
+    result = Utf8FromUtf16(folder, &text);
     if (result != NO_ERROR) return result;
     fontFolder = ::strdup(text.GetNarrowStringPointer() != nullptr ? text.GetNarrowStringPointer() : "");
     if (fontFolder == nullptr) return generalErrMemoryError;
@@ -681,8 +680,7 @@ BrmResult DLNTREngine::CallCanvasManagerInit(lntr_view_mode mode) {
 BrmResult DLNTREngine::OpenOrCreateFile(VFile* target, const uint16_t* path, bool create) {
   if (target == nullptr || path == nullptr) return generalErrNULLPointer;
   VString text;
-  BrmResult result = TextFromUtf16(path, &text);
-  if (result == NO_ERROR) result = text.Convert(VString::kEncodingUTF8);
+  BrmResult result = Utf8FromUtf16(path, &text);
   if (result != NO_ERROR) return result;
   const char* utf8 = text.GetNarrowStringPointer() != nullptr ? text.GetNarrowStringPointer() : "";
   result = target->Init(utf8);

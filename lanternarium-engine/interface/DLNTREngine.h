@@ -174,7 +174,11 @@ class DLNTREngineBase {
  protected:
   // Called before each step of InitializeCoreCode; a failure ends it with that code (tests).
   virtual BrmResult BeforeCoreStep(CoreStep step);
-  BrmResult TextFromUtf16(const uint16_t* text, VString* out);
+  // A null text counts as empty.
+  static BrmResult TextFromUtf16(const uint16_t* text, VString* out);
+  static BrmResult Utf8FromUtf16(const uint16_t* text, VString* out);
+  // The index checked against the slide count, then the view holding the selection moved to it.
+  BrmResult GoToSlideToEdit(int32_t index);
   BrmResult Clipboard(int32_t count, lntr_clipboard* files, bool cutLast);
   // Binds a file record to a UTF-16 path, converted to UTF-8.
   static BrmResult InitVFile(VFile* target, const uint16_t* path);

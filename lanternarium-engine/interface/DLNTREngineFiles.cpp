@@ -14,10 +14,8 @@ void SignatureOut(const FileSignature& from, lntr_file_signature* to) {
 }  // namespace
 
 BrmResult DLNTREngineBase::InitVFile(VFile* target, const uint16_t* path) {
-  static const uint16_t kEmpty[] = {0};
   VString text;
-  BrmResult result = text.SetString(path != nullptr ? path : kEmpty, VString::kUnknown, VString::kEncodingUTF16LE);
-  if (result == NO_ERROR) result = text.Convert(VString::kEncodingUTF8);
+  BrmResult result = Utf8FromUtf16(path, &text);
   if (result != NO_ERROR) return result;
   return target->Init(text.GetNarrowStringPointer() != nullptr ? text.GetNarrowStringPointer() : "");
 }
@@ -78,8 +76,7 @@ BrmResult DLNTREngineBase::UnsuspendHelper(const uint16_t* path, const uint16_t*
   BrmResult result = InitVFile(&file, path);
   if (result != NO_ERROR) return result;
   VString passwordText;
-  result = TextFromUtf16(password, &passwordText);
-  if (result == NO_ERROR) result = passwordText.Convert(VString::kEncodingUTF8);
+  result = Utf8FromUtf16(password, &passwordText);
   if (result != NO_ERROR) return result;
   FileSignature resumed{inOut->id, inOut->checksum};
   bool notResumed = false;

@@ -10,6 +10,7 @@
 #include "lettrino-engine/docx-parts/StylesPartText.h"
 #include "lettrino-engine/docx-parts/WordPropertyReaders.h"
 #include "lettrino-engine/docx-parts/WordPropertyCascade.h"
+#include "package/xml/ResolveEntity.h"
 
 namespace lettrino {
 

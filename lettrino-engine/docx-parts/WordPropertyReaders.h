@@ -81,12 +81,6 @@ BrmResult ParseTrackedElement(const DXMLTokenizerItem& item, TrackedElement* ele
 // not read. The text is not changed.
 uint32_t ParseDateTime(const char* text, unsigned length);
 
-// The entity or character reference at text (which starts with '&'): the bytes it takes, up to and
-// including the first ';' within available (or all of them), and its value in *value. Named entities
-// of the table, decimal and hexadecimal references to a character from U+0001 to U+FFFF outside the
-// surrogates give that character; anything else gives '_'. available 0 consumes nothing.
-unsigned ResolveEntity(const char* text, unsigned available, uint16_t* value);
-
 // Upper-case hexadecimal text; empty text, and any character besides 0-9 and A-F, give 0.
 uint32_t ParseHexString(const char* text, unsigned length);
 

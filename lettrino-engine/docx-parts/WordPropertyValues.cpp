@@ -49,11 +49,6 @@ constexpr NamedCode kTabKinds[] = {{"left", 0},    {"center", 1}, {"right", 2},
 
 constexpr NamedCode kTabLeaders[] = {{"dot", 1}, {"hyphen", 2}, {"underscore", 3}, {"heavy", 4}, {"middleDot", 5}};
 
-constexpr NamedCode kEntities[] = {{"&lt;", 60},   {"&gt;", 62},   {"&amp;", 38},
-                                   {"&quot;", 34}, {"&apos;", 39}, {"&nbsp;", 32}};
-
-constexpr uint16_t kReplacement = '_';
-
 bool SameText(const char* text, unsigned length, const char* name) {
   return std::strlen(name) == length && std::memcmp(text, name, length) == 0;
 }
@@ -81,21 +76,6 @@ int HexDigit(char c) {
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   return -1;
-}
-
-// The number of a character reference between "&#" and ';': decimal, or hexadecimal after an 'x'. Reading
-// stops at the first character that is no digit; values stop growing past 0x10FFFF.
-uint32_t CharacterReferenceValue(const char* digits, unsigned length) {
-  const bool hex = length > 0 && (digits[0] == 'x' || digits[0] == 'X');
-  const uint32_t base = hex ? 16 : 10;
-  uint32_t value = 0;
-  for (unsigned i = hex ? 1 : 0; i < length; ++i) {
-    const int digit = hex ? HexDigit(digits[i]) : (digits[i] >= '0' && digits[i] <= '9' ? digits[i] - '0' : -1);
-    if (digit < 0) break;
-    value = value * base + static_cast<uint32_t>(digit);
-    if (value > 0x10FFFF) return 0x110000;
-  }
-  return value;
 }
 
 // Two decimal digits; -1 when either is no digit.
@@ -199,27 +179,6 @@ unsigned NextPropertyItem(DXMLTokenizer* tokenizer, DXMLTokenizerItem* item, boo
   const unsigned rc = tokenizer->ParseItem(item);
   if (rc == xmlTokenizerOK && item->type == xmlItemEndTag) *ended = true;
   return rc;
-}
-
-unsigned ResolveEntity(const char* text, unsigned available, uint16_t* value) {
-  *value = kReplacement;
-  if (text == nullptr || available == 0) return 0;
-  const void* semicolon = std::memchr(text, ';', available);
-  const unsigned length =
-      semicolon != nullptr ? static_cast<unsigned>(static_cast<const char*>(semicolon) - text) + 1 : available;
-  if (length >= 4 && length <= 6) {
-    uint16_t code = 0;
-    if (FindCode(kEntities, text, length, &code)) {
-      *value = code;
-      return length;
-    }
-  }
-  if (length >= 3 && text[0] == '&' && text[1] == '#' && text[length - 1] == ';') {
-    const uint32_t number = CharacterReferenceValue(text + 2, length - 3);
-    const bool surrogate = number >= 0xD800 && number <= 0xDFFF;
-    if (number != 0 && number <= 0xFFFF && !surrogate) *value = static_cast<uint16_t>(number);
-  }
-  return length;
 }
 
 uint32_t ParseDateTime(const char* text, unsigned length) {

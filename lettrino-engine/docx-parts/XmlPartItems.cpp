@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "package/stream/DStreamBuffer.h"
+#include "package/xml/ResolveEntity.h"
 #include "package/xml/StreamBufferXMLCallback.h"
 #include "platform/core/VString.h"
 

@@ -20,6 +20,7 @@
 #include "lettrino-engine/store/fields/DFld.h"
 #include "lettrino-engine/store/fields/DFndRef.h"
 #include "package/stream/DStreamBuffer.h"
+#include "package/xml/ResolveEntity.h"
 #include "package/xml/StreamBufferXMLCallback.h"
 #include "package/xmlpart/DXmlByteCache.h"
 #include "package/xmlpart/XmlDataLoadParams.h"

@@ -7,6 +7,7 @@
 #include "lettrino-engine/store/DRangePlex.h"
 #include "lettrino-engine/store/bookmarks/DAndRef.h"
 #include "package/stream/DStreamBuffer.h"
+#include "package/xml/ResolveEntity.h"
 #include "platform/core/VString.h"
 
 namespace lettrino {

@@ -31,13 +31,6 @@ std::string AfterPrefix(const char* text, size_t length) {
 
 using namespace word_package_xml;
 
-unsigned ZipXMLCallback(void* zip, unsigned maximum, char* buffer, unsigned* count) {
-  const int read = BrmZip::unzReadCurrentFile(static_cast<BrmZip::unzFile>(zip), buffer, maximum);
-  if (read < 0) return TranslateMiniZipErrToCoreErr(read);
-  *count = static_cast<unsigned>(read);
-  return NO_ERROR;
-}
-
 BrmResult ReadZipEntryXml(BrmZip::unzFile zip, const char* entry, const XmlEntryReader& read) {
   if (zip == nullptr || entry == nullptr) return generalErrNULLPointer;
   int zrc = BrmZip::unzLocateFile(zip, entry, 1);

@@ -6,16 +6,13 @@
 #include <string>
 
 #include "package/xml/DXMLTokenizer.h"
+#include "package/xml/ZipXMLCallback.h"
 #include "package/zip/Unzip.h"
 #include "platform/core/ResultCodes.h"
 
 class IBrmStream;
 
 namespace lettrino {
-
-// The tokenizer's read callback over the current entry of an unzip handle: a negative read is the
-// translated zip error.
-unsigned ZipXMLCallback(void* zip, unsigned maximum, char* buffer, unsigned* count);
 
 // Reads the tokenizer bound to an open zip entry; its answer is the reading's.
 using XmlEntryReader = std::function<BrmResult(DXMLTokenizer* tokenizer)>;

@@ -10,6 +10,7 @@
 
 #include "lettrino-engine/host/DAppState.h"
 #include "package/workfile/WorkingFolder.h"
+#include "package/host/ExtenderHelpers.h"
 #include "package/host/OverflowCodes.h"
 #include "package/host/PrivateFolder.h"
 #include "package/messages/DListenerManager.h"
@@ -131,30 +132,12 @@ DResourceManager* DLinuxPlatformExtender::GetResourceManager() { return resource
 ITimerManager* DLinuxPlatformExtender::GetTimerManager() { return timerManager; }
 IFreeSpaceChecker* DLinuxPlatformExtender::GetFreeSpaceChecker() { return this; }
 
-BrmResult DLinuxPlatformExtender::CreateVFileStream(VFileStream** out) {
-  if (out == nullptr) return wpPlatformExtenderErrInvalidParam;
-  *out = new (std::nothrow) VFileStream();
-  return *out != nullptr ? NO_ERROR : wpPlatformExtenderErrMemoryError;
-}
+BrmResult DLinuxPlatformExtender::CreateVFileStream(VFileStream** out) { return NewExtenderStream(out); }
 
-BrmResult DLinuxPlatformExtender::CreateVZLibStream(VZlibStream** out) {
-  if (out == nullptr) return wpPlatformExtenderErrInvalidParam;
-  *out = new (std::nothrow) VZlibStream();
-  return *out != nullptr ? NO_ERROR : wpPlatformExtenderErrMemoryError;
-}
+BrmResult DLinuxPlatformExtender::CreateVZLibStream(VZlibStream** out) { return NewExtenderStream(out); }
 
 BrmResult DLinuxPlatformExtender::InitWorkingFile(VFile* file, const char* name) {
-  BrmResult result = InitWorkingFile(file, GetAppWorkingDir(), name);
-  switch (result) {
-    case linuxUtilsErrInvalidParam:
-      return wpPlatformExtenderErrInvalidParam;
-    case linuxUtilsErrInvalidWorkingPath:
-      return wpPlatformExtenderErrInvalidWorkingPath;
-    case linuxUtilsErrMemoryError:
-      return wpPlatformExtenderErrMemoryError;
-    default:
-      return result;
-  }
+  return ExtenderWorkingFileResult(InitWorkingFile(file, GetAppWorkingDir(), name));
 }
 
 BrmResult DLinuxPlatformExtender::WorkingFileInUse(VFile* file, bool* inUse) {
@@ -233,11 +216,7 @@ void DLinuxPlatformExtender::PasteProgressDialogUpdate(uint32_t, bool*) {}
 void DLinuxPlatformExtender::PasteProgressEnd() {}
 
 BrmResult DLinuxPlatformExtender::IsEnoughSpace(uint32_t bytes, bool* enough) {
-  if (enough == nullptr) return generalErrInvalidParameter;
-  uint32_t free = 0;
-  BrmResult result = GetFreeDiskSpace(nullptr, &free);
-  *enough = result == NO_ERROR && free >= bytes;
-  return result;
+  return IsEnoughSpaceOn(this, bytes, enough);
 }
 
 }  // namespace lettrino

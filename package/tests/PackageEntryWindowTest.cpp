@@ -310,3 +310,84 @@ TEST(PackageEntryWindow, ReadsStopAtTheEntrysEndAndDamagedSizesGiveResultCodes) 
   }
   package.Rewrite(package.bytes);
 }
+
+namespace {
+
+// The stream OpenZipEntryWindow gives over the package's own reader, or the result as text.
+std::string ZipWindow(Package* package, unzFile zip, const char* entry) {
+  IBrmStream* stream = nullptr;
+  const BrmResult result = OpenZipEntryWindow(zip, &package->file, entry, &package->extender, &stream, nullptr);
+  if (result != NO_ERROR) {
+    EXPECT_EQ(stream, nullptr);
+    return "result " + std::to_string(result);
+  }
+  std::string out = ReadAll(stream);
+  stream->ReleaseStream();
+  return out;
+}
+
+}  // namespace
+
+// Over the package's open reader, entries are found by its name index, and an entry that cannot be read
+// in place is an error rather than no picture.
+TEST(PackageEntryWindow, TheOpenReaderFindsEntriesAndRefusesWhatCannotBeReadInPlace) {
+  Package package;
+  zlib_vfile_opaque_data_s context{&package.file, NO_ERROR, NO_ERROR};
+  zlib_filefunc_def_s table{};
+  fill_vfile_filefunc(&table, &context);
+  unzFile zip = unzOpen2("vfile:", &table);
+  ASSERT_NE(zip, nullptr);
+  ASSERT_EQ(unzEnableOptimizedFileLookup(zip), kZipOk);
+  EXPECT_EQ(ZipWindow(&package, zip, "word/document.xml"), package.deflated);
+  EXPECT_EQ(ZipWindow(&package, zip, "word/media/image1.png"), package.stored);
+  EXPECT_EQ(ZipWindow(&package, zip, "word/media/empty.png"), "");
+  EXPECT_EQ(ZipWindow(&package, zip, "word/media/image2.png"), "result " + std::to_string(zipErrEndOfListOfFile));
+  // Two windows over one reader read side by side.
+  IBrmStream* first = nullptr;
+  IBrmStream* second = nullptr;
+  ASSERT_EQ(OpenZipEntryWindow(zip, &package.file, "word/document.xml", &package.extender, &first, nullptr), NO_ERROR);
+  ASSERT_EQ(OpenZipEntryWindow(zip, &package.file, "word/media/image1.png", &package.extender, &second, nullptr), NO_ERROR);
+  EXPECT_EQ(ReadOnce(first, 10).second, package.deflated.substr(0, 10));
+  EXPECT_EQ(ReadOnce(second, 10).second, package.stored.substr(0, 10));
+  EXPECT_EQ(ReadOnce(first, 10).second, package.deflated.substr(10, 10));
+  first->ReleaseStream();
+  second->ReleaseStream();
+  unzClose(zip);
+  package.file.Close();
+
+  struct Case {
+    const char* name;
+    void (*patch)(char* header, bool central);
+    BrmResult result;
+  };
+  const Case cases[] = {
+      {"another compression method (bzip2)", [](char* h, bool central) { Put16(h + (central ? 10 : 8), 12); },
+       generalErrNotImplemented},
+      {"an encrypted entry", [](char* h, bool central) { h[central ? 8 : 6] |= 1; }, generalErrNotImplemented},
+      {"a size beyond the file",
+       [](char* h, bool central) {
+         if (central) std::memcpy(h + 20, "\x00\x00\x00\x7f", 4);
+       },
+       zipErrBadZipFile},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string damaged = package.bytes;
+    PatchHeaders(&damaged, c.patch);
+    package.Rewrite(damaged);
+    zlib_vfile_opaque_data_s damagedContext{&package.file, NO_ERROR, NO_ERROR};
+    fill_vfile_filefunc(&table, &damagedContext);
+    zip = unzOpen2("vfile:", &table);
+    ASSERT_NE(zip, nullptr);
+    EXPECT_EQ(ZipWindow(&package, zip, "word/media/image1.png"), "result " + std::to_string(c.result));
+    unzClose(zip);
+    package.file.Close();
+  }
+  package.Rewrite(package.bytes);
+  IBrmStream* stream = nullptr;
+  EXPECT_EQ(OpenZipEntryWindow(nullptr, &package.file, "x", &package.extender, &stream, nullptr),
+            generalErrInvalidParameter);
+  EXPECT_EQ(OpenZipEntryWindow(reinterpret_cast<unzFile>(&package), &package.file, "x", &package.extender, nullptr,
+                               nullptr),
+            generalErrInvalidParameter);
+}

@@ -4,7 +4,6 @@
 
 #include "package/host/IPlatformModelExtender.h"
 #include "package/zip/EntryDataStream.h"
-#include "package/zip/Unzip.h"
 #include "package/zip/VZlibStream.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VFileStream.h"
@@ -18,11 +17,26 @@ constexpr unsigned long kStored = 0;
 constexpr unsigned long kDeflated = 8;
 constexpr unsigned long kEncrypted = 1;  // general purpose flag bit 0
 
-// Where the entry's data lies in the file and how it is stored; false when it cannot be read there.
+// Where the current entry's data lies in the file: zipErrBadZipFile when not wholly inside it.
+BrmResult WindowOfCurrent(unzFile zip, VFile* file, unsigned* start, unsigned* end, unz_file_info* info) {
+  unsigned local = 0, header = 0;
+  BrmResult result = TranslateMiniZipErrToCoreErr(unzGetCurrentFileOffsetInfo(zip, &local, &header, info));
+  unsigned fileSize = 0;
+  if (result == NO_ERROR) result = file->GetFileSize(&fileSize);
+  if (result != NO_ERROR) return result;
+  const unsigned long long dataStart = static_cast<unsigned long long>(local) + header;
+  const unsigned long long dataEnd = dataStart + info->compressed_size;
+  if (dataEnd > fileSize) return zipErrBadZipFile;
+  *start = static_cast<unsigned>(dataStart);
+  *end = static_cast<unsigned>(dataEnd);
+  return NO_ERROR;
+}
+
+// Where the entry's data lies in the file, read through a second reader; false when it cannot be read there.
 bool FindWindow(VFile* package, const char* entryName, unsigned* start, unsigned* end, unz_file_info* info) {
   VFile second;
   if (second.Init(package) != NO_ERROR) return false;
-  zlib_vfile_opaque_data_s context{&second, NO_ERROR};
+  zlib_vfile_opaque_data_s context{&second, NO_ERROR, NO_ERROR};
   zlib_filefunc_def_s table{};
   fill_vfile_filefunc(&table, &context);
   unzFile zip = unzOpen2("vfile:", &table);
@@ -30,20 +44,41 @@ bool FindWindow(VFile* package, const char* entryName, unsigned* start, unsigned
     second.Close();
     return false;
   }
-  unsigned local = 0, header = 0;
-  bool found = unzLocateFile(zip, entryName, 1) == kZipOk &&
-               unzGetCurrentFileOffsetInfo(zip, &local, &header, info) == kZipOk;
-  unsigned fileSize = 0;
-  if (found) found = second.GetFileSize(&fileSize) == NO_ERROR;
+  const bool found = unzLocateFile(zip, entryName, 1) == kZipOk &&
+                     WindowOfCurrent(zip, &second, start, end, info) == NO_ERROR;
   unzClose(zip);
   second.Close();
-  if (!found) return false;
-  const unsigned long long dataStart = static_cast<unsigned long long>(local) + header;
-  const unsigned long long dataEnd = dataStart + info->compressed_size;
-  if (dataEnd > fileSize) return false;
-  *start = static_cast<unsigned>(dataStart);
-  *end = static_cast<unsigned>(dataEnd);
-  return true;
+  return found;
+}
+
+bool ReadableInPlace(const unz_file_info& info) {
+  return (info.flag & kEncrypted) == 0 && (info.compression_method == kStored || info.compression_method == kDeflated);
+}
+
+// The stream of the entry's bytes [start, end): the window itself when stored, inflated when deflated.
+BrmResult OpenWindow(VFile* package, unsigned start, unsigned end, const unz_file_info& info,
+                     IPlatformModelExtender* extender, IBrmStream** stream, uint32_t* dataOffset) {
+  // A stored entry's two sizes are the same number: sizes that disagree are damage.
+  if (info.compression_method == kStored && info.compressed_size != info.uncompressed_size) return zipErrBadZipFile;
+  IBrmStream* data = nullptr;
+  BrmResult result = OpenFileWindow(package, start, end, extender, &data);
+  if (result != NO_ERROR) return result;
+  if (info.compression_method == kStored) {
+    if (dataOffset != nullptr) *dataOffset = start;
+    *stream = data;
+    return NO_ERROR;
+  }
+  VZlibStream* inflating = nullptr;
+  result = extender->CreateVZLibStream(&inflating);
+  if (result == NO_ERROR) {
+    result = inflating->InitNoHeader(data, static_cast<unsigned>(info.uncompressed_size));
+    if (result == NO_ERROR) *stream = inflating;
+    else inflating->ReleaseStream();
+  }
+  // The inflating stream holds its own reference to the entry's stream.
+  data->ReleaseStream();
+  if (result == NO_ERROR && dataOffset != nullptr) *dataOffset = start;
+  return result;
 }
 
 }  // namespace entry_window
@@ -76,31 +111,24 @@ BrmResult OpenPackageEntryWindow(VFile* package, const char* entryName, IPlatfor
   unsigned start = 0, end = 0;
   unz_file_info info{};
   if (!entry_window::FindWindow(package, entryName, &start, &end, &info)) return NO_ERROR;
-  if ((info.flag & entry_window::kEncrypted) != 0 ||
-      (info.compression_method != entry_window::kStored && info.compression_method != entry_window::kDeflated))
-    return NO_ERROR;
-  // A stored entry's two sizes are the same number: sizes that disagree are damage.
-  if (info.compression_method == entry_window::kStored && info.compressed_size != info.uncompressed_size)
-    return zipErrBadZipFile;
-  IBrmStream* data = nullptr;
-  BrmResult result = OpenFileWindow(package, start, end, extender, &data);
+  if (!entry_window::ReadableInPlace(info)) return NO_ERROR;
+  return entry_window::OpenWindow(package, start, end, info, extender, stream, dataOffset);
+}
+
+BrmResult OpenZipEntryWindow(unzFile zip, VFile* package, const char* entryName, IPlatformModelExtender* extender,
+                             IBrmStream** stream, uint32_t* dataOffset) {
+  if (stream == nullptr) return generalErrInvalidParameter;
+  *stream = nullptr;
+  if (dataOffset != nullptr) *dataOffset = 0;
+  if (zip == nullptr || package == nullptr || entryName == nullptr || extender == nullptr)
+    return generalErrInvalidParameter;
+  BrmResult result = TranslateMiniZipErrToCoreErr(unzLocateFile(zip, entryName, 0));
+  unsigned start = 0, end = 0;
+  unz_file_info info{};
+  if (result == NO_ERROR) result = entry_window::WindowOfCurrent(zip, package, &start, &end, &info);
   if (result != NO_ERROR) return result;
-  if (info.compression_method == entry_window::kStored) {
-    if (dataOffset != nullptr) *dataOffset = start;
-    *stream = data;
-    return NO_ERROR;
-  }
-  VZlibStream* inflating = nullptr;
-  result = extender->CreateVZLibStream(&inflating);
-  if (result == NO_ERROR) {
-    result = inflating->InitNoHeader(data, static_cast<unsigned>(info.uncompressed_size));
-    if (result == NO_ERROR) *stream = inflating;
-    else inflating->ReleaseStream();
-  }
-  // The inflating stream holds its own reference to the entry's stream.
-  data->ReleaseStream();
-  if (result == NO_ERROR && dataOffset != nullptr) *dataOffset = start;
-  return result;
+  if (!entry_window::ReadableInPlace(info)) return generalErrNotImplemented;
+  return entry_window::OpenWindow(package, start, end, info, extender, stream, dataOffset);
 }
 
 }  // namespace BrmZip

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "package/zip/Unzip.h"
 #include "platform/core/ResultCodes.h"
 
 class IBrmStream;
@@ -30,5 +31,13 @@ BrmResult OpenFileWindow(VFile* file, unsigned start, unsigned end, IPlatformMod
 // entry's data. The second handle is closed whatever the outcome.
 BrmResult OpenPackageEntryWindow(VFile* package, const char* entryName, IPlatformModelExtender* extender,
                                  IBrmStream** stream, uint32_t* dataOffset);
+
+// The same over the package's own open reader (zip, opened over package), whose name index finds the
+// entry; the reader is left on that entry. Here every entry that cannot be read in place is an error:
+// a missing entry gives zipErrEndOfListOfFile (other lookup failures translated), data that does not lie
+// wholly inside the file or a stored entry whose sizes differ zipErrBadZipFile, an encrypted entry or
+// another compression method generalErrNotImplemented.
+BrmResult OpenZipEntryWindow(unzFile zip, VFile* package, const char* entryName, IPlatformModelExtender* extender,
+                             IBrmStream** stream, uint32_t* dataOffset);
 
 }  // namespace BrmZip

@@ -276,13 +276,15 @@ int unzEnableOptimizedFileLookup(unzFile file) {
   bool hadCurrent = ::unzGetFilePos(file->inner, &saved) == UNZ_OK;
   file->indexed = true;
   int step = ::unzGoToFirstFile(file->inner);
-  while (step == UNZ_OK) {
-    if (!IndexCurrentEntry(file)) break;
-    step = ::unzGoToNextFile(file->inner);
+  bool indexed = true;
+  while (step == UNZ_OK && indexed) {
+    indexed = IndexCurrentEntry(file);
+    if (indexed) step = ::unzGoToNextFile(file->inner);
   }
   if (step != UNZ_END_OF_LIST_OF_FILE) unzDisableOptimizedFileLookup(file);
   if (hadCurrent) ::unzGoToFilePos(file->inner, &saved);
-  return kZipOk;
+  // A full index is no necessity, a directory that cannot be read to its end is damage.
+  return indexed && step != UNZ_END_OF_LIST_OF_FILE ? step : kZipOk;
 }
 
 int unzDisableOptimizedFileLookup(unzFile file) {
@@ -300,13 +302,15 @@ int unzLocateFile(unzFile file, const char* name, int case_sensitivity) {
   if (file->indexed && FindIndexed(file, name, &slot)) return kZipOk;
 
   char current[kMaxLookupName];
-  for (int step = ::unzGoToFirstFile(file->inner); step == UNZ_OK; step = ::unzGoToNextFile(file->inner)) {
+  int step = ::unzGoToFirstFile(file->inner);
+  for (; step == UNZ_OK; step = ::unzGoToNextFile(file->inner)) {
     if (CurrentLookupName(file, current) && unzStringFileNameCompare(current, name, case_sensitivity) == 0) {
       return kZipOk;
     }
   }
   ::unzGoToFilePos(file->inner, &saved);
-  return kZipEndOfList;
+  // A directory that cannot be read to its end is damage, not a missing entry.
+  return step == UNZ_END_OF_LIST_OF_FILE ? kZipEndOfList : step;
 }
 
 int unzGetCurrentFileOffsetInfo(unzFile file, unsigned* local_offset, unsigned* header_length, void* file_info) {

@@ -79,11 +79,13 @@ int unzCloseCurrentFile(unzFile file);
 // 0 when equal: sensitivity 0 or 1 compares exactly, any other value ignores ASCII case.
 int unzStringFileNameCompare(const char* name1, const char* name2, int case_sensitivity);
 
-// The name index: built over every entry (a failure only leaves lookups on the plain scan).
+// The name index: built over every entry. A failure to build it only leaves lookups on the plain scan (0);
+// a directory that cannot be read to its end gives the reader's error (kZipBadZipFile).
 int unzEnableOptimizedFileLookup(unzFile file);
 int unzDisableOptimizedFileLookup(unzFile file);
 
-// Makes the named entry current: the index first, then a scan; kZipEndOfList when absent.
+// Makes the named entry current: the index first, then a scan; kZipEndOfList when absent, the reader's
+// error when the directory cannot be read to its end.
 int unzLocateFile(unzFile file, const char* name, int case_sensitivity);
 
 // Where the current entry lies: its local header's file offset and the header's length, so that

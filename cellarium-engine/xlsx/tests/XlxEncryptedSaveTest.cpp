@@ -34,7 +34,8 @@ std::map<std::string, Inspection> Inspect(const std::vector<std::string>& files,
   std::vector<std::string> args{dir, password};
   args.insert(args.end(), files.begin(), files.end());
   std::string output;
-  EXPECT_EQ(officina::test::RunPython(xlx_test::Script("encrypted_package_check.py"), args, &output), 0);
+  const std::string script = officina::test::SourceDir() + "/testsupport/encrypted_package_check.py";
+  EXPECT_EQ(officina::test::RunPython(script, args, &output), 0);
   std::map<std::string, Inspection> out;
   for (size_t n = 0; n < files.size(); ++n) {
     Inspection& i = out[files[n]];

@@ -252,13 +252,13 @@ TEST_F(SettingsPartTest, MessagesArgumentsAndDamage) {
     EXPECT_EQ(resources.messages.size(), 2u);  // once per reading
   }
   {
-    SCOPED_TRACE("damaged compressed data gives the zip's error");
+    SCOPED_TRACE("damaged compressed data gives the zip's damaged-file code");
     const std::string longer = Settings(std::string(4000, ' ') + "<w:trackRevisions/>" + std::string(4000, ' '));
     MemoryPackage package(kSettingsEntry, longer.c_str());
     package.Damage(kSettingsEntry);
     WordSettings settings;
     EXPECT_EQ(lettrino::ParseSettingsPart(package.Open(), kSettingsEntry, &extender, &settings),
-              TranslateMiniZipErrToCoreErr(-3));  // zlib's data error
+              zipErrBadZipFile);  // zlib's data error, not its bare negative value
   }
   WordSettings settings;
   EXPECT_EQ(lettrino::ParseSettingsPart(nullptr, kSettingsEntry, &extender, &settings), generalErrNULLPointer);

@@ -185,18 +185,6 @@ TEST(PlatformExtender, InitWorkingFileArguments) {
   EXPECT_EQ(linuxUtilsErrDirCreateError, s.extender.InitWorkingFile(&file, "x.brm"));
 }
 
-TEST(PlatformExtender, CreateDirectoryAndFileExists) {
-  const std::string base = MakeTempDir();
-  EXPECT_EQ(NO_ERROR, ::CreateDirectory(base.c_str(), false)) << "an existing folder";
-  EXPECT_EQ(NO_ERROR, ::CreateDirectory((base + "/x/y/z").c_str(), true));
-  EXPECT_TRUE(::FileExists((base + "/x/y/z").c_str()));
-  EXPECT_EQ(linuxUtilsErrDirCreateError, ::CreateDirectory((base + "/p/q").c_str(), false));
-  EXPECT_FALSE(::FileExists((base + "/p").c_str()));
-  ASSERT_TRUE(officina::test::WriteFileBytes(base + "/f", {}));
-  EXPECT_FALSE(::FileExists((base + "/f/inside").c_str())) << "not a folder";
-  EXPECT_EQ(linuxUtilsErrDirCreateError, ::CreateDirectory("", true));
-}
-
 TEST(PlatformExtender, WorkingFileInUse) {
   ScratchExtender s;
   struct UseCase {
@@ -265,23 +253,6 @@ TEST(PlatformExtender, CleanWorkingDirectoryRemovesOnlyStaleWorkingFiles) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(c.kept, ::FileExists((s.Working() + "/" + c.name).c_str()));
   }
-}
-
-TEST(PlatformExtender, AnEntryExactlyFourteenDaysOldStays) {
-  const std::string folder = MakeTempDir();
-  const time_t modified = std::time(nullptr) - 30 * kDay;
-  for (const char* name : {"a.brm", "b.doc"}) {
-    const std::string path = folder + "/" + name;
-    ASSERT_TRUE(officina::test::WriteFileBytes(path, {1}));
-    const struct timespec times[2] = {{modified, 0}, {modified, 0}};
-    ASSERT_EQ(0, ::utimensat(AT_FDCWD, path.c_str(), times, 0));
-  }
-  ::RemoveStaleWorkingFiles(folder.c_str(), modified + ::kStaleWorkingFileSeconds);
-  EXPECT_TRUE(::FileExists((folder + "/a.brm").c_str()));
-  ::RemoveStaleWorkingFiles(folder.c_str(), modified + ::kStaleWorkingFileSeconds + 1);
-  EXPECT_FALSE(::FileExists((folder + "/a.brm").c_str()));
-  EXPECT_FALSE(::FileExists((folder + "/b.doc").c_str()));
-  ::RemoveStaleWorkingFiles(nullptr, modified);
 }
 
 TEST(PlatformExtender, CleanWorkingDirectoryLeavesALinkedFolderAlone) {

@@ -5,7 +5,7 @@
 
 For the n-th file (counting from 0): "F <path>", "E <stream names, sorted, blank-separated>",
 "I <SHA-256 of the EncryptionInfo stream>", then "D ok" when msoffcrypto decrypts it with the password
-into OUTDIR/<n>.xlsx, or "D <error>".
+into OUTDIR/<n><the file's extension> (OUTDIR/<n>.zip without one), or "D <error>".
 """
 import hashlib
 import os
@@ -25,7 +25,8 @@ def main(outdir, password, paths):
             with open(path, "rb") as source:
                 office = msoffcrypto.OfficeFile(source)
                 office.load_key(password=password)
-                with open(os.path.join(outdir, "%d.xlsx" % n), "wb") as target:
+                extension = os.path.splitext(path)[1] or ".zip"
+                with open(os.path.join(outdir, "%d%s" % (n, extension)), "wb") as target:
                     office.decrypt(target)
             print("D ok")
         except Exception as error:  # noqa: BLE001 - the test reports it

@@ -1,6 +1,4 @@
-#include "lettrino-engine/interface/OfcConvert.h"
-
-namespace lettrino {
+#include "package/interface/OfcConvert.h"
 
 DRect ToDRect(const ofc_rect& rect) {
   DRect made;
@@ -22,5 +20,3 @@ ofc_rgb_value FromColorNumber(uint32_t number) {
   return ofc_rgb_value{static_cast<uint8_t>(number >> 16), static_cast<uint8_t>(number >> 8),
                        static_cast<uint8_t>(number)};
 }
-
-}  // namespace lettrino
