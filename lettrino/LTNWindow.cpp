@@ -97,6 +97,9 @@ void LTNWindow::buildViews() {
   view->Init(file.get(), prototypeTile.get(), DLTNTile::kWidth, DLTNTile::kHeight);
   connect(file.get(), &DLTNFile::filenameChangedSignal, this, &LTNWindow::filenameChangedSlot);
   connect(file.get(), &DLTNFile::scrollTo, view, &DScrollViewPane::scrollTo);
+  // Queued: the caret the engine reported during the edit reaches the view first.
+  connect(file.get(), &DLTNFile::selectionChanged, view, &DLTNScrollViewPane::selectionChangedSlot,
+          Qt::QueuedConnection);
   connect(view, &DScrollViewPane::openFileSignal, this, &IDocumentWindow::openFileSignal);
   connect(view, &DScrollViewPane::newFileSignal, this, &IDocumentWindow::newFileSignal);
   view->setWindow(this);
