@@ -100,8 +100,9 @@ void LTNWindow::buildViews() {
   // Queued: the caret the engine reported during the edit reaches the view first.
   connect(file.get(), &DLTNFile::selectionChanged, view, &DLTNScrollViewPane::selectionChangedSlot,
           Qt::QueuedConnection);
-  connect(view, &DScrollViewPane::openFileSignal, this, &IDocumentWindow::openFileSignal);
-  connect(view, &DScrollViewPane::newFileSignal, this, &IDocumentWindow::newFileSignal);
+  connect(view, &DScrollViewPane::openFileSignal, this, &LTNWindow::OpenFileCommandSlot);
+  connect(view, &DScrollViewPane::newFileSignal, this, &LTNWindow::NewFileCommandSlot);
+  connect(view, &DScrollViewPane::saveFileSignal, this, &LTNWindow::saveActionSlot);
   view->setWindow(this);
   view->setKeyTarget(this);
   connect(view, &DLTNScrollViewPane::zoomLevelChanged, this, &LTNWindow::zoomLevelChanged);

@@ -473,4 +473,28 @@ TEST(EngineWindowTest, SavingAsOverAnExistingFileAsksAndReplacesIt) {
   CloseAndCheckNothingLeft(&window, scratch);
 }
 
+// Text typed into a document and Ctrl+S: the file's bytes change and antiword reads the text.
+TEST(EngineWindowTest, CtrlSSavesWhatWasTyped) {
+  if (QStandardPaths::findExecutable("antiword").isEmpty()) GTEST_SKIP() << "antiword is not installed";
+  const QString scratch = PrepareScratch("EngineWindowCtrlS");
+  const QString letter = CopyInto(LinesA(), scratch + "/Letter.doc");
+  const QByteArray before = FileBytes(letter);
+  auto window = ShownWindow();
+  ASSERT_NE(nullptr, window);
+  ASSERT_EQ(0, window->OpenFileSlot(letter));
+  window->waitForPagination();
+  QWidget* view = window->viewPane();
+  view->setFocus();
+  QTest::keyClicks(view, "Qwerty ");
+  QTest::keyClick(view, Qt::Key_S, Qt::ControlModifier);
+  QApplication::processEvents();
+  EXPECT_NE(before, FileBytes(letter));
+  EXPECT_TRUE(AntiwordText(letter).contains("Qwerty")) << AntiwordText(letter).toStdString();
+  bool changed = true;
+  ASSERT_EQ(0u, window->documentFile()->isFileChanged(&changed));
+  EXPECT_FALSE(changed);
+  officina::test::TakeInformationBoxes();
+  CloseAndCheckNothingLeft(&window, scratch);
+}
+
 }  // namespace
