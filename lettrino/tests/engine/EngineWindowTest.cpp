@@ -497,4 +497,37 @@ TEST(EngineWindowTest, CtrlSSavesWhatWasTyped) {
   CloseAndCheckNothingLeft(&window, scratch);
 }
 
+// A save-as into a folder that cannot be written fails and loses nothing: the document stays open
+// and edited, and saving it in place and under a name in a good folder still work.
+TEST(EngineWindowTest, AFailedSaveAsLosesNothing) {
+  if (QStandardPaths::findExecutable("antiword").isEmpty()) GTEST_SKIP() << "antiword is not installed";
+  const QString scratch = PrepareScratch("EngineWindowFailedSaveAs");
+  const QString letter = CopyInto(LinesA(), scratch + "/Letter.doc");
+  // A folder nobody may write, for root too: a file stands where its parent folder should be.
+  QFile blocker(scratch + "/blocker");
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  auto window = ShownWindow({scratch + "/blocker/Copy", scratch + "/Copy"});
+  ASSERT_NE(nullptr, window);
+  ASSERT_EQ(0, window->OpenFileSlot(letter));
+  window->waitForPagination();
+  QWidget* view = window->viewPane();
+  view->setFocus();
+  QTest::keyClicks(view, "Qwerty ");
+  window->saveAsActionSlot();
+  EXPECT_FALSE(officina::test::TakeInformationBoxes().isEmpty()) << "the failure is told";
+  EXPECT_EQ(letter, window->documentFile()->fileName());
+  bool changed = false;
+  ASSERT_EQ(0u, window->documentFile()->isFileChanged(&changed));
+  EXPECT_TRUE(changed);
+  window->saveActionSlot();
+  EXPECT_TRUE(AntiwordText(letter).contains("Qwerty")) << AntiwordText(letter).toStdString();
+  QTest::keyClicks(view, "Asdf ");
+  window->saveAsActionSlot();
+  EXPECT_EQ(scratch + "/Copy.doc", window->documentFile()->fileName());
+  EXPECT_TRUE(AntiwordText(scratch + "/Copy.doc").contains("Qwerty Asdf")) << AntiwordText(scratch + "/Copy.doc").toStdString();
+  officina::test::TakeInformationBoxes();
+  CloseAndCheckNothingLeft(&window, scratch);
+}
+
 }  // namespace
