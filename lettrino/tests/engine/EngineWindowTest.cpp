@@ -530,4 +530,23 @@ TEST(EngineWindowTest, AFailedSaveAsLosesNothing) {
   CloseAndCheckNothingLeft(&window, scratch);
 }
 
+// A document whose layout fails (the corpus' Shift-JIS document: its multi-byte text has no
+// conversion) tells the user and gives up: the window closes, nothing waits for a layout.
+TEST(EngineWindowTest, ALayoutThatFailsIsToldAndEnds) {
+  const std::string corpus = officina::test::CorpusDir() + "/hpsf/TestShiftJIS.doc";
+  if (!QFile::exists(QString::fromStdString(corpus))) GTEST_SKIP() << "the shared corpus is absent";
+  const QString scratch = PrepareScratch("EngineWindowLayoutFails");
+  const QString document = CopyInto(QString::fromStdString(corpus), scratch + "/TestShiftJIS.doc");
+  auto window = ShownWindow();
+  ASSERT_NE(nullptr, window);
+  window->OpenFileSlot(document);
+  window->waitForPagination();
+  EXPECT_TRUE(officina::test::WaitUntil([&] { return !window->isVisible(); }, 10000)) << "the window waits";
+  const QStringList told = officina::test::TakeInformationBoxes();
+  ASSERT_EQ(1, told.size());
+  EXPECT_TRUE(told.first().contains("cannot be opened")) << told.first().toStdString();
+  EXPECT_FALSE(window->paginationRunning());
+  CloseAndCheckNothingLeft(&window, scratch);
+}
+
 }  // namespace
