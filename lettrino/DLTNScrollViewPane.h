@@ -105,6 +105,9 @@ class DLTNScrollViewPane : public DScrollViewPane {
   // The timers of the pointer gestures (DLTNScrollViewPaneMouse.cpp).
   void setUpPointer();
   QPoint contentPoint(const QPoint& viewportPoint) const;
+  // Turns kinetic scrolling on again (a long press turned it off), once the event being delivered
+  // has been handled.
+  void enableKineticScrolling();
   // Scrolls so that the area around the last pointer position shows.
   void ensurePointerVisible();
   // What a tap at the point (content coordinates) does after the caret was placed there; the

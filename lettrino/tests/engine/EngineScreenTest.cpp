@@ -18,6 +18,7 @@
 #include <memory>
 #include <string>
 
+#include "framework/dialogs/FullScreenBackButton.h"
 #include "framework/tests/support/FrameworkTestSupport.h"
 #include "lettrino/DLTNFile.h"
 #include "lettrino/DLTNScrollViewPane.h"
@@ -219,6 +220,34 @@ TEST_F(ScreenCase, OnScreenFindNextScrollsToTheMatch) {
                     view()->viewport()->width(), view()->viewport()->height());
   EXPECT_TRUE(shown.intersects(match.first())) << "the match lies out of view";
   file->endFindReplace();
+}
+
+// Full screen on a corpus document: the back button shows and goes by its timers, and taps on the
+// page meanwhile reach the view; nothing is used after it went (the test program runs with the
+// address sanitizer).
+TEST_F(ScreenCase, OnScreenTapsInFullScreen) {
+  const QString document = corpusCopy(scratch, "document/PageSpecificHeadFoot.doc");
+  if (document.isEmpty()) GTEST_SKIP() << "the shared corpus is absent";
+  ASSERT_NO_FATAL_FAILURE(open(document));
+  QWindow* screen = window->windowHandle();
+  const QPoint page = view()->viewport()->mapTo(window.get(), view()->viewport()->rect().center());
+  for (int round = 0; round < 3; ++round) {
+    window->fullscreenActionSlot();
+    ASSERT_TRUE(window->isFullScreen());
+    QTest::qWait(5600);
+    EXPECT_FALSE(window->fullScreenBackButton()->isVisible()) << "the back button stays";
+    QTest::mouseClick(screen, Qt::LeftButton, Qt::NoModifier, page);
+    settle(300);
+    EXPECT_TRUE(window->fullScreenBackButton()->isVisible()) << "a tap does not bring the back button back";
+    QTest::mouseClick(screen, Qt::LeftButton, Qt::NoModifier, page + QPoint(0, 40));
+    settle(2300);
+    QTest::mouseClick(screen, Qt::LeftButton, Qt::NoModifier, page);
+    QTest::mouseClick(screen, Qt::LeftButton, Qt::NoModifier, page);
+    settle(300);
+    window->fullscreenActionSlot();
+    settle(300);
+    ASSERT_FALSE(window->isFullScreen());
+  }
 }
 
 }  // namespace
