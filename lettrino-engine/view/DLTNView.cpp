@@ -364,11 +364,12 @@ BrmResult DLTNView::HandleSelectionChangeMessage(const DSelectionChangeMessage* 
 BrmResult DLTNView::UpdateAfterSelectionChange(DomainType story, uint32_t start, uint32_t end) {
   unsigned count = 0;
   const DSelection* selections = nullptr;
-  BrmResult result = model->GetSelection(story, &count, &selections);
-  if (result != NO_ERROR) return result;
+  // Without the story's selection (none, or the model cannot give it) the changed range alone is
+  // redrawn.
+  const bool selected = model->GetSelection(story, &count, &selections) == NO_ERROR;
   uint32_t low = std::min(start, end);
   uint32_t high = std::max(start, end);
-  if (count > 0 && selections != nullptr) {
+  if (selected && count > 0 && selections != nullptr) {
     low = std::min({low, selections[0].start, selections[0].end});
     high = std::max({high, selections[0].start, selections[0].end});
   }
@@ -377,14 +378,11 @@ BrmResult DLTNView::UpdateAfterSelectionChange(DomainType story, uint32_t start,
     void* id = paginations[i]->GetPaginationId();
     if (id == nullptr) continue;
     CharRegion region;
-    result = paginations[i]->GetRegionForCharacterRange(viewMode, low, high, &region);
-    // A pagination that does not lay this story out, or has not reached the range yet, shows
-    // nothing of it to redraw.
-    if (result == wpViewErrViewNotPaginated || result == wpViewErrViewIsEmpty ||
-        result == wpViewErrPaginationNotComplete)
-      continue;
-    if (result != NO_ERROR) return result;
-    if (region.count == 0) continue;
+    const BrmResult result = paginations[i]->GetRegionForCharacterRange(viewMode, low, high, &region);
+    // A pagination that does not lay this story out, has not reached the range yet or cannot
+    // locate it (a damaged document's properties) has nothing of it to redraw: the selection the
+    // model made stands, and the pagination draws it whenever it draws those lines.
+    if (result != NO_ERROR || region.count == 0) continue;
     const ofc_rect area = BoundsOfRects(region.rects, std::min(region.count, kMaxRegionRects));
     if (invalidateCallback != nullptr)
       invalidateCallback(static_cast<ltn_pagination*>(id), static_cast<ltn_view_mode>(viewMode), &area,

@@ -84,6 +84,15 @@ struct ScreenCase : ::testing::Test {
     ASSERT_EQ(2, window->documentFile()->paginationState());
     settle();
   }
+  // A plain-text document of 120 numbered paragraphs, opened.
+  void openParagraphs() {
+    const QString document = scratch + "/Paragraphs.txt";
+    QFile text(document);
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    for (int i = 1; i <= 120; ++i) text.write(QByteArray("Paragraph number ") + QByteArray::number(i) + "\n");
+    text.close();
+    ASSERT_NO_FATAL_FAILURE(open(document));
+  }
   DLTNScrollViewPane* view() const { return window->viewPane(); }
   // The rectangles of a selected range; none for a caret.
   QList<QRect> selected() const {
@@ -159,26 +168,22 @@ TEST_F(ScreenCase, OnScreenASelectionIsDrawnAndUndrawn) {
     gesture.select();
     settle();
     ASSERT_FALSE(selected().isEmpty()) << gesture.name << ": nothing selected";
-    const QImage shown = screenOf(view(), area);
-    EXPECT_GT(differingPixels(plain, shown), area.width() * area.height() / 3)
+    // The view's renderer draws in the background: the screen is read until it shows the change.
+    const int marked = area.width() * area.height() / 3;
+    EXPECT_TRUE(officina::test::WaitUntil([&] { return differingPixels(plain, screenOf(view(), area)) > marked; },
+                                          5000))
         << gesture.name << ": the selected word is drawn as before";
     // A tap below puts the caret there: the word is drawn unselected again.
     QTest::mouseClick(screen, Qt::LeftButton, Qt::NoModifier, onScreen(below));
-    settle();
-    const QImage after = screenOf(view(), area);
-    EXPECT_EQ(0, differingPixels(plain, after)) << gesture.name << ": the selection stays drawn";
+    EXPECT_TRUE(officina::test::WaitUntil([&] { return differingPixels(plain, screenOf(view(), area)) == 0; }, 5000))
+        << gesture.name << ": the selection stays drawn";
   }
 }
 
 // Down, pressed 30 times from the top of a document of 120 paragraphs, scrolls the view so that the
 // caret stays on screen; text typed then appears where the user looks.
 TEST_F(ScreenCase, OnScreenTheViewFollowsTheCaretDown) {
-  const QString document = scratch + "/Paragraphs.txt";
-  QFile text(document);
-  ASSERT_TRUE(text.open(QIODevice::WriteOnly));
-  for (int i = 1; i <= 120; ++i) text.write(QByteArray("Paragraph number ") + QByteArray::number(i) + "\n");
-  text.close();
-  ASSERT_NO_FATAL_FAILURE(open(document));
+  ASSERT_NO_FATAL_FAILURE(openParagraphs());
   view()->setFocus();
   QTest::mouseClick(view()->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 10));
   settle();
@@ -195,18 +200,14 @@ TEST_F(ScreenCase, OnScreenTheViewFollowsTheCaretDown) {
   const QImage before = screenOf(view(), line);
   QTest::keyClicks(view(), "XYZ");
   settle();
-  EXPECT_GT(differingPixels(before, screenOf(view(), line)), 20) << "the typed text is not where the caret was";
+  EXPECT_TRUE(officina::test::WaitUntil([&] { return differingPixels(before, screenOf(view(), line)) > 20; }, 5000))
+      << "the typed text is not where the caret was";
   EXPECT_TRUE(caretShows());
 }
 
 // Find next scrolls to each match, far down the document.
 TEST_F(ScreenCase, OnScreenFindNextScrollsToTheMatch) {
-  const QString document = scratch + "/Paragraphs.txt";
-  QFile text(document);
-  ASSERT_TRUE(text.open(QIODevice::WriteOnly));
-  for (int i = 1; i <= 120; ++i) text.write(QByteArray("Paragraph number ") + QByteArray::number(i) + "\n");
-  text.close();
-  ASSERT_NO_FATAL_FAILURE(open(document));
+  ASSERT_NO_FATAL_FAILURE(openParagraphs());
   DLTNFile* file = window->documentFile();
   ASSERT_EQ(0u, file->setFindReplaceParameters("number 97", QString(), static_cast<ltn_find_replace_flags>(0)));
   ASSERT_EQ(0u, file->initializeFindReplace(static_cast<ltn_find_procedure_flags>(0), 0));

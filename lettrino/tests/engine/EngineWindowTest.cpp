@@ -473,32 +473,9 @@ TEST(EngineWindowTest, SavingAsOverAnExistingFileAsksAndReplacesIt) {
   CloseAndCheckNothingLeft(&window, scratch);
 }
 
-// Text typed into a document and Ctrl+S: the file's bytes change and antiword reads the text.
-TEST(EngineWindowTest, CtrlSSavesWhatWasTyped) {
-  if (QStandardPaths::findExecutable("antiword").isEmpty()) GTEST_SKIP() << "antiword is not installed";
-  const QString scratch = PrepareScratch("EngineWindowCtrlS");
-  const QString letter = CopyInto(LinesA(), scratch + "/Letter.doc");
-  const QByteArray before = FileBytes(letter);
-  auto window = ShownWindow();
-  ASSERT_NE(nullptr, window);
-  ASSERT_EQ(0, window->OpenFileSlot(letter));
-  window->waitForPagination();
-  QWidget* view = window->viewPane();
-  view->setFocus();
-  QTest::keyClicks(view, "Qwerty ");
-  QTest::keyClick(view, Qt::Key_S, Qt::ControlModifier);
-  QApplication::processEvents();
-  EXPECT_NE(before, FileBytes(letter));
-  EXPECT_TRUE(AntiwordText(letter).contains("Qwerty")) << AntiwordText(letter).toStdString();
-  bool changed = true;
-  ASSERT_EQ(0u, window->documentFile()->isFileChanged(&changed));
-  EXPECT_FALSE(changed);
-  officina::test::TakeInformationBoxes();
-  CloseAndCheckNothingLeft(&window, scratch);
-}
-
 // A save-as into a folder that cannot be written fails and loses nothing: the document stays open
-// and edited, and saving it in place and under a name in a good folder still work.
+// and edited; Ctrl+S then writes it in place (its bytes change, antiword reads the typed text), and
+// a save-as into a good folder works.
 TEST(EngineWindowTest, AFailedSaveAsLosesNothing) {
   if (QStandardPaths::findExecutable("antiword").isEmpty()) GTEST_SKIP() << "antiword is not installed";
   const QString scratch = PrepareScratch("EngineWindowFailedSaveAs");
@@ -520,8 +497,13 @@ TEST(EngineWindowTest, AFailedSaveAsLosesNothing) {
   bool changed = false;
   ASSERT_EQ(0u, window->documentFile()->isFileChanged(&changed));
   EXPECT_TRUE(changed);
-  window->saveActionSlot();
+  const QByteArray before = FileBytes(letter);
+  QTest::keyClick(view, Qt::Key_S, Qt::ControlModifier);
+  QApplication::processEvents();
+  EXPECT_NE(before, FileBytes(letter));
   EXPECT_TRUE(AntiwordText(letter).contains("Qwerty")) << AntiwordText(letter).toStdString();
+  ASSERT_EQ(0u, window->documentFile()->isFileChanged(&changed));
+  EXPECT_FALSE(changed);
   QTest::keyClicks(view, "Asdf ");
   window->saveAsActionSlot();
   EXPECT_EQ(scratch + "/Copy.doc", window->documentFile()->fileName());
