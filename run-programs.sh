@@ -5,9 +5,23 @@
 set -euo pipefail
 caller=$PWD
 cd "$(dirname "$0")"
-bash setup.sh
 program=${1:-cellarium}
 binary=build/run/$program/$program
+# Set-up (the package check and the build) runs when something may be missing or changed since it
+# last succeeded: no program, no record of that run, packages installed or removed since (dpkg's
+# status file), or a source file newer than the record. The record is made before set-up starts,
+# so that a file changed during the build is seen next time, and kept only when set-up succeeds.
+stamp=build/run/.set-up-done
+changed_since() {
+  [ /var/lib/dpkg/status -nt "$1" ] ||
+    [ -n "$(find . \( -path ./build -o -path ./.git \) -prune -o -newer "$1" -print -quit)" ]
+}
+if [ ! -x "$binary" ] || [ ! -f "$stamp" ] || changed_since "$stamp"; then
+  mkdir -p build/run
+  touch "$stamp.new"
+  bash setup.sh
+  mv "$stamp.new" "$stamp"
+fi
 if [ ! -x "$binary" ]; then
   echo "$program is not built by this version of Officina; the libraries are in build/run." >&2
   exit 1

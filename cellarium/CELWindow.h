@@ -135,6 +135,8 @@ class CELWindow : public IDocumentWindow {
   uint32_t askPassword(const QString& path);
   // The new-document and open commands: settle unsaved changes, then ask the framework.
   void runDocumentCommand(const char* name, void (CELWindow::*request)());
+  // Whether the workbook may go: asks about unsaved changes (also when the change check fails).
+  bool mayLetWorkbookGo();
   // Refills the sheet selector from the workbook.
   void reloadSheetSelector();
   // The listed index of the sheet titled name in *found, -1 when none is.

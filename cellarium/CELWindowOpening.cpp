@@ -157,29 +157,14 @@ void CELWindow::OpenFileCommandSlot() { runDocumentCommand("OpenFileCommandSlot"
 void CELWindow::NewFileCommandSlot() { runDocumentCommand("NewFileCommandSlot", &CELWindow::newFileSignal); }
 
 void CELWindow::runDocumentCommand(const char* name, void (CELWindow::*request)()) {
-  commandInProgress = true;
-  if (file == nullptr) {
-    commandInProgress = false;
+  if (file == nullptr || commandInProgress) {
     return;
   }
-  bool changed = false;
-  uint32_t result = file->isFileChanged(&changed);
-  if (result == celOk && !changed) {
+  commandInProgress = true;
+  if (mayLetWorkbookGo()) {
     emit(this->*request)();
-  } else if (result == celOk) {
-    QMessageBox::StandardButton answer = questions->unsavedChanges(this);
-    if (answer == QMessageBox::Discard) {
-      emit(this->*request)();
-    } else if (answer == QMessageBox::Save) {
-      QMessageBox::ButtonRole role = QMessageBox::AcceptRole;
-      result = doSave(&role);
-      if (result == celOk && role == QMessageBox::AcceptRole) {
-        emit(this->*request)();
-      }
-    }
-  }
-  if (result != celOk) {
-    qDebug() << "Error in CELWindow::" << name << "().  Code: " << result;
+  } else {
+    qDebug() << "CELWindow::" << name << "(): the workbook stays";
   }
   commandInProgress = false;
 }

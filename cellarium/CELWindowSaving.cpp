@@ -19,6 +19,7 @@
 #include "framework/app/SaveAsNames.h"
 #include "framework/app/SaveRoads.h"
 #include "framework/app/TextDomain.h"
+#include "framework/app/UnsavedChanges.h"
 #include "framework/app/WindowQuestions.h"
 
 uint32_t CELWindow::saveWithNotices(const std::function<uint32_t()>& save) { return ::saveWithNotices(this, save); }
@@ -153,29 +154,26 @@ void CELWindow::CloseFileSlot() {
   }
 }
 
+bool CELWindow::mayLetWorkbookGo() {
+  bool changed = false;
+  const uint32_t result = file->isFileChanged(&changed);
+  if (result != celOk) {
+    // Whether it changed is not known: the user decides, nothing is discarded unasked.
+    showEngineError(result);
+  }
+  return mayLetDocumentGo(this, questions.get(), result == celOk, changed, [this] {
+    QMessageBox::ButtonRole role = QMessageBox::RejectRole;
+    // A failed save tells its own failure; the workbook stays.
+    return doSave(&role) == celOk && role == QMessageBox::AcceptRole;
+  });
+}
+
 void CELWindow::closeEvent(QCloseEvent* event) {
   if (file == nullptr) {
     return;
   }
-  bool changed = false;
-  uint32_t result = file->isFileChanged(&changed);
-  bool close = false;
-  if (result == celOk && (!changed || commandInProgress)) {
-    close = true;
-  } else if (result == celOk) {
-    QMessageBox::StandardButton answer = questions->unsavedChanges(this);
-    if (answer == QMessageBox::Discard) {
-      close = true;
-    } else if (answer == QMessageBox::Save) {
-      QMessageBox::ButtonRole role = QMessageBox::RejectRole;
-      result = doSave(&role);
-      close = result == celOk && role == QMessageBox::AcceptRole;
-    }
-  }
-  if (result != celOk) {
-    showEngineError(result);
-  }
-  if (!close) {
+  // A file command asked already and handed the workbook over.
+  if (!commandInProgress && !mayLetWorkbookGo()) {
     event->ignore();
     return;
   }

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <QKeySequence>
+#include <QList>
 #include <QPoint>
 #include <QRect>
 
@@ -72,6 +73,10 @@ class DLTNScrollViewPane : public DScrollViewPane {
   // The caret, in content coordinates; none when its width is negative.
   void showCaret(const QRect& caret);
   void hideCaret();
+  // Brings the caret or the selection into view when it lies in the view's story: a caret whole; a selection
+  // after caret keys, find and replace (follow) at the end that moved, after edits (no follow)
+  // only when none of it shows. 0 or the bridge's result code.
+  int selectionChangedSlot(bool follow);
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -100,6 +105,9 @@ class DLTNScrollViewPane : public DScrollViewPane {
   // The timers of the pointer gestures (DLTNScrollViewPaneMouse.cpp).
   void setUpPointer();
   QPoint contentPoint(const QPoint& viewportPoint) const;
+  // Turns kinetic scrolling on again (a long press turned it off), once the event being delivered
+  // has been handled.
+  void enableKineticScrolling();
   // Scrolls so that the area around the last pointer position shows.
   void ensurePointerVisible();
   // What a tap at the point (content coordinates) does after the caret was placed there; the
@@ -114,6 +122,8 @@ class DLTNScrollViewPane : public DScrollViewPane {
   uint32_t rangeEnd = UINT32_MAX;
   ILTNWindow* window = nullptr;
   QRect caret{0, 0, -1, 0};
+  // The selection's rectangles last brought into view (content coordinates).
+  QList<QRect> selectionRects;
   PaneKeyTarget* keyTarget = nullptr;
   // Pointer gesture state: the view scrolled since the press, a press is tracked, a double click
   // is tracked until its release; the press and the last positions (content coordinates, and the

@@ -72,7 +72,8 @@ void DLTNScrollViewPane::mousePressEvent(QMouseEvent* event) {
     return;
   }
   if (window != nullptr) window->showFullScreenBackButton();
-  if (kineticScroller != nullptr) kineticScroller->setEnabled(true);
+  // Off only after a long press, and turned on again once that gesture has ended.
+  enableKineticScrolling();
   // A press that never ended is ended first.
   if (mouseActive && file != nullptr) file->mouseUp(lastPos.x(), lastPos.y());
   {
@@ -88,6 +89,14 @@ void DLTNScrollViewPane::mousePressEvent(QMouseEvent* event) {
   QGraphicsView::mousePressEvent(event);
   qDebug() << "DLTNScrollViewPane::mousePressEvent(" << event->pos().x() << ", " << event->pos().y()
            << ") left with err: " << 0;
+}
+
+void DLTNScrollViewPane::enableKineticScrolling() {
+  if (kineticScroller == nullptr || kineticScroller->isEnabled()) return;
+  // Not inside the mouse event being delivered: the gesture's recognizer is replaced.
+  QTimer::singleShot(0, this, [this] {
+    if (kineticScroller != nullptr) kineticScroller->setEnabled(true);
+  });
 }
 
 void DLTNScrollViewPane::mouseMoveEvent(QMouseEvent* event) {
@@ -199,6 +208,7 @@ void DLTNScrollViewPane::mouseReleaseEvent(QMouseEvent* event) {
     }
   }
   doubleClick = false;
+  enableKineticScrolling();
   QGraphicsView::mouseReleaseEvent(event);
   qDebug() << "DLTNScrollViewPane::mouseReleaseEvent() left with error: " << result;
 }

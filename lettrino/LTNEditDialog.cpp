@@ -73,6 +73,8 @@ uint32_t LTNEditDialog::setUp(DLTNFile* bridge, ltn_view_mode mode, ViewModePagi
   layout->addWidget(pane);
   pane->Init(file, prototypeTile.get(), DLTNTile::kWidth, DLTNTile::kHeight);
   connect(pane, &DScrollViewPane::resizedSignal, this, &LTNEditDialog::viewResizedSlot);
+  // Queued: the caret the engine reported during the edit reaches the view first.
+  connect(file, &DLTNFile::selectionChanged, pane, &DLTNScrollViewPane::selectionChangedSlot, Qt::QueuedConnection);
   connect(file, &DLTNFile::scrollTo, pane, &DScrollViewPane::scrollTo);
   connect(this, &QDialog::rejected, this, &LTNEditDialog::finished);
   connect(this, &QDialog::accepted, this, &LTNEditDialog::finished);

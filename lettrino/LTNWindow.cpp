@@ -97,8 +97,12 @@ void LTNWindow::buildViews() {
   view->Init(file.get(), prototypeTile.get(), DLTNTile::kWidth, DLTNTile::kHeight);
   connect(file.get(), &DLTNFile::filenameChangedSignal, this, &LTNWindow::filenameChangedSlot);
   connect(file.get(), &DLTNFile::scrollTo, view, &DScrollViewPane::scrollTo);
-  connect(view, &DScrollViewPane::openFileSignal, this, &IDocumentWindow::openFileSignal);
-  connect(view, &DScrollViewPane::newFileSignal, this, &IDocumentWindow::newFileSignal);
+  // Queued: the caret the engine reported during the edit reaches the view first.
+  connect(file.get(), &DLTNFile::selectionChanged, view, &DLTNScrollViewPane::selectionChangedSlot,
+          Qt::QueuedConnection);
+  connect(view, &DScrollViewPane::openFileSignal, this, &LTNWindow::OpenFileCommandSlot);
+  connect(view, &DScrollViewPane::newFileSignal, this, &LTNWindow::NewFileCommandSlot);
+  connect(view, &DScrollViewPane::saveFileSignal, this, &LTNWindow::saveActionSlot);
   view->setWindow(this);
   view->setKeyTarget(this);
   connect(view, &DLTNScrollViewPane::zoomLevelChanged, this, &LTNWindow::zoomLevelChanged);

@@ -148,6 +148,10 @@ class LTNWindow : public IDocumentWindow, public ILTNWindow, public PaneKeyTarge
   // Shows the zoom slider over the view, or takes it away.
   void zoomActionSlot();
   void saveActionSlot();
+  // Ctrl+O and Ctrl+N of the view: with unsaved changes the user is asked first (save, discard or
+  // cancel); the request goes to the framework only when the document may go.
+  void OpenFileCommandSlot();
+  void NewFileCommandSlot();
   void saveAsActionSlot();
   void sendActionSlot();
   void formatActionSlot();
@@ -184,6 +188,9 @@ class LTNWindow : public IDocumentWindow, public ILTNWindow, public PaneKeyTarge
   // Saving (LTNWindowSaving.cpp). *written: the document was written (not cancelled, not failed).
   uint32_t doSave(bool* written);
   uint32_t saveAs(bool* written);
+  // Whether the document may go: asks about unsaved changes (also when the change check fails).
+  bool mayLetDocumentGo();
+  void runDocumentCommand(const char* name, void (IDocumentWindow::*request)());
   // What the save-as chooser proposes: a free numbered "Document" name for a new document.
   QString saveAsProposal() const;
 
@@ -224,6 +231,9 @@ class LTNWindow : public IDocumentWindow, public ILTNWindow, public PaneKeyTarge
   QString privateFolder;
   // A save-as chooser of this window is open.
   bool saveAsActive = false;
+  // A file command has asked about the changes and handed the document over: the close that
+  // follows does not ask again.
+  bool fileCommandActive = false;
 
   // Read and written with the bridge held.
   ZoomSlot zoomSlots[kZoomSlots];

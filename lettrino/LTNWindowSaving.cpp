@@ -13,6 +13,7 @@
 #include "framework/app/SaveAsNames.h"
 #include "framework/app/SaveRoads.h"
 #include "framework/app/TextDomain.h"
+#include "framework/app/UnsavedChanges.h"
 #include "framework/app/WindowQuestions.h"
 #include "lettrino/DLTNFile.h"
 #include "lettrino/ErrorMessages.h"
@@ -95,30 +96,41 @@ uint32_t LTNWindow::saveAs(bool* written) {
   return ltnOk;
 }
 
-void LTNWindow::closeEvent(QCloseEvent* event) {
-  if (file == nullptr) {
-    QWidget::closeEvent(event);
-    return;
-  }
+bool LTNWindow::mayLetDocumentGo() {
   bool changed = false;
-  uint32_t result = file->isFileChanged(&changed);
-  bool close = true;
-  if (result == ltnOk && changed) {
-    QMessageBox::StandardButton answer = questions->unsavedChanges(this);
-    if (answer == QMessageBox::Save) {
-      bool written = false;
-      result = doSave(&written);
-      // Shown by the save itself.
-      close = result == ltnOk && written;
-      result = ltnOk;
-    } else {
-      close = answer == QMessageBox::Discard;
-    }
-  }
+  const uint32_t result = file->isFileChanged(&changed);
   if (result != ltnOk) {
+    // Whether it changed is not known: the user decides, nothing is discarded unasked.
+    qDebug() << "LTNWindow: the change check failed with " << result;
     showErrorMessage(result);
   }
-  if (!close) {
+  return ::mayLetDocumentGo(this, questions.get(), result == ltnOk, changed, [this] {
+    bool written = false;
+    // A failed save tells its own failure; the document stays.
+    return doSave(&written) == ltnOk && written;
+  });
+}
+
+void LTNWindow::runDocumentCommand(const char* name, void (IDocumentWindow::*request)()) {
+  if (file == nullptr || fileCommandActive) {
+    return;
+  }
+  fileCommandActive = true;
+  if (mayLetDocumentGo()) {
+    emit(this->*request)();
+  } else {
+    qDebug() << "LTNWindow::" << name << "(): the document stays";
+  }
+  fileCommandActive = false;
+}
+
+void LTNWindow::OpenFileCommandSlot() { runDocumentCommand("OpenFileCommandSlot", &IDocumentWindow::openFileSignal); }
+
+void LTNWindow::NewFileCommandSlot() { runDocumentCommand("NewFileCommandSlot", &IDocumentWindow::newFileSignal); }
+
+void LTNWindow::closeEvent(QCloseEvent* event) {
+  // A file command asked already and handed the document over.
+  if (file != nullptr && !fileCommandActive && !mayLetDocumentGo()) {
     event->ignore();
     return;
   }

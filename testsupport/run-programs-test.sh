@@ -13,7 +13,8 @@ suffix=$4
 rm -rf "$scratch"
 mkdir -p "$scratch/repo/build/run/$program" "$scratch/caller/sub"
 cp "$top/run-programs.sh" "$scratch/repo/"
-printf '#!/bin/bash\nexit 0\n' > "$scratch/repo/setup.sh"
+# The set-up stand-in counts its runs.
+printf '#!/bin/bash\necho run >> "%s/set-up-runs"\n' "$scratch" > "$scratch/repo/setup.sh"
 cat > "$scratch/repo/build/run/$program/$program" <<'STANDIN'
 #!/bin/bash
 echo "folder $PWD"
@@ -35,5 +36,26 @@ for name in "plain.$suffix" "sub/document with blanks.$suffix" "./plain.$suffix"
     status=1
   fi
 done
+# Set-up ran once, the first time; it runs again when a source file changed, and when it failed.
+set_up_runs() { wc -l < "$scratch/set-up-runs"; }
+if [ "$(set_up_runs)" -ne 1 ]; then
+  echo "set-up ran $(set_up_runs) times for four starts of a built tree"
+  status=1
+fi
+sleep 1
+touch "$scratch/repo/setup.sh"
+bash ../repo/run-programs.sh "$program" "plain.$suffix" > /dev/null
+if [ "$(set_up_runs)" -ne 2 ]; then
+  echo "set-up did not run after a source file changed"
+  status=1
+fi
+printf '#!/bin/bash\necho run >> "%s/set-up-runs"\nexit 1\n' "$scratch" > "$scratch/repo/setup.sh"
+bash ../repo/run-programs.sh "$program" "plain.$suffix" > /dev/null 2>&1 && status=1
+printf '#!/bin/bash\necho run >> "%s/set-up-runs"\n' "$scratch" > "$scratch/repo/setup.sh"
+bash ../repo/run-programs.sh "$program" "plain.$suffix" > /dev/null
+if [ "$(set_up_runs)" -ne 4 ]; then
+  echo "set-up did not run again after it failed"
+  status=1
+fi
 echo "run-programs.sh $program: documents named relative to the caller's folder checked"
 exit $status

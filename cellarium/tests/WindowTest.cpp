@@ -340,7 +340,8 @@ TEST_F(WindowTest, ClosingAsksOnlyAboutChangesAndKeepsTheWindowUnlessTheyAreSett
       {"discard", true, {QMessageBox::Discard}, nullptr, true, 0},
       {"save", true, {QMessageBox::Save}, nullptr, true, 1},
       {"save fails", true, {QMessageBox::Save}, "cel_save_file", false, 1},
-      {"change query fails", true, {}, "cel_file_is_file_changed", false, 0},
+      {"change query fails, cancel", true, {QMessageBox::Cancel}, "cel_file_is_file_changed", false, 0},
+      {"change query fails, discard", true, {QMessageBox::Discard}, "cel_file_is_file_changed", true, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

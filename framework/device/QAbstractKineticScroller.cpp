@@ -73,6 +73,9 @@ void QAbstractKineticScroller::attachToEveryScrollArea() {
 QAbstractKineticScroller::QAbstractKineticScroller(QAbstractScrollArea* area) : QObject(nullptr), area(area) {}
 
 void QAbstractKineticScroller::setEnabled(bool enable) {
+  // Grabbing again replaces the gesture's recognizer: done while the viewport's mouse event is
+  // delivered, Qt's gesture manager is left holding the one it deleted.
+  if (enable == enabled) return;
   enabled = enable;
   QWidget* viewport = area->viewport();
   if (enable) {

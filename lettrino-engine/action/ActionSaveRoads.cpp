@@ -18,12 +18,19 @@ namespace action_saves {
 // The model refuses to save over a document reserved for writing by its author.
 constexpr BrmResult kErrWriteReserved = 0x07370323;
 
+// A problem of the target file (it cannot be made, written or reached: a folder that cannot be
+// written, say) or of storage: nothing of the document was touched, so it stays open as it was.
+bool IsTargetProblem(BrmResult result) {
+  return result == wdmErrLowStorageCannotSave || (result >= vfileErrInitError && result <= vfileErrUnknown);
+}
+
 bool IsTextFormat(ltn_file_format_type format) {
   return format >= LTN_FORMAT_TEXT && format <= LTN_FORMAT_TEXT_UTF16_BE;
 }
 
 }  // namespace action_saves
 
+using action_saves::IsTargetProblem;
 using action_saves::IsTextFormat;
 
 BrmResult DActionManager::SaveFile(ltn_file_signature* signature) {
@@ -65,7 +72,7 @@ BrmResult DActionManager::SaveFileAs(VFile* file, ltn_file_signature* signature,
     if (format != LTN_FORMAT_NOT_RECOGNIZED) openFormat = format;
     return NO_ERROR;
   }
-  if (result == wdmErrLowStorageCannotSave || result == vfileErrCantCreateFile) return result;
+  if (IsTargetProblem(result)) return result;
   if (extender == nullptr || extender->IsDiskOverflowError(result)) return result;
   return HandleError(result);
 }
@@ -104,7 +111,7 @@ BrmResult DActionManager::CopyFileAs(VFile* file, ltn_file_format_type format) {
   } else {
     result = model->CopyFileAs(file);
   }
-  if (result == wdmErrLowStorageCannotSave || result == vfileErrCantCreateFile) return result;
+  if (IsTargetProblem(result)) return result;
   return HandleError(result);
 }
 

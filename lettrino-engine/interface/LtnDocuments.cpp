@@ -129,7 +129,8 @@ ltn_result ltn_file_clear_selection(ltn_file* file) {
 }
 
 // The first selection (start at or before end) and the view mode of its story; without any
-// selection view mode 5 and 0..0. No text box is named (0).
+// selection view mode 5 and 0..0. The text box holding the start of a selection in the text-box
+// story is named by its id; elsewhere the id is 0.
 ltn_result ltn_file_get_selection(ltn_file* file, ltn_view_mode* view, uint32_t* start, uint32_t* end,
                                   int32_t* textbox_id) {
   const ltn_result result = LtnCheckFile(LtnCall::kFileGetSelection, file, {});
@@ -149,7 +150,11 @@ ltn_result ltn_file_get_selection(ltn_file* file, ltn_view_mode* view, uint32_t*
   if (start != nullptr) *start = first.start;
   if (end != nullptr) *end = first.end;
   if (textbox_id != nullptr) *textbox_id = 0;
-  return NO_ERROR;
+  if (textbox_id == nullptr || story != lettrino::kDomainTextbox) return NO_ERROR;
+  int id = 0;
+  rc = model->GetTextboxIDByOffset(story, first.start, &id);
+  if (rc == NO_ERROR) *textbox_id = id;
+  return rc;
 }
 
 ltn_result ltn_file_enter_text(ltn_file* file, const uint16_t* text) {

@@ -174,6 +174,8 @@ BrmResult DWordModelBase::SaveFileAs(VFile* target, bool deleteOld) {
   if (rc == NO_ERROR) {
     documentFile->Close();
     rc = documentFile->Init(target);
+    // Written but not taken on: the document keeps the file it came from.
+    if (rc != NO_ERROR) documentFile->Init(&old);
   }
   if (rc == NO_ERROR) {
     checkValue = check;

@@ -342,16 +342,69 @@ void DLTNView::ForgetCaretState(bool anchors, bool goal) {
   if (goal) goalX = static_cast<int32_t>(kUnset);
 }
 
+BrmResult DLTNView::HandleSelectionChangeMessage(const DSelectionChangeMessage* message) {
+  if (message == nullptr) return wpViewErrInvalidParam;
+  // The caret keys (source 2) keep the anchor and the goal x between presses; pointer gestures
+  // (1) and find (4) keep some of them; anything else starts afresh.
+  const uint32_t source = message->GetSource();
+  ForgetCaretState(source != 1 && source != 2 && source != 4, source != 2 && source != 4);
+  if (source != 1 && source != 4) fieldTapPending = false;
+  if (invalidateCallback == nullptr && updateCommandsCallback == nullptr) return NO_ERROR;
+  if (model == nullptr) return wpViewErrInvalidParam;
+  const auto story = static_cast<DomainType>(message->GetStory());
+  for (uint32_t i = 0; i < message->GetCount(); ++i) {
+    const DRange range = message->GetRanges()[i];
+    if (range.start == range.end) continue;
+    const BrmResult result = UpdateAfterSelectionChange(story, range.start, range.end);
+    if (result != NO_ERROR) return result;
+  }
+  return NO_ERROR;
+}
+
+BrmResult DLTNView::UpdateAfterSelectionChange(DomainType story, uint32_t start, uint32_t end) {
+  unsigned count = 0;
+  const DSelection* selections = nullptr;
+  // Without the story's selection (none, or the model cannot give it) the changed range alone is
+  // redrawn.
+  const bool selected = model->GetSelection(story, &count, &selections) == NO_ERROR;
+  uint32_t low = std::min(start, end);
+  uint32_t high = std::max(start, end);
+  if (selected && count > 0 && selections != nullptr) {
+    low = std::min({low, selections[0].start, selections[0].end});
+    high = std::max({high, selections[0].start, selections[0].end});
+  }
+  const uint32_t viewMode = MapDomainToViewMode(story);
+  for (unsigned i = 0; i < paginations.GetCount(); ++i) {
+    void* id = paginations[i]->GetPaginationId();
+    if (id == nullptr) continue;
+    CharRegion region;
+    const BrmResult result = paginations[i]->GetRegionForCharacterRange(viewMode, low, high, &region);
+    // A pagination that does not lay this story out, has not reached the range yet or cannot
+    // locate it (a damaged document's properties) has nothing of it to redraw: the selection the
+    // model made stands, and the pagination draws it whenever it draws those lines.
+    if (result != NO_ERROR || region.count == 0) continue;
+    const ofc_rect area = BoundsOfRects(region.rects, std::min(region.count, kMaxRegionRects));
+    if (invalidateCallback != nullptr)
+      invalidateCallback(static_cast<ltn_pagination*>(id), static_cast<ltn_view_mode>(viewMode), &area,
+                         invalidateUserData);
+    if (updateCommandsCallback != nullptr) {
+      ltn_update_command command{};
+      command.kind = 1;  // invalidate
+      command.view = static_cast<ltn_view_mode>(viewMode);
+      command.delta = 0;
+      command.rect = area;
+      updateCommandsCallback(static_cast<ltn_pagination*>(id), &command, 1, updateCommandsUserData);
+    }
+  }
+  return NO_ERROR;
+}
+
 BrmResult DLTNView::HandleMessage(uint32_t channel, IMessage* message) {
   if (message == nullptr) return wpViewErrInvalidParam;
   if (channel == kChannelDataChange && message->GetType() == kMessageDataChange)
     return UpdateAfterEdit(static_cast<DDataChangeMessage*>(message));
-  // The caret keys (source 2) keep the anchor and the goal x between presses; pointer gestures
-  // (1, 3) and find (4) keep some of them; anything else starts afresh.
-  if (channel == kChannelSelection && message->GetType() == kMessageSelectionChange) {
-    const uint32_t source = static_cast<DSelectionChangeMessage*>(message)->GetSource();
-    ForgetCaretState(source != 1 && source != 2 && source != 4, source != 2 && source != 4);
-  }
+  if (channel == kChannelSelection && message->GetType() == kMessageSelectionChange)
+    return HandleSelectionChangeMessage(static_cast<DSelectionChangeMessage*>(message));
   if (channel == kChannelSelection && message->GetType() == kMessageCursorChange) {
     const uint32_t source = static_cast<DCursorChangeMessage*>(message)->GetSource();
     ForgetCaretState(source != 1 && source != 2 && source != 3, source != 2 && source != 3);

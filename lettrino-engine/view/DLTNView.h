@@ -24,6 +24,7 @@ namespace lettrino {
 
 class DCanvasManager;
 class DDataChangeMessage;
+class DSelectionChangeMessage;
 class DPagination;
 struct SelectionInfo;
 class IDataProvider;
@@ -161,6 +162,11 @@ class DLTNView : public IListener, public IViewSuspender {
   BrmResult SetCaretSelection(const CaretContext& c, DSelection range);
   bool Owns(const DPagination* pagination) const;
   void ForgetCaretState(bool anchors, bool goal);
+  // A selection change: each changed range, widened to the story's selection, is redrawn on every
+  // pagination that shows it (callback 1 with the rectangles' union, callback 2 with one
+  // invalidate command).
+  BrmResult HandleSelectionChangeMessage(const DSelectionChangeMessage* message);
+  BrmResult UpdateAfterSelectionChange(DomainType story, uint32_t start, uint32_t end);
   // The unit range (character, word, paragraph) at offset; exchanged when it lies before the anchor
   // of a drag.
   BrmResult GetCurrentMouseRange(DomainType story, uint32_t level, uint32_t offset, bool atLineEnd, uint32_t* start,

@@ -2,6 +2,8 @@
 // suffix and the overwrite question, a read-only document, and the close question's Save.
 #include <QDir>
 #include <QFile>
+#include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -12,6 +14,7 @@
 #include <unistd.h>
 
 #include "framework/app/DApplicationSettings.h"
+#include "framework/tests/support/FrameworkTestSupport.h"
 #include "framework/tests/support/ScriptedQuestions.h"
 #include "lettrino/DLTNFile.h"
 #include "lettrino/LTNWindow.h"
@@ -137,6 +140,59 @@ TEST_F(SaveTest, SavingFromTheCloseQuestionClosesOnlyWhenTheDocumentWasWritten) 
   EXPECT_TRUE(window->close());
   EXPECT_EQ(1u, savedAs().size());
   EXPECT_EQ(0, window->documentFile()->paginationState());
+}
+
+// Ctrl+O and Ctrl+N with unsaved changes ask first: Cancel asks nothing of the framework and the
+// document stays as it was; Discard hands the request on once, and the close that follows does not
+// ask again; Save hands it on only once the document was written. Ctrl+S saves.
+TEST_F(SaveTest, FileKeysAskAboutUnsavedChangesFirst) {
+  ASSERT_EQ(0, Open(makeFile("Letter.doc")));
+  QFile::setPermissions(docs + "/Letter.doc", QFile::ReadOwner | QFile::WriteOwner);
+  fake::engine().fileChanged = true;
+  QSignalSpy opens(window.get(), &IDocumentWindow::openFileSignal);
+  QSignalSpy news(window.get(), &IDocumentWindow::newFileSignal);
+  QWidget* view = window->viewPane();
+  struct Case {
+    const char* name;
+    Qt::Key key;
+    QMessageBox::StandardButton answer;
+    int opens, news, saves;
+  };
+  const Case cases[] = {
+      {"Ctrl+N, Cancel", Qt::Key_N, QMessageBox::Cancel, 0, 0, 0},
+      {"Ctrl+O, Cancel", Qt::Key_O, QMessageBox::Cancel, 0, 0, 0},
+      {"Ctrl+O, Discard", Qt::Key_O, QMessageBox::Discard, 1, 0, 0},
+      {"Ctrl+N, Save", Qt::Key_N, QMessageBox::Save, 1, 1, 1},
+  };
+  for (const Case& c : cases) {
+    questions->unsavedAnswers = {c.answer};
+    QTest::keyClick(view, c.key, Qt::ControlModifier);
+    QTest::keyRelease(view, Qt::Key_Control);
+    EXPECT_EQ(c.opens, opens.count()) << c.name;
+    EXPECT_EQ(c.news, news.count()) << c.name;
+    EXPECT_EQ(c.saves, static_cast<int>(fake::callsOf("ltn_file_save_file").size())) << c.name;
+    EXPECT_EQ(2, window->documentFile()->paginationState()) << c.name;
+  }
+  // Unchanged: no question.
+  fake::engine().fileChanged = false;
+  QTest::keyClick(view, Qt::Key_N, Qt::ControlModifier);
+  EXPECT_EQ(2, news.count());
+  // Ctrl+S writes the document.
+  QTest::keyClick(view, Qt::Key_S, Qt::ControlModifier);
+  EXPECT_EQ(2u, fake::callsOf("ltn_file_save_file").size());
+}
+
+// A close whose change check fails asks (it may have changes), and Cancel keeps the window.
+TEST_F(SaveTest, ACloseWhoseChangeCheckFailsAsks) {
+  ASSERT_EQ(0, Open(makeFile("Letter.doc")));
+  fake::engine().codes["ltn_file_is_file_changed"] = 0x07370004;
+  questions->unsavedAnswers = {QMessageBox::Cancel};
+  EXPECT_FALSE(window->close());
+  EXPECT_EQ(2, window->documentFile()->paginationState());
+  EXPECT_EQ(1, officina::test::TakeInformationBoxes().size());
+  questions->unsavedAnswers = {QMessageBox::Discard};
+  EXPECT_TRUE(window->close());
+  fake::engine().codes.erase("ltn_file_is_file_changed");
 }
 
 }  // namespace

@@ -471,6 +471,48 @@ std::u16string LinkOf(const ltn_click_info& info) {
 
 // Taps on the words of the link document: a link's result gives its address, plain words, a
 // bookmark and a page reference give nothing. The record keeps the last answer only.
+// The selection's view mode, range and text box: a selection in the text box names the box's id
+// (the model's, for the box holding its start), one in the main text or a footnote names none.
+TEST_F(DocumentRoads, TheSelectionNamesItsTextBox) {
+  ltn_pagination* pagination = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenAndLayOut("notes.doc", &pagination));
+  lettrino::IModel* model = lettrino::EngineOf(file)->GetActionManager()->GetModel();
+  int boxed = 0;
+  ASSERT_EQ(NO_ERROR, model->GetTextboxIDByOffset(lettrino::kDomainTextbox, 1, &boxed));
+  ASSERT_GT(boxed, 0);
+  struct Case {
+    const char* name;
+    lettrino::DomainType story;
+    uint32_t start, end;
+    ltn_view_mode view;
+    int32_t textbox;
+  };
+  const Case cases[] = {
+      {"main text", lettrino::kDomainMain, 1, 3, LTN_VIEW_MODE_MAIN, 0},
+      {"a word in the text box", lettrino::kDomainTextbox, 1, 4, LTN_VIEW_MODE_TEXTBOXES, boxed},
+      {"a caret in the text box", lettrino::kDomainTextbox, 2, 2, LTN_VIEW_MODE_TEXTBOXES, boxed},
+      {"a footnote", lettrino::kDomainFootnote, 0, 2, LTN_VIEW_MODE_FOOTNOTES, 0},
+  };
+  for (const Case& c : cases) {
+    const lettrino::DSelection range{c.end, c.start};
+    ASSERT_EQ(NO_ERROR, model->GetSelectionChanger()->SetSelection(c.story, 1, &range, lettrino::kSelectionSourceModel,
+                                                                   0x7fff7fff, 0x7fff7fff))
+        << c.name;
+    ltn_view_mode view = LTN_VIEW_MODE_NONE;
+    uint32_t start = 99, end = 99;
+    int32_t textbox = -1;
+    ASSERT_EQ(NO_ERROR, ltn_file_get_selection(file, &view, &start, &end, &textbox)) << c.name;
+    EXPECT_EQ(c.view, view) << c.name;
+    EXPECT_EQ(c.start, start) << c.name;
+    EXPECT_EQ(c.end, end) << c.name;
+    EXPECT_EQ(c.textbox, textbox) << c.name;
+    // Without a textbox output the rest is answered as well.
+    EXPECT_EQ(NO_ERROR, ltn_file_get_selection(file, &view, &start, nullptr, nullptr)) << c.name;
+  }
+  EXPECT_EQ(NO_ERROR, ltn_release_pagination(&pagination));
+  EXPECT_EQ(NO_ERROR, ltn_file_close_file(file));
+}
+
 TEST_F(DocumentRoads, ClickInformationOfLinksAndPlainWords) {
   ltn_pagination* pagination = nullptr;
   ASSERT_NO_FATAL_FAILURE(OpenAndLayOut("links.doc", &pagination));

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "lettrino-engine/doc/DWordModel.h"
 #include "lettrino-engine/layout/DPagination.h"
@@ -15,6 +16,7 @@
 #include "lettrino-engine/store/format/DParaFormat.h"
 #include "lettrino-engine/store/tests/support/FakeExtender.h"
 #include "lettrino-engine/view/DLTNView.h"
+#include "lettrino-engine/view/ViewUtilities.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VString.h"
 #include "testsupport/TestSupport.h"
@@ -263,6 +265,73 @@ TEST(ViewModelEdits, IncrementalEqualsFreshOnCorpusDocuments) {
     ASSERT_NO_FATAL_FAILURE(doc.ExpectFresh(log + " redo"));
   }
   EXPECT_GE(total, 28) << "the model refused most edits";
+}
+
+// What callback 1 receives: each pagination id, view mode and rectangle.
+struct Invalidations {
+  std::vector<std::pair<ltn_view_mode, ofc_rect>> areas;
+  void* id = nullptr;
+};
+
+void RecordInvalidation(ltn_pagination* id, ltn_view_mode mode, const ofc_rect* rect, void* user) {
+  auto* seen = static_cast<Invalidations*>(user);
+  seen->id = id;
+  seen->areas.push_back({mode, *rect});
+}
+
+// A selection that appears, grows and goes is redrawn each time: callback 1 covers the rectangles
+// of the selected range (old and new) on the main text, and callback 2 gets one invalidate command.
+TEST(ViewModelEdits, SelectionChangesAreRedrawn) {
+  LaidOutDocument doc(officina::test::SourceDir() + "/lettrino-engine/doc/tests/fixtures/edits.doc");
+  ASSERT_EQ(NO_ERROR, doc.opened);
+  Invalidations seen;
+  std::vector<ltn_update_command> commands;
+  ASSERT_EQ(NO_ERROR, doc.view.RegisterCallback(LTN_CALLBACK_INVALIDATE_RECT,
+                                                reinterpret_cast<ltn_callback>(&RecordInvalidation), &seen));
+  auto record = [](ltn_pagination*, const ltn_update_command* list, uint32_t count, void* user) {
+    auto* kept = static_cast<std::vector<ltn_update_command>*>(user);
+    kept->insert(kept->end(), list, list + count);
+  };
+  ASSERT_EQ(NO_ERROR, doc.view.RegisterCallback(LTN_CALLBACK_UPDATE_COMMANDS,
+                                                reinterpret_cast<ltn_callback>(+record), &commands));
+  const auto expectCovers = [&](uint32_t start, uint32_t end, const char* step) {
+    ASSERT_FALSE(seen.areas.empty()) << step << ": nothing redrawn";
+    CharRegion region;
+    ASSERT_EQ(NO_ERROR, doc.pagination->GetRegionForCharacterRange(0, start, end, &region));
+    ASSERT_GT(region.count, 0u);
+    const ofc_rect want = BoundsOfRects(region.rects, region.count);
+    const ofc_rect got = seen.areas.back().second;
+    EXPECT_EQ(LTN_VIEW_MODE_MAIN, seen.areas.back().first) << step;
+    EXPECT_EQ(static_cast<void*>(&doc), seen.id) << step;
+    EXPECT_LE(got.x, want.x) << step;
+    EXPECT_LE(got.y, want.y) << step;
+    EXPECT_GE(got.x + got.width, want.x + want.width) << step;
+    EXPECT_GE(got.y + got.height, want.y + want.height) << step;
+    ASSERT_FALSE(commands.empty()) << step;
+    EXPECT_EQ(1u, commands.back().kind) << step;
+    EXPECT_EQ(got.y, commands.back().rect.y) << step;
+    seen.areas.clear();
+    commands.clear();
+  };
+  const DSelection word{2, 6};
+  ASSERT_EQ(NO_ERROR, doc.model.SetSelection(kDomainMain, 1, &word, static_cast<SelectionSourceType>(1), kNoLimit,
+                                             kNoLimit));
+  ASSERT_NO_FATAL_FAILURE(expectCovers(2, 6, "a word selected"));
+  const DSelection longer{2, 20};
+  ASSERT_EQ(NO_ERROR, doc.model.SetSelection(kDomainMain, 1, &longer, static_cast<SelectionSourceType>(2), kNoLimit,
+                                             kNoLimit));
+  ASSERT_NO_FATAL_FAILURE(expectCovers(6, 20, "the selection grown"));
+  const DSelection caret{9, 9};
+  ASSERT_EQ(NO_ERROR, doc.model.SetSelection(kDomainMain, 1, &caret, static_cast<SelectionSourceType>(1), kNoLimit,
+                                             kNoLimit));
+  ASSERT_NO_FATAL_FAILURE(expectCovers(2, 20, "the selection gone"));
+  // Without either callback a selection change redraws nothing.
+  ASSERT_EQ(NO_ERROR, doc.view.RegisterCallback(LTN_CALLBACK_INVALIDATE_RECT, nullptr, nullptr));
+  ASSERT_EQ(NO_ERROR, doc.view.RegisterCallback(LTN_CALLBACK_UPDATE_COMMANDS, nullptr, nullptr));
+  ASSERT_EQ(NO_ERROR, doc.model.SetSelection(kDomainMain, 1, &word, static_cast<SelectionSourceType>(1), kNoLimit,
+                                             kNoLimit));
+  EXPECT_TRUE(seen.areas.empty());
+  EXPECT_TRUE(commands.empty());
 }
 
 }  // namespace viewmodeleditstest

@@ -473,4 +473,62 @@ TEST(EngineWindowTest, SavingAsOverAnExistingFileAsksAndReplacesIt) {
   CloseAndCheckNothingLeft(&window, scratch);
 }
 
+// A save-as into a folder that cannot be written fails and loses nothing: the document stays open
+// and edited; Ctrl+S then writes it in place (its bytes change, antiword reads the typed text), and
+// a save-as into a good folder works.
+TEST(EngineWindowTest, AFailedSaveAsLosesNothing) {
+  if (QStandardPaths::findExecutable("antiword").isEmpty()) GTEST_SKIP() << "antiword is not installed";
+  const QString scratch = PrepareScratch("EngineWindowFailedSaveAs");
+  const QString letter = CopyInto(LinesA(), scratch + "/Letter.doc");
+  // A folder nobody may write, for root too: a file stands where its parent folder should be.
+  QFile blocker(scratch + "/blocker");
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  auto window = ShownWindow({scratch + "/blocker/Copy", scratch + "/Copy"});
+  ASSERT_NE(nullptr, window);
+  ASSERT_EQ(0, window->OpenFileSlot(letter));
+  window->waitForPagination();
+  QWidget* view = window->viewPane();
+  view->setFocus();
+  QTest::keyClicks(view, "Qwerty ");
+  window->saveAsActionSlot();
+  EXPECT_FALSE(officina::test::TakeInformationBoxes().isEmpty()) << "the failure is told";
+  EXPECT_EQ(letter, window->documentFile()->fileName());
+  bool changed = false;
+  ASSERT_EQ(0u, window->documentFile()->isFileChanged(&changed));
+  EXPECT_TRUE(changed);
+  const QByteArray before = FileBytes(letter);
+  QTest::keyClick(view, Qt::Key_S, Qt::ControlModifier);
+  QApplication::processEvents();
+  EXPECT_NE(before, FileBytes(letter));
+  EXPECT_TRUE(AntiwordText(letter).contains("Qwerty")) << AntiwordText(letter).toStdString();
+  ASSERT_EQ(0u, window->documentFile()->isFileChanged(&changed));
+  EXPECT_FALSE(changed);
+  QTest::keyClicks(view, "Asdf ");
+  window->saveAsActionSlot();
+  EXPECT_EQ(scratch + "/Copy.doc", window->documentFile()->fileName());
+  EXPECT_TRUE(AntiwordText(scratch + "/Copy.doc").contains("Qwerty Asdf")) << AntiwordText(scratch + "/Copy.doc").toStdString();
+  officina::test::TakeInformationBoxes();
+  CloseAndCheckNothingLeft(&window, scratch);
+}
+
+// A document whose layout fails (the corpus' Shift-JIS document: its multi-byte text has no
+// conversion) tells the user and gives up: the window closes, nothing waits for a layout.
+TEST(EngineWindowTest, ALayoutThatFailsIsToldAndEnds) {
+  const std::string corpus = officina::test::CorpusDir() + "/hpsf/TestShiftJIS.doc";
+  if (!QFile::exists(QString::fromStdString(corpus))) GTEST_SKIP() << "the shared corpus is absent";
+  const QString scratch = PrepareScratch("EngineWindowLayoutFails");
+  const QString document = CopyInto(QString::fromStdString(corpus), scratch + "/TestShiftJIS.doc");
+  auto window = ShownWindow();
+  ASSERT_NE(nullptr, window);
+  window->OpenFileSlot(document);
+  window->waitForPagination();
+  EXPECT_TRUE(officina::test::WaitUntil([&] { return !window->isVisible(); }, 10000)) << "the window waits";
+  const QStringList told = officina::test::TakeInformationBoxes();
+  ASSERT_EQ(1, told.size());
+  EXPECT_TRUE(told.first().contains("cannot be opened")) << told.first().toStdString();
+  EXPECT_FALSE(window->paginationRunning());
+  CloseAndCheckNothingLeft(&window, scratch);
+}
+
 }  // namespace

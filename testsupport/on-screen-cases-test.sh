@@ -1,7 +1,6 @@
 #!/bin/bash
-# On a real X server (Xvfb, 800x480, the device's screen): the engine window tests' cases named
-# OnScreen..., which read the screen back: the frozen strips against the engine's drawing of their
-# cells, the column header above every column.
+# On a real X server (Xvfb, 800x480, the device's screen): a window test program's cases named
+# OnScreen..., which read the screen back (offscreen they skip themselves).
 #   on-screen-cases-test.sh <engine window tests> <scratch folder>
 # Exit status 77 (skipped) when Xvfb is missing or every case skipped itself (no corpus).
 set -euo pipefail
@@ -9,7 +8,7 @@ tests=$1
 scratch=$2
 here=$(cd "$(dirname "$0")" && pwd)
 
-source "$here/../../../testsupport/xvfb-session.sh"
+source "$here/xvfb-session.sh"
 needs_tools Xvfb
 private_session "$scratch"
 start_xvfb "$scratch"
