@@ -50,6 +50,7 @@ packages=(
   # the WMF pictures' oracle (wmf2gd), and LibreOffice's drawing filters that make the metafile
   # fixtures and convert EMF pictures for their comparison
   libwmf-bin libreoffice-draw-nogui
+  libreoffice-impress-nogui  # slide counts of the presentations (testsupport/lo_slides.py)
   fonts-urw-base35  # the PostScript faces wmf2gd draws text with; without them it draws nothing
   imagemagick  # the oracle of the picture decoders' tests and fixture script, and their benchmark's rival
 )

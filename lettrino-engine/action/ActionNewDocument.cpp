@@ -6,7 +6,7 @@
 #include "lettrino-engine/action/DActionManager.h"
 #include "lettrino-engine/doc/DWordFileCreator.h"
 #include "lettrino-engine/docx-parts/DXmlWordFileCreator.h"
-#include "package/host/IPlatformExtender.h"
+#include "lettrino-engine/host/IPlatformExtender.h"
 
 namespace lettrino {
 

@@ -8,7 +8,7 @@
 #include "lettrino-engine/interchange/DTextLiason.h"
 #include "lettrino-engine/model/IModel.h"
 #include "lettrino-engine/view/DLTNView.h"
-#include "package/host/IPlatformExtender.h"
+#include "lettrino-engine/host/IPlatformExtender.h"
 #include "platform/core/VFile.h"
 
 namespace lettrino {

@@ -10,7 +10,7 @@
 #include "lettrino-engine/store/strings/DSttbfffn.h"
 #include "lettrino-engine/store/style/DStsh.h"
 #include "package/filereplace/FileReplace.h"
-#include "package/host/IPlatformExtender.h"
+#include "lettrino-engine/host/IPlatformExtender.h"
 #include "platform/core/DByteView.h"
 #include "platform/core/ole/OleCompoundFile.h"
 

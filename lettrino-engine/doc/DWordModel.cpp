@@ -35,7 +35,7 @@
 #include "lettrino-engine/store/sections/DSed.h"
 #include "lettrino-engine/store/style/DStsh.h"
 #include "lettrino-engine/store/DataLoadParams.h"
-#include "package/host/IPlatformExtender.h"
+#include "lettrino-engine/host/IPlatformExtender.h"
 #include "package/messages/DListenerManager.h"
 #include "package/messages/MessageTypes.h"
 #include "platform/core/ByteOrder.h"

@@ -20,7 +20,7 @@
 #include "lettrino-engine/store/sprm/FastSaveMerge.h"
 #include "lettrino-engine/store/sprm/GrpprlEdit.h"
 #include "lettrino-engine/store/sprm/SprmDecoding.h"
-#include "package/host/IPlatformExtender.h"
+#include "lettrino-engine/host/IPlatformExtender.h"
 #include "package/messages/DListenerManager.h"
 #include "package/messages/MessageTypes.h"
 #include "package/stream/DShiftNotifyMessage.h"

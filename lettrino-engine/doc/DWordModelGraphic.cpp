@@ -16,7 +16,7 @@
 #include "lettrino-engine/store/drawing/wdMSOFBH.h"
 #include "lettrino-engine/store/shapes/DShapeMgr.h"
 #include "package/stream/DStreamBuffer.h"
-#include "package/host/IPlatformExtender.h"
+#include "lettrino-engine/host/IPlatformExtender.h"
 #include "platform/core/DByteView.h"
 #include "platform/metafiles/MetafileStream.h"
 

@@ -10,7 +10,7 @@
 #include "lettrino-engine/doc/DWordModel.h"
 #include "lettrino-engine/doc/DocStreamCopy.h"
 #include "lettrino-engine/store/DStream.h"
-#include "package/host/IPlatformExtender.h"
+#include "lettrino-engine/host/IPlatformExtender.h"
 #include "package/workfile/WorkingFile.h"
 #include "platform/core/VFile.h"
 #include "platform/core/ole/OleCompoundFile.h"

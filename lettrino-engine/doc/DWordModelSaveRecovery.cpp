@@ -11,7 +11,7 @@
 #include "lettrino-engine/doc/DocWorkingFileNames.h"
 #include "lettrino-engine/model/FileBytesCopy.h"
 #include "lettrino-engine/store/DStream.h"
-#include "package/host/IPlatformExtender.h"
+#include "lettrino-engine/host/IPlatformExtender.h"
 #include "package/workfile/WorkingFile.h"
 #include "platform/core/VFile.h"
 #include "platform/core/ole/OleCompoundFile.h"

@@ -6,7 +6,7 @@
 
 #include "lettrino-engine/doc/DocWorkingFileNames.h"
 #include "lettrino-engine/model/FileBytesCopy.h"
-#include "package/host/IPlatformExtender.h"
+#include "lettrino-engine/host/IPlatformExtender.h"
 #include "package/workfile/DecimalText.h"
 #include "package/workfile/WorkingFile.h"
 #include "platform/core/VFile.h"

@@ -1,4 +1,5 @@
 #include "lettrino-engine/doc/DocStreamCopies.h"
+#include "lettrino-engine/host/IPlatformExtender.h"
 
 #include <cstdlib>
 #include <new>

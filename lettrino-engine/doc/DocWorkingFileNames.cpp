@@ -1,11 +1,10 @@
 #include "lettrino-engine/doc/DocWorkingFileNames.h"
 
-#include <sys/random.h>
-
 #include <cstring>
 
-#include "package/host/IPlatformExtender.h"
+#include "lettrino-engine/host/IPlatformExtender.h"
 #include "package/workfile/DecimalText.h"
+#include "package/workfile/WorkingFileId.h"
 #include "platform/core/VFile.h"
 
 namespace lettrino {
@@ -83,30 +82,10 @@ bool DocIdEmpty(const char* idText) {
   return idText == nullptr || idText[0] == 0 || std::strcmp(idText, "0") == 0;
 }
 
-BrmResult UniqueIdUsed(IPlatformExtender* extender, const char* idText, bool* used) {
-  if (used == nullptr) return generalErrInvalidParameter;
-  *used = false;
-  if (extender == nullptr || idText == nullptr) return generalErrInvalidParameter;
-  VFile file;
-  BrmResult rc = BindWorkingFile(extender, idText, "WdDoc.brm", &file);
-  return rc != NO_ERROR ? rc : file.Exists(used);
-}
-
 BrmResult GenerateUniqueID(IPlatformExtender* extender, char idText[kDocIdTextSize]) {
   if (extender == nullptr || idText == nullptr) return generalErrInvalidParameter;
   if (extender->DoReuseWorkingFiles()) return DocIdText(1, idText);
-  for (;;) {
-    uint32_t drawn = 0;
-    if (getrandom(&drawn, sizeof drawn, 0) != static_cast<ssize_t>(sizeof drawn)) return generalErrUnknownError;
-    BrmResult rc = DocIdText(drawn % kDocLargestId + 1, idText);
-    bool used = false;
-    if (rc == NO_ERROR) rc = UniqueIdUsed(extender, idText, &used);
-    if (rc != NO_ERROR) {
-      idText[0] = 0;
-      return rc;
-    }
-    if (!used) return NO_ERROR;
-  }
+  return DrawWorkingFileId(extender, "WdDoc.brm", idText);
 }
 
 BrmResult AreRequiredTempFilesPresent(IPlatformExtender* extender, const char* idText, bool* present) {

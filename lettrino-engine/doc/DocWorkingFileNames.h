@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "package/workfile/WorkingFile.h"
+#include "package/workfile/WorkingFileId.h"
 #include "platform/core/ResultCodes.h"
 
 class IPlatformExtender;
@@ -15,10 +16,10 @@ class IPlatformExtender;
 namespace lettrino {
 
 // The decimal id and its terminator.
-constexpr size_t kDocIdTextSize = 12;
+constexpr size_t kDocIdTextSize = kWorkingFileIdTextSize;
 // Working-file names stay below 64 bytes with their terminator.
 constexpr size_t kDocWorkingNameSize = kWorkingFileNameLimit;
-constexpr uint32_t kDocLargestId = 0x7FFFFFFE;
+constexpr uint32_t kDocLargestId = kLargestWorkingFileId;
 
 // Every working file a binary document can have, in the order they are purged: the three stream
 // copies, the saved state, the change log, the piece table's change file, then the change files of
@@ -39,11 +40,8 @@ BrmResult DocIdText(uint32_t id, char idText[kDocIdTextSize]);
 // Whether the id names no working files: empty, or "0".
 bool DocIdEmpty(const char* idText);
 
-// Whether the main stream copy of the id ("WdDoc.brm") exists.
-BrmResult UniqueIdUsed(IPlatformExtender* extender, const char* idText, bool* used);
-
-// A new document id: 1 when the platform reuses working files, otherwise drawn from the system's
-// random source until one names no existing main stream copy (its text in idText).
+// A new document id: 1 when the platform reuses working files, otherwise a drawn id whose main stream
+// copy ("WdDoc.brm") this call creates exclusively, reserving the id (its text in idText).
 BrmResult GenerateUniqueID(IPlatformExtender* extender, char idText[kDocIdTextSize]);
 
 // Whether the files required to resume the document exist, testing them in catalogue order and

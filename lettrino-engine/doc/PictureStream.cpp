@@ -1,7 +1,7 @@
 #include "lettrino-engine/doc/PictureStream.h"
 
 #include "lettrino-engine/doc/PictureRecords.h"
-#include "package/host/IPlatformExtender.h"
+#include "lettrino-engine/host/IPlatformExtender.h"
 #include "package/zip/PackageEntryWindow.h"
 #include "package/zip/VZlibStream.h"
 #include "platform/core/IBrmStream.h"

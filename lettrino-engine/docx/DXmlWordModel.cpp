@@ -1,47 +1,20 @@
 #include "lettrino-engine/docx/DXmlWordModel.h"
 
-#include <fcntl.h>
-#include <sys/random.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
 #include <new>
 
 #include "lettrino-engine/docx-parts/DXmlFib.h"
 #include "lettrino-engine/docx/WordPackageRecognition.h"
 #include "lettrino-engine/docx/WordPackageWriting.h"
+#include "lettrino-engine/host/IPlatformExtender.h"
 #include "lettrino-engine/model/DDataMessenger.h"
 #include "lettrino-engine/model/DDeleteQueue.h"
 #include "lettrino-engine/store/DStream.h"
 #include "package/crypto/DXMLEncryption.h"
-#include "package/host/IPlatformExtender.h"
-#include "package/workfile/DecimalText.h"
-#include "package/workfile/PrivateFile.h"
 #include "package/workfile/WorkingFile.h"
+#include "package/workfile/WorkingFileId.h"
 
 namespace lettrino {
-
-namespace xml_word_model {
-
-// Draws of a working-file id before giving up: every one met an existing working zip.
-constexpr int kMostIdDraws = 64;
-
-// Creates the file the VFile is bound to exclusively with mode 0600; exists tells a name in use.
-BrmResult CreateExclusively(VFile* file, bool* exists) {
-  std::string path;
-  BrmResult rc = BoundPath(file, &path);
-  if (rc != NO_ERROR) return rc;
-  const int fd = ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0600);
-  *exists = fd < 0 && errno == EEXIST;
-  if (fd < 0) return *exists ? NO_ERROR : vfileErrFileAccesDenied;
-  ::close(fd);
-  return NO_ERROR;
-}
-
-}  // namespace xml_word_model
-
-using namespace xml_word_model;
 
 const char* const DXmlWordModel::kWorkingPartNames[kWorkingPartCount] = {
     "XMLMainDocRelPart.xml",  "XMLFootnotesDocPart.xml", "XMLFootnotesRelPart.xml", "XMLEndnotesDocPart.xml",
@@ -168,13 +141,7 @@ void DXmlWordModel::RemovePlaintext() {
 
 // The file that reserved a drawn id goes, and the id with it (a reused id reserves nothing).
 void DXmlWordModel::ReleaseUniqueID() {
-  if (!extender->DoReuseWorkingFiles()) {
-    VFile reservation;
-    bool exists = false;
-    if (extender->InitWorkingFile(&reservation, (workingId + kMainZipName).c_str()) == NO_ERROR &&
-        reservation.Exists(&exists) == NO_ERROR && exists)
-      reservation.Destroy();
-  }
+  if (!extender->DoReuseWorkingFiles()) ReleaseWorkingFileId(extender, kMainZipName, workingId.c_str());
   workingId.clear();
 }
 
@@ -183,21 +150,10 @@ BrmResult DXmlWordModel::GenerateUniqueID() {
     workingId = "1";
     return NO_ERROR;
   }
-  for (int draw = 0; draw < kMostIdDraws; ++draw) {
-    uint32_t random = 0;
-    if (::getrandom(&random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) return generalErrUnknownError;
-    char text[kDecimalTextCapacity];
-    BrmResult rc = ConvertDecimalToString(text, sizeof text, random % 0x7FFFFFFEu + 1);
-    VFile probe;
-    if (rc == NO_ERROR) rc = extender->InitWorkingFile(&probe, (std::string(text) + kMainZipName).c_str());
-    bool exists = false;
-    if (rc == NO_ERROR) rc = CreateExclusively(&probe, &exists);
-    if (rc != NO_ERROR) return rc;
-    if (exists) continue;
-    workingId = text;
-    return NO_ERROR;
-  }
-  return vfileErrFileAccesDenied;
+  char text[kWorkingFileIdTextSize];
+  const BrmResult rc = DrawWorkingFileId(extender, kMainZipName, text);
+  if (rc == NO_ERROR) workingId = text;
+  return rc;
 }
 
 BrmResult DXmlWordModel::OpenWorkingFiles() {

@@ -12,7 +12,7 @@
 #include "lettrino-engine/docx/DXmlWordModel.h"
 #include "lettrino-engine/docx/WordPackageNames.h"
 #include "lettrino-engine/store/DStream.h"
-#include "package/host/IPlatformExtender.h"
+#include "lettrino-engine/host/IPlatformExtender.h"
 #include "package/workfile/WorkingFile.h"
 #include "platform/core/VFile.h"
 

@@ -29,7 +29,7 @@
 #include "lettrino-engine/store/fields/DFndRef.h"
 #include "lettrino-engine/store/strings/DSttbfRMark.h"
 #include "package/docprops/DocProps.h"
-#include "package/host/IPlatformExtender.h"
+#include "lettrino-engine/host/IPlatformExtender.h"
 #include "package/messages/DListenerManager.h"
 #include "package/messages/MessageTypes.h"
 #include "package/workfile/WorkingFile.h"

@@ -21,7 +21,7 @@
 #include "lettrino-engine/docx/WordPackageXml.h"
 #include "lettrino-engine/model/FileBytesCopy.h"
 #include "package/crypto/DXMLEncryption.h"
-#include "package/host/IPlatformExtender.h"
+#include "lettrino-engine/host/IPlatformExtender.h"
 #include "package/workfile/PrivateFile.h"
 #include "package/workfile/WorkingFile.h"
 #include "package/xml/BrmStreamXMLCallback.h"

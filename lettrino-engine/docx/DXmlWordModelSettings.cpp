@@ -7,7 +7,7 @@
 #include "lettrino-engine/docx/WordSettingsPart.h"
 #include "lettrino-engine/docx/WordThemePart.h"
 #include "lettrino-engine/host/DAppState.h"
-#include "package/host/IPlatformExtender.h"
+#include "lettrino-engine/host/IPlatformExtender.h"
 
 namespace lettrino {
 

@@ -6,7 +6,7 @@
 #include "lettrino-engine/docx-parts/XmlPartItems.h"
 #include "lettrino-engine/docx/WordPackageXml.h"
 #include "lettrino-engine/host/DResourceManager.h"
-#include "package/host/IPlatformExtender.h"
+#include "lettrino-engine/host/IPlatformExtender.h"
 #include "platform/core/ZipErrors.h"
 
 namespace lettrino {

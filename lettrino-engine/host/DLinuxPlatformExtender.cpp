@@ -9,7 +9,9 @@
 #include <new>
 
 #include "lettrino-engine/host/DAppState.h"
-#include "lettrino-engine/host/WorkingFolder.h"
+#include "package/workfile/WorkingFolder.h"
+#include "package/host/ExtenderHelpers.h"
+#include "package/host/OverflowCodes.h"
 #include "package/host/PrivateFolder.h"
 #include "package/messages/DListenerManager.h"
 #include "package/zip/VZlibStream.h"
@@ -21,16 +23,6 @@
 namespace lettrino {
 
 namespace {
-
-// The codes that mean memory ran out.
-constexpr BrmResult kHeapOverflowCodes[] = {
-    generalErrMemoryError,     vfileErrMemoryError,     oleErrMemoryAllocationErr,  wdmErrMemoryError,
-    vstringErrMemoryError,     wpViewErrMemoryError,    wpActionErrMemoryError,     graphicsErrMemoryError,
-    toolbarErrMemoryError,     timerErrMemoryError,     wpResourcesErrMemoryError,  wpPlatformExtenderErrMemoryError,
-};
-
-// Bytes below which a file that cannot be made means the storage is full.
-constexpr uint32_t kLowStorageBytes = 1000;
 
 constexpr BrmResult kRenameFailed = 0xFFFFFFFF;
 
@@ -140,30 +132,12 @@ DResourceManager* DLinuxPlatformExtender::GetResourceManager() { return resource
 ITimerManager* DLinuxPlatformExtender::GetTimerManager() { return timerManager; }
 IFreeSpaceChecker* DLinuxPlatformExtender::GetFreeSpaceChecker() { return this; }
 
-BrmResult DLinuxPlatformExtender::CreateVFileStream(VFileStream** out) {
-  if (out == nullptr) return wpPlatformExtenderErrInvalidParam;
-  *out = new (std::nothrow) VFileStream();
-  return *out != nullptr ? NO_ERROR : wpPlatformExtenderErrMemoryError;
-}
+BrmResult DLinuxPlatformExtender::CreateVFileStream(VFileStream** out) { return NewExtenderStream(out); }
 
-BrmResult DLinuxPlatformExtender::CreateVZLibStream(VZlibStream** out) {
-  if (out == nullptr) return wpPlatformExtenderErrInvalidParam;
-  *out = new (std::nothrow) VZlibStream();
-  return *out != nullptr ? NO_ERROR : wpPlatformExtenderErrMemoryError;
-}
+BrmResult DLinuxPlatformExtender::CreateVZLibStream(VZlibStream** out) { return NewExtenderStream(out); }
 
 BrmResult DLinuxPlatformExtender::InitWorkingFile(VFile* file, const char* name) {
-  BrmResult result = InitWorkingFile(file, GetAppWorkingDir(), name);
-  switch (result) {
-    case linuxUtilsErrInvalidParam:
-      return wpPlatformExtenderErrInvalidParam;
-    case linuxUtilsErrInvalidWorkingPath:
-      return wpPlatformExtenderErrInvalidWorkingPath;
-    case linuxUtilsErrMemoryError:
-      return wpPlatformExtenderErrMemoryError;
-    default:
-      return result;
-  }
+  return ExtenderWorkingFileResult(InitWorkingFile(file, GetAppWorkingDir(), name));
 }
 
 BrmResult DLinuxPlatformExtender::WorkingFileInUse(VFile* file, bool* inUse) {
@@ -225,18 +199,12 @@ BrmResult DLinuxPlatformExtender::GetFreeDiskSpace(VFile*, uint32_t* bytes) {
   return NO_ERROR;
 }
 
-bool DLinuxPlatformExtender::IsHeapOverflowError(BrmResult code) {
-  for (BrmResult heap : kHeapOverflowCodes) {
-    if (heap == code) return true;
-  }
-  return false;
-}
+bool DLinuxPlatformExtender::IsHeapOverflowError(BrmResult code) { return IsHeapOverflowCode(code); }
 
 bool DLinuxPlatformExtender::IsDiskOverflowError(BrmResult code) {
-  if (code == wdmErrLowStorage || code == vfileErrOutOfStorageSpace) return true;
-  if (code != vfileErrCantCreateFile) return false;
   uint32_t free = 0;
-  return GetFreeDiskSpace(nullptr, &free) == NO_ERROR && free < kLowStorageBytes;
+  if (GetFreeDiskSpace(nullptr, &free) != NO_ERROR) free = kReportedFreeBytes;
+  return IsDiskOverflowCode(code, free);
 }
 
 void DLinuxPlatformExtender::ProfileStart() {}
@@ -248,11 +216,7 @@ void DLinuxPlatformExtender::PasteProgressDialogUpdate(uint32_t, bool*) {}
 void DLinuxPlatformExtender::PasteProgressEnd() {}
 
 BrmResult DLinuxPlatformExtender::IsEnoughSpace(uint32_t bytes, bool* enough) {
-  if (enough == nullptr) return generalErrInvalidParameter;
-  uint32_t free = 0;
-  BrmResult result = GetFreeDiskSpace(nullptr, &free);
-  *enough = result == NO_ERROR && free >= bytes;
-  return result;
+  return IsEnoughSpaceOn(this, bytes, enough);
 }
 
 }  // namespace lettrino

@@ -8,7 +8,7 @@
 
 #include "lettrino-engine/interface/LtnInterface.h"
 #include "package/host/IFreeSpaceChecker.h"
-#include "package/host/IPlatformExtender.h"
+#include "lettrino-engine/host/IPlatformExtender.h"
 
 class DTimerManagerOrla;
 

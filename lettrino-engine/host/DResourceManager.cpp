@@ -1,7 +1,5 @@
 #include "lettrino-engine/host/DResourceManager.h"
 
-#include "platform/core/VString.h"
-
 namespace lettrino {
 
 namespace {
@@ -47,18 +45,6 @@ bool DResourceManager::GetCustomMessageIDs(MessageID id, CustomMessageInfo* info
     return true;
   }
   return false;
-}
-
-BrmResult DResourceManager::DisplayCustomMessage(const CustomMessageInfo& info, ButtonID* button) {
-  VString title;
-  VString text;
-  if (info.title != 0) {
-    BrmResult result = GetString(info.title, &title);
-    if (result != NO_ERROR) return result;
-  }
-  BrmResult result = GetString(info.text, &text);
-  if (result != NO_ERROR) return result;
-  return DisplayCustomMessage(info.type, info.title != 0 ? &title : nullptr, &text, info.buttons, button);
 }
 
 }  // namespace lettrino

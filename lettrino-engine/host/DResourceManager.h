@@ -4,72 +4,47 @@
 
 #include <cstdint>
 
+#include "package/host/DResourceManagerBase.h"
 #include "platform/core/ResultCodes.h"
-
-class VString;
 
 namespace lettrino {
 
-class DResourceManager {
+class DResourceManager : public DResourceManagerBase {
  public:
-  enum StringID : uint32_t {
-    kStringTextBox = 1,
-    kStringFootnotes = 3,
-    kStringEndnotes = 4,
-    kStringComments = 5,
-    kStringUnsupportedFeatureTitle = 10,
-    kStringCannotOpenWindowTitle = 11,
-    kStringUnsupportedFeature = 12,
-    kStringUnsupportedGraphic = 13,
-    kStringNoFootnotes = 14,
-    kStringNoEndnotes = 15,
-    kStringNoComments = 16,
-    kStringMessage6Title = 17,
-    kStringMessage6Text = 18,
-    kStringPasswordToModifyTitle = 19,
-    kStringPasswordToModify = 20,
-    kStringDataRecoveryTitle = 21,
-    kStringDataRecovery = 22,
-    kStringLowMemoryTitle = 23,
-    kStringLowMemory = 24,
-  };
-  enum MessageID : uint32_t {
-    kMessageUnsupportedFeature = 1,
-    kMessageUnsupportedGraphic = 2,
-    kMessageNoFootnotes = 3,
-    kMessageNoEndnotes = 4,
-    kMessageNoComments = 5,
-    kMessage6 = 6,
-    kMessagePasswordToModify = 7,  // the document recommends read-only opening
-    kMessageDataRecovery = 8,
-    kMessageLowMemory = 9,  // storage runs low
-  };
-  enum MessageType : uint32_t {};
-  enum ButtonOptions : uint32_t {};
-  enum ButtonID : uint32_t {};
-  enum IconID : uint32_t { kIconTextBoxAnchor = 3, kIconUnsupportedFeature = 4 };
+  static constexpr StringID kStringTextBox{1};
+  static constexpr StringID kStringFootnotes{3};
+  static constexpr StringID kStringEndnotes{4};
+  static constexpr StringID kStringComments{5};
+  static constexpr StringID kStringUnsupportedFeatureTitle{10};
+  static constexpr StringID kStringCannotOpenWindowTitle{11};
+  static constexpr StringID kStringUnsupportedFeature{12};
+  static constexpr StringID kStringUnsupportedGraphic{13};
+  static constexpr StringID kStringNoFootnotes{14};
+  static constexpr StringID kStringNoEndnotes{15};
+  static constexpr StringID kStringNoComments{16};
+  static constexpr StringID kStringMessage6Title{17};
+  static constexpr StringID kStringMessage6Text{18};
+  static constexpr StringID kStringPasswordToModifyTitle{19};
+  static constexpr StringID kStringPasswordToModify{20};
+  static constexpr StringID kStringDataRecoveryTitle{21};
+  static constexpr StringID kStringDataRecovery{22};
+  static constexpr StringID kStringLowMemoryTitle{23};
+  static constexpr StringID kStringLowMemory{24};
 
-  struct CustomMessageInfo {
-    MessageType type;
-    StringID title;  // 0: no title
-    StringID text;
-    ButtonOptions buttons;
-  };
+  static constexpr MessageID kMessageUnsupportedFeature{1};
+  static constexpr MessageID kMessageUnsupportedGraphic{2};
+  static constexpr MessageID kMessageNoFootnotes{3};
+  static constexpr MessageID kMessageNoEndnotes{4};
+  static constexpr MessageID kMessageNoComments{5};
+  static constexpr MessageID kMessage6{6};
+  static constexpr MessageID kMessagePasswordToModify{7};  // the document recommends read-only opening
+  static constexpr MessageID kMessageDataRecovery{8};
+  static constexpr MessageID kMessageLowMemory{9};  // storage runs low
 
-  DResourceManager() = default;
-  DResourceManager(const DResourceManager&) = delete;
-  DResourceManager& operator=(const DResourceManager&) = delete;
-  virtual ~DResourceManager() = default;
+  static constexpr IconID kIconTextBoxAnchor{3};
+  static constexpr IconID kIconUnsupportedFeature{4};
 
-  // The text of a string id; a null text stores nothing and gives 0.
-  virtual BrmResult GetString(StringID id, VString* text) = 0;
-  // Shows one of the engine's messages.
-  virtual BrmResult DisplayMessage(MessageID id, ButtonID* button) = 0;
-  // Shows a message; title may be null. The pressed button is written when button is given.
-  virtual BrmResult DisplayCustomMessage(MessageType type, VString* title, VString* text,
-                                         ButtonOptions buttons, ButtonID* button) = 0;
-  // Shows a message given by string ids.
-  virtual BrmResult DisplayCustomMessage(const CustomMessageInfo& info, ButtonID* button);
+  using DResourceManagerBase::DisplayCustomMessage;
 
   // Fills info for one of the engine's messages; false (info untouched) for any other id.
   bool GetCustomMessageIDs(MessageID id, CustomMessageInfo* info) const;

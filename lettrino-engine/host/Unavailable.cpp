@@ -1,7 +1,7 @@
 #include "lettrino-engine/host/Unavailable.h"
 
 #include "lettrino-engine/host/DResourceManager.h"
-#include "package/host/IPlatformExtender.h"
+#include "lettrino-engine/host/IPlatformExtender.h"
 #include "platform/core/VString.h"
 
 namespace lettrino {

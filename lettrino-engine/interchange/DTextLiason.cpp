@@ -1,7 +1,5 @@
 #include "lettrino-engine/interchange/DTextLiason.h"
 
-#include <sys/random.h>
-
 #include <cstdint>
 #include <memory>
 #include <new>
@@ -11,11 +9,12 @@
 #include "lettrino-engine/action/DActionManager.h"
 #include "lettrino-engine/action/FileRecognition.h"
 #include "lettrino-engine/doc/DWordFileCreator.h"
+#include "lettrino-engine/host/IPlatformExtender.h"
 #include "lettrino-engine/model/DisplayedPieces.h"
 #include "lettrino-engine/model/FileBytesCopy.h"
 #include "lettrino-engine/model/IModel.h"
 #include "package/filereplace/FileReplace.h"
-#include "package/host/IPlatformExtender.h"
+#include "package/workfile/WorkingFileId.h"
 #include "platform/core/VString.h"
 
 namespace lettrino {
@@ -132,7 +131,9 @@ BrmResult WriteAll(VFile* file, const std::vector<uint8_t>& bytes) {
   return WriteExactly(file, static_cast<unsigned>(bytes.size()), bytes.data());
 }
 
-std::string WordDocumentName(uint32_t id) { return std::to_string(id) + "Txt.brm"; }
+constexpr const char* kWordDocumentSuffix = "Txt.brm";
+
+std::string WordDocumentName(uint32_t id) { return std::to_string(id) + kWordDocumentSuffix; }
 
 }  // namespace text_liaison
 
@@ -152,21 +153,23 @@ BrmResult DTextLiason::TextToWord(VFile* file, ltn_file_format_type format, Line
   *wordFile = nullptr;
   std::unique_ptr<VFile> word(new (std::nothrow) VFile());
   if (word == nullptr) return generalErrMemoryError;
-  // A name no working file has: a random number, drawn again while its file exists.
-  for (bool exists = true; exists;) {
-    uint32_t drawn = 0;
-    if (getrandom(&drawn, sizeof drawn, 0) != static_cast<ssize_t>(sizeof drawn)) return generalErrUnknownError;
-    BrmResult rc = BindWorkingDocument(word.get(), drawn);
-    if (rc == NO_ERROR) rc = word->Exists(&exists);
-    if (rc != NO_ERROR) return rc;
+  // A name no working file has, reserved by the draw; it goes again when the conversion fails.
+  char idText[kWorkingFileIdTextSize];
+  uint32_t id = 0;
+  BrmResult rc = DrawWorkingFileId(extender, text_liaison::kWordDocumentSuffix, idText, &id);
+  if (rc != NO_ERROR) return rc;
+  rc = BindWorkingDocument(word.get(), id);
+  if (rc == NO_ERROR) rc = file->Open(VFile::kReadOnly);
+  if (rc == NO_ERROR) {
+    DWordFileCreator creator(extender);
+    rc = creator.CreateFile(word.get(), file, format, extender->GetDefaultNarrowEncodingTypeForTextFile());
+    file->Close();
   }
-  BrmResult rc = file->Open(VFile::kReadOnly);
-  if (rc != NO_ERROR) return rc;
-  DWordFileCreator creator(extender);
-  rc = creator.CreateFile(word.get(), file, format, extender->GetDefaultNarrowEncodingTypeForTextFile());
-  file->Close();
   if (rc == NO_ERROR) rc = RepointTextFile(file);
-  if (rc != NO_ERROR) return rc;
+  if (rc != NO_ERROR) {
+    ReleaseWorkingFileId(extender, text_liaison::kWordDocumentSuffix, idText);
+    return rc;
+  }
   textMode = true;
   *wordFile = word.release();
   return NO_ERROR;

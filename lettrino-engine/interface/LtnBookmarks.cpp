@@ -3,7 +3,7 @@
 #include "lettrino-engine/action/DActionManager.h"
 #include "lettrino-engine/interface/DLTNEngineBase.h"
 #include "lettrino-engine/interface/LtnChecks.h"
-#include "lettrino-engine/interface/LtnText.h"
+#include "package/interface/TextBuffer.h"
 #include "lettrino-engine/view/ViewUtilities.h"
 #include "platform/core/VString.h"
 
@@ -51,7 +51,7 @@ ltn_result ltn_file_get_bookmark_name(ltn_file* file, uint32_t index, bool* mark
   if (result != NO_ERROR) return result;
   // The model keeps no mark value beside a bookmark's name.
   if (marked != nullptr) *marked = false;
-  return lettrino::VstringToBuffer(name, buffer, capacity, needed);
+  return ::VstringToBuffer(name, buffer, capacity, needed);
 }
 
 ltn_result ltn_file_get_bookmark_location(ltn_file* file, uint32_t index, ltn_view_mode* view, uint32_t* start,

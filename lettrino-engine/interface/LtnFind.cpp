@@ -5,7 +5,7 @@
 #include "lettrino-engine/action/DActionManager.h"
 #include "lettrino-engine/interface/DLTNEngineBase.h"
 #include "lettrino-engine/interface/LtnChecks.h"
-#include "lettrino-engine/interface/LtnText.h"
+#include "package/interface/TextBuffer.h"
 #include "platform/core/VString.h"
 
 using lettrino::EngineOf;
@@ -94,7 +94,7 @@ ltn_result ltn_file_get_default_find_string(ltn_file* file, uint16_t* buffer, ui
   if (result != NO_ERROR) return result;
   VString text;
   result = EngineOf(file)->GetActionManager()->GetDefaultFindString(&text);
-  return result != NO_ERROR ? result : lettrino::VstringToBuffer(text, buffer, capacity, needed);
+  return result != NO_ERROR ? result : ::VstringToBuffer(text, buffer, capacity, needed);
 }
 
 ltn_result ltn_file_find_highlight_all(ltn_file* file, const uint16_t* text, ltn_view_mode view, uint32_t* first,

@@ -45,7 +45,9 @@ void ltn_release_file_instance(ltn_file** file) {
 
 ltn_result ltn_get_version(uint16_t* version, uint32_t version_capacity, uint32_t* version_needed, uint16_t* build,
                            uint32_t build_capacity, uint32_t* build_needed) {
-  return GetVersionString(version, version_capacity, version_needed, build, build_capacity, build_needed);
+  static constexpr VersionNumbers kWordEngineVersion = {2, 4, 13, 106};
+  return GetVersionString(kWordEngineVersion, version, version_capacity, version_needed, build, build_capacity,
+                          build_needed);
 }
 
 ltn_result ltn_file_release_memory(ltn_file*) { return NO_ERROR; }

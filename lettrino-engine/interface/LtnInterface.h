@@ -31,7 +31,7 @@
 #include <stdbool.h>
 #endif
 
-#include "lettrino-engine/interface/OfcTypes.h"
+#include "package/interface/OfcTypes.h"
 
 /* Enumerations are 32-bit; in C++ they carry any value of their width. */
 #ifdef __cplusplus

@@ -5,7 +5,7 @@
 #include "lettrino-engine/interface/DLTNEngineBase.h"
 #include "lettrino-engine/interface/LtnChecks.h"
 #include "lettrino-engine/interface/LtnHandles.h"
-#include "lettrino-engine/interface/LtnText.h"
+#include "package/interface/TextBuffer.h"
 #include "lettrino-engine/store/format/DCharFormat.h"
 #include "lettrino-engine/store/format/DParaFormat.h"
 #include "lettrino-engine/store/lists/IListManager.h"
@@ -174,7 +174,7 @@ ltn_result ltn_list_format_get_preview_string(ltn_list_format* format, uint32_t 
   if (result != NO_ERROR) return result;
   VString text;
   result = format->format->GetPreviewString(level, number, &text);
-  return result != NO_ERROR ? result : lettrino::VstringToBuffer(text, buffer, capacity, needed);
+  return result != NO_ERROR ? result : ::VstringToBuffer(text, buffer, capacity, needed);
 }
 
 ltn_result ltn_list_format_get_list_format_type(ltn_list_format* format, ltn_list_format_type* type) {

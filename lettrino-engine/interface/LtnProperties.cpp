@@ -3,7 +3,7 @@
 #include "lettrino-engine/action/DActionManager.h"
 #include "lettrino-engine/interface/DLTNEngineBase.h"
 #include "lettrino-engine/interface/LtnChecks.h"
-#include "lettrino-engine/interface/LtnText.h"
+#include "package/interface/TextBuffer.h"
 #include "lettrino-engine/model/ModelRecords.h"
 #include "lettrino-engine/view/ViewUtilities.h"
 

@@ -3,7 +3,7 @@
 #include "lettrino-engine/interface/DLTNEngineBase.h"
 #include "lettrino-engine/interface/LtnChecks.h"
 #include "lettrino-engine/interface/LtnHandles.h"
-#include "lettrino-engine/interface/LtnText.h"
+#include "package/interface/TextBuffer.h"
 #include "lettrino-engine/view/ViewUtilities.h"
 
 using lettrino::DActionManager;
@@ -72,7 +72,7 @@ ltn_result ltn_revision_get_type(ltn_revision* revision, ltn_revision_type* type
 
 ltn_result ltn_revision_get_author(ltn_revision* revision, uint16_t* buffer, uint32_t capacity, uint32_t* needed) {
   const ltn_result result = CheckRevision(LtnCall::kRevisionGetAuthor, revision, {});
-  return result != NO_ERROR ? result : lettrino::VstringToBuffer(revision->revision.authorName, buffer, capacity, needed);
+  return result != NO_ERROR ? result : ::VstringToBuffer(revision->revision.authorName, buffer, capacity, needed);
 }
 
 ltn_result ltn_revision_get_date_time(ltn_revision* revision, int32_t* minute, int32_t* hour, int32_t* day,

@@ -2,7 +2,7 @@
 #include "lettrino-engine/action/DActionManager.h"
 #include "lettrino-engine/interface/DLTNEngineBase.h"
 #include "lettrino-engine/interface/LtnChecks.h"
-#include "lettrino-engine/interface/LtnText.h"
+#include "package/interface/TextBuffer.h"
 #include "lettrino-engine/store/format/DCharFormat.h"
 #include "lettrino-engine/store/format/DParaFormat.h"
 #include "platform/core/VString.h"
@@ -51,7 +51,7 @@ ltn_result ltn_file_get_style_information(ltn_file* file, uint32_t index, ltn_st
   if (result == NO_ERROR) result = manager->GetStyleInformation(index, &name, &kind);
   if (result != NO_ERROR) return result;
   if (type != nullptr) *type = kind;
-  return lettrino::VstringToBuffer(name, buffer, capacity, needed);
+  return ::VstringToBuffer(name, buffer, capacity, needed);
 }
 
 ltn_result ltn_file_get_current_style(ltn_file* file, uint32_t* index) {
@@ -121,7 +121,7 @@ ltn_result ltn_file_get_font_name(ltn_file* file, uint32_t index, uint16_t* buff
   VString name;
   result = IndexInRange(manager, &DActionManager::GetNumFonts, index);
   if (result == NO_ERROR) result = manager->GetFontName(index, &name);
-  return result != NO_ERROR ? result : lettrino::VstringToBuffer(name, buffer, capacity, needed);
+  return result != NO_ERROR ? result : ::VstringToBuffer(name, buffer, capacity, needed);
 }
 
 ltn_result ltn_file_increase_indent(ltn_file* file) {

@@ -2,7 +2,7 @@
 #include "lettrino-engine/action/DActionManager.h"
 #include "lettrino-engine/interface/DLTNEngineBase.h"
 #include "lettrino-engine/interface/LtnChecks.h"
-#include "lettrino-engine/interface/LtnText.h"
+#include "package/interface/TextBuffer.h"
 #include "platform/core/VString.h"
 
 using lettrino::EngineOf;
@@ -52,8 +52,8 @@ ltn_result ltn_file_get_hyperlink(ltn_file* file, uint32_t* status, uint16_t* ad
   result = EngineOf(file)->GetActionManager()->GetHyperlink(&link, &shown, &found);
   if (result != NO_ERROR) return result;
   if (status != nullptr) *status = found;
-  result = lettrino::VstringToBuffer(link, address, address_capacity, address_needed);
-  return result != NO_ERROR ? result : lettrino::VstringToBuffer(shown, text, text_capacity, text_needed);
+  result = ::VstringToBuffer(link, address, address_capacity, address_needed);
+  return result != NO_ERROR ? result : ::VstringToBuffer(shown, text, text_capacity, text_needed);
 }
 
 ltn_result ltn_file_remove_hyperlink(ltn_file* file) {

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "lettrino-engine/interface/OfcTypes.h"
+#include "package/interface/OfcTypes.h"
 #include "platform/core/RGBValue.h"
 #include "platform/core/ResultCodes.h"
 

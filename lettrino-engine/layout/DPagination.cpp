@@ -5,7 +5,7 @@
 
 #include "lettrino-engine/canvas/DCanvasManager.h"
 #include "lettrino-engine/view/ViewUtilities.h"
-#include "package/host/IPlatformExtender.h"
+#include "lettrino-engine/host/IPlatformExtender.h"
 #include "platform/core/VFile.h"
 
 namespace lettrino {

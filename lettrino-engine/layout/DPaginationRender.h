@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "lettrino-engine/interface/OfcTypes.h"
+#include "package/interface/OfcTypes.h"
 #include "lettrino-engine/layout/DPagination.h"
 #include "lettrino-engine/layout/TableRows.h"
 #include "lettrino-engine/model/DSelection.h"

@@ -1,4 +1,5 @@
 #include "lettrino-engine/model/DGenericChange.h"
+#include "lettrino-engine/host/IPlatformExtender.h"
 
 #include <new>
 

@@ -1,4 +1,5 @@
 #include "lettrino-engine/model/DSelectionChange.h"
+#include "lettrino-engine/host/IPlatformExtender.h"
 
 #include <cstdlib>
 #include <new>

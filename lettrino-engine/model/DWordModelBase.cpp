@@ -12,7 +12,7 @@
 #include "lettrino-engine/model/DSelectionManager.h"
 #include "lettrino-engine/model/SelectionMessages.h"
 #include "lettrino-engine/store/DDomainManager.h"
-#include "package/host/IPlatformExtender.h"
+#include "lettrino-engine/host/IPlatformExtender.h"
 #include "package/messages/DListenerManager.h"
 #include "platform/core/VFile.h"
 

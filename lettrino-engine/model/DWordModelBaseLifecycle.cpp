@@ -15,7 +15,7 @@
 #include "lettrino-engine/store/DDomainManager.h"
 #include "lettrino-engine/store/DWordState.h"
 #include "lettrino-engine/store/IFib.h"
-#include "package/host/IPlatformExtender.h"
+#include "lettrino-engine/host/IPlatformExtender.h"
 #include "package/workfile/DecimalText.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VString.h"

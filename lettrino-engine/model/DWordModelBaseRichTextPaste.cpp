@@ -17,7 +17,7 @@
 #include "lettrino-engine/model/DDataChangeMessage.h"
 #include "lettrino-engine/model/DWordModelBase.h"
 #include "lettrino-engine/store/DDomainManager.h"
-#include "package/host/IPlatformExtender.h"
+#include "lettrino-engine/host/IPlatformExtender.h"
 #include "platform/core/VString.h"
 
 namespace lettrino {

@@ -13,7 +13,7 @@
 #include "lettrino-engine/store/LvcEntry.h"
 #include "lettrino-engine/store/format/DParaFormat.h"
 #include "lettrino-engine/store/sprm/SprmRecords.h"
-#include "package/host/IPlatformExtender.h"
+#include "lettrino-engine/host/IPlatformExtender.h"
 #include "platform/core/VString.h"
 
 namespace lettrino {

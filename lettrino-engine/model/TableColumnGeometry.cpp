@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "lettrino-engine/view/ViewUtilities.h"
+#include "package/geometry/ConvertFraction.h"
 
 namespace lettrino {
 

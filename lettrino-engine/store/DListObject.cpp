@@ -1,4 +1,5 @@
 #include "lettrino-engine/store/DListObject.h"
+#include "lettrino-engine/host/IPlatformExtender.h"
 
 #include <new>
 

@@ -1,4 +1,5 @@
 #include "lettrino-engine/store/DPieceTable.h"
+#include "lettrino-engine/host/IPlatformExtender.h"
 
 #include <algorithm>
 

@@ -1,4 +1,5 @@
 #include "lettrino-engine/store/DPlex.h"
+#include "lettrino-engine/host/IPlatformExtender.h"
 
 #include <cstring>
 #include <new>

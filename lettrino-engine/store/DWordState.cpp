@@ -1,4 +1,5 @@
 #include "lettrino-engine/store/DWordState.h"
+#include "lettrino-engine/host/IPlatformExtender.h"
 
 #include <new>
 

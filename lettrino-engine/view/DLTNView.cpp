@@ -11,7 +11,7 @@
 #include "lettrino-engine/model/DataChangeType.h"
 #include "lettrino-engine/model/SelectionMessages.h"
 #include "lettrino-engine/view/ViewUtilities.h"
-#include "package/host/IPlatformExtender.h"
+#include "lettrino-engine/host/IPlatformExtender.h"
 #include "package/messages/DListenerManager.h"
 #include "package/messages/MessageTypes.h"
 

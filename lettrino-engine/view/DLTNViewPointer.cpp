@@ -14,7 +14,7 @@
 #include "lettrino-engine/view/DLTNView.h"
 #include "lettrino-engine/view/EditableRangeCache.h"
 #include "lettrino-engine/view/ViewUtilities.h"
-#include "package/host/IPlatformExtender.h"
+#include "lettrino-engine/host/IPlatformExtender.h"
 
 namespace lettrino {
 

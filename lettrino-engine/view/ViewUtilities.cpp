@@ -93,20 +93,6 @@ bool IsViewSpecified(int32_t mask, uint32_t viewMode) {
   return viewMode < 5 && (static_cast<uint32_t>(mask) & (1u << viewMode)) != 0;
 }
 
-uint32_t ConvertFraction(uint32_t a, uint32_t b, uint32_t c) {
-  if (b == 0 || a > b || c == 0) return 0;
-  if (b > 1024 && c > 1024) {
-    a = ConvertFraction(a, b, 1024);
-    b = 1024;
-  }
-  if (c > 0x3fffff) return ((c >> 10) * a / b) << 10;
-  if (b > 0x3fffff) {
-    a >>= 10;
-    b >>= 10;
-  }
-  return c * a / b;
-}
-
 BrmResult IncrementIntegerString(char** number) {
   if (number == nullptr) return generalErrInvalidParameter;
   if (*number == nullptr) {

@@ -1,11 +1,11 @@
-// Small shared helpers of the view and the layout: how stories map to view modes, proportions
-// without overflow, decimal identifiers, link protocols, and word and paragraph bounds clipped to
+// Small shared helpers of the view and the layout: how stories map to view modes, decimal
+// identifiers, link protocols, and word and paragraph bounds clipped to
 // the text a selection may cover.
 #pragma once
 
 #include <cstdint>
 
-#include "lettrino-engine/interface/OfcTypes.h"
+#include "package/interface/OfcTypes.h"
 #include "lettrino-engine/model/IDataProvider.h"
 #include "lettrino-engine/store/DomainType.h"
 #include "platform/core/ResultCodes.h"
@@ -29,9 +29,6 @@ BrmResult GetMaximumPageWidth(IDataProvider* model, int32_t* width);
 // The smallest rectangle holding both; the bounds of count rectangles ((0, 0, 0, 0) for none).
 ofc_rect UnionOfRects(const ofc_rect& a, const ofc_rect& b);
 ofc_rect BoundsOfRects(const ofc_rect* rects, uint32_t count);
-
-// a/b of c in 32-bit arithmetic, truncating; 0 when b or c is 0 or a exceeds b.
-uint32_t ConvertFraction(uint32_t a, uint32_t b, uint32_t c);
 
 // Adds one to a decimal number held in a malloc'd string; a null string becomes "0".
 BrmResult IncrementIntegerString(char** number);

@@ -4,9 +4,10 @@
 
 #include <new>
 #include <string>
+#include <utility>
 
 #include "package/host/IFreeSpaceChecker.h"
-#include "package/host/IPlatformExtender.h"
+#include "package/host/IPlatformModelExtender.h"
 #include "package/zip/VZlibStream.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VFileStream.h"
@@ -28,41 +29,31 @@ class FakeFreeSpace final : public IFreeSpaceChecker {
   int asked = 0;
 };
 
-class FakeExtender final : public IPlatformExtender {
+// The model operations over any extender interface that derives from IPlatformModelExtender.
+template <class Interface>
+class BasicFakeExtender : public Interface {
  public:
-  explicit FakeExtender(bool reuse = false) : folder(MakeTempDir()), reuse(reuse) {}
+  explicit BasicFakeExtender(bool reuse = false) : BasicFakeExtender(MakeTempDir(), reuse) {}
+  // Working files in the given folder (a fuzz target's scratch folder, made without the test support).
+  BasicFakeExtender(std::string folder, bool reuse) : folder(std::move(folder)), reuse(reuse) {}
 
   BrmResult InitWorkingFile(VFile* file, const char* name) override {
     if (!file || !name) return generalErrInvalidParameter;
     return file->Init((folder + "/" + name).c_str());
   }
-  BrmResult WorkingFileInUse(VFile* file, bool* inUse) override { return file->Exists(inUse); }
   bool DoReuseWorkingFiles() override { return reuse; }
   IFreeSpaceChecker* GetFreeSpaceChecker() override { return &freeSpace; }
 
   DListenerManager* GetListenerManager() override { return nullptr; }
-  lettrino::DAppState* GetAppState() override { return nullptr; }
-  lettrino::DResourceManager* GetResourceManager() override { return nullptr; }
   ITimerManager* GetTimerManager() override { return nullptr; }
   BrmResult CreateVFileStream(VFileStream** out) override { return Create(out); }
   BrmResult CreateVZLibStream(VZlibStream** out) override { return Create(out); }
-  BrmResult RenameWorkingFile(const char*, const char*) override { return generalErrNotImplemented; }
-  ltn_file_format_type GetDefaultTextFormat() override { return static_cast<ltn_file_format_type>(0); }
-  LineEndingType GetDefaultLineEnding() override { return kLineEndingLf; }
-  VString::EncodeType GetDefaultNarrowEncodingTypeForTextFile() override { return VString::kEncodingUTF8; }
   BrmResult GetFreeDiskSpace(VFile*, uint32_t* bytes) override {
     if (bytes) *bytes = freeSpace.freeBytes;
     return NO_ERROR;
   }
   bool IsHeapOverflowError(BrmResult code) override { return code == generalErrMemoryError; }
   bool IsDiskOverflowError(BrmResult code) override { return code == vfileErrOutOfStorageSpace; }
-  void ProfileStart() override {}
-  void ProfileStop() override {}
-  void ProfileTraceBegin(const char*) override {}
-  void ProfileTraceEnd(const char*) override {}
-  void PasteProgressStart(bool) override {}
-  void PasteProgressDialogUpdate(uint32_t, bool*) override {}
-  void PasteProgressEnd() override {}
 
   std::string folder;
   bool reuse;
@@ -74,6 +65,13 @@ class FakeExtender final : public IPlatformExtender {
     *out = new (std::nothrow) Stream();
     return *out != nullptr ? NO_ERROR : generalErrMemoryError;
   }
+};
+
+class FakeExtender final : public BasicFakeExtender<IPlatformModelExtender> {
+ public:
+  using BasicFakeExtender::BasicFakeExtender;
+  DAppStateBase* GetAppState() override { return nullptr; }
+  DResourceManagerBase* GetResourceManager() override { return nullptr; }
 };
 
 }  // namespace officina::test

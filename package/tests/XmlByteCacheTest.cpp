@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "lettrino-engine/store/DataLoadParams.h"
-#include "package/tests/FakeExtender.h"
+#include "package/tests/WordFakeExtender.h"
 #include "package/xmlpart/DXmlByteCache.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VFileStream.h"
@@ -62,7 +62,7 @@ class TableStream : public IBrmShiftStream {
 };
 
 struct Fixture {
-  officina::test::FakeExtender extender;
+  officina::test::WordFakeExtender extender;
   DataLoadParams load;
   std::unique_ptr<TableStream> table;
   std::unique_ptr<DXmlByteCache> cache;

@@ -6,9 +6,6 @@
 
 namespace {
 
-constexpr const char* kVersion = "2.4.13.106";
-constexpr const char* kBuild = "106";
-
 void CopyOut(const char* text, uint16_t* buffer, uint32_t capacity, uint32_t* needed) {
   const uint32_t length = static_cast<uint32_t>(std::strlen(text));
   if (needed) *needed = length + 1;
@@ -20,15 +17,20 @@ void CopyOut(const char* text, uint16_t* buffer, uint32_t capacity, uint32_t* ne
 
 }  // namespace
 
-BrmResult BuildVersionString(VString* text) {
-  if (!text) return generalErrNULLPointer;
-  text->Clear();
-  return text->Copy(kVersion, VString::kEncodingWindows1252);
+std::string VersionText(const VersionNumbers& numbers) {
+  return std::to_string(numbers[0]) + "." + std::to_string(numbers[1]) + "." + std::to_string(numbers[2]) + "." +
+         std::to_string(numbers[3]);
 }
 
-BrmResult GetVersionString(uint16_t* version, uint32_t version_capacity, uint32_t* version_needed, uint16_t* build,
-                           uint32_t build_capacity, uint32_t* build_needed) {
-  CopyOut(kVersion, version, version_capacity, version_needed);
-  CopyOut(kBuild, build, build_capacity, build_needed);
+BrmResult BuildVersionString(const VersionNumbers& numbers, VString* text) {
+  if (!text) return generalErrNULLPointer;
+  text->Clear();
+  return text->Copy(VersionText(numbers).c_str(), VString::kEncodingWindows1252);
+}
+
+BrmResult GetVersionString(const VersionNumbers& numbers, uint16_t* version, uint32_t version_capacity,
+                           uint32_t* version_needed, uint16_t* build, uint32_t build_capacity, uint32_t* build_needed) {
+  CopyOut(VersionText(numbers).c_str(), version, version_capacity, version_needed);
+  CopyOut(std::to_string(numbers[3]).c_str(), build, build_capacity, build_needed);
   return NO_ERROR;
 }

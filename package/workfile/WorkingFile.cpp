@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "package/host/IPlatformExtender.h"
+#include "package/host/IPlatformModelExtender.h"
 #include "package/workfile/PrivateFile.h"
 #include "platform/core/VFile.h"
 
@@ -23,7 +23,7 @@ BrmResult JoinWorkingFileName(const char* name, const char* prefix, char (&joine
   return NO_ERROR;
 }
 
-BrmResult BindWorkingFile(IPlatformExtender* extender, VFile* file, const char* name, const char* prefix) {
+BrmResult BindWorkingFile(IPlatformModelExtender* extender, VFile* file, const char* name, const char* prefix) {
   if (!extender || !file) return generalErrInvalidParameter;
   char joined[kWorkingFileNameLimit];
   const BrmResult result = JoinWorkingFileName(name, prefix, joined);
@@ -43,13 +43,13 @@ BrmResult EmptyAndClose(VFile* file) {
 
 }  // namespace
 
-BrmResult CreateWorkingFile(IPlatformExtender* extender, VFile* file, const char* name, const char* prefix) {
+BrmResult CreateWorkingFile(IPlatformModelExtender* extender, VFile* file, const char* name, const char* prefix) {
   const BrmResult result = BindWorkingFile(extender, file, name, prefix);
   if (result != NO_ERROR) return result;
   return CreatePrivateFile(file);
 }
 
-BrmResult OpenWorkingFile(IPlatformExtender* extender, VFile* file, const char* name, const char* prefix,
+BrmResult OpenWorkingFile(IPlatformModelExtender* extender, VFile* file, const char* name, const char* prefix,
                           bool create) {
   BrmResult result = BindWorkingFile(extender, file, name, prefix);
   if (result == NO_ERROR && create) result = CreatePrivateFile(file);
@@ -57,7 +57,7 @@ BrmResult OpenWorkingFile(IPlatformExtender* extender, VFile* file, const char* 
   return result == vfileErrFileNotFound ? NO_ERROR : result;
 }
 
-BrmResult CloseWorkingFile(IPlatformExtender* extender, VFile* file, bool discard) {
+BrmResult CloseWorkingFile(IPlatformModelExtender* extender, VFile* file, bool discard) {
   if (!file || (discard && !extender)) return generalErrInvalidParameter;
   bool exists = false;
   const BrmResult result = file->Exists(&exists);

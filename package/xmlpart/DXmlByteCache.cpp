@@ -5,6 +5,7 @@
 
 #include "lettrino-engine/store/DFib.h"
 #include "lettrino-engine/store/DStream.h"
+#include "lettrino-engine/host/IPlatformExtender.h"
 #include "lettrino-engine/store/DataLoadParams.h"
 #include "package/stream/DStreamBuffer.h"
 #include "package/workfile/WorkingFile.h"

@@ -23,7 +23,7 @@
 #include "platform/core/VFile.h"
 
 class DStreamBuffer;
-class IPlatformExtender;
+class IPlatformModelExtender;
 
 namespace lettrino {
 
@@ -95,7 +95,7 @@ class DXmlByteCache : public DDataObject {
 
   DStreamBuffer* buffer = nullptr;
   const IBrmShiftStream* tableStream = nullptr;
-  IPlatformExtender* extender = nullptr;
+  IPlatformModelExtender* extender = nullptr;
   std::string prefix;
   uint32_t count = 0;
   VFile changeFile;

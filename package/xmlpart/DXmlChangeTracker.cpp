@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "lettrino-engine/host/IPlatformExtender.h"
 #include "lettrino-engine/store/DataLoadParams.h"
 #include "package/workfile/WorkingFile.h"
 #include "package/xmlpart/XmlDataLoadParams.h"

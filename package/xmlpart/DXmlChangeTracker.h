@@ -21,7 +21,7 @@
 #include "platform/core/ResultCodes.h"
 #include "platform/core/VFile.h"
 
-class IPlatformExtender;
+class IPlatformModelExtender;
 
 namespace lettrino {
 
@@ -98,7 +98,7 @@ class DXmlChangeTracker {
   uint32_t diffBufferSize = kDefaultDiffBufferSize;
   unsigned kind = 0;
   VFile file;
-  IPlatformExtender* extender = nullptr;
+  IPlatformModelExtender* extender = nullptr;
   std::string prefix;
   uint32_t savedChange = 0;
   bool newDocument = true;

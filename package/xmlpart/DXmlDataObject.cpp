@@ -5,7 +5,7 @@
 #include <new>
 
 #include "lettrino-engine/store/DataLoadParams.h"
-#include "package/host/IPlatformExtender.h"
+#include "lettrino-engine/host/IPlatformExtender.h"
 #include "package/stream/DStreamBuffer.h"
 #include "package/xmlpart/DXmlChangeTracker.h"
 #include "package/xmlpart/XmlDataLoadParams.h"

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "package/host/IPlatformExtender.h"
+#include "package/host/IPlatformModelExtender.h"
 #include "package/zip/EntryDataStream.h"
 #include "package/zip/Unzip.h"
 #include "package/zip/VZlibStream.h"
@@ -48,7 +48,7 @@ bool FindWindow(VFile* package, const char* entryName, unsigned* start, unsigned
 
 }  // namespace entry_window
 
-BrmResult OpenFileWindow(VFile* file, unsigned start, unsigned end, IPlatformExtender* extender,
+BrmResult OpenFileWindow(VFile* file, unsigned start, unsigned end, IPlatformModelExtender* extender,
                          IBrmStream** stream) {
   if (stream == nullptr) return generalErrInvalidParameter;
   *stream = nullptr;
@@ -67,7 +67,7 @@ BrmResult OpenFileWindow(VFile* file, unsigned start, unsigned end, IPlatformExt
   return result;
 }
 
-BrmResult OpenPackageEntryWindow(VFile* package, const char* entryName, IPlatformExtender* extender,
+BrmResult OpenPackageEntryWindow(VFile* package, const char* entryName, IPlatformModelExtender* extender,
                                  IBrmStream** stream, uint32_t* dataOffset) {
   if (stream == nullptr) return generalErrInvalidParameter;
   *stream = nullptr;

@@ -8,7 +8,7 @@
 #include "platform/core/ResultCodes.h"
 
 class IBrmStream;
-class IPlatformExtender;
+class IPlatformModelExtender;
 class VFile;
 
 namespace BrmZip {
@@ -16,7 +16,7 @@ namespace BrmZip {
 // A read-only stream over the bytes [start, end) of a file that stops its readers at end (a bare file
 // window reads on past it): the window the extender makes, bounded. Released by the caller with
 // ReleaseStream. generalErrInvalidParameter for a range that ends before it starts.
-BrmResult OpenFileWindow(VFile* file, unsigned start, unsigned end, IPlatformExtender* extender,
+BrmResult OpenFileWindow(VFile* file, unsigned start, unsigned end, IPlatformModelExtender* extender,
                          IBrmStream** stream);
 
 // Opens a second unzip handle over the package file, finds the entry and hands out a stream of its
@@ -28,7 +28,7 @@ BrmResult OpenFileWindow(VFile* file, unsigned start, unsigned end, IPlatformExt
 // (an inflater fed from it never reads the next entry's bytes: deflated data cut short by a damaged
 // size gives the inflater's result code). *dataOffset (may be null) receives the file offset of the
 // entry's data. The second handle is closed whatever the outcome.
-BrmResult OpenPackageEntryWindow(VFile* package, const char* entryName, IPlatformExtender* extender,
+BrmResult OpenPackageEntryWindow(VFile* package, const char* entryName, IPlatformModelExtender* extender,
                                  IBrmStream** stream, uint32_t* dataOffset);
 
 }  // namespace BrmZip

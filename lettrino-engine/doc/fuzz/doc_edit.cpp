@@ -16,10 +16,10 @@
 #include "lettrino-engine/store/DWordState.h"
 #include "lettrino-engine/store/sprm/SprmRecords.h"
 #include "lettrino-engine/store/tests/support/FakeExtender.h"
-#include "lettrino-engine/store/tests/support/ScratchFolder.h"
 #include "lettrino-engine/tests/support/StoryEdit.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VString.h"
+#include "testsupport/ScratchFolder.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ constexpr unsigned kSteps = 256;
 constexpr unsigned kParagraphs = 512;
 
 const std::string& DocEditFolder() {
-  static const std::string folder = lettrino::test::MakeScratchFolder("doc_edit");
+  static const std::string folder = officina::test::MakeScratchFolder("doc_edit");
   return folder;
 }
 
@@ -125,6 +125,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   file->Close();
   if (!written) return 0;
   OpenEditAndSave(file, copy);
-  if (!lettrino::test::IsFolderEmpty(DocEditFolder())) abort();
+  if (!officina::test::IsFolderEmpty(DocEditFolder())) abort();
   return 0;
 }

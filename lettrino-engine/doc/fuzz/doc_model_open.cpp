@@ -15,19 +15,19 @@
 #include "lettrino-engine/doc/DWordModel.h"
 #include "lettrino-engine/model/tests/support/StoryReads.h"
 #include "lettrino-engine/store/tests/support/FakeExtender.h"
-#include "lettrino-engine/store/tests/support/ScratchFolder.h"
 #include "platform/core/IBrmStream.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VString.h"
+#include "testsupport/ScratchFolder.h"
 
 namespace {
 
 const std::string& Folder() {
-  static const std::string folder = lettrino::test::MakeScratchFolder("doc_model_open");
+  static const std::string folder = officina::test::MakeScratchFolder("doc_model_open");
   return folder;
 }
 
-bool FolderEmpty() { return lettrino::test::IsFolderEmpty(Folder()); }
+bool FolderEmpty() { return officina::test::IsFolderEmpty(Folder()); }
 
 // A search through every story and phase ends, whatever the text (each call refills up to a chunk, so
 // only the first matches are stepped through); multi-find over the start of the main text too.

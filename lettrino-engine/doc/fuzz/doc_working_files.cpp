@@ -13,11 +13,11 @@
 
 #include "lettrino-engine/doc/DDocEncryption.h"
 #include "lettrino-engine/doc/DocStreamCopy.h"
-#include "lettrino-engine/store/tests/support/ScratchFolder.h"
 #include "platform/core/ByteOrder.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VString.h"
 #include "platform/core/ole/OleCompoundFile.h"
+#include "testsupport/ScratchFolder.h"
 
 namespace {
 
@@ -26,11 +26,11 @@ constexpr uint16_t kFlagEncrypted = 0x0100;
 constexpr uint16_t kFlagTable1 = 0x0200;
 
 const std::string& Folder() {
-  static const std::string folder = lettrino::test::MakeScratchFolder("doc_working_files");
+  static const std::string folder = officina::test::MakeScratchFolder("doc_working_files");
   return folder;
 }
 
-bool FolderEmpty() { return lettrino::test::IsFolderEmpty(Folder()); }
+bool FolderEmpty() { return officina::test::IsFolderEmpty(Folder()); }
 
 uint16_t FibFlags(DHandleStruct* root) {
   DHandleStruct* stream = nullptr;

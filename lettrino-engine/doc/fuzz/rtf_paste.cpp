@@ -12,21 +12,21 @@
 #include "lettrino-engine/doc/DWordModel.h"
 #include "lettrino-engine/model/ModelRecords.h"
 #include "lettrino-engine/store/tests/support/FakeExtender.h"
-#include "lettrino-engine/store/tests/support/ScratchFolder.h"
 #include "lettrino-engine/tests/support/KilledSession.h"
 #include "platform/core/VFile.h"
+#include "testsupport/ScratchFolder.h"
 
 namespace {
 
 const std::string& Folder() {
-  static const std::string folder = lettrino::test::MakeScratchFolder("rtf_paste");
+  static const std::string folder = officina::test::MakeScratchFolder("rtf_paste");
   return folder;
 }
 
 // A new document with a word typed into it, made once.
 const std::string& Document() {
   static const std::string path = [] {
-    const std::string documents = lettrino::test::MakeScratchFolder("rtf_paste_doc");
+    const std::string documents = officina::test::MakeScratchFolder("rtf_paste_doc");
     if (documents.empty() || Folder().empty()) return std::string();
     lettrino::test::FakeExtender extender(Folder());
     VFile file;
@@ -74,6 +74,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     model.CloseFile();
     if (!undone) abort();
   }
-  if (!lettrino::test::IsFolderEmpty(Folder())) abort();
+  if (!officina::test::IsFolderEmpty(Folder())) abort();
   return 0;
 }

@@ -13,18 +13,18 @@
 #include "lettrino-engine/doc/DWordModel.h"
 #include "lettrino-engine/model/tests/support/StoryReads.h"
 #include "lettrino-engine/store/tests/support/FakeExtender.h"
-#include "lettrino-engine/store/tests/support/ScratchFolder.h"
 #include "platform/core/VFile.h"
+#include "testsupport/ScratchFolder.h"
 
 namespace {
 
 const std::string& Folder() {
-  static const std::string folder = lettrino::test::MakeScratchFolder("text_to_doc");
+  static const std::string folder = officina::test::MakeScratchFolder("text_to_doc");
   return folder;
 }
 
 const std::string& Documents() {
-  static const std::string folder = lettrino::test::MakeScratchFolder("text_to_doc_out");
+  static const std::string folder = officina::test::MakeScratchFolder("text_to_doc_out");
   return folder;
 }
 
@@ -64,6 +64,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   text.Destroy();
   if (rc == NO_ERROR) OpenAndRead(docPath);
   target.Destroy();
-  if (!lettrino::test::IsFolderEmpty(Folder())) abort();
+  if (!officina::test::IsFolderEmpty(Folder())) abort();
   return 0;
 }

@@ -71,7 +71,7 @@ TEST(DocWorkingFileNames, CatalogueAndNames) {
   EXPECT_FALSE(lettrino::DocIdEmpty("10"));
 }
 
-TEST(DocWorkingFileNames, NewIdsNeverNameExistingCopiesAndReuseGivesOne) {
+TEST(DocWorkingFileNames, NewIdsReserveTheirMainCopyAndReuseGivesOne) {
   FakeExtender extender(MakeTempDir());
   std::set<std::string> seen;
   for (int k = 0; k < 20; ++k) {
@@ -79,13 +79,9 @@ TEST(DocWorkingFileNames, NewIdsNeverNameExistingCopiesAndReuseGivesOne) {
     ASSERT_EQ(lettrino::GenerateUniqueID(&extender, id), NO_ERROR);
     EXPECT_FALSE(lettrino::DocIdEmpty(id));
     EXPECT_TRUE(seen.insert(id).second) << id;
-    EXPECT_FALSE(Exists(extender, std::string(id) + "WdDoc.brm"));
-    Touch(extender, std::string(id) + "WdDoc.brm");
-    bool used = false;
-    ASSERT_EQ(lettrino::UniqueIdUsed(&extender, id, &used), NO_ERROR);
-    EXPECT_TRUE(used);
+    // The draw reserved the id by creating its main stream copy.
+    EXPECT_TRUE(Exists(extender, std::string(id) + "WdDoc.brm"));
   }
-  EXPECT_EQ(lettrino::UniqueIdUsed(&extender, "1", nullptr), generalErrInvalidParameter);
 
   ReusingExtender reusing(MakeTempDir());
   Touch(reusing, "1WdDoc.brm");

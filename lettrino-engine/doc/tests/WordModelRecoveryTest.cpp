@@ -30,7 +30,7 @@
 #include "lettrino-engine/model/DGenericChange.h"
 #include "package/messages/DListenerManager.h"
 #include "package/messages/MessageTypes.h"
-#include "package/host/IPlatformExtender.h"
+#include "lettrino-engine/host/IPlatformExtender.h"
 #include "lettrino-engine/store/DRangePlex.h"
 #include "lettrino-engine/store/DWordState.h"
 #include "lettrino-engine/store/tests/support/FakeExtender.h"

@@ -14,15 +14,15 @@
 #include "lettrino-engine/store/DataLoadParams.h"
 #include "lettrino-engine/store/strings/DSttbfffn.h"
 #include "lettrino-engine/store/tests/support/FakeExtender.h"
-#include "lettrino-engine/store/tests/support/ScratchFolder.h"
 #include "package/xmlpart/XmlDataLoadParams.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VFileStream.h"
+#include "testsupport/ScratchFolder.h"
 
 namespace {
 
 lettrino::test::FakeExtender& Extender() {
-  static lettrino::test::FakeExtender extender(lettrino::test::MakeScratchFolder("docx_fonts_rels"));
+  static lettrino::test::FakeExtender extender(officina::test::MakeScratchFolder("docx_fonts_rels"));
   return extender;
 }
 

@@ -18,13 +18,13 @@
 #include "lettrino-engine/docx-story/tests/support/StoryScanObjects.h"
 #include "lettrino-engine/store/LvcEntry.h"
 #include "lettrino-engine/store/tests/support/FakeExtender.h"
-#include "lettrino-engine/store/tests/support/ScratchFolder.h"
 #include "package/xmlpart/XmlDataLoadParams.h"
+#include "testsupport/ScratchFolder.h"
 
 namespace {
 
 const std::string& InsertFuzzFolder() {
-  static const std::string folder = lettrino::test::MakeScratchFolder("docx_insert");
+  static const std::string folder = officina::test::MakeScratchFolder("docx_insert");
   return folder;
 }
 

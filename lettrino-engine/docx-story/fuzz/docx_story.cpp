@@ -25,17 +25,17 @@
 #include "lettrino-engine/store/fields/DFld.h"
 #include "lettrino-engine/store/fields/DFndRef.h"
 #include "lettrino-engine/store/tests/support/FakeExtender.h"
-#include "lettrino-engine/store/tests/support/ScratchFolder.h"
 #include "package/xmlpart/DXmlByteCache.h"
 #include "package/xmlpart/XmlDataLoadParams.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VFileStream.h"
 #include "platform/core/VString.h"
+#include "testsupport/ScratchFolder.h"
 
 namespace {
 
 const std::string& StoryFuzzFolder() {
-  static const std::string folder = lettrino::test::MakeScratchFolder("docx_story");
+  static const std::string folder = officina::test::MakeScratchFolder("docx_story");
   return folder;
 }
 

@@ -21,7 +21,7 @@
 #include "lettrino-engine/store/bookmarks/DBkmkMgr.h"
 #include "lettrino-engine/store/fields/DFld.h"
 #include "lettrino-engine/store/fields/DFndRef.h"
-#include "package/tests/FakeExtender.h"
+#include "package/tests/WordFakeExtender.h"
 #include "package/xmlpart/DXmlByteCache.h"
 #include "package/xmlpart/XmlDataLoadParams.h"
 #include "platform/core/VFile.h"
@@ -83,7 +83,7 @@ using story_support::kXmlSections;
 using story_support::kXmlTextboxRef;
 
 struct StoryPart {
-  officina::test::FakeExtender extender;
+  officina::test::WordFakeExtender extender;
   lettrino::DataLoadParams load;
   lettrino::XmlDataLoadParams params;
   VFile partFile;

@@ -20,13 +20,13 @@
 #include "lettrino-engine/store/DLvc.h"
 #include "lettrino-engine/store/DWordState.h"
 #include "lettrino-engine/store/tests/support/FakeExtender.h"
-#include "lettrino-engine/store/tests/support/ScratchFolder.h"
 #include "lettrino-engine/store/tests/support/StreamBufferBytes.h"
 #include "package/fuzz/ChunkedSource.h"
 #include "package/xml/DXMLTokenizer.h"
 #include "package/zip/ZipWriter.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VString.h"
+#include "testsupport/ScratchFolder.h"
 
 namespace {
 
@@ -36,13 +36,13 @@ constexpr size_t kMaxSteps = 24;
 constexpr unsigned kMaxRemoved = 40;
 
 const std::string& EditWorkingFolder() {
-  static const std::string folder = lettrino::test::MakeScratchFolder("docx_edit");
+  static const std::string folder = officina::test::MakeScratchFolder("docx_edit");
   return folder;
 }
 
 const std::string& EditPackagePath() {
   static const std::string path = [] {
-    const std::string folder = lettrino::test::MakeScratchFolder("docx_edit_package");
+    const std::string folder = officina::test::MakeScratchFolder("docx_edit_package");
     return folder.empty() ? folder : folder + "/edit.docx";
   }();
   return path;
@@ -264,6 +264,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   if (wasSaved) CheckReopened(saved);
-  if (!lettrino::test::IsFolderEmpty(EditWorkingFolder())) abort();
+  if (!officina::test::IsFolderEmpty(EditWorkingFolder())) abort();
   return 0;
 }

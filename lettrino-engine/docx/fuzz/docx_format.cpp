@@ -21,10 +21,10 @@
 #include "lettrino-engine/store/format/DCharFormat.h"
 #include "lettrino-engine/store/format/DParaFormat.h"
 #include "lettrino-engine/store/tests/support/FakeExtender.h"
-#include "lettrino-engine/store/tests/support/ScratchFolder.h"
 #include "package/zip/ZipWriter.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VString.h"
+#include "testsupport/ScratchFolder.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ constexpr unsigned kMaxSteps = 12;
 constexpr size_t kMaxPart = 64u << 10;
 
 const std::string& FormatFuzzFolder() {
-  static const std::string folder = lettrino::test::MakeScratchFolder("docx_format");
+  static const std::string folder = officina::test::MakeScratchFolder("docx_format");
   return folder;
 }
 
@@ -183,11 +183,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t length = std::min<size_t>(data[0] | (data[1] << 8), size - 2);
   if (length > kMaxPart) return 0;
   // The package lives in a folder of its own: a save writes beside it.
-  static const std::string path = lettrino::test::MakeScratchFolder("docx_format_input") + "/input.docx";
+  static const std::string path = officina::test::MakeScratchFolder("docx_format_input") + "/input.docx";
   if (!WritePackage(path, data + 2, length)) return 0;
   VFile file;
   file.Init(path.c_str());
   EditAndCheck(&file, data + 2 + length, size - 2 - length);
-  if (!lettrino::test::IsFolderEmpty(FormatFuzzFolder())) abort();
+  if (!officina::test::IsFolderEmpty(FormatFuzzFolder())) abort();
   return 0;
 }

@@ -20,10 +20,10 @@
 #include "lettrino-engine/store/sprm/SprmRecords.h"
 #include "lettrino-engine/store/strings/DSttbfffn.h"
 #include "lettrino-engine/store/tests/support/FakeExtender.h"
-#include "lettrino-engine/store/tests/support/ScratchFolder.h"
 #include "platform/core/IBrmStream.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VString.h"
+#include "testsupport/ScratchFolder.h"
 
 namespace {
 
@@ -40,11 +40,11 @@ constexpr unsigned kDepths = 3;
 constexpr unsigned kPictureBytes = 4096;
 
 const std::string& Folder() {
-  static const std::string folder = lettrino::test::MakeScratchFolder("docx_open");
+  static const std::string folder = officina::test::MakeScratchFolder("docx_open");
   return folder;
 }
 
-bool FolderEmpty() { return lettrino::test::IsFolderEmpty(Folder()); }
+bool FolderEmpty() { return officina::test::IsFolderEmpty(Folder()); }
 
 void ReadPicture(lettrino::DXmlWordModel* model, lettrino::DomainType story, unsigned cp) {
   for (const bool floating : {false, true}) {

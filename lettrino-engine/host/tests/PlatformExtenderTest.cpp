@@ -11,7 +11,7 @@
 
 #include "lettrino-engine/host/DAppState.h"
 #include "lettrino-engine/host/DLinuxResourceManager.h"
-#include "lettrino-engine/host/WorkingFolder.h"
+#include "package/workfile/WorkingFolder.h"
 #include "package/zip/VZlibStream.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VFileStream.h"
@@ -185,18 +185,6 @@ TEST(PlatformExtender, InitWorkingFileArguments) {
   EXPECT_EQ(linuxUtilsErrDirCreateError, s.extender.InitWorkingFile(&file, "x.brm"));
 }
 
-TEST(PlatformExtender, CreateDirectoryAndFileExists) {
-  const std::string base = MakeTempDir();
-  EXPECT_EQ(NO_ERROR, lettrino::CreateDirectory(base.c_str(), false)) << "an existing folder";
-  EXPECT_EQ(NO_ERROR, lettrino::CreateDirectory((base + "/x/y/z").c_str(), true));
-  EXPECT_TRUE(lettrino::FileExists((base + "/x/y/z").c_str()));
-  EXPECT_EQ(linuxUtilsErrDirCreateError, lettrino::CreateDirectory((base + "/p/q").c_str(), false));
-  EXPECT_FALSE(lettrino::FileExists((base + "/p").c_str()));
-  ASSERT_TRUE(officina::test::WriteFileBytes(base + "/f", {}));
-  EXPECT_FALSE(lettrino::FileExists((base + "/f/inside").c_str())) << "not a folder";
-  EXPECT_EQ(linuxUtilsErrDirCreateError, lettrino::CreateDirectory("", true));
-}
-
 TEST(PlatformExtender, WorkingFileInUse) {
   ScratchExtender s;
   struct UseCase {
@@ -263,25 +251,8 @@ TEST(PlatformExtender, CleanWorkingDirectoryRemovesOnlyStaleWorkingFiles) {
   EXPECT_STREQ(cwd, after) << "the process's folder is never changed";
   for (const AgeCase& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(c.kept, lettrino::FileExists((s.Working() + "/" + c.name).c_str()));
+    EXPECT_EQ(c.kept, ::FileExists((s.Working() + "/" + c.name).c_str()));
   }
-}
-
-TEST(PlatformExtender, AnEntryExactlyFourteenDaysOldStays) {
-  const std::string folder = MakeTempDir();
-  const time_t modified = std::time(nullptr) - 30 * kDay;
-  for (const char* name : {"a.brm", "b.doc"}) {
-    const std::string path = folder + "/" + name;
-    ASSERT_TRUE(officina::test::WriteFileBytes(path, {1}));
-    const struct timespec times[2] = {{modified, 0}, {modified, 0}};
-    ASSERT_EQ(0, ::utimensat(AT_FDCWD, path.c_str(), times, 0));
-  }
-  lettrino::RemoveStaleWorkingFiles(folder.c_str(), modified + lettrino::kStaleWorkingFileSeconds);
-  EXPECT_TRUE(lettrino::FileExists((folder + "/a.brm").c_str()));
-  lettrino::RemoveStaleWorkingFiles(folder.c_str(), modified + lettrino::kStaleWorkingFileSeconds + 1);
-  EXPECT_FALSE(lettrino::FileExists((folder + "/a.brm").c_str()));
-  EXPECT_FALSE(lettrino::FileExists((folder + "/b.doc").c_str()));
-  lettrino::RemoveStaleWorkingFiles(nullptr, modified);
 }
 
 TEST(PlatformExtender, CleanWorkingDirectoryLeavesALinkedFolderAlone) {
@@ -292,11 +263,11 @@ TEST(PlatformExtender, CleanWorkingDirectoryLeavesALinkedFolderAlone) {
   SetAge(elsewhere + "/old.brm", 30 * kDay);
   ASSERT_EQ(0, ::symlink(elsewhere.c_str(), s.Working().c_str()));
   s.extender.CleanWorkingDirectory();
-  EXPECT_TRUE(lettrino::FileExists((elsewhere + "/old.brm").c_str()));
+  EXPECT_TRUE(::FileExists((elsewhere + "/old.brm").c_str()));
   // No working folder at all: nothing happens.
   ScratchExtender empty;
   empty.extender.CleanWorkingDirectory();
-  EXPECT_FALSE(lettrino::FileExists(empty.Working().c_str()));
+  EXPECT_FALSE(::FileExists(empty.Working().c_str()));
 }
 
 TEST(PlatformExtender, SpaceAndErrorClasses) {

@@ -4,7 +4,6 @@
 
 #include <climits>
 
-#include "lettrino-engine/interface/OfcConvert.h"
 
 namespace {
 
@@ -68,24 +67,5 @@ TEST(RenderChecks, SelectionColors) {
   EXPECT_EQ(generalErrInvalidParameter, lettrino::ComputeSelectionColors(ofc_rgb_value{1, 2, 3}, nullptr));
 }
 
-TEST(RenderChecks, Conversions) {
-  const ofc_rect rect = {-3, 4, 50, 60};
-  const DRect inside = lettrino::ToDRect(rect);
-  EXPECT_EQ(-3, inside.x);
-  EXPECT_EQ(60, inside.height);
-  const ofc_rect back = lettrino::ToOfcRect(inside);
-  EXPECT_EQ(4, back.y);
-  EXPECT_EQ(50, back.width);
-  const ofc_rgb_value red = {255, 0, 0};
-  EXPECT_EQ(0xFF0000u, lettrino::ToColorNumber(red));
-  const ofc_rgb_value mixed = lettrino::FromColorNumber(0x12345678);
-  EXPECT_EQ(0x34, mixed.red);
-  EXPECT_EQ(0x56, mixed.green);
-  EXPECT_EQ(0x78, mixed.blue);
-  const DRGBValue color = lettrino::ToDRGBValue(ofc_rgb_value{1, 2, 3});
-  EXPECT_TRUE(Same(color, 1, 2, 3));
-  const ofc_rgb_value again = lettrino::ToOfcRgb(color);
-  EXPECT_EQ(3, again.blue);
-}
 
 }  // namespace

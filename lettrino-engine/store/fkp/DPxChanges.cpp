@@ -14,6 +14,7 @@
 #include <new>
 
 #include "lettrino-engine/model/DGenericChange.h"
+#include "lettrino-engine/host/IPlatformExtender.h"
 #include "lettrino-engine/model/DataChangeType.h"
 #include "lettrino-engine/store/DStream.h"
 #include "lettrino-engine/store/DWordState.h"

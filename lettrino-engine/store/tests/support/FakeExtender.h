@@ -7,7 +7,7 @@
 #include <string>
 
 #include "package/host/IFreeSpaceChecker.h"
-#include "package/host/IPlatformExtender.h"
+#include "lettrino-engine/host/IPlatformExtender.h"
 #include "package/messages/DListenerManager.h"
 
 namespace lettrino::test {

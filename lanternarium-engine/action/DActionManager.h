@@ -1,0 +1,166 @@
+// The presentation engine's action manager: it owns the open document's model and, per view mode,
+// the view that shows it, and carries out every operation of the engine object on them. Without a
+// presentation every operation answers 0x07372B01 (text operations 0x07370009 where noted); without
+// a view for the mode the view operations answer 0x07372B01.
+#pragma once
+
+#include <cstdint>
+
+#include "lanternarium-engine/interface/LntrInterface.h"
+#include "lanternarium-engine/model/ModelRecords.h"
+#include "platform/core/Point.h"
+#include "platform/core/Rect.h"
+#include "platform/core/ResultCodes.h"
+
+class VFile;
+class VString;
+struct doc_props_t;
+
+namespace lanternarium {
+
+class IModel;
+class ISlide;
+class IPlatformExtender;
+class DOrlaCanvasManager;
+
+// Makes a new model (one reference) for a recognised format; the tests give their own.
+using ModelFactory = BrmResult (*)(FileFormatType format, IModel** model);
+
+class DActionManager {
+ public:
+  // The conditional edits of IsEditTypePossible.
+  enum ConditionalEditType : int32_t {
+    kEditCut = 0,
+    kEditCopy = 1,
+    kEditUndo = 2,
+    kEditRedo = 3,
+    kEditDeleteSlide = 4,
+    kEditPromote = 5,
+    kEditDemote = 6,
+  };
+
+  DActionManager() = default;
+  DActionManager(const DActionManager&) = delete;
+  DActionManager& operator=(const DActionManager&) = delete;
+  // Releases the model and the extender reference.
+  ~DActionManager();
+
+  // Takes one reference on the extender.
+  BrmResult Init(IPlatformExtender* extender);
+  // Replaces the factory through which a model is made for a recognised format.
+  void SetModelFactory(ModelFactory factory) { modelFactory = factory; }
+  // Makes the model for the format through the factory, releasing any earlier one.
+  BrmResult InitModel(FileFormatType format);
+  // Adopts a model (one reference taken over); the tests and the file commands use it.
+  void AttachModel(IModel* newModel);
+  IModel* GetModel() const { return model; }
+
+  // Files.
+  BrmResult OpenFile(VFile* file, VString* password, FileSignature* signature, FileFormatType* format);
+  BrmResult CreateFile(VFile* file, FileFormatType format, FileSignature* signature);
+  void CloseFile();
+  BrmResult SaveFile(FileSignature* signature);
+  BrmResult SaveFileAs(VFile* file, FileSignature* signature, bool deleteOld);
+  BrmResult CopyFileAs(VFile* file);
+  BrmResult CreateSingleSlideFile(uint16_t index, const uint16_t* path);
+  BrmResult IsFileChanged(bool* changed);
+  BrmResult SuspendFile();
+  BrmResult UnsuspendFile(VFile* file, VString* password, FileSignature* signature, bool* notResumed, bool flag,
+                          DataRecoveryPrefType preference, bool* tempFilesMissing, bool* recovered);
+  BrmResult CloseSuspendedFile(const FileSignature& signature, VFile* file, bool flag);
+  BrmResult ReleaseMemory();
+  BrmResult GetDocProperties(doc_props_t* properties);
+  // Whether a presentation is open: the model exists.
+  BrmResult IsPresentationOpen(bool* open);
+
+  // Slides.
+  BrmResult GetDisplayableSlideCount(uint16_t* count);
+  BrmResult GetSlideTitle(uint16_t index, VString* title);
+  BrmResult GetSlideDimension(uint16_t index, uint32_t* width, uint32_t* height);
+  BrmResult HasNote(int32_t index, bool* has);
+  BrmResult GetSlideNoteLength(int32_t index, uint32_t* length);
+  BrmResult GetSlideNoteInParts(int32_t index, uint32_t start, uint16_t* buffer, uint32_t capacity,
+                                uint32_t* copied);
+  BrmResult GetSlideOutline(int32_t index, SlideOutlineData** items, int32_t* count);
+  void ReleaseSlideOutline(SlideOutlineData** items);
+  BrmResult InsertSlideAtIndex(int32_t index);
+  BrmResult GoToSlide(lntr_view_mode mode, int32_t index);
+  BrmResult DuplicateSlide();
+  BrmResult DeleteSlide();
+  // The new order as slide indexes, one per slide.
+  BrmResult SetSlideOrder(const uint32_t* order);
+
+  // Views.
+  BrmResult ActivateView(lntr_view_mode mode, DOrlaCanvasManager* canvas, const DRect& rect);
+  BrmResult DeactivateView(lntr_view_mode mode);
+  BrmResult RedrawView(lntr_view_mode mode);
+  BrmResult GoToSlideWithoutDrawing(lntr_view_mode mode, int32_t index);
+  BrmResult SetScreenLocation(lntr_view_mode mode, const DRect& rect);
+  BrmResult RefreshArea(lntr_view_mode mode, const DRect& rect);
+  BrmResult PixelScroll(lntr_view_mode mode, uint32_t direction, int32_t pixels, uint32_t scrollbar,
+                        int32_t* scrolled);
+  // Regions are arrays of DRect allocated with new[] the caller frees with delete[].
+  BrmResult ScrollToSelection(lntr_view_mode mode, DRect** rects, uint32_t* count);
+  BrmResult ScrollToCharacterRange(lntr_view_mode mode, uint32_t first, uint32_t end, DRect** rects,
+                                   uint32_t* count);
+  BrmResult GetViewCharacterRange(lntr_view_mode mode, uint32_t* first, uint32_t* last);
+  BrmResult GetViewCharacterCount(lntr_view_mode mode, uint32_t* count);
+  BrmResult GetSlideCharacterRange(lntr_view_mode mode, int32_t slide, uint32_t* first, uint32_t* end);
+  BrmResult GetPlainText(lntr_view_mode mode, uint32_t offset, uint16_t* buffer, uint32_t capacity,
+                         uint32_t* copied);
+  BrmResult GetSelectableRange(lntr_view_mode mode, uint32_t offset, uint32_t* first, uint32_t* end);
+  BrmResult SetSelection(lntr_view_mode mode, uint32_t first, uint32_t end);
+  BrmResult GetSelection(lntr_view_mode* mode, int32_t* slide, uint32_t* first, uint32_t* end);
+  BrmResult GetSelectionRegion(DRect** rects, uint32_t* count);
+  BrmResult GetCharOffsetRegion(lntr_view_mode mode, uint32_t first, uint32_t end, DRect** rects, uint32_t* count);
+  // The caret of the view holding the selection and that view's mode; no caret: 0 with has false.
+  BrmResult GetCursor(lntr_view_mode* mode, DRect* caret, bool* has);
+  BrmResult MoveInsertionPoint(uint32_t direction, uint32_t flags);
+  BrmResult MouseDown(lntr_view_mode mode, uint32_t button, uint32_t clickKind, uint32_t modifiers, DPoint point,
+                      bool* redraw);
+  BrmResult MouseMove(lntr_view_mode mode, uint32_t button, uint32_t clickKind, uint32_t modifiers, DPoint point,
+                      bool* redraw);
+  BrmResult MouseUp(lntr_view_mode mode, uint32_t button, uint32_t clickKind, uint32_t modifiers, DPoint point,
+                    bool* redraw);
+
+  // Editing.
+  BrmResult EnterText(VString* text);
+  BrmResult EnterBackspace();
+  BrmResult EnterForwardDelete();
+  BrmResult EnterReturn();
+  BrmResult EnterSoftReturn();
+  BrmResult EnterTab(bool shift);
+  BrmResult Cut(VFile* clipboard);
+  BrmResult Copy(VFile* clipboard);
+  BrmResult Paste(VFile* clipboard);
+  BrmResult Undo();
+  BrmResult Redo();
+  BrmResult PromoteItem();
+  BrmResult DemoteItem();
+  BrmResult IsEditTypePossible(ConditionalEditType kind, bool* possible);
+
+  // Find and replace.
+  BrmResult InitializeFindReplace(lntr_view_mode mode, int32_t startSlide, lntr_find_procedure_flags flags);
+  BrmResult SetFindReplaceParameters(VString* search, VString* replacement, lntr_find_replace_flags flags);
+  BrmResult FindNext(lntr_find_status* status, lntr_find_result* result);
+  BrmResult Replace(lntr_find_status* status, lntr_find_result* result);
+  BrmResult ReplaceAll(lntr_find_status* status, int32_t* count);
+  BrmResult GetFoundRegion(DRect** rects, uint32_t* count);
+  BrmResult EndFindReplace();
+
+ private:
+  // The model's slide id of a displayable slide; an index not below the count gives 0x07372B01.
+  BrmResult SlideIdOf(int32_t index, uint32_t* id);
+  // One reference to the displayable slide, which the caller releases.
+  BrmResult SlideAt(int32_t index, ISlide** slide);
+  // The release of the views and the model after a failure the command does not expect.
+  BrmResult Fail(BrmResult result);
+
+  IPlatformExtender* extender = nullptr;  // one reference
+  IModel* model = nullptr;                // one reference
+  ModelFactory modelFactory = nullptr;
+  lntr_view_mode activeView = static_cast<lntr_view_mode>(3);
+  bool viewActive[3] = {false, false, false};
+};
+
+}  // namespace lanternarium

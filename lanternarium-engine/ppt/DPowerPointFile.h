@@ -1,0 +1,179 @@
+// The model of one PowerPoint 97-2003 presentation's file: the compound file is opened, its
+// "PowerPoint Document" and "Current User" streams are copied into working files, the user-edit chain
+// is followed from "Current User" to build the persist directory, and the document container is walked
+// for the slide, master and notes lists, the document atom and the slideshow settings. Every later
+// read goes to the record where it lies in the working copy of the document stream.
+#pragma once
+
+#include <cstdint>
+
+#include "lanternarium-engine/model/DPowerPointState.h"
+#include "lanternarium-engine/model/PowerPointMessages.h"
+#include "lanternarium-engine/ppt/PptRecordWalker.h"
+#include "package/DVector.h"
+#include "package/workfile/WorkingFileId.h"
+#include "platform/core/ResultCodes.h"
+
+struct DHandleStruct;
+class IPlatformModelExtender;
+class VFile;
+
+namespace lanternarium {
+
+// A persist directory entry; new entries stand before old ones, and the first with an id answers.
+struct PrvPersDirRef {
+  uint32_t persistId;
+  uint32_t offset;
+  uint32_t isNew;
+};
+
+struct PSR_SlidePersistAtom {
+  uint32_t persistIdRef;
+  uint32_t flags;
+  int32_t numberTexts;
+  uint32_t slideId;
+  uint32_t reserved;
+};
+using PSR_NotePersistAtom = PSR_SlidePersistAtom;
+
+// A slide or master: the offset of its SlidePersistAtom (the entry's key), its extended paragraph
+// atoms (owned) and the atom's words.
+struct PrvSlideEntry {
+  uint32_t atomOffset;
+  DVector<PrvExtParaAtom>* extParaAtoms;
+  PSR_SlidePersistAtom atom;
+};
+
+struct PrvNoteEntry {
+  uint32_t atomOffset;
+  PSR_NotePersistAtom atom;
+};
+
+// The newest UserEditAtom's seven words.
+struct PrvUserEdit {
+  uint32_t lastSlideIdRef;
+  uint32_t version;
+  uint32_t previousEdit;
+  uint32_t persistDirectory;
+  uint32_t documentPersistId;
+  uint32_t persistIdSeed;
+  uint32_t lastView;
+};
+
+constexpr unsigned kDocumentAtomSize = 40;
+constexpr unsigned kSlideshowInfoSize = 80;
+constexpr unsigned kTextTypeCount = 9;
+// The working files of a document, after its id.
+constexpr const char* kPptStreamName = "PptStream.brm";
+constexpr const char* kUserStreamName = "UserStream.brm";
+
+class DPowerPointFile final : private IWatchedContainers {
+ public:
+  struct PrvContainerLoc {
+    uint32_t type;
+    uint32_t offset;
+  };
+
+  DPowerPointFile();
+  ~DPowerPointFile();
+  DPowerPointFile(const DPowerPointFile&) = delete;
+  DPowerPointFile& operator=(const DPowerPointFile&) = delete;
+
+  // Whether the file is a compound file (ssdmErrFileNotRecognized otherwise); it is closed again.
+  static BrmResult Recognize(VFile* file);
+
+  // Opens the presentation. A failed open leaves no working file behind.
+  BrmResult OpenFile(VFile* file, IPlatformModelExtender* extender);
+  // Closes the presentation and removes its working files.
+  BrmResult CloseFile();
+  // Points the document file at another path and reads the working streams again; known entries are
+  // refreshed in place.
+  BrmResult Repoint(const VFile* file);
+
+  // The persist directory.
+  BrmResult GetPersistObjStreamPos(uint32_t persistId, uint32_t* offset, uint32_t* isNew) const;
+  BrmResult AddPersistDirectoryEntry(uint32_t offset, uint32_t persistId);
+  BrmResult RemovePersistDirectoryEntry(uint32_t offset);
+  const DVector<PrvPersDirRef>& PersistDirectory() const { return persistDirectory; }
+
+  const DVector<PrvSlideEntry>& SlideList() const { return slides; }
+  const DVector<PrvSlideEntry>& MasterList() const { return masters; }
+  const DVector<PrvNoteEntry>& NotesList() const { return notes; }
+  uint32_t SlideListPosition() const { return slideListPosition; }
+  uint32_t MasterListPosition() const { return masterListPosition; }
+  uint32_t NotesListPosition() const { return notesListPosition; }
+  uint32_t DocumentPosition() const { return documentPosition; }
+  const PrvUserEdit& NewestUserEdit() const { return newestUserEdit; }
+  const uint8_t* DocumentAtom() const { return documentAtom; }
+  const uint8_t* SlideshowInfo() const { return slideshowInfo; }
+  const DVector<PrvContainerLoc>& ContainerPositions() const { return containers; }
+  uint32_t MasterStylePosition(unsigned textType) const;
+  uint32_t Checksum() const { return checksum; }
+  const char* UniqueId() const { return uniqueId; }
+
+  // An allocated copy (the caller deletes it) of the persist atom of a slide or master by its key.
+  BrmResult GetSlidePersistAtom(uint32_t atomOffset, PSR_SlidePersistAtom** atom) const;
+  // The notes page of a slide: its atom's offset and, when asked, an allocated copy of its atom.
+  BrmResult GetNotePersistAtom(uint32_t slideId, uint32_t* atomOffset, PSR_NotePersistAtom** atom) const;
+  // The bytes a slide's entry takes in the slide list; an index beyond the list is refused.
+  BrmResult GetSlidePersistDataSize(uint32_t slideIndex, uint32_t* size) const;
+  BrmResult GetFilePowerPointStream(VFile** file) const;
+  BrmResult GetDefaultSlideDimensions(uint32_t* width, uint32_t* height) const;
+  DPowerPointState* SavedState() const { return savedState; }
+
+ private:
+  BrmResult FindWatchedContainer(uint32_t bodyOffset, uint32_t* length, bool* watched) override;
+
+  BrmResult OpenActiveFileStorage();
+  void CloseActiveFileStorage();
+  BrmResult GenerateChecksum();
+  BrmResult GenerateUniqueID();
+  BrmResult FlattenStreams();
+  BrmResult PrepareFile(bool revert);
+  BrmResult ParseCurrentUserStream(uint32_t* offset);
+  BrmResult ParseUserEditChain(uint32_t offset, bool revert);
+  BrmResult ParsePersistentDirectory(uint32_t offset, bool mark);
+  BrmResult ParseForSlides(uint32_t documentPersistId);
+  BrmResult FindMainMasterContainer(uint32_t* offset);
+  BrmResult ParsePowerPointStream(uint32_t start);
+  BrmResult VisitRecord(const PptRecord& record, WalkStep* step);
+  BrmResult ParseSlidePersistAtom(uint32_t offset);
+  BrmResult AddSlideEntry(DVector<PrvSlideEntry>* list, const PSR_SlidePersistAtom& atom, uint32_t offset);
+  BrmResult AddNoteEntry(const PSR_NotePersistAtom& atom, uint32_t offset);
+  BrmResult AttachExtParaAtom(uint32_t offset, uint16_t instance);
+  BrmResult ReadBody(uint32_t offset, uint8_t* body, uint32_t size);
+  BrmResult StreamSize(uint32_t* size) const;
+  void CloseWorkingFiles(bool discard);
+  void FreeLists();
+
+  VFile* documentFile = nullptr;
+  DHandleStruct* storage = nullptr;
+  DHandleStruct* pictures = nullptr;
+  char uniqueId[kWorkingFileIdTextSize] = {};
+  uint32_t checksum = 0;
+  VFile* userStream = nullptr;
+  VFile* documentStream = nullptr;
+  IPlatformModelExtender* extender = nullptr;
+  uint32_t progTagsPosition = 0;
+  uint32_t progTagsLength = 0;
+  DVector<PrvContainerLoc> containers;
+  uint32_t documentPosition = 0;
+  DVector<PrvPersDirRef> persistDirectory;
+  uint32_t masterListPosition = 0;
+  DVector<PrvSlideEntry> masters;
+  uint32_t slideListPosition = 0;
+  DVector<PrvSlideEntry> slides;
+  uint32_t notesListPosition = 0;
+  DVector<PrvNoteEntry> notes;
+  PrvUserEdit newestUserEdit = {};
+  uint8_t documentAtom[kDocumentAtomSize] = {};
+  uint8_t slideshowInfo[kSlideshowInfoSize] = {};
+  uint32_t masterStyles[kTextTypeCount] = {};
+  uint32_t masterExtendedStyles[kTextTypeCount] = {};
+  // The slide id and instance of the last OutlineTextPropsHeader9Atom met.
+  uint32_t extParaSlideId = 0;
+  uint16_t extParaInstance = 0;
+  DPowerPointState* savedState = nullptr;
+};
+
+}  // namespace lanternarium
