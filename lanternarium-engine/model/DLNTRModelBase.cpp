@@ -4,6 +4,8 @@
 #include <memory>
 #include <new>
 
+#include "lanternarium-engine/model/DNotesViewFlattener.h"
+#include "lanternarium-engine/model/DOutlineViewFlattener.h"
 #include "lanternarium-engine/model/DPresFindResult.h"
 #include "lanternarium-engine/model/ISlide.h"
 
@@ -56,6 +58,16 @@ class ReplaceAllSwitch {
 
 DLNTRModelBase::~DLNTRModelBase() {
   if (findResult != nullptr) findResult->Release();
+  if (outlineFlattener != nullptr) outlineFlattener->Release();
+  if (notesFlattener != nullptr) notesFlattener->Release();
+}
+
+BrmResult DLNTRModelBase::InitializeFlatteners() {
+  if (outlineFlattener == nullptr) outlineFlattener = new (std::nothrow) DOutlineViewFlattener;
+  if (notesFlattener == nullptr) notesFlattener = new (std::nothrow) DNotesViewFlattener;
+  if (outlineFlattener == nullptr || notesFlattener == nullptr) return generalErrMemoryError;
+  BrmResult result = outlineFlattener->Initialize(this);
+  return result == NO_ERROR ? notesFlattener->Initialize(this) : result;
 }
 
 bool DLNTRModelBase::IsWordCharacter(uint16_t c) {
@@ -64,10 +76,13 @@ bool DLNTRModelBase::IsWordCharacter(uint16_t c) {
          (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FBF) || (c >= 0xF900 && c <= 0xFAFF);
 }
 
-BrmResult DLNTRModelBase::GetSlideCharacterRange(uint32_t mode, int32_t, uint32_t*, uint32_t*) {
+BrmResult DLNTRModelBase::GetSlideCharacterRange(uint32_t mode, int32_t slide, uint32_t* first, uint32_t* end) {
   if (mode == 0) return ssActionErrInvalidParam;
   if (mode > 2) return NO_ERROR;
-  return generalErrNotInitialized;  // the flat ranges come with the flatteners
+  if (slide < 0 || slide > 0xFFFF) return ssViewErrInvalidParam;
+  DPowerPointFlattener* flattener = mode == 1 ? static_cast<DPowerPointFlattener*>(outlineFlattener) : notesFlattener;
+  if (flattener == nullptr) return generalErrNotInitialized;
+  return flattener->MapSlideIdToCharOffset(static_cast<uint16_t>(slide), first, end);
 }
 
 BrmResult DLNTRModelBase::SetFindReplaceParameters(const VString* newSearch, const VString* replacement,
@@ -286,9 +301,20 @@ BrmResult DLNTRModelBase::FillResult(lntr_find_result* result) {
   const bool notes = findResult->block == kNotesBlock;
   result->slide = findResult->slide;
   result->view = searchViewMode == 0 ? (notes ? 2 : 0) : searchViewMode;
-  // The flat offsets count from the hit's block until the flatteners place it in the flow.
-  result->first = result->view == 0 ? 0 : findResult->start;
-  result->end = result->view == 0 ? 0 : result->first + findResult->length;
+  result->first = 0;
+  result->end = 0;
+  if (result->view == 0) return NO_ERROR;
+  // In the text views the hit is placed in its flow; a model without flatteners gives block offsets.
+  DPowerPointFlattener* flattener =
+      result->view == 1 ? static_cast<DPowerPointFlattener*>(outlineFlattener) : notesFlattener;
+  uint32_t entryStart = 0;
+  if (flattener != nullptr) {
+    code = flattener->MapSlideIdToCharOffset(static_cast<uint16_t>(findResult->slide),
+                                             static_cast<uint16_t>(findResult->block), &entryStart, nullptr);
+    if (code != NO_ERROR) return code;
+  }
+  result->first = entryStart + findResult->start;
+  result->end = result->first + findResult->length;
   return NO_ERROR;
 }
 

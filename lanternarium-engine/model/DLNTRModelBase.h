@@ -53,6 +53,10 @@ class DLNTRModelBase : public IModel {
   DPresFindResult* GetFindResult() override { return findResult; }
   VString* GetSearchString() override { return &searchString; }
 
+  // Creates the two flatteners where missing and builds both from the slides; a format model calls it
+  // once its file is open.
+  BrmResult InitializeFlatteners();
+
   bool IsPredictiveTextMode() const { return predictiveTextMode; }
   bool IsReplaceAllMode() const { return replaceAllMode; }
   uint32_t GetSearchState() const { return searchState; }
