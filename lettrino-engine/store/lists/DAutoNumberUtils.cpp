@@ -1,11 +1,11 @@
 #include "lettrino-engine/store/lists/DAutoNumberUtils.h"
 
-#include <cstring>
 #include <new>
 
 #include "lettrino-engine/store/format/DCharFormat.h"
 #include "lettrino-engine/store/format/DParaFormat.h"
 #include "lettrino-engine/store/lists/ListRecords.h"
+#include "package/numbering/NumberLetters.h"
 #include "platform/core/VString.h"
 
 namespace lettrino {
@@ -16,28 +16,6 @@ namespace {
 
 constexpr uint8_t kAlignLeft = 0;
 constexpr uint8_t kAlignRight = 2;
-
-struct Numeral {
-  const char* upper;
-  const char* lower;
-  int32_t value;
-  bool repeats;
-};
-
-// Greedy from the largest; M, C, X and I repeat, the others stand at most once.
-constexpr Numeral kNumerals[] = {
-    {"M", "m", 1000, true}, {"CM", "cm", 900, false}, {"D", "d", 500, false}, {"CD", "cd", 400, false},
-    {"C", "c", 100, true},  {"XC", "xc", 90, false},  {"L", "l", 50, false},  {"XL", "xl", 40, false},
-    {"X", "x", 10, true},   {"IX", "ix", 9, false},   {"V", "v", 5, false},   {"IV", "iv", 4, false},
-    {"I", "i", 1, true},
-};
-
-BrmResult AppendUnits(VString* text, const uint16_t* units, uint32_t count) {
-  if (count == 0) return NO_ERROR;
-  VString piece;
-  BrmResult result = piece.SetString(units, count, VString::kEncodingUTF16LE);
-  return result == NO_ERROR ? text->Concat(piece) : result;
-}
 
 // Decimal digits of |n| into digits (at least 11 bytes); the count.
 uint32_t DecimalDigits(int32_t n, char* digits) {
@@ -131,44 +109,16 @@ BrmResult DAutoNumberUtils::ConcatOneAutoNumber(int32_t n, int8_t numberFormat, 
   VString number;
   BrmResult result = NO_ERROR;
   switch (numberFormat) {
-    case kFormatUpperRoman: result = ConvertToRoman(n, true, &number); break;
-    case kFormatLowerRoman: result = ConvertToRoman(n, false, &number); break;
-    case kFormatUpperLetter: result = ConvertToLetter(n, true, &number); break;
-    case kFormatLowerLetter: result = ConvertToLetter(n, false, &number); break;
+    case kFormatUpperRoman: result = ::ConvertToRoman(n, true, &number); break;
+    case kFormatLowerRoman: result = ::ConvertToRoman(n, false, &number); break;
+    case kFormatUpperLetter: result = ::ConvertToLetter(n, true, &number); break;
+    case kFormatLowerLetter: result = ::ConvertToLetter(n, false, &number); break;
     case kFormatOrdinal: result = ConvertToOrdinal(n, &number); break;
     case -1: return NO_ERROR;
     default: result = ConvertToArabic(n, &number); break;
   }
   if (result != NO_ERROR || number.GetNumBytes() == 0) return result;
   return text->Concat(number);
-}
-
-BrmResult DAutoNumberUtils::ConvertToRoman(int32_t n, bool upper, VString* text) {
-  if (text == nullptr) return generalErrNULLPointer;
-  uint16_t units[kMaxNumberText];
-  uint32_t length = 0;
-  for (const Numeral& numeral : kNumerals) {
-    const char* letters = upper ? numeral.upper : numeral.lower;
-    const size_t size = strlen(letters);
-    while (n >= numeral.value) {
-      if (length + size > kMaxNumberText) return AppendUnits(text, units, length);  // the text is full
-      for (size_t i = 0; i < size; ++i) units[length++] = static_cast<uint8_t>(letters[i]);
-      n -= numeral.value;
-      if (!numeral.repeats) break;
-    }
-  }
-  return AppendUnits(text, units, length);
-}
-
-BrmResult DAutoNumberUtils::ConvertToLetter(int32_t n, bool upper, VString* text) {
-  if (text == nullptr) return generalErrNULLPointer;
-  const int64_t value = n < 1 ? 1 : n;
-  const auto letter = static_cast<uint16_t>((upper ? 0x41 : 0x61) + (value - 1) % 26);
-  const int64_t repeats = (value - 1) / 26 + 1;
-  const auto length = static_cast<uint32_t>(repeats < kMaxNumberText ? repeats : kMaxNumberText);
-  uint16_t units[kMaxNumberText];
-  for (uint32_t i = 0; i < length; ++i) units[i] = letter;
-  return AppendUnits(text, units, length);
 }
 
 BrmResult DAutoNumberUtils::ConvertToArabic(int32_t n, VString* text) {

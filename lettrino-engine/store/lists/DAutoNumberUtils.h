@@ -19,13 +19,10 @@ class DAutoNumberUtils {
   static constexpr uint32_t kPredefinedStyles = 5;
   // The longest predefined number text (outline style 2, level 8).
   static constexpr uint32_t kMaxListText = 18;
-  // Roman and letter texts stop at this many characters.
-  static constexpr uint32_t kMaxNumberText = 255;
 
-  // Appends the text of n in the number format (taken as a signed byte; -1 is no text).
+  // Appends the text of n in the number format (taken as a signed byte; -1 is no text); letters and
+  // Roman numerals come from package/numbering.
   static BrmResult ConcatOneAutoNumber(int32_t n, int8_t numberFormat, VString* text);
-  static BrmResult ConvertToRoman(int32_t n, bool upper, VString* text);
-  static BrmResult ConvertToLetter(int32_t n, bool upper, VString* text);
   // These two replace the text.
   static BrmResult ConvertToArabic(int32_t n, VString* text);
   static BrmResult ConvertToOrdinal(int32_t n, VString* text);

@@ -377,7 +377,28 @@ BrmResult FakeModel::Demote() { return Call("Demote"); }
 BrmResult FakeModel::Cut(VFile*) { return Call("Cut"); }
 BrmResult FakeModel::Copy(VFile*) { return Call("Copy"); }
 BrmResult FakeModel::Paste(VFile*) { return Call("Paste"); }
-BrmResult FakeModel::Replace(VString*) { return Call("Replace"); }
+BrmResult FakeModel::Replace(VString* text) {
+  BrmResult result = Call("Replace");
+  if (result != NO_ERROR) return result;
+  if (++replaceCalls == failReplaceOnCall) return generalErrUnknownError;
+  if (text == nullptr || selection.startSlide >= slides.size() || selection.startSlide != selection.endSlide ||
+      selection.startBlock != selection.endBlock || selection.startOffset > selection.endOffset) {
+    return generalErrInvalidParameter;
+  }
+  FakeSlideData& slide = slides[selection.startSlide];
+  std::u16string* target = selection.startBlock == 0x8000 ? &slide.note
+                           : selection.startBlock < slide.blocks.size() ? &slide.blocks[selection.startBlock].text
+                                                                        : nullptr;
+  if (target == nullptr || selection.endOffset > target->size()) return generalErrInvalidParameter;
+  VString wide;
+  result = wide.Copy(*text);
+  if (result == NO_ERROR && wide.GetNumBytes() != 0) result = wide.Convert(VString::kEncodingUTF16LE);
+  if (result != NO_ERROR) return result;
+  const auto* units = reinterpret_cast<const char16_t*>(wide.GetWideStringPointer());
+  const std::u16string replacement(units != nullptr ? units : u"", units != nullptr ? wide.GetNumBytes() / 2 : 0);
+  target->replace(selection.startOffset, selection.endOffset - selection.startOffset, replacement);
+  return NO_ERROR;
+}
 BrmResult FakeModel::ReplaceAll(IFindEngine*, VString*, VString*, uint16_t*) { return Call("ReplaceAll"); }
 BrmResult FakeModel::Undo() { return Call("Undo"); }
 BrmResult FakeModel::Redo() { return Call("Redo"); }
@@ -449,16 +470,5 @@ BrmResult FakeModel::GetSlideCharacterRange(uint32_t mode, int32_t slide, uint32
   *end = static_cast<uint32_t>(slide) * 10 + 10;
   return NO_ERROR;
 }
-
-BrmResult FakeModel::InitializeFindReplace(uint32_t, int32_t, lntr_find_procedure_flags) {
-  return Call("InitializeFindReplace");
-}
-BrmResult FakeModel::SetFindReplaceParameters(const VString*, const VString*, lntr_find_replace_flags) {
-  return Call("SetFindReplaceParameters");
-}
-BrmResult FakeModel::FindNext(lntr_find_status*, lntr_find_result*) { return Call("FindNext"); }
-BrmResult FakeModel::DoReplace(lntr_find_status*, lntr_find_result*, bool*) { return Call("DoReplace"); }
-BrmResult FakeModel::DoReplaceAll(lntr_find_status*, uint32_t*) { return Call("DoReplaceAll"); }
-BrmResult FakeModel::EndFindReplace() { return Call("EndFindReplace"); }
 
 }  // namespace lanternarium::test

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "lanternarium-engine/model/IModel.h"
+#include "lanternarium-engine/model/DLNTRModelBase.h"
 #include "lanternarium-engine/model/ISlide.h"
 
 namespace lanternarium::test {
@@ -114,7 +114,7 @@ class FakeSlide final : public ISlide {
   int* live;
 };
 
-class FakeModel final : public IModel {
+class FakeModel final : public DLNTRModelBase {
  public:
   FakeModel() = default;
 
@@ -135,6 +135,10 @@ class FakeModel final : public IModel {
   int references = 1;
   // Slide objects handed out and not yet released.
   int liveSlides = 0;
+  // Replace puts the text in place of the selection (inside one block or the notes); this call of it
+  // (counting from 1) fails instead with generalErrUnknownError, 0: none.
+  int failReplaceOnCall = 0;
+  int replaceCalls = 0;
 
   void AddRef() override;
   void Release() override;
@@ -152,8 +156,6 @@ class FakeModel final : public IModel {
   BrmResult GetVisibleWordBounds(uint16_t, uint16_t, uint32_t, bool, uint32_t*, uint32_t*) override;
   BrmResult FlattenPlaceholderText(DList<CharacterBlock*>*) override;
   BrmResult FlattenNoteText(DList<CharacterBlock*>*) override;
-  DOutlineViewFlattener* GetOutlineViewFlattener() override { return nullptr; }
-  DNotesViewFlattener* GetNotesViewFlattener() override { return nullptr; }
   BrmResult OpenFile(VFile*, IPlatformExtender*, VString*, VString*) override;
   BrmResult CloseFile() override;
   BrmResult SuspendFile(DPresViewState*) override;
@@ -184,23 +186,14 @@ class FakeModel final : public IModel {
   BrmResult Undo() override;
   BrmResult Redo() override;
   BrmResult CheckCanEditInSelection(bool* can, bool) override;
-  void SetPredictiveTextMode(bool) override {}
-  void SetReplaceAllMode(bool) override {}
+  // Scripted: (slide * 10, slide * 10 + 10), for the engine object's pass-through.
+  BrmResult GetSlideCharacterRange(uint32_t mode, int32_t slide, uint32_t* first, uint32_t* end) override;
   BrmResult GetSlideOutline(int32_t slide, SlideOutlineData** items, int32_t* count) override;
   BrmResult ReleaseSlideOutline(SlideOutlineData** items) override;
   BrmResult GetDocProperties(doc_props_t* properties) override;
   BrmResult ReleaseMemory() override;
   BrmResult GetNoteCharacterCount(uint32_t* count) override;
   BrmResult GetOutlineCharacterCount(uint32_t* count) override;
-  BrmResult GetSlideCharacterRange(uint32_t mode, int32_t slide, uint32_t* first, uint32_t* end) override;
-  BrmResult InitializeFindReplace(uint32_t, int32_t, lntr_find_procedure_flags) override;
-  BrmResult SetFindReplaceParameters(const VString*, const VString*, lntr_find_replace_flags) override;
-  BrmResult FindNext(lntr_find_status*, lntr_find_result*) override;
-  BrmResult DoReplace(lntr_find_status*, lntr_find_result*, bool*) override;
-  BrmResult DoReplaceAll(lntr_find_status*, uint32_t*) override;
-  BrmResult EndFindReplace() override;
-  DPresFindResult* GetFindResult() override { return nullptr; }
-  VString* GetSearchString() override { return nullptr; }
 
  private:
   ~FakeModel() = default;
