@@ -31,7 +31,7 @@ const char* const kOracleTools[] = {
     "fonts-liberation", "fonts-liberation2", "fonts-dejavu-core", "fonts-urw-base35"};
 
 // A kept answer larger than this is not kept: the store stays small enough to review.
-constexpr size_t kLargestAnswer = 4u << 20;
+constexpr size_t kLargestAnswer = 16u << 20;
 
 std::string Env(const char* name) {
   const char* value = std::getenv(name);
