@@ -128,22 +128,6 @@ bool EachFromStore(const std::string& script, const std::vector<std::string>& ar
          ::rename((item->entry + ".new").c_str(), item->entry.c_str()) == 0;
 }
 
-// The files below a folder an oracle filled, with their paths relative to it, in the order of their names.
-OracleAnswer FolderAnswer(const std::string& folder) {
-  OracleAnswer answer;
-  std::vector<std::string> names;
-  std::error_code ec;
-  for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::end(it); it.increment(ec))
-    if (it->is_regular_file(ec)) names.push_back(fs::relative(it->path(), folder, ec).string());
-  std::sort(names.begin(), names.end());
-  for (const std::string& name : names) {
-    std::vector<uint8_t> bytes;
-    ReadFileBytes(folder + "/" + name, &bytes);
-    answer.files.emplace_back(name, std::string(bytes.begin(), bytes.end()));
-  }
-  return answer;
-}
-
 // Writes a kept folder answer into the (empty) folder.
 bool WriteFolder(const std::string& folder, const OracleAnswer& answer) {
   for (const auto& [name, content] : answer.files) {

@@ -198,6 +198,16 @@ bool Storable(const OracleAnswer& answer) {
 
 }  // namespace
 
+OracleAnswer FolderAnswer(const std::string& folder) {
+  OracleAnswer answer;
+  for (const std::string& name : FilesBelow(folder)) {
+    std::vector<uint8_t> bytes;
+    ReadFileBytes(folder + "/" + name, &bytes);
+    answer.files.emplace_back(name, std::string(bytes.begin(), bytes.end()));
+  }
+  return answer;
+}
+
 OracleStore::OracleStore(const std::string& kind, const std::string& script, const std::vector<std::string>& args,
                          const std::string& output_folder)
     : mode_(Env("OFFICINA_ORACLE_STORE")), script_(script) {

@@ -36,6 +36,9 @@ struct OracleAnswer {
   bool none = false;
 };
 
+// The files below a folder an oracle filled, with their paths relative to it, in the order of their names.
+OracleAnswer FolderAnswer(const std::string& folder);
+
 class OracleStore {
  public:
   // kind: "out", "dir" or "each"; args as the test gave them (kOracleOutputFolder not yet replaced);
