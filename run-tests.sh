@@ -7,6 +7,33 @@ cd "$(dirname "$0")"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-halt_on_error=1:detect_leaks=1:abort_on_error=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
 
+# The committed oracle answers (testsupport/oracle-store/, written by refresh-oracles.sh) serve the oracle
+# questions a fresh build tree asks. Each suite's run draws OFFICINA_ORACLE_SAMPLE of them anew at random;
+# those the tests use are computed again by their oracles, and any that differs from its kept answer
+# fails the command.
+sample=${OFFICINA_ORACLE_SAMPLE:-6}
+draw_oracle_answers() {
+  local dir=$1
+  mkdir -p "$dir"
+  rm -f "$dir/oracle-store-check.log"
+  find testsupport/oracle-store -maxdepth 1 -type f -printf '%f\n' 2>/dev/null | shuf -n "$sample" \
+    > "$dir/oracle-store-drawn" || true
+  export OFFICINA_ORACLE_CHECK=$PWD/$dir/oracle-store-drawn
+}
+check_oracle_answers() {
+  local dir=$1 log=$1/oracle-store-check.log
+  local same differs
+  same=$(grep -c '^same ' "$log" 2>/dev/null || true)
+  differs=$(grep -c '^differs ' "$log" 2>/dev/null || true)
+  echo "oracle store: $(wc -l < "$dir/oracle-store-drawn") answers drawn, ${same:-0} computed again the same," \
+       "${differs:-0} different"
+  if [ "${differs:-0}" -gt 0 ]; then
+    echo "oracle store: kept answers differ from their oracles' (refresh with refresh-oracles.sh):"
+    grep '^differs ' "$log"
+    failed=1
+  fi
+}
+
 # suite <setup.sh mode> <build folder> [ctest arguments...]: builds one configuration and runs its tests,
 # as many at once as there are cores, each under the command words in `wrapper` (if any). A failing suite
 # fails the command after the others have run.
@@ -17,7 +44,9 @@ suite() {
   shift 2
   bash setup.sh "$mode"
   phase "tests ${dir#build/}"
+  draw_oracle_answers "$dir"
   "${wrapper[@]}" ctest --test-dir "$dir" --output-on-failure -j "$(nproc)" --timeout 900 "$@" || failed=1
+  check_oracle_answers "$dir"
   phase
 }
 

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <utility>
 
+#include "testsupport/OracleStore.h"
 #include "testsupport/TestSupport.h"
 
 namespace officina::test {
@@ -105,11 +106,36 @@ std::string Stem(const std::string& path) {
 struct EachInput {
   std::string input;
   std::string entry;
+  std::shared_ptr<OracleStore> store;
 };
 
 bool EachDone(const EachInput& item) {
   std::error_code ec;
   return fs::exists(item.entry, ec) || fs::exists(item.entry + ".none", ec);
+}
+
+// Fills the input's entry from the committed store; false when the store holds no answer for it.
+bool EachFromStore(const std::string& script, const std::vector<std::string>& args, EachInput* item) {
+  std::vector<std::string> one = args;
+  one.push_back(item->input);
+  item->store = std::make_shared<OracleStore>("each", script, one, "");
+  OracleAnswer kept;
+  if (!item->store->Find(&kept)) return false;
+  if (kept.none) return WriteFileBytes(item->entry + ".none", {});
+  if (kept.files.size() != 1) return false;
+  const std::string& content = kept.files[0].second;
+  return WriteFileBytes(item->entry + ".new", std::vector<uint8_t>(content.begin(), content.end())) &&
+         ::rename((item->entry + ".new").c_str(), item->entry.c_str()) == 0;
+}
+
+// Writes a kept folder answer into the (empty) folder.
+bool WriteFolder(const std::string& folder, const OracleAnswer& answer) {
+  for (const auto& [name, content] : answer.files) {
+    std::error_code ec;
+    fs::create_directories(fs::path(folder + "/" + name).parent_path(), ec);
+    if (!WriteFileBytes(folder + "/" + name, std::vector<uint8_t>(content.begin(), content.end()))) return false;
+  }
+  return true;
 }
 
 // One run of the oracle over inputs of distinct names, in the scratch folder; keeps each one's output.
@@ -125,9 +151,20 @@ bool RunEachOnce(const std::string& script, const std::vector<std::string>& args
   std::string printed;
   bool kept = RunOracle(script, filled, &printed, true) == 0;
   for (size_t k = 0; kept && k < round.size(); ++k) {
-    const std::string made = scratch + "/" + Stem(round[k].input) + "." + extension;
-    kept = fs::exists(made, ec) ? ::rename(made.c_str(), round[k].entry.c_str()) == 0
-                                : WriteFileBytes(round[k].entry + ".none", {});
+    const std::string name = Stem(round[k].input) + "." + extension;
+    const std::string made = scratch + "/" + name;
+    const bool exists = fs::exists(made, ec);
+    if (round[k].store && round[k].store->WantsAnswer()) {
+      OracleAnswer answer;
+      answer.none = !exists;
+      if (exists) {
+        std::vector<uint8_t> bytes;
+        ReadFileBytes(made, &bytes);
+        answer.files.emplace_back(name, std::string(bytes.begin(), bytes.end()));
+      }
+      round[k].store->Answered(answer);
+    }
+    kept = exists ? ::rename(made.c_str(), round[k].entry.c_str()) == 0 : WriteFileBytes(round[k].entry + ".none", {});
   }
   fs::remove_all(scratch, ec);
   return kept;
@@ -158,8 +195,14 @@ int RunPythonCached(const std::string& script, const std::vector<std::string>& a
     if (output) output->assign(kept.begin(), kept.end());
     return 0;
   }
-  std::string printed;
-  const int status = RunOracle(script, args, &printed, false);
+  OracleStore store("out", script, args, "");
+  OracleAnswer answer;
+  int status = 0;
+  if (!store.Find(&answer)) {
+    status = RunOracle(script, args, &answer.output, false);
+    if (status == 0) store.Answered(answer);
+  }
+  const std::string& printed = answer.output;
   if (status == 0 && WriteFileBytes(entry + ".new", std::vector<uint8_t>(printed.begin(), printed.end())))
     ::rename((entry + ".new").c_str(), entry.c_str());
   if (output) *output = printed;
@@ -173,11 +216,22 @@ std::string RunPythonCachedFolder(const std::string& script, const std::vector<s
   if (fs::is_directory(entry, ec)) return entry;
   fs::remove_all(entry + ".new", ec);
   if (::mkdir((entry + ".new").c_str(), 0700) != 0) return std::string();
+  OracleStore store("dir", script, args, entry + ".new");
+  OracleAnswer kept;
+  if (store.Find(&kept) && WriteFolder(entry + ".new", kept) && ::rename((entry + ".new").c_str(), entry.c_str()) == 0)
+    return entry;
+  fs::remove_all(entry + ".new", ec);
+  if (::mkdir((entry + ".new").c_str(), 0700) != 0) return std::string();
   std::vector<std::string> filled = args;
   for (std::string& arg : filled)
     if (arg == kOracleOutputFolder) arg = entry + ".new";
   std::string printed;
-  if (RunOracle(script, filled, &printed, true) != 0 || ::rename((entry + ".new").c_str(), entry.c_str()) != 0) {
+  if (RunOracle(script, filled, &printed, true) != 0) {
+    fs::remove_all(entry + ".new", ec);
+    return std::string();
+  }
+  if (store.WantsAnswer()) store.Answered(FolderAnswer(entry + ".new"));
+  if (::rename((entry + ".new").c_str(), entry.c_str()) != 0) {
     fs::remove_all(entry + ".new", ec);
     return std::string();
   }
@@ -196,7 +250,7 @@ std::string RunPythonCachedEach(const std::string& script, const std::vector<std
   for (const std::string& input : inputs) {
     std::vector<std::string> one = args;
     one.push_back(input);
-    each.push_back(EachInput{input, CacheDir() + "/" + Key("each", script, one)});
+    each.push_back(EachInput{input, CacheDir() + "/" + Key("each", script, one), nullptr});
   }
   // The inputs no other process is doing now are done first, in the order given; then those others
   // were doing are waited for (their locks taken in the order of their names), and done here if they
@@ -211,7 +265,9 @@ std::string RunPythonCachedEach(const std::string& script, const std::vector<std
     if (!taken->held()) {
       busy.push_back(item);
     } else if (!EachDone(item)) {
-      todo.push_back(item);
+      EachInput mine = item;
+      if (EachFromStore(script, args, &mine)) continue;
+      todo.push_back(mine);
       locks.push_back(std::move(taken));
     }
   }
@@ -219,9 +275,9 @@ std::string RunPythonCachedEach(const std::string& script, const std::vector<std
   locks.clear();
   todo.clear();
   std::sort(busy.begin(), busy.end(), [](const EachInput& a, const EachInput& b) { return a.entry < b.entry; });
-  for (const EachInput& item : busy) {
+  for (EachInput& item : busy) {
     locks.push_back(std::make_unique<EntryLock>(item.entry + ".lock"));
-    if (!EachDone(item)) todo.push_back(item);
+    if (!EachDone(item) && !EachFromStore(script, args, &item)) todo.push_back(item);
   }
   done = done && RunEach(script, args, todo, extension, scratch);
   locks.clear();

@@ -13,6 +13,8 @@
 namespace officina::test {
 namespace {
 
+std::string Parent(const std::string& path) { return path.substr(0, path.rfind('/')); }
+
 // Each case counts the oracle's runs in a file of its own; the scratch folder's name in the arguments
 // keeps answers of earlier test runs out of the way.
 class OracleCacheTest : public ::testing::Test {
@@ -22,6 +24,9 @@ class OracleCacheTest : public ::testing::Test {
     ASSERT_FALSE(dir_.empty());
     count_ = dir_ + "/count";
     ::setenv("COUNT_FILE", count_.c_str(), 1);
+    // The committed store would answer questions these cases count the oracle's runs of.
+    ::setenv("OFFICINA_ORACLE_STORE", "off", 1);
+    ::unsetenv("OFFICINA_ORACLE_CHECK");
   }
 
   int Runs() const {
@@ -132,6 +137,104 @@ TEST_F(OracleCacheTest, EachInputIsDoneOnceAcrossCalls) {
   EXPECT_EQ("bravo", Text(third + "/b.out"));
   EXPECT_EQ("a.txt b.txt c.txt|d.txt e.txt a.txt|e.txt|b.txt", EachRuns());
   EXPECT_EQ("", RunPythonCachedEach(Script(), {"each", kOracleOutputFolder, "fail"}, {d}, "out"));
+}
+
+// The committed store, in a scratch folder of its own: answers written by a refresh serve copies of the
+// same files elsewhere (another tree, another scratch folder) without the oracle.
+class OracleStoreTest : public OracleCacheTest {
+ protected:
+  void SetUp() override {
+    OracleCacheTest::SetUp();
+    store_ = dir_ + "/store";
+    ::setenv("OFFICINA_ORACLE_STORE_DIR", store_.c_str(), 1);
+    ::setenv("OFFICINA_ORACLE_STORE", "refresh", 1);
+    ::setenv("OFFICINA_ORACLE_CHECK_LOG", (dir_ + "/check.log").c_str(), 1);
+  }
+  void TearDown() override {
+    for (const char* name : {"OFFICINA_ORACLE_STORE_DIR", "OFFICINA_ORACLE_STORE", "OFFICINA_ORACLE_CHECK_LOG",
+                             "OFFICINA_ORACLE_CHECK"})
+      ::unsetenv(name);
+  }
+
+  // A fresh scratch folder holding name with text.
+  std::string Copy(const std::string& name, const std::string& text) {
+    const std::string folder = MakeTempDir();
+    std::ofstream(folder + "/" + name, std::ios::trunc) << text;
+    return folder + "/" + name;
+  }
+
+  std::string store_;
+};
+
+TEST_F(OracleStoreTest, KeptAnswersServeCopiesElsewhere) {
+  const std::string first = Copy("a.txt", "four");
+  std::string out;
+  ASSERT_EQ(0, RunPythonCached(Script(), {first}, &out));
+  EXPECT_EQ(first + " 4\n", out);
+  ASSERT_EQ(1u, FilesIn(store_).size());
+  EXPECT_NE(std::string::npos, Text(store_ + "/" + FilesIn(store_)[0]).find("<<arg 0>> 4\n"));
+  ::setenv("OFFICINA_ORACLE_STORE", "use", 1);
+  const std::string second = Copy("a.txt", "four");
+  ASSERT_EQ(0, RunPythonCached(Script(), {second}, &out));
+  EXPECT_EQ(second + " 4\n", out);
+  EXPECT_EQ(1, Runs());
+  // Other bytes, another name or another script's bytes are other questions.
+  ASSERT_EQ(0, RunPythonCached(Script(), {Copy("a.txt", "seven")}, &out));
+  ASSERT_EQ(0, RunPythonCached(Script(), {Copy("b.txt", "four")}, &out));
+  EXPECT_EQ(3, Runs());
+  ::setenv("OFFICINA_ORACLE_STORE", "off", 1);
+  ASSERT_EQ(0, RunPythonCached(Script(), {Copy("a.txt", "four")}, &out));
+  EXPECT_EQ(4, Runs());
+  EXPECT_EQ(1u, FilesIn(store_).size());
+}
+
+TEST_F(OracleStoreTest, AnAnswerDrawnIsComputedAgainAndCompared) {
+  std::string out;
+  ASSERT_EQ(0, RunPythonCached(Script(), {Copy("a.txt", "four")}, &out));
+  ASSERT_EQ(0, RunPythonCached(Script(), {Copy("b.txt", "seven")}, &out));
+  const std::vector<std::string> keys = FilesIn(store_);
+  ASSERT_EQ(2u, keys.size());
+  // One kept answer edited by hand: both drawn, both computed again, the edited one differs.
+  std::string edited = Text(store_ + "/" + keys[0]);
+  const size_t digit = edited.find_last_of("45");
+  ASSERT_NE(std::string::npos, digit);
+  edited[digit] = '9';
+  std::ofstream(store_ + "/" + keys[0], std::ios::trunc) << edited;
+  std::ofstream(dir_ + "/drawn") << keys[0] << "\n" << keys[1] << "\n";
+  ::setenv("OFFICINA_ORACLE_CHECK", (dir_ + "/drawn").c_str(), 1);
+  ::setenv("OFFICINA_ORACLE_STORE", "use", 1);
+  const std::string a = Copy("a.txt", "four"), b = Copy("b.txt", "seven");
+  ASSERT_EQ(0, RunPythonCached(Script(), {a}, &out));
+  EXPECT_EQ(a + " 4\n", out);
+  ASSERT_EQ(0, RunPythonCached(Script(), {b}, &out));
+  EXPECT_EQ(b + " 5\n", out);
+  EXPECT_EQ(4, Runs());
+  const std::string log = Text(dir_ + "/check.log");
+  EXPECT_NE(std::string::npos, log.find("differs " + keys[0] + " <<source>>/testsupport/tests/counting_oracle.py\n"))
+      << log;
+  EXPECT_NE(std::string::npos, log.find("same " + keys[1] + " ")) << log;
+}
+
+TEST_F(OracleStoreTest, FolderAndEachAnswersAreKept) {
+  const std::string one = Copy("a.txt", "alpha");
+  const std::string none = Parent(one) + "/c.txt";
+  std::ofstream(none) << "none";
+  const std::string folder = RunPythonCachedFolder(Script(), {"write", kOracleOutputFolder, one});
+  ASSERT_FALSE(folder.empty());
+  const std::string each = RunPythonCachedEach(Script(), {"each", kOracleOutputFolder}, {one, none}, "out");
+  ASSERT_FALSE(each.empty());
+  EXPECT_EQ(2, Runs());
+  EXPECT_EQ(3u, FilesIn(store_).size());  // the folder, and each input's answer (one made none)
+  ::setenv("OFFICINA_ORACLE_STORE", "use", 1);
+  const std::string other = Copy("a.txt", "alpha");
+  const std::string other_none = Parent(other) + "/c.txt";
+  std::ofstream(other_none) << "none";
+  const std::string again = RunPythonCachedFolder(Script(), {"write", kOracleOutputFolder, other});
+  EXPECT_EQ(other + "\n", Text(again + "/answer.txt"));
+  const std::string each_again = RunPythonCachedEach(Script(), {"each", kOracleOutputFolder}, {other, other_none}, "out");
+  EXPECT_EQ((std::vector<std::string>{"a.out"}), FilesIn(each_again));
+  EXPECT_EQ("alpha", Text(each_again + "/a.out"));
+  EXPECT_EQ(2, Runs());
 }
 
 TEST(LibreOfficeOracle, StoresEveryInputInOneOffice) {

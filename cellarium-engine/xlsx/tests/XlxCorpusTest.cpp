@@ -30,6 +30,7 @@
 #include "cellarium-engine/xlsx/XlxWriteXml.h"
 #include "cellarium-engine/xlsx/tests/XlxOpenpyxlDifferences.h"
 #include "cellarium-engine/xlsx/tests/XlxSaveSupport.h"
+#include "testsupport/OracleCache.h"
 
 namespace {
 
@@ -232,8 +233,8 @@ TEST(XlxOpen, CorpusCellsAgreeWithOpenpyxl) {
   }
   if (paths.empty()) GTEST_SKIP() << "corpus folder absent";
   std::string listing;
-  ASSERT_EQ(officina::test::RunPython(officina::test::SourceDir() + "/cellarium-engine/xlsx/tests/openpyxl_cells.py",
-                                      paths, &listing),
+  ASSERT_EQ(officina::test::RunPythonCached(officina::test::SourceDir() + "/cellarium-engine/xlsx/tests/openpyxl_cells.py",
+                                            paths, &listing),
             0);
   const std::map<std::string, open_test::OracleFile> oracle = open_test::ParseOracle(listing);
   for (const MemorySetting& setting : kMemorySettings) {
@@ -449,14 +450,14 @@ TEST(XlxOpen, CorpusDefinedNamesAndCommentsAgreeWithOpenpyxl) {
   const std::vector<std::string> paths = officina::test::CorpusFiles({".xlsx", ".xlsm"});
   if (paths.empty()) GTEST_SKIP() << "corpus folder absent";
   std::string nameListing;
-  ASSERT_EQ(officina::test::RunPython(officina::test::SourceDir() + "/cellarium-engine/xlsx/tests/openpyxl_names.py",
-                                      paths, &nameListing),
+  ASSERT_EQ(officina::test::RunPythonCached(officina::test::SourceDir() + "/cellarium-engine/xlsx/tests/openpyxl_names.py",
+                                            paths, &nameListing),
             0);
   std::vector<std::string> args{"--comments"};
   args.insert(args.end(), paths.begin(), paths.end());
   std::string commentListing;
-  ASSERT_EQ(officina::test::RunPython(officina::test::SourceDir() + "/cellarium-engine/xlsx/tests/openpyxl_extras.py",
-                                      args, &commentListing),
+  ASSERT_EQ(officina::test::RunPythonCached(officina::test::SourceDir() + "/cellarium-engine/xlsx/tests/openpyxl_extras.py",
+                                            args, &commentListing),
             0);
   size_t names = 0, parsed = 0;
   size_t files = 0, comments = 0, beyond = 0;
