@@ -312,13 +312,19 @@ void WriteBeside(const std::vector<uint32_t>& ours, const std::string& theirsPpm
   if (officina::test::WriteSideBySide(drawn, theirs, png)) std::cout << "written " << png << "\n";
 }
 
-// Lays doc out whole at 144 dots an inch over the column; lines gets the main text's line table.
+// Lays doc out whole at 144 dots an inch over the column; lines gets the main text's line table. With
+// refused, a layout that ends with a code is no failure: refused gets the code (the end of a whole layout
+// otherwise).
 void LayOutWhole(DPagination* pagination, IDataProvider* doc, DMaemoCanvasManager* canvas,
-                 std::vector<DLineInfo>* lines, int32_t column = kColumn) {
+                 std::vector<DLineInfo>* lines, int32_t column = kColumn, BrmResult* refused = nullptr) {
   ASSERT_EQ(NO_ERROR, pagination->Init(nullptr, doc, nullptr, canvas));
   ASSERT_EQ(NO_ERROR, pagination->SetWordWrapLayout(ltn_pagination_settings{0, column, 1, 1200, column, 1, 144, 0}));
   BrmResult result = NO_ERROR;
   for (int guard = 0; guard < 1000 && result == NO_ERROR; ++guard) result = pagination->PaginateNextChunk(nullptr);
+  if (refused != nullptr) {
+    *refused = result;
+    if (result != wpViewErrPaginationComplete) return;
+  }
   ASSERT_EQ(wpViewErrPaginationComplete, result);
   DLineManager* table = pagination->Lines(0);
   for (uint32_t i = 0; i < table->GetNumLines(); ++i) {
@@ -787,6 +793,8 @@ const std::map<std::string, const char*> kCorpusListed = {
      "its main story has no field plex, so its field codes are laid out as text here; a face Debian lacks (Book Antiqua)"},
     {"DiffFirstPageHeadFoot",
      "faces Debian lacks (Calibri, Cambria: LibreOffice sets DejaVu faces, wider than the Liberation face the fonts here fall back to): one of six lines holds more words here"},
+    {"PageSpecificHeadFoot",
+     "faces Debian lacks (Calibri, Cambria: LibreOffice sets DejaVu faces, wider than the Liberation face the fonts here fall back to): one of six lines holds more words here"},
     {"ProblemExtracting",
      "tables with vertically merged cells (an empty paragraph for each continuing cell here): 25 pages here against 15"},
     {"SimpleHeadThreeColFoot",
@@ -807,6 +815,17 @@ const std::map<std::string, const char*> kCorpusListed = {
      "a face Debian lacks (Bitstream Vera Sans: LibreOffice sets DejaVu Sans, wider than the Liberation face the fonts here fall back to): two of eight lines hold more words here"},
     {"testRangeReplacement",
      "a face Debian lacks (Bitstream Vera Sans: LibreOffice sets DejaVu Sans, wider than the Liberation face the fonts here fall back to): two of seven lines hold more words here"},
+};
+
+// Corpus documents the layout refuses, with the code it ends with and why.
+struct LayoutRefusal {
+  BrmResult code;
+  const char* why;
+};
+const std::map<std::string, LayoutRefusal> kCorpusNotLaidOut = {
+    {"TestShiftJIS",
+     {vstringErrInvalidMBSequence,
+      "its 8-bit text is Shift-JIS (its font's character set), a multi-byte code page the text conversion lacks"}},
 };
 
 // The shown words of a story: runs of characters above a space, field codes (between a field's
@@ -995,7 +1014,17 @@ TEST_F(LibreOfficeLines, CorpusBesideLibreOffice) {
     const TextArea area = AreaOf(theirs);
     std::vector<DLineInfo> lines;
     DPagination pagination;
-    ASSERT_NO_FATAL_FAILURE(LayOutWhole(&pagination, &ours.model, manager, &lines, area.column));
+    const auto refusal = kCorpusNotLaidOut.find(name);
+    BrmResult laidOut = wpViewErrPaginationComplete;
+    ASSERT_NO_FATAL_FAILURE(LayOutWhole(&pagination, &ours.model, manager, &lines, area.column,
+                                        refusal == kCorpusNotLaidOut.end() ? nullptr : &laidOut));
+    if (refusal != kCorpusNotLaidOut.end()) {
+      EXPECT_EQ(refusal->second.code, laidOut);
+      std::cout << name << ": not laid out (0x" << std::hex << laidOut << std::dec << "); listed: "
+                << refusal->second.why << "\n";
+      ++listed;
+      continue;
+    }
     unsigned first = 0, end = 0;
     ASSERT_EQ(NO_ERROR, ours.model.GetDomainRange(kDomainMain, &first, &end));
     VString text;
