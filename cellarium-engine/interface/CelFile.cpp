@@ -120,7 +120,9 @@ cel_result cel_locale_load_overlay_string_file(cel_file* file, const uint16_t* p
 cel_result cel_get_version(uint16_t* version, uint32_t version_capacity, uint32_t* version_needed, uint16_t* build,
                            uint32_t build_capacity, uint32_t* build_needed) {
   cel_call_scope call(nullptr);
-  return GetVersionString(version, version_capacity, version_needed, build, build_capacity, build_needed);
+  static constexpr VersionNumbers kSpreadsheetEngineVersion = {2, 4, 13, 106};
+  return GetVersionString(kSpreadsheetEngineVersion, version, version_capacity, version_needed, build, build_capacity,
+                          build_needed);
 }
 
 cel_result cel_file_get_configuration_bool(cel_file* file, uint32_t option, uint8_t* value) {
