@@ -1,23 +1,16 @@
-// The one platform extender of the tests: working files in a folder of the build tree (a new private
-// one unless the test names its own), optional reuse of discarded working files, a listener
-// manager, and a free-space checker that answers a given amount and counts what it was asked.
-// BasicFakeExtender serves any extender interface that derives from IPlatformModelExtender;
-// FakeExtender is the models' extender, WordFakeExtender.h the word engine's.
+// An extender for the package tests: working files in a private folder of the build tree, optional
+// reuse of discarded working files, and a free-space checker that answers a given amount.
 #pragma once
 
+#include <new>
 #include <string>
-#include <utility>
 
-#include "package/host/ExtenderHelpers.h"
 #include "package/host/IFreeSpaceChecker.h"
 #include "package/host/IPlatformModelExtender.h"
-#include "package/messages/DListenerManager.h"
 #include "package/zip/VZlibStream.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VFileStream.h"
 #include "testsupport/TestSupport.h"
-
-class ITimerManager;
 
 namespace officina::test {
 
@@ -35,45 +28,45 @@ class FakeFreeSpace final : public IFreeSpaceChecker {
   int asked = 0;
 };
 
+// The model operations over any extender interface that derives from IPlatformModelExtender.
 template <class Interface>
 class BasicFakeExtender : public Interface {
  public:
-  BasicFakeExtender() : folder(MakeTempDir()) {}
-  explicit BasicFakeExtender(std::string workingFolder) : folder(std::move(workingFolder)) {}
-  BasicFakeExtender(const BasicFakeExtender&) = delete;
-  BasicFakeExtender& operator=(const BasicFakeExtender&) = delete;
-  virtual ~BasicFakeExtender() = default;
+  explicit BasicFakeExtender(bool reuse = false) : folder(MakeTempDir()), reuse(reuse) {}
 
-  DListenerManager* GetListenerManager() override { return &listeners; }
-  ITimerManager* GetTimerManager() override { return timers; }
-  IFreeSpaceChecker* GetFreeSpaceChecker() override { return &freeSpace; }
-  BrmResult CreateVFileStream(VFileStream** out) override { return NewExtenderStream(out); }
-  BrmResult CreateVZLibStream(VZlibStream** out) override { return NewExtenderStream(out); }
   BrmResult InitWorkingFile(VFile* file, const char* name) override {
-    if (file == nullptr || name == nullptr) return generalErrNULLPointer;
+    if (!file || !name) return generalErrInvalidParameter;
     return file->Init((folder + "/" + name).c_str());
   }
   bool DoReuseWorkingFiles() override { return reuse; }
+  IFreeSpaceChecker* GetFreeSpaceChecker() override { return &freeSpace; }
+
+  DListenerManager* GetListenerManager() override { return nullptr; }
+  ITimerManager* GetTimerManager() override { return nullptr; }
+  BrmResult CreateVFileStream(VFileStream** out) override { return Create(out); }
+  BrmResult CreateVZLibStream(VZlibStream** out) override { return Create(out); }
   BrmResult GetFreeDiskSpace(VFile*, uint32_t* bytes) override {
-    if (bytes == nullptr) return generalErrNULLPointer;
-    *bytes = freeSpace.freeBytes;
+    if (bytes) *bytes = freeSpace.freeBytes;
     return NO_ERROR;
   }
-  bool IsHeapOverflowError(BrmResult code) override {
-    return code == generalErrMemoryError || code == vfileErrMemoryError || code == wdmErrMemoryError;
-  }
+  bool IsHeapOverflowError(BrmResult code) override { return code == generalErrMemoryError; }
   bool IsDiskOverflowError(BrmResult code) override { return code == vfileErrOutOfStorageSpace; }
 
   std::string folder;
-  bool reuse = false;
+  bool reuse;
   FakeFreeSpace freeSpace;
-  ITimerManager* timers = nullptr;  // not owned; null for none
-  DListenerManager listeners;
+ private:
+  template <class Stream>
+  static BrmResult Create(Stream** out) {
+    if (out == nullptr) return generalErrInvalidParameter;
+    *out = new (std::nothrow) Stream();
+    return *out != nullptr ? NO_ERROR : generalErrMemoryError;
+  }
 };
 
 class FakeExtender final : public BasicFakeExtender<IPlatformModelExtender> {
  public:
-  explicit FakeExtender(bool reuseFiles = false) { reuse = reuseFiles; }
+  using BasicFakeExtender::BasicFakeExtender;
   DAppStateBase* GetAppState() override { return nullptr; }
   DResourceManagerBase* GetResourceManager() override { return nullptr; }
 };
