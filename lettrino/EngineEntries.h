@@ -1,7 +1,7 @@
-// The word engine's entry points as the program reaches them. The engine library does not export
-// every function of its interface yet: the program refers to them weakly, so that it links against
-// the library as it stands, and a function still missing resolves to null at run time, which
-// engineCall answers with "not implemented" (0x073700FE) instead of calling through null.
+// The word engine's entry points as the program reaches them. The program refers to them weakly, so
+// that it links against any build of the engine library: a function the library lacks resolves to
+// null at run time, which engineCall answers with "not implemented" (0x073700FE) instead of calling
+// through null.
 #pragma once
 
 #include <cstdint>

@@ -15,9 +15,6 @@ namespace lettrino {
 
 namespace action_saves {
 
-// The model refuses to save over a document reserved for writing by its author.
-constexpr BrmResult kErrWriteReserved = 0x07370323;
-
 // A problem of the target file (it cannot be made, written or reached: a folder that cannot be
 // written, say) or of storage: nothing of the document was touched, so it stays open as it was.
 bool IsTargetProblem(BrmResult result) {
@@ -41,7 +38,7 @@ BrmResult DActionManager::SaveFile(ltn_file_signature* signature) {
   if (result == NO_ERROR) result = model->SaveFile();
   if (signature != nullptr) model->GetFileSignature(signature);
   if (result == vfileErrInvalidOpenMode) return wpActionErrReadOnlyFile;
-  if (result == wdmErrLowStorageCannotSave || result == action_saves::kErrWriteReserved) return result;
+  if (result == wdmErrLowStorageCannotSave || result == wdmErrWriteReserved) return result;
   result = HandleError(result);
   // A text document's working binary document is saved; the text file is written from it.
   if (result != NO_ERROR || !isTextFile) return result;

@@ -71,7 +71,7 @@ class DActionManager {
   BrmResult OpenFile(VFile* file, const IOpenFileParams* params, ltn_file_signature* signature, VString* password);
   BrmResult CloseFile();
   // Writes a new empty document of the format into the file without opening it: a package (format
-  // 1); the binary format's creator is not built (0x073700FE); any other format writes nothing (0).
+  // 1) or a Word 97-2003 document (format 2); any other format writes nothing (0).
   // A full disk gives 0x07370A06, a creator that cannot be made 0x07370A01.
   BrmResult CreateFile(VFile* file, ltn_file_format_type format);
   // Leaves the document in its working files and destroys the model and view; the model's result.
@@ -94,8 +94,8 @@ class DActionManager {
                            int32_t y, ltn_click_region* region);
   // generalErrImproperMouseSeq while the pointer is down.
   BrmResult EnsureProperMouseEventSequence() const;
-  // Makes the model of a format (formats 2 and 7-10); Office Open XML is not built yet
-  // (0x073700FE), every other format 0x07370301.
+  // Makes the model of a format: the package model for Office Open XML (formats 1 and 12), the
+  // binary model for Word 97-2003 and plain text (formats 2 and 7-10), 0x07370301 for any other.
   BrmResult InitModel(ltn_file_format_type format);
   BrmResult InitView();
   void DestroyMemberClasses();

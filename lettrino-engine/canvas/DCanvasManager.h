@@ -49,6 +49,8 @@ class DCanvasManager {
   // Releases the render canvas and forgets it.
   BrmResult UnInitRenderCanvas();
   ICanvas* GetActiveCanvas() const { return renderCanvas != nullptr ? renderCanvas : screenCanvas; }
+  // The canvas drawing goes to; null when none is bound.
+  ICanvas* RenderCanvas() const { return renderCanvas; }
   void SetFontManager(IBrmFontManager* manager) { fontManager = manager; }
   IBrmFontManager* GetFontManager() const { return fontManager; }
 
@@ -114,7 +116,6 @@ class DCanvasManager {
   virtual ~DCanvasManager();
   // A new off-screen canvas of the given size (none without a canvas maker: 0x07370901).
   virtual BrmResult CreateCanvas(ICanvas** canvas, CanvasType type, const DRect& rect);
-  ICanvas* RenderCanvas() const { return renderCanvas; }
   // Keeps the font manager with a reference of its own, given back by UnInit.
   BrmResult AdoptFontManager(IBrmFontManager* manager);
 

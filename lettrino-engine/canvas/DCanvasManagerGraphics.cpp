@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "lettrino-engine/canvas/DCanvasManager.h"
+#include "platform/canvas/CanvasClip.h"
 
 namespace lettrino {
 
@@ -106,13 +107,14 @@ BrmResult DCanvasManager::DrawUnsupportedGraphicIcon(const GraphicType* graphic,
   int width = 0, height = 0;
   BrmResult result = GetGraphicDimensions(graphic, maxWidth, &width, &height);
   if (result != NO_ERROR) return result;
-  DRect saved{0, 0, 0, 0};
-  result = GetClippingRegion(&saved);
+  CanvasClip hold(renderCanvas);
+  DRect whole{0, 0, 0, 0};
+  result = GetClippingRegion(&whole);
   if (result != NO_ERROR) return result;
   const DRect box{at.x, at.y, width, height};
   DRect clip{0, 0, 0, 0};
-  DRectGetIntersection(saved, box, &clip);
-  result = SetClippingRegion(clip);
+  DRectGetIntersection(whole, box, &clip);
+  result = hold.Set(clip);
   if (result == NO_ERROR) result = SetForeColor(DRGBValue{0, 192, 192, 192});
   if (result == NO_ERROR) result = DrawFullRect(box);
   const int right = at.x + width - 1, bottom = at.y + height - 1;
@@ -120,7 +122,7 @@ BrmResult DCanvasManager::DrawUnsupportedGraphicIcon(const GraphicType* graphic,
   if (result == NO_ERROR) result = DrawLine(DPoint{at.x, at.y}, DPoint{right, bottom});
   if (result == NO_ERROR) result = DrawLine(DPoint{at.x, bottom}, DPoint{right, at.y});
   if (result == NO_ERROR) result = DrawEmptyRect(box);
-  const BrmResult restored = SetClippingRegion(saved);
+  const BrmResult restored = hold.Restore();
   return result != NO_ERROR ? result : restored;
 }
 

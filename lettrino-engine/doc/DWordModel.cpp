@@ -122,15 +122,7 @@ void DWordModel::CloseStorage() {
 
 void DWordModel::UnregisterListeners() {
   IPlatformExtender* extender = GetPlatformExtender();
-  DListenerManager* listeners = extender != nullptr ? extender->GetListenerManager() : nullptr;
-  if (!listening || listeners == nullptr) return;
-  listeners->UnregisterListener(kChannelStreamShift, messenger);
-  listeners->UnregisterListener(kChannelChange, messenger);
-  listeners->UnregisterListener(kChannelDeletion, deleteQueue);
-  listeners->UnregisterListener(kChannelStreamShift, fib);
-  for (DStream* stream : {copies.main, copies.table, copies.data})
-    if (stream != nullptr) listeners->UnregisterListener(kChannelStreamShift, stream);
-  listening = false;
+  modelListeners.Unregister(extender != nullptr ? extender->GetListenerManager() : nullptr);
 }
 
 BrmResult DWordModel::InitModelSpecificData() {
@@ -271,19 +263,10 @@ BrmResult DWordModel::CreateFib(IFib** out) {
 }
 
 BrmResult DWordModel::InitMessagingObjects() {
-  DListenerManager* listeners = GetPlatformExtender()->GetListenerManager();
   if (deleteQueue == nullptr) deleteQueue = new (std::nothrow) DDeleteQueue();
   if (deleteQueue == nullptr) return wdmErrMemoryError;
-  UnregisterListeners();
-  listening = true;
-  BrmResult rc = listeners->RegisterListener(kChannelStreamShift, fib);
-  if (rc == NO_ERROR) rc = listeners->RegisterListener(kChannelDeletion, deleteQueue);
-  if (rc == NO_ERROR) rc = listeners->RegisterListener(kChannelStreamShift, messenger);
-  // The streams' free blocks follow the moves of their bytes.
-  for (DStream* stream : {copies.main, copies.table, copies.data})
-    if (rc == NO_ERROR && stream != nullptr) rc = listeners->RegisterListener(kChannelStreamShift, stream);
-  if (rc == NO_ERROR) rc = listeners->RegisterListener(kChannelChange, messenger);
-  return rc;
+  return modelListeners.Register(GetPlatformExtender()->GetListenerManager(), fib, deleteQueue, messenger,
+                            {copies.main, copies.table, copies.data});
 }
 
 // The objects that exist so far are loaded in their order; the others keep their slots empty.
@@ -353,7 +336,7 @@ BrmResult DWordModel::LoadFileObjects(unsigned resumeChange, bool newFiles) {
     objects[kSlotBookmarks] = bookmarks = new (std::nothrow) DBkmkMgr();
     rc = bookmarks != nullptr ? bookmarks->Load(&params, nullptr) : wdmErrMemoryError;
   }
-  // Not loaded yet: the plexes of kinds 55, 90 and 89 (their classes are still to come).
+  // The spelling and grammar state and the autosummary (kinds 55, 90 and 89) are not read.
   listLevels->SetSiblings(listDefinitions, listOverrides);
   if (rc == NO_ERROR) rc = listOverrides->Load(&params);
   if (rc == wdmErrUnknown) {

@@ -3,9 +3,8 @@
 // reopens the copies a suspension left, creates and loads the store objects over them, and answers
 // the read queries of layout and the editing operations from those objects.
 //
-// Store objects not built yet are left out of the load (their slots in the object array stay empty):
-// the shape anchors and drawings. The shape manager's slot holds the text-box stories alone.
-// Queries that need them answer generalErrNotImplemented.
+// The spelling and grammar state plexes and the autosummary (kinds 55, 90 and 89) are not read:
+// their slots in the object array stay empty.
 #pragma once
 
 #include <functional>
@@ -19,6 +18,7 @@
 #include "lettrino-engine/doc/DocOpenDecision.h"
 #include "lettrino-engine/doc/DocStreamCopies.h"
 #include "lettrino-engine/model/DWordModelBase.h"
+#include "lettrino-engine/model/ModelListeners.h"
 #include "lettrino-engine/store/DDataObject.h"
 #include "lettrino-engine/store/DFib.h"
 #include "lettrino-engine/store/DLvc.h"
@@ -289,7 +289,7 @@ class DWordModel : public DWordModelBase, private IDocWorkingFileSteps {
   void ClearRowFormattingOverrides();
   // Every loaded object checks its data.
 
-  // Operations of later stages: generalErrNotImplemented until they are built.
+  // The format's answers to the base model's queries and edits.
   BrmResult GetFieldInformation(DomainType, unsigned, DFieldInfo*) override;
   BrmResult GetShapeInformation(DomainType, unsigned, DShapeType*) override;
   BrmResult GetTextboxRange(DomainType, unsigned, unsigned*, unsigned*) override;
@@ -555,7 +555,7 @@ class DWordModel : public DWordModelBase, private IDocWorkingFileSteps {
   NonWordFibInfo* nonWordFibInfo = nullptr;
   DDataMessenger* messenger = nullptr;
   DDeleteQueue* deleteQueue = nullptr;
-  bool listening = false;
+  ModelListeners modelListeners;
   // Kept for the objects that hold on to the load context.
   DataLoadParams loadParams;
   DDataObject* objects[kObjectCount] = {};

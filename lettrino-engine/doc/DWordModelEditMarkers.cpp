@@ -8,8 +8,8 @@
 
 namespace lettrino {
 
-// Shapes, comments and the final paragraph mark's properties are not handled: the model loads
-// neither the shapes nor the comment references yet, and the final mark stays as the document had it.
+// Only the note stories are cleaned: shapes and comments keep their markers, and the final paragraph
+// mark keeps the properties the document gave it.
 BrmResult DWordModel::CleanUpMarkers() { return UpdateSubdocMarker(); }
 
 BrmResult DWordModel::UpdateSubdocMarker() {

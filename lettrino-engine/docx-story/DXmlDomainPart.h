@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -496,6 +497,13 @@ class DXmlDomainPart : public DXmlDataObject {
   // Appends the child with its first tag as the generator now holds it and the rest as it stood.
   BrmResult AppendEditedChild(const PropertyChild& child, const DXMLGenerator& tag, char** buffer,
                               uint32_t* length);
+  // The style reference of the property element (of that name) whose start tag is at offset: the
+  // styleElement child, set to the id styleId gives (left as it stands for an empty id; added first
+  // when missing), and the kept children as they stand stay; every other child goes. styleId is asked
+  // only when the element is there; its error is the result.
+  BrmResult ApplyStyleToProperties(uint32_t offset, const char* element, const char* styleElement,
+                                   std::initializer_list<const char*> kept,
+                                   const std::function<BrmResult(std::string*)>& styleId);
   // Replaces the bytes [start, end) of the part by the new ones through the tracked edits.
   BrmResult ReplacePartBytes(uint32_t start, uint32_t end, const char* bytes, uint32_t length);
   BrmResult WriteCellMerge(uint32_t offset, bool hasProperties, uint16_t flags);

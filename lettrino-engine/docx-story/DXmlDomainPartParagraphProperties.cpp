@@ -28,13 +28,8 @@ struct ParagraphPending {
   }
 };
 
-unsigned SetParagraphValue(DXMLGenerator* tag, const char* name, const std::string& value) {
-  return tag->AddOrUpdateAttribute(name, static_cast<uint32_t>(std::strlen(name)), value.data(),
-                                   static_cast<uint32_t>(value.size()));
-}
-
 unsigned SetNumber(DXMLGenerator* tag, const char* name, long long value) {
-  return SetParagraphValue(tag, name, std::to_string(value));
+  return SetAttributeValue(tag, name, std::to_string(value));
 }
 
 unsigned Delete(DXMLGenerator* tag, const char* name) {
@@ -100,7 +95,7 @@ unsigned EditSpacing(const DParaFormat& format, ParagraphPending* pending, DXMLG
     answer = SetNumber(spacing, "w:line", format.lineSpacing);
     const char* rule = LineRuleText(format);
     if (rule == nullptr && HasAttribute(*spacing, "w:lineRule")) rule = "auto";
-    if (answer == 0 && rule != nullptr) answer = SetParagraphValue(spacing, "w:lineRule", rule);
+    if (answer == 0 && rule != nullptr) answer = SetAttributeValue(spacing, "w:lineRule", rule);
   }
   return answer;
 }
@@ -132,37 +127,13 @@ BrmResult DXmlDomainPart::ApplyParagraphStyleToPpr(uint32_t offset, const DParaF
   if (format == nullptr) return wdmErrMemoryError;
   const bool bySortedIndex = format->GetAttributeChange(DParaFormat::kStyleIndex);
   if (!bySortedIndex && !format->GetAttributeChange(DParaFormat::kIstd)) return NO_ERROR;
-  std::vector<PropertyChild> children;
-  uint32_t start = 0, end = 0;
-  bool found = false;
-  BrmResult result = ReadPropertyChildren(offset, "w:pPr", &children, &start, &end, &found);
-  if (result != NO_ERROR || !found) return result;
-  std::string id;
-  if (styles != nullptr && bySortedIndex)
-    result = styles->GetStyleIdFromSortedIndex(static_cast<unsigned>(format->styleIndex), &id);
-  else if (styles != nullptr)
-    styles->GetIdFromIndex(static_cast<unsigned>(format->istd), &id);
-  char* buffer = nullptr;
-  uint32_t length = 0;
-  // A new w:pStyle comes first, where the element's order has it.
-  bool styled = false;
-  for (const PropertyChild& child : children) styled = styled || child.name == "w:pStyle";
-  if (result == NO_ERROR && !styled)
-    result = AppendXmlText(&buffer, &length, id.empty() ? std::string("<w:pStyle/>") : "<w:pStyle w:val=\"" + id + "\"/>");
-  for (const PropertyChild& child : children) {
-    if (result != NO_ERROR) break;
-    if (child.name == "w:pPrChange" || child.name == "w:sectPr") {
-      result = CopyPartBytes(child.start, child.end, &buffer, &length);
-    } else if (child.name == "w:pStyle") {
-      DXMLGenerator tag;
-      result = LoadPropertyChild(child, &tag);
-      if (result == NO_ERROR && !id.empty()) result = GeneratorResultCode(SetParagraphValue(&tag, "w:val", id));
-      if (result == NO_ERROR) result = AppendEditedChild(child, tag, &buffer, &length);
-    }
-  }
-  if (result == NO_ERROR) result = ReplacePartBytes(start, end, buffer, length);
-  free(buffer);
-  return result;
+  return ApplyStyleToProperties(offset, "w:pPr", "w:pStyle", {"w:pPrChange", "w:sectPr"}, [&](std::string* id) {
+    if (styles != nullptr && bySortedIndex)
+      return styles->GetStyleIdFromSortedIndex(static_cast<unsigned>(format->styleIndex), id);
+    // An istd without a style keeps the reference as it stands.
+    if (styles != nullptr) styles->GetIdFromIndex(static_cast<unsigned>(format->istd), id);
+    return NO_ERROR;
+  });
 }
 
 BrmResult DXmlDomainPart::StyleCarriesList(uint32_t offset, bool* carries) {
@@ -267,7 +238,7 @@ BrmResult DXmlDomainPart::UpdatePpr(uint32_t offset, const DParaFormat* format, 
       const char* value = AlignmentValueText(format->alignment);
       changed = value != nullptr;
       result = LoadPropertyChild(child, &tag);
-      if (result == NO_ERROR && changed) result = GeneratorResultCode(SetParagraphValue(&tag, "w:val", value));
+      if (result == NO_ERROR && changed) result = GeneratorResultCode(SetAttributeValue(&tag, "w:val", value));
     } else if (child.name == "w:ind" && (MarksIndents(pending) || ListLevelSet(*format))) {
       changed = true;
       result = LoadPropertyChild(child, &tag);

@@ -104,4 +104,42 @@ BrmResult DXmlDomainPart::ReplacePartBytes(uint32_t start, uint32_t end, const c
   return result;
 }
 
+BrmResult DXmlDomainPart::ApplyStyleToProperties(uint32_t offset, const char* element, const char* styleElement,
+                                                 std::initializer_list<const char*> kept,
+                                                 const std::function<BrmResult(std::string*)>& styleId) {
+  std::vector<PropertyChild> children;
+  uint32_t start = 0, end = 0;
+  bool found = false;
+  BrmResult result = ReadPropertyChildren(offset, element, &children, &start, &end, &found);
+  if (result != NO_ERROR || !found) return result;
+  std::string id;
+  result = styleId(&id);
+  if (result != NO_ERROR) return result;
+  char* buffer = nullptr;
+  uint32_t length = 0;
+  // A new style reference comes first, where the element's order has it.
+  bool styled = false;
+  for (const PropertyChild& child : children) styled = styled || child.name == styleElement;
+  if (!styled) {
+    const std::string name(styleElement);
+    result = AppendXmlText(&buffer, &length, id.empty() ? "<" + name + "/>" : "<" + name + " w:val=\"" + id + "\"/>");
+  }
+  for (const PropertyChild& child : children) {
+    if (result != NO_ERROR) break;
+    bool keep = false;
+    for (const char* name : kept) keep = keep || child.name == name;
+    if (keep) {
+      result = CopyPartBytes(child.start, child.end, &buffer, &length);
+    } else if (child.name == styleElement) {
+      DXMLGenerator tag;
+      result = LoadPropertyChild(child, &tag);
+      if (result == NO_ERROR && !id.empty()) result = GeneratorResultCode(SetAttributeValue(&tag, "w:val", id));
+      if (result == NO_ERROR) result = AppendEditedChild(child, tag, &buffer, &length);
+    }
+  }
+  if (result == NO_ERROR) result = ReplacePartBytes(start, end, buffer, length);
+  free(buffer);
+  return result;
+}
+
 }  // namespace lettrino

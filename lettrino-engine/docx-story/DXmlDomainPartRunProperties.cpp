@@ -54,15 +54,10 @@ const OnOff* OnOffNamed(const std::string& name) {
   return nullptr;
 }
 
-unsigned SetRunValue(DXMLGenerator* tag, const char* name, const std::string& value) {
-  return tag->AddOrUpdateAttribute(name, static_cast<uint32_t>(std::strlen(name)), value.data(),
-                                   static_cast<uint32_t>(value.size()));
-}
-
 // A font name: w:ascii and w:hAnsi take it, and theme fonts that would win over them go.
 unsigned SetFont(DXMLGenerator* tag, const std::string& name) {
-  unsigned answer = SetRunValue(tag, "w:ascii", name);
-  if (answer == 0) answer = SetRunValue(tag, "w:hAnsi", name);
+  unsigned answer = SetAttributeValue(tag, "w:ascii", name);
+  if (answer == 0) answer = SetAttributeValue(tag, "w:hAnsi", name);
   if (answer == 0) answer = tag->DeleteAttribute("w:asciiTheme", 12);
   if (answer == 0) answer = tag->DeleteAttribute("w:hAnsiTheme", 12);
   return answer;
@@ -75,28 +70,28 @@ unsigned EditRunChild(const std::string& name, const DCharFormat& format, const 
   if (const OnOff* entry = OnOffNamed(name)) {
     if (!pending->Take(entry->attribute)) return 0;
     *changed = true;
-    return SetRunValue(tag, "w:val", OnOffValue(format, entry->attribute) != 0 ? "true" : "false");
+    return SetAttributeValue(tag, "w:val", OnOffValue(format, entry->attribute) != 0 ? "true" : "false");
   }
   if (name == "w:vertAlign" && pending->Take(DCharFormat::kSuperscript)) {
     *changed = true;
-    return SetRunValue(tag, "w:val", VerticalPositionText(format.verticalPosition));
+    return SetAttributeValue(tag, "w:val", VerticalPositionText(format.verticalPosition));
   }
   if (name == "w:u" && pending->Take(DCharFormat::kUnderline)) {
     const char* value = UnderlineValueText(format.underline);
     *changed = value != nullptr;
-    return value != nullptr ? SetRunValue(tag, "w:val", value) : 0;
+    return value != nullptr ? SetAttributeValue(tag, "w:val", value) : 0;
   }
   if (name == "w:color" && pending->Take(DCharFormat::kColour)) {
     *changed = true;
-    return SetRunValue(tag, "w:val", ColourValueText(format.colour));
+    return SetAttributeValue(tag, "w:val", ColourValueText(format.colour));
   }
   if (name == "w:sz" && pending->Take(DCharFormat::kSize)) {
     *changed = true;
-    return SetRunValue(tag, "w:val", std::to_string(format.size));
+    return SetAttributeValue(tag, "w:val", std::to_string(format.size));
   }
   if (name == "w:shd" && pending->Take(DCharFormat::kBackground)) {
     *changed = true;
-    return SetRunValue(tag, "w:fill", ColourValueText(format.GetSimpleTextBackground()));
+    return SetAttributeValue(tag, "w:fill", ColourValueText(format.GetSimpleTextBackground()));
   }
   if (name == "w:rFonts" && (pending->Has(DCharFormat::kFontName) || pending->Has(DCharFormat::kFontIndex))) {
     const std::string font = MarkedFontName(format, fonts);
@@ -139,35 +134,10 @@ using namespace run_properties;
 BrmResult DXmlDomainPart::ApplyCharacterStyleToRpr(uint32_t offset, const DCharFormat* format) {
   if (format == nullptr) return wdmErrMemoryError;
   if (!format->GetAttributeChange(DCharFormat::kStyle)) return NO_ERROR;
-  std::vector<PropertyChild> children;
-  uint32_t start = 0, end = 0;
-  bool found = false;
-  BrmResult result = ReadPropertyChildren(offset, "w:rPr", &children, &start, &end, &found);
-  if (result != NO_ERROR || !found) return result;
-  std::string id;
-  if (styles != nullptr) result = styles->GetStyleIdFromSortedIndex(static_cast<unsigned>(format->styleIndex), &id);
-  if (result != NO_ERROR) return result;
-  char* buffer = nullptr;
-  uint32_t length = 0;
-  // A new w:rStyle comes first, where the element's order has it.
-  bool styled = false;
-  for (const PropertyChild& child : children) styled = styled || child.name == "w:rStyle";
-  if (result == NO_ERROR && !styled)
-    result = AppendXmlText(&buffer, &length, id.empty() ? std::string("<w:rStyle/>") : "<w:rStyle w:val=\"" + id + "\"/>");
-  for (const PropertyChild& child : children) {
-    if (result != NO_ERROR) break;
-    if (child.name == "w:rPrChange") {
-      result = CopyPartBytes(child.start, child.end, &buffer, &length);
-    } else if (child.name == "w:rStyle") {
-      DXMLGenerator tag;
-      result = LoadPropertyChild(child, &tag);
-      if (result == NO_ERROR && !id.empty()) result = GeneratorResultCode(SetRunValue(&tag, "w:val", id));
-      if (result == NO_ERROR) result = AppendEditedChild(child, tag, &buffer, &length);
-    }
-  }
-  if (result == NO_ERROR) result = ReplacePartBytes(start, end, buffer, length);
-  free(buffer);
-  return result;
+  return ApplyStyleToProperties(offset, "w:rPr", "w:rStyle", {"w:rPrChange"}, [&](std::string* id) {
+    return styles != nullptr ? styles->GetStyleIdFromSortedIndex(static_cast<unsigned>(format->styleIndex), id)
+                             : NO_ERROR;
+  });
 }
 
 BrmResult DXmlDomainPart::UpdateRpr(uint32_t offset, const DCharFormat* format, bool hasElement) {

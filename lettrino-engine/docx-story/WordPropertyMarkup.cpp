@@ -11,6 +11,7 @@
 #include "lettrino-engine/docx-story/XmlEditBuffer.h"
 #include "lettrino-engine/store/format/DCharFormat.h"
 #include "lettrino-engine/store/format/DParaFormat.h"
+#include "package/xml/DXMLGenerator.h"
 #include "platform/core/VString.h"
 
 namespace lettrino {
@@ -73,6 +74,11 @@ std::string ColourValueText(uint32_t colour) {
 
 BrmResult GeneratorResultCode(unsigned answer) {
   return answer == 0 ? NO_ERROR : answer == 1 ? wdmErrMemoryError : static_cast<BrmResult>(answer);
+}
+
+unsigned SetAttributeValue(DXMLGenerator* tag, const char* name, const std::string& value) {
+  return tag->AddOrUpdateAttribute(name, static_cast<uint32_t>(std::strlen(name)), value.data(),
+                                   static_cast<uint32_t>(value.size()));
 }
 
 BrmResult AppendOnOffPropertyToBuffer(const char* name, unsigned nameLength, bool value, char** buffer,

@@ -12,6 +12,7 @@
 
 #include "platform/core/ResultCodes.h"
 
+class DXMLGenerator;
 class VString;
 
 namespace lettrino {
@@ -31,6 +32,8 @@ BrmResult GenerateColorValueString(char* out, unsigned colour);
 std::string ColourValueText(uint32_t colour);
 // The XML generator's answer as a result code (1 is its allocation failure).
 BrmResult GeneratorResultCode(unsigned answer);
+// Sets (adding it when missing) an attribute of the tag the generator holds; the generator's answer.
+unsigned SetAttributeValue(DXMLGenerator* tag, const char* name, const std::string& value);
 // "<name w:val=\"true\"/>" or "<name w:val=\"false\"/>".
 BrmResult AppendOnOffPropertyToBuffer(const char* name, unsigned nameLength, bool value, char** buffer,
                                       unsigned* length);

@@ -13,8 +13,7 @@
 // paragraph-level cache, bookmarks, the non-editable ranges, the byte cache, sections, revision
 // authors, tracked changes and the saved state. A fresh open scans every story into the plexes.
 //
-// The operations are spread over files named after their feature (DXmlWordModel<Feature>.cpp); the
-// ones not built yet answer generalErrNotImplemented from DXmlWordModelPending.cpp.
+// The operations are spread over files named after their feature (DXmlWordModel<Feature>.cpp).
 #pragma once
 
 #include <cstdint>
@@ -23,6 +22,7 @@
 
 #include "lettrino-engine/docx/WordSettingsPart.h"
 #include "lettrino-engine/model/DWordModelBase.h"
+#include "lettrino-engine/model/ModelListeners.h"
 #include "lettrino-engine/store/format/DCharFormat.h"
 #include "lettrino-engine/store/DataLoadParams.h"
 #include "package/xmlpart/XmlDataLoadParams.h"
@@ -502,7 +502,7 @@ class DXmlWordModel : public DWordModelBase {
   DXmlFib* fib = nullptr;
   DDataMessenger* messenger = nullptr;
   DDeleteQueue* deleteQueue = nullptr;
-  bool listening = false;
+  ModelListeners modelListeners;
   DataLoadParams loadParams;
   XmlDataLoadParams xmlParams;
   DDataObject* objects[kObjectCount] = {};

@@ -113,27 +113,15 @@ BrmResult DXmlWordModel::CreateFib(IFib** out) {
 }
 
 BrmResult DXmlWordModel::InitMessagingObjects() {
-  DListenerManager* listeners = extender != nullptr ? extender->GetListenerManager() : nullptr;
-  if (listeners == nullptr || fib == nullptr) return generalErrNotInitialized;
+  DListenerManager* manager = extender != nullptr ? extender->GetListenerManager() : nullptr;
+  if (manager == nullptr || fib == nullptr) return generalErrNotInitialized;
   if (deleteQueue == nullptr) deleteQueue = new (std::nothrow) DDeleteQueue();
   if (deleteQueue == nullptr) return wdmErrMemoryError;
-  UnregisterListeners();
-  listening = true;
-  BrmResult rc = listeners->RegisterListener(kChannelStreamShift, fib);
-  if (rc == NO_ERROR) rc = listeners->RegisterListener(kChannelDeletion, deleteQueue);
-  if (rc == NO_ERROR) rc = listeners->RegisterListener(kChannelStreamShift, messenger);
-  if (rc == NO_ERROR) rc = listeners->RegisterListener(kChannelChange, messenger);
-  return rc;
+  return modelListeners.Register(manager, fib, deleteQueue, messenger, {});
 }
 
 void DXmlWordModel::UnregisterListeners() {
-  DListenerManager* listeners = extender != nullptr ? extender->GetListenerManager() : nullptr;
-  if (!listening || listeners == nullptr) return;
-  listeners->UnregisterListener(kChannelChange, messenger);
-  listeners->UnregisterListener(kChannelStreamShift, messenger);
-  listeners->UnregisterListener(kChannelDeletion, deleteQueue);
-  listeners->UnregisterListener(kChannelStreamShift, fib);
-  listening = false;
+  modelListeners.Unregister(extender != nullptr ? extender->GetListenerManager() : nullptr);
 }
 
 // The objects in their slots' order.

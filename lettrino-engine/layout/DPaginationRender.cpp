@@ -5,35 +5,26 @@
 
 #include "lettrino-engine/canvas/DCanvasManager.h"
 #include "lettrino-engine/view/ViewUtilities.h"
+#include "platform/canvas/CanvasClip.h"
 
 namespace lettrino {
 
 namespace paginationrender {
 
-// The canvas manager's clip and the drawing engine's binding are given back however drawing ends.
+// The canvas's clip and the drawing engine's binding, given back however drawing ends.
 class RenderHold {
  public:
-  RenderHold(DCanvasManager* canvas, DRenderEngine* engine) : canvas(canvas), engine(engine) {
+  RenderHold(DCanvasManager* canvas, DRenderEngine* engine) : clip(canvas->RenderCanvas()), engine(engine) {
     engine->SetCanvasManager(canvas);
   }
-  ~RenderHold() {
-    if (saved) canvas->SetClippingRegion(previous);
-    engine->SetCanvasManager(nullptr);
-  }
+  ~RenderHold() { engine->SetCanvasManager(nullptr); }
   RenderHold(const RenderHold&) = delete;
   RenderHold& operator=(const RenderHold&) = delete;
-  BrmResult Clip(const DRect& clip) {
-    BrmResult result = canvas->GetClippingRegion(&previous);
-    if (result != NO_ERROR) return result;
-    saved = true;
-    return canvas->SetClippingRegion(clip);
-  }
+  BrmResult Clip(const DRect& rect) { return clip.Set(rect); }
 
  private:
-  DCanvasManager* canvas;
+  CanvasClip clip;
   DRenderEngine* engine;
-  DRect previous{0, 0, 0, 0};
-  bool saved = false;
 };
 
 void Lower(DRect* clip, int32_t by) {

@@ -4,6 +4,7 @@
 
 #include "lettrino-engine/lines/Decorations.h"
 #include "lettrino-engine/lines/DRenderEngine.h"
+#include "platform/canvas/CanvasClip.h"
 
 namespace lettrino {
 
@@ -14,28 +15,6 @@ constexpr DRGBValue kCommentYellow{0, 255, 255, 0};
 
 bool SameRgb(const DRGBValue& a, const DRGBValue& b) { return a.red == b.red && a.green == b.green && a.blue == b.blue; }
 bool IsWhite(const DRGBValue& c) { return c.red == 255 && c.green == 255 && c.blue == 255; }
-
-// The clip of the canvas is put back however drawing ends.
-class ClipHold {
- public:
-  explicit ClipHold(DCanvasManager* canvas) : canvas(canvas) {}
-  ~ClipHold() {
-    if (saved) canvas->SetClippingRegion(previous);
-  }
-  ClipHold(const ClipHold&) = delete;
-  ClipHold& operator=(const ClipHold&) = delete;
-  BrmResult Set(const DRect& clip) {
-    BrmResult result = canvas->GetClippingRegion(&previous);
-    if (result != NO_ERROR) return result;
-    saved = true;
-    return canvas->SetClippingRegion(clip);
-  }
-
- private:
-  DCanvasManager* canvas;
-  DRect previous{0, 0, 0, 0};
-  bool saved = false;
-};
 
 }  // namespace linedrawing
 
@@ -63,7 +42,7 @@ BrmResult DRenderEngine::DrawLineOffScreen(const DrawSettings& draw) {
   const int32_t lineHeight = spaceAbove + ascent + descent + spaceBelow;
   DRect clip = draw.target;
   clip.height = std::max(0, std::min(clip.height, lineHeight - draw.yOffset));
-  linedrawing::ClipHold hold(canvasManager);
+  CanvasClip hold(canvasManager->RenderCanvas());
   BrmResult result = hold.Set(clip);
   if (result != NO_ERROR) return result;
   bool drewBreak = false;

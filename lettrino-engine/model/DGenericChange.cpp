@@ -251,32 +251,6 @@ BrmResult DGenericChange::ReadFlagsAt(unsigned offset, uint16_t* word) const {
   return NO_ERROR;
 }
 
-// Records count - 2 down to 0 are looked at; the one found first that closes a run ends the valid
-// part. The last record counted is not looked at: its run may have been cut off.
-BrmResult DGenericChange::GetTotalNumberOfValidChangesOnRecovery(unsigned count, unsigned* valid) {
-  if (valid == nullptr) return generalErrInvalidParameter;
-  *valid = 0;
-  if (count == 0) return NO_ERROR;
-  unsigned size = 0;
-  BrmResult result = GetFileSize(&size);
-  if (result != NO_ERROR) return result;
-  const unsigned records = size / kRecordSize;
-  if (count > records) count = records;
-  for (unsigned index = count; index-- > 1;) {
-    uint16_t word = 0;
-    result = ReadFlagsAt((index - 1) * kRecordSize, &word);
-    if (result != NO_ERROR) {
-      *valid = index - 1;
-      return result;
-    }
-    if ((word & kLastOfRun) != 0) {
-      *valid = index;
-      return NO_ERROR;
-    }
-  }
-  return NO_ERROR;
-}
-
 BrmResult DGenericChange::GetNumberOfCompleteRecords(unsigned* complete, unsigned limit) {
   if (complete == nullptr) return generalErrInvalidParameter;
   *complete = 0;

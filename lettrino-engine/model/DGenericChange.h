@@ -95,9 +95,6 @@ class DGenericChange {
   BrmResult ResetChangeFile();
   BrmResult TruncateChangeFile();
 
-  // For replaying the log after a failure: how many of the first count records form whole runs.
-  // count is limited to the records the log holds.
-  BrmResult GetTotalNumberOfValidChangesOnRecovery(unsigned count, unsigned* valid);
   // The records up to and including the last one among the first limit records that closes a run:
   // what a replay can redo whole. The log's position is kept.
   BrmResult GetNumberOfCompleteRecords(unsigned* complete, unsigned limit = ~0u);

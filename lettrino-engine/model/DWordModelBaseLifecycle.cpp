@@ -31,10 +31,8 @@ BrmResult DWordModelBase::InitGeneral() {
   initialised = true;
   spell.Reset();
   spell.correcting = false;
-  if (selectionManager == nullptr) selectionManager = new (std::nothrow) DSelectionManager();
-  if (dataChangeMessage == nullptr) dataChangeMessage = new (std::nothrow) DDataChangeMessage();
-  if (selectionManager == nullptr || dataChangeMessage == nullptr) return wdmErrMemoryError;
-  return InitModelSpecificData();
+  BrmResult rc = InitGeneralObjects(extender, domainManager);
+  return rc == NO_ERROR ? InitModelSpecificData() : rc;
 }
 
 // Steps 2 to 5 of an open: the platform, the general objects, the document's own file and the

@@ -18,8 +18,6 @@ namespace lettrino {
 
 namespace word_model_save {
 
-// A document with write reservation (a password to modify) is never saved over.
-constexpr BrmResult kErrWriteReserved = 0x07370323;
 constexpr unsigned kCopyStep = 65536;
 
 // The source's bytes, from its start, into target at its position.
@@ -138,7 +136,7 @@ BrmResult DWordModelBase::WriteDocumentTo(VFile* target, bool edits, uint32_t* c
 }
 
 BrmResult DWordModelBase::SaveFile() {
-  if ((protectionFlags & kProtectWriteReservation) != 0) return kErrWriteReserved;
+  if ((protectionFlags & kProtectWriteReservation) != 0) return wdmErrWriteReserved;
   return SaveChangesToFile(documentFile);
 }
 

@@ -6,17 +6,12 @@
 #include "lettrino-engine/model/DGenericChange.h"
 #include "lettrino-engine/store/DWordState.h"
 #include "lettrino-engine/store/DataLoadParams.h"
-#include "package/workfile/WorkingFile.h"
 #include "platform/core/VFile.h"
 
 namespace lettrino {
 
 namespace {
 
-constexpr unsigned kChangeFileBuffer = 512;
-// Type, length, offset, length, type around an entry's data.
-constexpr uint32_t kEntryFraming = 10;
-constexpr uint32_t kChangePairSize = 8;
 
 struct ChangeFileName {
   uint32_t kind;
@@ -30,12 +25,7 @@ constexpr ChangeFileName kChangeFileNames[] = {
     {113, "xmlBookmarkStrTbl.brm"}, {120, "authors.brm"},
 };
 
-// End of file inside a record means a damaged change file.
-BrmResult Damaged(BrmResult result) { return result == vfileErrEOF ? wdmErrUnknown : result; }
-
 }  // namespace
-
-DListObject::~DListObject() { delete changeFile; }
 
 const char* DListObject::GetChangeFileName(uint32_t kind) {
   for (const ChangeFileName& entry : kChangeFileNames)
@@ -45,148 +35,86 @@ const char* DListObject::GetChangeFileName(uint32_t kind) {
 
 BrmResult DListObject::Load(const DataLoadParams* params, uint32_t kind) {
   if (params == nullptr) return generalErrNULLPointer;
-  extender = params->extender;
-  prefix = params->workingFilePrefix;
   genericChange = params->genericChange;
   dataKind = kind;
+  changes.Place(params->extender, params->workingFilePrefix, GetChangeFileName(kind));
   return NO_ERROR;
 }
 
 BrmResult DListObject::GetChangeNumbers(uint32_t* current, uint32_t* count) const {
-  const DWordState* state = genericChange != nullptr ? genericChange->GetWordState() : nullptr;
-  if (state == nullptr) return generalErrNotInitialized;
-  *current = state->GetCurrentChangeNumber();
-  *count = state->GetChangeCount();
-  return NO_ERROR;
-}
-
-BrmResult DListObject::OpenChangeFile(bool create) {
-  const char* name = GetChangeFileName(dataKind);
-  if (name == nullptr) return NO_ERROR;
-  if (extender == nullptr) return generalErrNotInitialized;
-  if (changeFile == nullptr) changeFile = new (std::nothrow) VFile;
-  if (changeFile == nullptr) return wdmErrMemoryError;
-  BrmResult result = OpenWorkingFile(extender, changeFile, name, prefix, create);
-  bool open = false;
-  if (result == NO_ERROR) result = changeFile->IsOpen(&open);
-  if (result != NO_ERROR || !open) return result;
-  result = changeFile->SetBufferSize(kChangeFileBuffer);
-  if (result == NO_ERROR) fileOpen = true;
-  return result;
+  return DChangeFile::ChangeNumbers(genericChange, current, count);
 }
 
 BrmResult DListObject::LoadChangeFile(uint32_t changeNumber) {
   if (GetChangeFileName(dataKind) == nullptr) return NO_ERROR;
-  BrmResult result = OpenChangeFile(false);
-  if (result == NO_ERROR && fileOpen) result = SeekToChange(changeNumber);
+  BrmResult result = changes.Open(false);
+  if (result == NO_ERROR) result = changes.SeekToChange(changeNumber, [this] { return SkipEntry(); });
   tracking = true;
   return result;
 }
 
-BrmResult DListObject::SeekToChange(uint32_t changeNumber) {
-  BrmResult result = changeFile->Seek(0u);
-  if (result != NO_ERROR || changeNumber == 0) return result;
-  while (true) {
-    uint32_t number = 0;
-    uint32_t count = 0;
-    result = changeFile->ReadUInt32(&number);
-    if (result == NO_ERROR && number >= changeNumber) return StepBack(4);
-    if (result == NO_ERROR) result = changeFile->ReadUInt32(&count);
-    for (uint32_t i = 0; result == NO_ERROR && i < count; ++i) {
-      int8_t type = 0;
-      uint16_t length = 0;
-      result = changeFile->ReadInt8(&type);
-      if (result == NO_ERROR) result = changeFile->ReadUInt16(&length);
-      if (result == NO_ERROR && length < 4) return wdmErrUnknown;
-      if (result == NO_ERROR) result = changeFile->Seek(VFile::kFromCurrent, length + 3);
-    }
-    if (result == NO_ERROR) result = changeFile->Seek(VFile::kFromCurrent, kChangePairSize);
-    // The end of the file ends the search: the position is the end.
-    if (result == vfileErrEOF) return changeFile->Seek(VFile::kFromEnd, 0);
-    if (result != NO_ERROR) return result;
-  }
-}
-
-BrmResult DListObject::StepBack(uint32_t bytes) {
-  unsigned position = 0;
-  BrmResult result = changeFile->Tell(&position);
-  if (result != NO_ERROR) return result;
-  if (position < bytes) return wdmErrUnknown;
-  return changeFile->Seek(position - bytes);
+BrmResult DListObject::SkipEntry() {
+  VFile* file = changes.File();
+  int8_t type = 0;
+  uint16_t length = 0;
+  BrmResult result = file->ReadInt8(&type);
+  if (result == NO_ERROR) result = file->ReadUInt16(&length);
+  if (result == NO_ERROR && length < 4) return wdmErrUnknown;
+  return result == NO_ERROR ? file->Seek(VFile::kFromCurrent, length + 3) : result;
 }
 
 BrmResult DListObject::UpdateActiveChange(ChangeType type, uint32_t offset, uint16_t length, const char* data) {
   if (GetChangeFileName(dataKind) == nullptr) return NO_ERROR;
   if (data == nullptr && length > 0) return generalErrNULLPointer;
   if (length > UINT16_MAX - 4) return generalErrInvalidParameter;
-  BrmResult result = fileOpen ? NO_ERROR : OpenChangeFile(true);
+  BrmResult result = changes.IsOpen() ? NO_ERROR : changes.Open(true);
+  if (result == NO_ERROR) result = changes.BeginEntry();
   if (result != NO_ERROR) return result;
-  if (entryCount == 0) {
-    unsigned position = 0;
-    result = changeFile->Tell(&position);
-    if (result == NO_ERROR) recordPosition = position;
-    if (result == NO_ERROR) result = changeFile->WriteUInt32(kPlaceholder);
-    if (result == NO_ERROR) result = changeFile->WriteUInt32(kPlaceholder);
-  }
+  VFile* changeFile = changes.File();
   const auto framed = static_cast<uint16_t>(length + 4);
-  if (result == NO_ERROR) result = changeFile->WriteInt8(type);
+  result = changeFile->WriteInt8(type);
   if (result == NO_ERROR) result = changeFile->WriteUInt16(framed);
   if (result == NO_ERROR) result = changeFile->WriteUInt32(offset);
   unsigned written = 0;
   if (result == NO_ERROR && length > 0) result = changeFile->Write(length, data, &written);
   if (result == NO_ERROR) result = changeFile->WriteUInt16(framed);
   if (result == NO_ERROR) result = changeFile->WriteInt8(type);
-  if (result == NO_ERROR) ++entryCount;
+  if (result == NO_ERROR) changes.EntryWritten();
   return result;
 }
 
-BrmResult DListObject::StartChange() {
-  if (!fileOpen) return NO_ERROR;
-  uint32_t current = 0;
-  uint32_t count = 0;
-  BrmResult result = GetChangeNumbers(&current, &count);
-  if (result != NO_ERROR || current == count) return result;
-  return TruncateChangeFile();
-}
+BrmResult DListObject::StartChange() { return changes.StartRecord(genericChange); }
 
 BrmResult DListObject::EndChange() {
-  BrmResult result = NO_ERROR;
-  if (entryCount > 0 && tracking && fileOpen) {
-    uint32_t current = 0;
-    uint32_t count = 0;
-    unsigned end = 0;
-    result = GetChangeNumbers(&current, &count);
-    if (result == NO_ERROR) result = changeFile->Tell(&end);
-    if (result == NO_ERROR) result = changeFile->Seek(recordPosition);
-    if (result == NO_ERROR) result = changeFile->WriteUInt32(current);
-    if (result == NO_ERROR) result = changeFile->WriteUInt32(entryCount);
-    if (result == NO_ERROR) result = changeFile->Seek(end);
-    if (result == NO_ERROR) result = changeFile->WriteUInt32(entryCount);
-    if (result == NO_ERROR) result = changeFile->WriteUInt32(current);
+  // Entries of a list object whose change file was never loaded close no record.
+  if (!tracking) {
+    changes.DropRecord();
+    return NO_ERROR;
   }
-  entryCount = 0;
-  return result;
+  return changes.EndRecord(genericChange);
 }
 
 BrmResult DListObject::ReadEntryBackward(ChangeType* type, uint32_t* offset, uint16_t* length, char** data) {
+  VFile* changeFile = changes.File();
   int8_t stored = 0;
-  BrmResult result = StepBack(3);
+  BrmResult result = changes.StepBack(3);
   if (result == NO_ERROR) result = changeFile->ReadUInt16(length);
   if (result == NO_ERROR) result = changeFile->ReadInt8(&stored);
   if (result == NO_ERROR && *length < 4) return wdmErrUnknown;
-  if (result == NO_ERROR) result = StepBack(*length + 3u);
+  if (result == NO_ERROR) result = changes.StepBack(*length + 3u);
   if (result == NO_ERROR) result = changeFile->ReadUInt32(offset);
   *length = static_cast<uint16_t>(*length - 4);
   if (result == NO_ERROR && (*data = new (std::nothrow) char[*length + 1u]) == nullptr) result = wdmErrMemoryError;
   unsigned got = 0;
   if (result == NO_ERROR && *length > 0) result = changeFile->Read(*length, *data, &got);
   if (result == NO_ERROR && got != *length) result = wdmErrUnknown;
-  if (result == NO_ERROR) result = StepBack(*length + 7u);
+  if (result == NO_ERROR) result = changes.StepBack(*length + 7u);
   *type = static_cast<ChangeType>(stored);
-  return Damaged(result);
+  return DChangeFile::Damaged(result);
 }
 
 BrmResult DListObject::ReadEntryForward(ChangeType* type, uint32_t* offset, uint16_t* length, char** data) {
+  VFile* changeFile = changes.File();
   int8_t stored = 0;
   BrmResult result = changeFile->ReadInt8(&stored);
   if (result == NO_ERROR) result = changeFile->ReadUInt16(length);
@@ -199,7 +127,7 @@ BrmResult DListObject::ReadEntryForward(ChangeType* type, uint32_t* offset, uint
   if (result == NO_ERROR && got != *length) result = wdmErrUnknown;
   if (result == NO_ERROR) result = changeFile->Seek(VFile::kFromCurrent, 3);
   *type = static_cast<ChangeType>(stored);
-  return Damaged(result);
+  return DChangeFile::Damaged(result);
 }
 
 BrmResult DListObject::Revert(ChangeType type, uint32_t offset, uint16_t length, const char* data) {
@@ -227,23 +155,24 @@ BrmResult DListObject::Reapply(ChangeType type, uint32_t offset, uint16_t length
 }
 
 BrmResult DListObject::Undo() {
-  if (!tracking || !fileOpen) return NO_ERROR;
+  if (!tracking || !changes.IsOpen()) return NO_ERROR;
   uint32_t current = 0;
   uint32_t count = 0;
+  VFile* changeFile = changes.File();
   BrmResult result = GetChangeNumbers(&current, &count);
   unsigned position = 0;
   if (result == NO_ERROR) result = changeFile->Tell(&position);
-  if (result != NO_ERROR || position < 2 * kChangePairSize || current == 0) return result;
+  if (result != NO_ERROR || position < 2 * DChangeFile::kPairSize || current == 0) return result;
   uint32_t number = 0;
   result = changeFile->Seek(position - 4);
   if (result == NO_ERROR) result = changeFile->ReadUInt32(&number);
-  if (result != NO_ERROR) return Damaged(result);
+  if (result != NO_ERROR) return DChangeFile::Damaged(result);
   if (number != current - 1) return NO_ERROR;
   uint32_t entries = 0;
-  result = StepBack(kChangePairSize);
+  result = changes.StepBack(DChangeFile::kPairSize);
   if (result == NO_ERROR) result = changeFile->ReadUInt32(&entries);
   if (result == NO_ERROR) result = changeFile->ReadUInt32(&number);
-  if (result == NO_ERROR) result = StepBack(kChangePairSize);
+  if (result == NO_ERROR) result = changes.StepBack(DChangeFile::kPairSize);
   for (uint32_t i = 0; result == NO_ERROR && i < entries; ++i) {
     ChangeType type = kInserted;
     uint32_t offset = 0;
@@ -253,26 +182,27 @@ BrmResult DListObject::Undo() {
     if (result == NO_ERROR) result = Revert(type, offset, length, data);
     delete[] data;
   }
-  if (result == NO_ERROR) result = StepBack(kChangePairSize);
-  if (result == NO_ERROR) result = changeFile->Seek(VFile::kFromCurrent, kChangePairSize);
-  if (result == NO_ERROR) result = StepBack(kChangePairSize);
-  return Damaged(result);
+  if (result == NO_ERROR) result = changes.StepBack(DChangeFile::kPairSize);
+  if (result == NO_ERROR) result = changeFile->Seek(VFile::kFromCurrent, DChangeFile::kPairSize);
+  if (result == NO_ERROR) result = changes.StepBack(DChangeFile::kPairSize);
+  return DChangeFile::Damaged(result);
 }
 
 BrmResult DListObject::Redo() {
-  if (!tracking || !fileOpen) return NO_ERROR;
+  if (!tracking || !changes.IsOpen()) return NO_ERROR;
   uint32_t current = 0;
   uint32_t count = 0;
+  VFile* changeFile = changes.File();
   BrmResult result = GetChangeNumbers(&current, &count);
   unsigned position = 0;
   unsigned size = 0;
   if (result == NO_ERROR) result = changeFile->Tell(&position);
   if (result == NO_ERROR) result = changeFile->GetFileSize(&size);
-  if (result != NO_ERROR || uint64_t{position} + kChangePairSize > size) return result;
+  if (result != NO_ERROR || uint64_t{position} + DChangeFile::kPairSize > size) return result;
   uint32_t number = 0;
   result = changeFile->ReadUInt32(&number);
   if (result == NO_ERROR) result = changeFile->Seek(position);
-  if (result != NO_ERROR || number != current) return Damaged(result);
+  if (result != NO_ERROR || number != current) return DChangeFile::Damaged(result);
   uint32_t entries = 0;
   result = changeFile->ReadUInt32(&number);
   if (result == NO_ERROR) result = changeFile->ReadUInt32(&entries);
@@ -285,24 +215,16 @@ BrmResult DListObject::Redo() {
     if (result == NO_ERROR) result = Reapply(type, offset, length, data);
     delete[] data;
   }
-  if (result == NO_ERROR) result = changeFile->Seek(VFile::kFromCurrent, kChangePairSize);
-  return Damaged(result);
+  if (result == NO_ERROR) result = changeFile->Seek(VFile::kFromCurrent, DChangeFile::kPairSize);
+  return DChangeFile::Damaged(result);
 }
 
-BrmResult DListObject::FlushChangeFile() { return fileOpen ? changeFile->FlushBuffer() : NO_ERROR; }
+BrmResult DListObject::FlushChangeFile() { return changes.Flush(); }
 
-BrmResult DListObject::ResetChangeFile() {
-  if (!fileOpen) return NO_ERROR;
-  BrmResult result = changeFile->SetFileSize(0);
-  return result == NO_ERROR ? changeFile->Seek(0u) : result;
-}
+BrmResult DListObject::ResetChangeFile() { return changes.Reset(); }
 
-BrmResult DListObject::TruncateChangeFile() { return fileOpen ? TruncateFile(changeFile) : NO_ERROR; }
+BrmResult DListObject::TruncateChangeFile() { return changes.Truncate(); }
 
-BrmResult DListObject::UnLoad(bool remove) {
-  if (!fileOpen) return NO_ERROR;
-  fileOpen = false;
-  return CloseWorkingFile(extender, changeFile, remove);
-}
+BrmResult DListObject::UnLoad(bool remove) { return changes.Close(remove); }
 
 }  // namespace lettrino

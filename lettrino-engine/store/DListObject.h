@@ -10,10 +10,8 @@
 
 #include <cstdint>
 
+#include "lettrino-engine/store/DChangeFile.h"
 #include "lettrino-engine/store/DDataObject.h"
-
-class IPlatformExtender;
-class VFile;
 
 namespace lettrino {
 
@@ -28,10 +26,10 @@ class DListObject : public DDataObject {
     kInsertedExtended = 2,
     kRemovedExtended = 3,
   };
-  static constexpr uint32_t kPlaceholder = 0x7FFE7FFE;
+  static constexpr uint32_t kPlaceholder = DChangeFile::kPlaceholder;
 
   DListObject() = default;
-  ~DListObject() override;
+  ~DListObject() override = default;
   DListObject(const DListObject&) = delete;
   DListObject& operator=(const DListObject&) = delete;
 
@@ -65,22 +63,15 @@ class DListObject : public DDataObject {
   BrmResult GetChangeNumbers(uint32_t* current, uint32_t* count) const;
 
  private:
-  BrmResult OpenChangeFile(bool create);
-  BrmResult SeekToChange(uint32_t changeNumber);
+  BrmResult SkipEntry();
   BrmResult ReadEntryBackward(ChangeType* type, uint32_t* offset, uint16_t* length, char** data);
   BrmResult ReadEntryForward(ChangeType* type, uint32_t* offset, uint16_t* length, char** data);
   BrmResult Revert(ChangeType type, uint32_t offset, uint16_t length, const char* data);
   BrmResult Reapply(ChangeType type, uint32_t offset, uint16_t length, const char* data);
-  BrmResult StepBack(uint32_t bytes);
 
-  IPlatformExtender* extender = nullptr;
-  const char* prefix = nullptr;
+  DChangeFile changes;
   DGenericChange* genericChange = nullptr;
   uint32_t dataKind = 0;
-  VFile* changeFile = nullptr;
-  uint32_t recordPosition = 0;
-  uint32_t entryCount = 0;
-  bool fileOpen = false;
   bool tracking = false;
 };
 

@@ -8,7 +8,6 @@
 #include "lettrino-engine/store/DStream.h"
 #include "lettrino-engine/store/DataLoadParams.h"
 #include "platform/core/VFile.h"
-#include "package/workfile/WorkingFile.h"
 
 namespace lettrino {
 
@@ -182,8 +181,9 @@ BrmResult DLvc::CreateNewRange(uint32_t cp) {
 BrmResult DLvc::RemovePendingInsertChange(uint32_t cp, bool* pending) {
   if (pending == nullptr) return generalErrNULLPointer;
   *pending = false;
-  VFile* file = GetChangeFile();
-  if (loggedCount == 0 || !HasChangeFile()) return NO_ERROR;
+  DChangeFile& changes = Changes();
+  VFile* file = changes.File();
+  if (changes.EntryCount() == 0 || !changes.IsOpen()) return NO_ERROR;
   unsigned end = 0;
   BrmResult result = file->Tell(&end);
   if (result != NO_ERROR) return result;
@@ -191,16 +191,15 @@ BrmResult DLvc::RemovePendingInsertChange(uint32_t cp, bool* pending) {
   result = ReadChangeBackward(&last);
   uint32_t removed = 1;
   if (result == NO_ERROR && last.type == kDataAfterShift) {
-    if (loggedCount == 1) return file->Seek(end);
+    if (changes.EntryCount() == 1) return file->Seek(end);
     removed = 2;
     result = ReadChangeBackward(&last);
   }
   if (result != NO_ERROR) return result;
   if (last.type != kInserted || last.cp != cp) return file->Seek(end);
   *pending = true;
-  loggedCount -= removed;
-  if (loggedCount == 0) result = file->Seek(recordPosition);
-  return result == NO_ERROR ? TruncateFile(file) : result;
+  result = changes.ForgetEntries(removed);
+  return result == NO_ERROR ? changes.Truncate() : result;
 }
 
 BrmResult DLvc::DeleteEntries(uint32_t first, uint32_t last) {

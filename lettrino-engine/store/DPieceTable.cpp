@@ -8,7 +8,6 @@
 #include "lettrino-engine/store/DFib.h"
 #include "lettrino-engine/store/DStream.h"
 #include "lettrino-engine/store/DataLoadParams.h"
-#include "package/workfile/WorkingFile.h"
 #include "platform/core/DByteView.h"
 
 namespace lettrino {
@@ -17,7 +16,6 @@ namespace piecetable {
 
 constexpr uint32_t kRecordSize = 12;
 constexpr uint32_t kSplitRecordSize = 6;
-constexpr uint32_t kChangeFileBuffer = 1024;
 
 // The size of a record of the type a token names; 0 for a token no record has.
 uint32_t RecordSize(uint8_t token) {
@@ -59,15 +57,9 @@ BrmResult DPieceTable::Load(DataLoadParams* params, uint32_t textStreamSize) {
   tableStream = params->tableStream;
   fib = params->fib;
   genericChange = params->genericChange;
-  extender = params->extender;
-  auto* file = new (std::nothrow) VFile;
-  if (!file) return wdmErrMemoryError;
-  result = OpenWorkingFile(extender, file, kChangeFileName, params->workingFilePrefix, params->create);
-  if (result != NO_ERROR) {
-    delete file;
-    return result;
-  }
-  return BindChangeFile(file, params->changeNumber);
+  changes.Place(params->extender, params->workingFilePrefix, kChangeFileName);
+  result = changes.Open(params->create);
+  return result == NO_ERROR ? SeekToChange(params->changeNumber) : result;
 }
 
 BrmResult DPieceTable::CreateDefaultPieceTable(DStream* stream, DFib* block) {
@@ -140,23 +132,11 @@ BrmResult DPieceTable::LoadClx(const uint8_t* clx, size_t size, uint32_t textStr
 }
 
 BrmResult DPieceTable::BindChangeFile(VFile* file, uint32_t changeNumber) {
-  if (changeFile) {
-    CloseWorkingFile(extender, changeFile, false);
-    delete changeFile;
-  }
-  changeFile = file;
-  if (!changeFile) return generalErrInvalidParameter;
-  changeFile->SetBufferSize(piecetable::kChangeFileBuffer);
-  return SeekToChange(changeNumber);
+  BrmResult result = changes.Adopt(file);
+  return result == NO_ERROR ? SeekToChange(changeNumber) : result;
 }
 
-BrmResult DPieceTable::UnLoad(bool remove) {
-  if (!changeFile) return NO_ERROR;
-  const BrmResult result = extender ? CloseWorkingFile(extender, changeFile, remove) : changeFile->Close();
-  delete changeFile;
-  changeFile = nullptr;
-  return result;
-}
+BrmResult DPieceTable::UnLoad(bool remove) { return changes.Close(remove); }
 
 std::vector<uint8_t> DPieceTable::SerializeClx() const {
   const uint32_t length = GetPieceArrayLength();
@@ -502,7 +482,8 @@ BrmResult DPieceTable::StartChange() {
 }
 
 BrmResult DPieceTable::WriteRecord(RecordType type, uint32_t cp, const wdPCD* pcd) {
-  if (!changeFile) return NO_ERROR;
+  VFile* changeFile = changes.File();
+  if (!changes.IsOpen()) return NO_ERROR;
   const uint8_t token = static_cast<uint8_t>(type | (firstRecordPending ? kFirstOfChange : 0));
   uint8_t bytes[piecetable::kRecordSize] = {};
   DByteWriter writer(bytes, sizeof bytes);
@@ -528,9 +509,10 @@ BrmResult DPieceTable::WriteRecord(RecordType type, uint32_t cp, const wdPCD* pc
 }
 
 BrmResult DPieceTable::EndChange() {
+  VFile* changeFile = changes.File();
   ShiftPieces();
   firstRecordPending = false;
-  if (!changeFile) return NO_ERROR;
+  if (!changes.IsOpen()) return NO_ERROR;
   unsigned written = 0;
   if (!recordWritten) return changeFile->Write(1, &kEmptyChangeMarker, &written);
   recordWritten = false;
@@ -549,6 +531,7 @@ BrmResult DPieceTable::EndChange() {
 // One record starting at position; a damaged one (unknown token, tokens that differ, a record
 // reaching past the file) is wdmErrUnknown.
 BrmResult DPieceTable::ReadRecordAt(uint32_t position, ChangeRecord* record, uint32_t* size) {
+  VFile* changeFile = changes.File();
   uint8_t bytes[piecetable::kRecordSize] = {};
   unsigned got = 0;
   BrmResult result = changeFile->ReadAt(position, 1, bytes, &got);
@@ -573,7 +556,8 @@ BrmResult DPieceTable::ReadRecordAt(uint32_t position, ChangeRecord* record, uin
 }
 
 BrmResult DPieceTable::GetNextChange(ChangeRecord* record) {
-  if (!changeFile || !record) return generalErrInvalidParameter;
+  VFile* changeFile = changes.File();
+  if (!changes.IsOpen() || !record) return generalErrInvalidParameter;
   unsigned position = 0;
   BrmResult result = changeFile->Tell(&position);
   uint32_t size = 0;
@@ -583,7 +567,8 @@ BrmResult DPieceTable::GetNextChange(ChangeRecord* record) {
 }
 
 BrmResult DPieceTable::GetPreviousChange(ChangeRecord* record) {
-  if (!changeFile || !record) return generalErrInvalidParameter;
+  VFile* changeFile = changes.File();
+  if (!changes.IsOpen() || !record) return generalErrInvalidParameter;
   unsigned position = 0;
   BrmResult result = changeFile->Tell(&position);
   if (result != NO_ERROR) return result;
@@ -601,7 +586,8 @@ BrmResult DPieceTable::GetPreviousChange(ChangeRecord* record) {
 }
 
 BrmResult DPieceTable::SeekToChange(uint32_t change) {
-  if (!changeFile) return generalErrInvalidParameter;
+  VFile* changeFile = changes.File();
+  if (!changes.IsOpen()) return generalErrInvalidParameter;
   BrmResult result = changeFile->Seek(0u);
   for (uint32_t done = 0; result == NO_ERROR && done < change;) {
     ChangeRecord record;
@@ -611,20 +597,17 @@ BrmResult DPieceTable::SeekToChange(uint32_t change) {
   return result;
 }
 
-BrmResult DPieceTable::FlushChangeFile() { return changeFile ? changeFile->FlushBuffer() : NO_ERROR; }
+BrmResult DPieceTable::FlushChangeFile() { return changes.Flush(); }
 
-BrmResult DPieceTable::ResetChangeFile() {
-  if (!changeFile) return NO_ERROR;
-  BrmResult result = changeFile->SetFileSize(0);
-  return result == NO_ERROR ? changeFile->Seek(0u) : result;
-}
+BrmResult DPieceTable::ResetChangeFile() { return changes.Reset(); }
 
-BrmResult DPieceTable::TruncateChangeFile() { return TruncateFile(changeFile); }
+BrmResult DPieceTable::TruncateChangeFile() { return changes.Truncate(); }
 
 // --- undo and redo ---------------------------------------------------------------------------
 
 // Reinserts the deleted pieces of the change ending at position, reading back to its first record.
 BrmResult DPieceTable::UndoRecords(uint32_t position, bool* inserts, bool* splits) {
+  VFile* changeFile = changes.File();
   BrmResult result = changeFile->Seek(position);
   for (bool first = false; result == NO_ERROR && !first;) {
     ChangeRecord record;
@@ -644,6 +627,7 @@ BrmResult DPieceTable::UndoRecords(uint32_t position, bool* inserts, bool* split
 // Removes, reading back from position to the change's first record, the piece each record of type a
 // or b names.
 BrmResult DPieceTable::WalkBack(uint32_t position, RecordType a, RecordType b, bool checkFc) {
+  VFile* changeFile = changes.File();
   BrmResult result = changeFile->Seek(position);
   for (bool first = false; result == NO_ERROR && !first;) {
     ChangeRecord record;
@@ -659,7 +643,8 @@ BrmResult DPieceTable::WalkBack(uint32_t position, RecordType a, RecordType b, b
 }
 
 BrmResult DPieceTable::Undo() {
-  if (!changeFile || !genericChange) return generalErrInvalidParameter;
+  VFile* changeFile = changes.File();
+  if (!changes.IsOpen() || !genericChange) return generalErrInvalidParameter;
   cacheEnabled = false;
   cachedIndex = kNotSet;
   ShiftPieces();
@@ -689,6 +674,7 @@ BrmResult DPieceTable::Undo() {
 // One forward pass over the change starting at position: pass 0 splits again, pass 1 reinserts the
 // inserted pieces, pass 2 removes the deleted ones.
 BrmResult DPieceTable::WalkForward(uint32_t position, uint32_t* end, bool* inserts, bool* deletes, int pass) {
+  VFile* changeFile = changes.File();
   BrmResult result = changeFile->Seek(position);
   for (bool last = false; result == NO_ERROR && !last;) {
     ChangeRecord record;
@@ -721,7 +707,8 @@ BrmResult DPieceTable::WalkForward(uint32_t position, uint32_t* end, bool* inser
 }
 
 BrmResult DPieceTable::Redo() {
-  if (!changeFile || !genericChange) return generalErrInvalidParameter;
+  VFile* changeFile = changes.File();
+  if (!changes.IsOpen() || !genericChange) return generalErrInvalidParameter;
   cacheEnabled = false;
   cachedIndex = kNotSet;
   ShiftPieces();

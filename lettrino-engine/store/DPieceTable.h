@@ -9,11 +9,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "lettrino-engine/store/DChangeFile.h"
 #include "lettrino-engine/store/DDataObject.h"
 #include "lettrino-engine/store/wdPCD.h"
 #include "platform/core/VFile.h"
-
-class IPlatformExtender;
 
 namespace lettrino {
 
@@ -86,7 +85,7 @@ class DPieceTable : public DDataObject {
   uint32_t GetClxPosition() const { return clxPosition; }
   // After the entries' bytes left the table stream: the CLX starts with the piece table.
   void DropPropertyModifiers();
-  VFile* GetChangeFile() { return changeFile; }
+  VFile* GetChangeFile() { return changes.File(); }
 
   // Mapping; a CP, FC or index that no piece covers gives wdmErrPieceIndexOutOfRange.
   static uint32_t CP2FC(uint32_t cp, const wdPCD& pcd, uint32_t firstCp);
@@ -136,7 +135,6 @@ class DPieceTable : public DDataObject {
   std::vector<uint32_t> cps;               // n + 1
   std::vector<wdPCD> pcds;                 // n
   DGenericChange* genericChange = nullptr;
-  IPlatformExtender* extender = nullptr;
   DStream* tableStream = nullptr;
   uint32_t clxPosition = 0;
   uint32_t clxLength = 0;
@@ -148,7 +146,7 @@ class DPieceTable : public DDataObject {
   bool cacheEnabled = true;
   uint32_t pendingIndex = kNotSet;
   int32_t pendingAmount = 0;
-  VFile* changeFile = nullptr;
+  DChangeFile changes{1024};
   bool firstRecordPending = false;
   bool recordWritten = false;
   uint32_t lastRecordStart = 0;

@@ -12,7 +12,6 @@
 #include "lettrino-engine/store/DWordState.h"
 #include "lettrino-engine/store/DataLoadParams.h"
 #include "lettrino-engine/store/IFib.h"
-#include "package/workfile/WorkingFile.h"
 #include "platform/core/DByteView.h"
 #include "platform/core/VFile.h"
 
@@ -20,20 +19,13 @@ namespace lettrino {
 
 namespace {
 
-constexpr unsigned kPlexChangeBuffer = 512;
-constexpr uint32_t kPlexPairSize = 8;
 constexpr uint32_t kNoPayload = 0xFFFFFFFF;
-
-// End of file inside a record means a damaged change file.
-BrmResult PlexDamaged(BrmResult result) { return result == vfileErrEOF ? wdmErrUnknown : result; }
 
 void PutPlex32(std::vector<uint8_t>* out, uint32_t value) {
   for (int i = 0; i < 4; ++i) out->push_back(static_cast<uint8_t>(value >> (8 * i)));
 }
 
 }  // namespace
-
-DPlex::~DPlex() { delete changeFile; }
 
 // --- loading and writing back -----------------------------------------------------------------
 
@@ -59,16 +51,15 @@ BrmResult DPlex::LoadFrom(IFib* block, const DataLoadParams* params, uint32_t da
   domains = params->domainManager;
   genericChange = params->genericChange;
   dataChange = params->dataChangeMessage;
-  extender = params->extender;
-  prefix = params->workingFilePrefix;
   tableStream = params->tableStream;
   storedPosition = position;
   storedLength = length;
   bound = true;
   changed = false;
-  result = OpenChangeFile(false);
-  if (result == NO_ERROR && fileOpen) result = SeekToChange(params->changeNumber);
-  return result;
+  const std::string name = std::string(layout.changeName) + ".brm";
+  changes.Place(params->extender, params->workingFilePrefix, name.c_str());
+  result = changes.Open(false);
+  return result == NO_ERROR ? SeekToChange(params->changeNumber) : result;
 }
 
 BrmResult DPlex::SizeStored(uint32_t dataKind, size_t size, size_t* n) {
@@ -331,27 +322,8 @@ bool DPlex::CanCreate() const {
 
 // --- the change file --------------------------------------------------------------------------
 
-BrmResult DPlex::OpenChangeFile(bool create) {
-  if (extender == nullptr) return NO_ERROR;
-  if (changeFile == nullptr) changeFile = new (std::nothrow) VFile;
-  if (changeFile == nullptr) return wdmErrMemoryError;
-  const std::string name = std::string(layout.changeName) + ".brm";
-  BrmResult result = OpenWorkingFile(extender, changeFile, name.c_str(), prefix, create);
-  bool open = false;
-  if (result == NO_ERROR) result = changeFile->IsOpen(&open);
-  if (result != NO_ERROR || !open) return result;
-  result = changeFile->SetBufferSize(kPlexChangeBuffer);
-  if (result == NO_ERROR) fileOpen = true;
-  return result;
-}
-
 BrmResult DPlex::BindChangeFile(VFile* file, uint32_t changeNumber) {
-  if (file == nullptr) return generalErrNULLPointer;
-  if (fileOpen) changeFile->Close();
-  delete changeFile;
-  changeFile = file;
-  fileOpen = true;
-  BrmResult result = changeFile->SetBufferSize(kPlexChangeBuffer);
+  BrmResult result = changes.Adopt(file);
   return result == NO_ERROR ? SeekToChange(changeNumber) : result;
 }
 
@@ -368,66 +340,36 @@ uint32_t DPlex::PayloadSize(ChangeType type) const {
 }
 
 BrmResult DPlex::SeekToChange(uint32_t changeNumber) {
-  if (!fileOpen) return NO_ERROR;
-  BrmResult result = changeFile->Seek(0u);
-  if (result != NO_ERROR || changeNumber == 0) return result;
-  while (true) {
-    uint32_t number = 0;
-    uint32_t entryCount = 0;
-    result = changeFile->ReadUInt32(&number);
-    if (result == NO_ERROR && number >= changeNumber) return StepBack(4);
-    if (result == NO_ERROR) result = changeFile->ReadUInt32(&entryCount);
-    for (uint32_t i = 0; result == NO_ERROR && i < entryCount; ++i) {
-      signed char type = 0;
-      result = changeFile->ReadInt8(&type);
-      const uint32_t payload = PayloadSize(static_cast<ChangeType>(static_cast<uint8_t>(type)));
-      if (result == NO_ERROR && payload == kNoPayload) return wdmErrUnknown;
-      if (result == NO_ERROR) result = changeFile->Seek(VFile::kFromCurrent, static_cast<int>(payload + 1));
-    }
-    if (result == NO_ERROR) result = changeFile->Seek(VFile::kFromCurrent, kPlexPairSize);
-    if (result == vfileErrEOF) return changeFile->Seek(VFile::kFromEnd, 0);
-    if (result != NO_ERROR) return result;
-  }
+  return changes.SeekToChange(changeNumber, [this] { return SkipEntry(); });
 }
 
-BrmResult DPlex::StepBack(uint32_t bytes) {
-  unsigned position = 0;
-  BrmResult result = changeFile->Tell(&position);
+BrmResult DPlex::SkipEntry() {
+  VFile* changeFile = changes.File();
+  signed char type = 0;
+  BrmResult result = changeFile->ReadInt8(&type);
   if (result != NO_ERROR) return result;
-  if (position < bytes) return wdmErrUnknown;
-  return changeFile->Seek(position - bytes);
-}
-
-BrmResult DPlex::ChangeNumbers(uint32_t* current, uint32_t* total) const {
-  const DWordState* state = genericChange != nullptr ? genericChange->GetWordState() : nullptr;
-  if (state == nullptr) return generalErrNotInitialized;
-  *current = state->GetCurrentChangeNumber();
-  *total = state->GetChangeCount();
-  return NO_ERROR;
+  const uint32_t payload = PayloadSize(static_cast<ChangeType>(static_cast<uint8_t>(type)));
+  if (payload == kNoPayload) return wdmErrUnknown;
+  return changeFile->Seek(VFile::kFromCurrent, static_cast<int>(payload + 1));
 }
 
 // Opens the change's record at the first entry it logs, creating the change file when needed.
 BrmResult DPlex::BeginEntry(ChangeType type) {
-  BrmResult result = fileOpen ? NO_ERROR : OpenChangeFile(true);
-  if (result != NO_ERROR || !fileOpen) return result;
-  if (loggedCount == 0) {
-    unsigned position = 0;
-    result = changeFile->Tell(&position);
-    if (result == NO_ERROR) recordPosition = position;
-    if (result == NO_ERROR) result = changeFile->WriteUInt32(kNotSet);
-    if (result == NO_ERROR) result = changeFile->WriteUInt32(kNotSet);
-  }
-  if (result == NO_ERROR) result = changeFile->WriteInt8(static_cast<signed char>(type));
-  return result;
+  // A plex from its stored bytes alone keeps no change file unless one is bound to it.
+  if (!changes.IsOpen() && !bound) return NO_ERROR;
+  BrmResult result = changes.IsOpen() ? NO_ERROR : changes.Open(true);
+  if (result == NO_ERROR) result = changes.BeginEntry();
+  return result == NO_ERROR ? changes.File()->WriteInt8(static_cast<signed char>(type)) : result;
 }
 
 BrmResult DPlex::EndEntry(ChangeType type) {
-  BrmResult result = changeFile->WriteInt8(static_cast<signed char>(type));
-  if (result == NO_ERROR) ++loggedCount;
+  BrmResult result = changes.File()->WriteInt8(static_cast<signed char>(type));
+  if (result == NO_ERROR) changes.EntryWritten();
   return result;
 }
 
 BrmResult DPlex::WriteStored(const void* memory) {
+  VFile* changeFile = changes.File();
   if (layout.storedSize == 0) return NO_ERROR;
   std::vector<uint8_t> stored(layout.storedSize, 0);
   if (memory != nullptr) PlexEntryToStored(kind, static_cast<const uint8_t*>(memory), stored.data());
@@ -436,8 +378,9 @@ BrmResult DPlex::WriteStored(const void* memory) {
 }
 
 BrmResult DPlex::AddInsertChange(uint32_t index, uint32_t cp, const void* entry) {
+  VFile* changeFile = changes.File();
   BrmResult result = BeginEntry(kInserted);
-  if (result != NO_ERROR || !fileOpen) return result;
+  if (result != NO_ERROR || !changes.IsOpen()) return result;
   if (indexLogged) result = changeFile->WriteUInt32(index);
   if (result == NO_ERROR) result = changeFile->WriteUInt32(cp);
   if (result == NO_ERROR) result = WriteStored(entry);
@@ -445,8 +388,9 @@ BrmResult DPlex::AddInsertChange(uint32_t index, uint32_t cp, const void* entry)
 }
 
 BrmResult DPlex::AddDeleteChange(uint32_t index, uint32_t cp, const void* entry) {
+  VFile* changeFile = changes.File();
   BrmResult result = BeginEntry(kDeleted);
-  if (result != NO_ERROR || !fileOpen) return result;
+  if (result != NO_ERROR || !changes.IsOpen()) return result;
   if (indexLogged) result = changeFile->WriteUInt32(index);
   if (result == NO_ERROR) result = changeFile->WriteUInt32(cp);
   if (result == NO_ERROR) result = WriteStored(entry);
@@ -454,9 +398,10 @@ BrmResult DPlex::AddDeleteChange(uint32_t index, uint32_t cp, const void* entry)
 }
 
 BrmResult DPlex::AddDataChange(uint32_t index, const void* oldEntry, const void* newEntry, bool afterShift) {
+  VFile* changeFile = changes.File();
   const ChangeType type = afterShift ? kDataAfterShift : kDataBeforeShift;
   BrmResult result = BeginEntry(type);
-  if (result != NO_ERROR || !fileOpen) return result;
+  if (result != NO_ERROR || !changes.IsOpen()) return result;
   result = changeFile->WriteUInt32(index);
   if (result == NO_ERROR) result = WriteStored(oldEntry);
   if (result == NO_ERROR) result = WriteStored(newEntry);
@@ -464,9 +409,10 @@ BrmResult DPlex::AddDataChange(uint32_t index, const void* oldEntry, const void*
 }
 
 BrmResult DPlex::AddOffsetChange(ChangeType type, uint32_t index, uint32_t oldCp, uint32_t newCp) {
+  VFile* changeFile = changes.File();
   if (type != kOffsetChanged) return generalErrInvalidParameter;
   BrmResult result = BeginEntry(type);
-  if (result != NO_ERROR || !fileOpen) return result;
+  if (result != NO_ERROR || !changes.IsOpen()) return result;
   result = changeFile->WriteUInt32(index);
   if (result == NO_ERROR) result = changeFile->WriteUInt32(oldCp);
   if (result == NO_ERROR) result = changeFile->WriteUInt32(newCp);
@@ -474,8 +420,9 @@ BrmResult DPlex::AddOffsetChange(ChangeType type, uint32_t index, uint32_t oldCp
 }
 
 BrmResult DPlex::AddReservedChange(const uint8_t (&payload)[8]) {
+  VFile* changeFile = changes.File();
   BrmResult result = BeginEntry(kReserved);
-  if (result != NO_ERROR || !fileOpen) return result;
+  if (result != NO_ERROR || !changes.IsOpen()) return result;
   unsigned written = 0;
   result = changeFile->Write(sizeof payload, payload, &written);
   if (result == NO_ERROR && written != sizeof payload) result = vfileErrOutOfStorageSpace;
@@ -518,6 +465,7 @@ BrmResult DPlex::DecodePayload(ChangeType type, const uint8_t* payload, ChangeEn
 }
 
 BrmResult DPlex::ReadChangeForward(ChangeEntry* change) {
+  VFile* changeFile = changes.File();
   signed char lead = 0;
   BrmResult result = changeFile->ReadInt8(&lead);
   const auto type = static_cast<ChangeType>(static_cast<uint8_t>(lead));
@@ -528,17 +476,18 @@ BrmResult DPlex::ReadChangeForward(ChangeEntry* change) {
   if (result == NO_ERROR) result = changeFile->Read(payload + 1, bytes.data(), &got);
   if (result == NO_ERROR && (got != payload + 1 || bytes[payload] != static_cast<uint8_t>(lead))) return wdmErrUnknown;
   if (result == NO_ERROR) result = DecodePayload(type, bytes.data(), change);
-  return PlexDamaged(result);
+  return DChangeFile::Damaged(result);
 }
 
 BrmResult DPlex::ReadChangeBackward(ChangeEntry* change) {
+  VFile* changeFile = changes.File();
   unsigned position = 0;
   signed char trail = 0;
   BrmResult result = changeFile->Tell(&position);
   if (result == NO_ERROR && position < 1) return wdmErrUnknown;
   if (result == NO_ERROR) result = changeFile->Seek(position - 1);
   if (result == NO_ERROR) result = changeFile->ReadInt8(&trail);
-  if (result != NO_ERROR) return PlexDamaged(result);
+  if (result != NO_ERROR) return DChangeFile::Damaged(result);
   const auto type = static_cast<ChangeType>(static_cast<uint8_t>(trail));
   const uint32_t payload = PayloadSize(type);
   if (payload == kNoPayload || position < payload + 2) return wdmErrUnknown;
@@ -550,37 +499,14 @@ BrmResult DPlex::ReadChangeBackward(ChangeEntry* change) {
   if (result == NO_ERROR && (got != payload + 2 || bytes[0] != static_cast<uint8_t>(trail))) return wdmErrUnknown;
   if (result == NO_ERROR) result = DecodePayload(type, bytes.data() + 1, change);
   if (result == NO_ERROR) result = changeFile->Seek(start);
-  return PlexDamaged(result);
+  return DChangeFile::Damaged(result);
 }
 
-BrmResult DPlex::StartChange() {
-  loggedCount = 0;
-  if (!fileOpen) return NO_ERROR;
-  uint32_t current = 0;
-  uint32_t total = 0;
-  BrmResult result = ChangeNumbers(&current, &total);
-  if (result != NO_ERROR || current == total) return result;
-  return TruncateFile(changeFile);
-}
+BrmResult DPlex::StartChange() { return changes.StartRecord(genericChange); }
 
 BrmResult DPlex::EndChange() {
   if (!shiftsStayPending) ShiftOffsets();
-  BrmResult result = NO_ERROR;
-  if (loggedCount > 0 && fileOpen) {
-    uint32_t current = 0;
-    uint32_t total = 0;
-    unsigned end = 0;
-    result = ChangeNumbers(&current, &total);
-    if (result == NO_ERROR) result = changeFile->Tell(&end);
-    if (result == NO_ERROR) result = changeFile->Seek(recordPosition);
-    if (result == NO_ERROR) result = changeFile->WriteUInt32(current);
-    if (result == NO_ERROR) result = changeFile->WriteUInt32(loggedCount);
-    if (result == NO_ERROR) result = changeFile->Seek(end);
-    if (result == NO_ERROR) result = changeFile->WriteUInt32(loggedCount);
-    if (result == NO_ERROR) result = changeFile->WriteUInt32(current);
-  }
-  loggedCount = 0;
-  return result;
+  return changes.EndRecord(genericChange);
 }
 
 // --- undo and redo ----------------------------------------------------------------------------
@@ -640,6 +566,7 @@ BrmResult DPlex::RedoChange(const ChangeEntry& change) {
 
 // A change that logged nothing here still moved the plex's CPs: its shift is undone all the same.
 BrmResult DPlex::Undo() {
+  VFile* changeFile = changes.File();
   if (!CheckForChangeDomainSupport()) return NO_ERROR;
   ShiftOffsets();
   uint32_t current = 0;
@@ -647,26 +574,26 @@ BrmResult DPlex::Undo() {
   unsigned position = 0;
   uint32_t number = kNotSet;
   BrmResult result = NO_ERROR;
-  if (fileOpen) {
-    result = ChangeNumbers(&current, &total);
+  if (changes.IsOpen()) {
+    result = DChangeFile::ChangeNumbers(genericChange, &current, &total);
     if (result == NO_ERROR) result = changeFile->Tell(&position);
-    if (result == NO_ERROR && position >= 2 * kPlexPairSize && current > 0) {
+    if (result == NO_ERROR && position >= 2 * DChangeFile::kPairSize && current > 0) {
       result = changeFile->Seek(position - 4);
       if (result == NO_ERROR) result = changeFile->ReadUInt32(&number);
       if (result == NO_ERROR) result = changeFile->Seek(position);
     }
-    if (result != NO_ERROR) return PlexDamaged(result);
+    if (result != NO_ERROR) return DChangeFile::Damaged(result);
   }
-  if (!fileOpen || number != current - 1 || current == 0) {
+  if (!changes.IsOpen() || number != current - 1 || current == 0) {
     result = ApplyChangeShift(true);
     undoAdjustment = 0;
     return result;
   }
   uint32_t entryCount = 0;
-  result = changeFile->Seek(position - kPlexPairSize);
+  result = changeFile->Seek(position - DChangeFile::kPairSize);
   if (result == NO_ERROR) result = changeFile->ReadUInt32(&entryCount);
-  if (result == NO_ERROR) result = changeFile->Seek(position - kPlexPairSize);
-  if (result == NO_ERROR && entryCount > (position - kPlexPairSize) / 3) return wdmErrUnknown;
+  if (result == NO_ERROR) result = changeFile->Seek(position - DChangeFile::kPairSize);
+  if (result == NO_ERROR && entryCount > (position - DChangeFile::kPairSize) / 3) return wdmErrUnknown;
   uint32_t done = 0;
   for (; result == NO_ERROR && done < entryCount; ++done) {
     unsigned at = 0;
@@ -688,16 +615,17 @@ BrmResult DPlex::Undo() {
   }
   uint32_t leadNumber = 0;
   uint32_t leadCount = 0;
-  if (result == NO_ERROR) result = StepBack(kPlexPairSize);
+  if (result == NO_ERROR) result = changes.StepBack(DChangeFile::kPairSize);
   if (result == NO_ERROR) result = changeFile->ReadUInt32(&leadNumber);
   if (result == NO_ERROR) result = changeFile->ReadUInt32(&leadCount);
   if (result == NO_ERROR && (leadNumber != number || leadCount != entryCount)) result = wdmErrUnknown;
-  if (result == NO_ERROR) result = StepBack(kPlexPairSize);
+  if (result == NO_ERROR) result = changes.StepBack(DChangeFile::kPairSize);
   undoAdjustment = 0;
-  return PlexDamaged(result);
+  return DChangeFile::Damaged(result);
 }
 
 BrmResult DPlex::Redo() {
+  VFile* changeFile = changes.File();
   if (!CheckForChangeDomainSupport()) return NO_ERROR;
   ShiftOffsets();
   uint32_t current = 0;
@@ -706,17 +634,17 @@ BrmResult DPlex::Redo() {
   unsigned size = 0;
   uint32_t number = kNotSet;
   BrmResult result = NO_ERROR;
-  if (fileOpen) {
-    result = ChangeNumbers(&current, &total);
+  if (changes.IsOpen()) {
+    result = DChangeFile::ChangeNumbers(genericChange, &current, &total);
     if (result == NO_ERROR) result = changeFile->Tell(&position);
     if (result == NO_ERROR) result = changeFile->GetFileSize(&size);
-    if (result == NO_ERROR && uint64_t{position} + 2 * kPlexPairSize <= size) {
+    if (result == NO_ERROR && uint64_t{position} + 2 * DChangeFile::kPairSize <= size) {
       result = changeFile->ReadUInt32(&number);
       if (result == NO_ERROR) result = changeFile->Seek(position);
     }
-    if (result != NO_ERROR) return PlexDamaged(result);
+    if (result != NO_ERROR) return DChangeFile::Damaged(result);
   }
-  if (!fileOpen || number != current) {
+  if (!changes.IsOpen() || number != current) {
     result = ApplyChangeShift(false);
     undoAdjustment = 0;
     return result;
@@ -750,24 +678,15 @@ BrmResult DPlex::Redo() {
   if (result == NO_ERROR) result = changeFile->ReadUInt32(&closeNumber);
   if (result == NO_ERROR && (closeNumber != number || closeCount != entryCount)) result = wdmErrUnknown;
   undoAdjustment = 0;
-  return PlexDamaged(result);
+  return DChangeFile::Damaged(result);
 }
 
-BrmResult DPlex::FlushChangeFile() { return fileOpen ? changeFile->FlushBuffer() : NO_ERROR; }
+BrmResult DPlex::FlushChangeFile() { return changes.Flush(); }
 
-BrmResult DPlex::ResetChangeFile() {
-  if (!fileOpen) return NO_ERROR;
-  BrmResult result = changeFile->SetFileSize(0);
-  return result == NO_ERROR ? changeFile->Seek(0u) : result;
-}
+BrmResult DPlex::ResetChangeFile() { return changes.Reset(); }
 
-BrmResult DPlex::TruncateChangeFile() { return fileOpen ? TruncateFile(changeFile) : NO_ERROR; }
+BrmResult DPlex::TruncateChangeFile() { return changes.Truncate(); }
 
-BrmResult DPlex::UnLoad(bool remove) {
-  if (!fileOpen) return NO_ERROR;
-  fileOpen = false;
-  if (extender == nullptr) return changeFile->Close();
-  return CloseWorkingFile(extender, changeFile, remove);
-}
+BrmResult DPlex::UnLoad(bool remove) { return changes.Close(remove); }
 
 }  // namespace lettrino

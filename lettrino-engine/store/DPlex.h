@@ -14,11 +14,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "lettrino-engine/store/DChangeFile.h"
 #include "lettrino-engine/store/DDataObject.h"
 #include "lettrino-engine/store/DomainType.h"
 #include "lettrino-engine/store/PlexLayout.h"
 
-class IPlatformExtender;
 class VFile;
 
 namespace lettrino {
@@ -40,7 +40,7 @@ class DPlex : public DDataObject {
     kOffsetChanged = 4,
     kReserved = 5,
   };
-  static constexpr uint32_t kNotSet = 0x7FFE7FFE;
+  static constexpr uint32_t kNotSet = DChangeFile::kPlaceholder;
   // The data kind of a plex not loaded yet.
   static constexpr uint32_t kNoKind = 93;
 
@@ -56,7 +56,7 @@ class DPlex : public DDataObject {
   };
 
   DPlex() = default;
-  ~DPlex() override;
+  ~DPlex() override = default;
   DPlex(const DPlex&) = delete;
   DPlex& operator=(const DPlex&) = delete;
 
@@ -133,8 +133,8 @@ class DPlex : public DDataObject {
   uint32_t GetMemorySize() const { return layout.memorySize; }
   bool IsStoryRelative() const { return layout.story != kDomainNone; }
   DomainType GetStory() const { return layout.story; }
-  bool HasChangeFile() const { return fileOpen; }
-  VFile* GetChangeFile() { return changeFile; }
+  bool HasChangeFile() const { return changes.IsOpen(); }
+  VFile* GetChangeFile() { return changes.File(); }
   uint32_t GetPendingIndex() const { return pendingIndex; }
   int32_t GetPendingAmount() const { return pendingAmount; }
   // CP index with the pending shift; index ≤ n unchecked.
@@ -162,27 +162,24 @@ class DPlex : public DDataObject {
   IFib* GetFib() const { return fib; }
   int32_t GetUndoAdjustment() const { return undoAdjustment; }
   bool indexLogged = false;
-  // The active change's logged entries.
-  uint32_t loggedCount = 0;
+  // The change file and the active change's record in it.
+  DChangeFile& Changes() { return changes; }
   // Reads the entry in front of the change file's position, leaving the position at its start.
   BrmResult ReadChangeBackward(ChangeEntry* change);
   BrmResult ReadChangeForward(ChangeEntry* change);
-  // The record the active change has open starts here.
-  uint32_t recordPosition = 0;
 
  private:
   // Sets the kind and sizes the arrays for `size` stored bytes: *n whole entries (none below 4 bytes).
   BrmResult SizeStored(uint32_t kind, size_t size, size_t* n);
   // Reads the n + 1 CPs and n entries stored at position straight into the sized arrays.
   BrmResult ReadStored(DStream* stream, uint32_t position, size_t n);
-  BrmResult OpenChangeFile(bool create);
   BrmResult BeginEntry(ChangeType type);
   BrmResult EndEntry(ChangeType type);
   BrmResult WriteStored(const void* memory);
-  BrmResult ChangeNumbers(uint32_t* current, uint32_t* total) const;
   uint32_t PayloadSize(ChangeType type) const;
   BrmResult DecodePayload(ChangeType type, const uint8_t* payload, ChangeEntry* change) const;
-  BrmResult StepBack(uint32_t bytes);
+  // Moves the change file over the entry at its position.
+  BrmResult SkipEntry();
   // The change's CP shift (start, amount) in the plex's count, when the log's record moves text.
   bool ChangeShift(bool undo, uint32_t* cp, int32_t* amount) const;
   BrmResult ApplyChangeShift(bool undo);
@@ -198,16 +195,13 @@ class DPlex : public DDataObject {
   DDomainManager* domains = nullptr;
   DGenericChange* genericChange = nullptr;
   DDataChangeMessage* dataChange = nullptr;
-  IPlatformExtender* extender = nullptr;
-  const char* prefix = nullptr;
   DStream* tableStream = nullptr;
   uint32_t storedPosition = 0;
   uint32_t storedLength = 0;
   bool bound = false;  // read from the table stream, written back there
   // CPs or entries differ from the bytes at storedPosition: a flush writes only then.
   bool changed = false;
-  VFile* changeFile = nullptr;
-  bool fileOpen = false;
+  DChangeFile changes;
   int32_t undoAdjustment = 0;
   uint32_t pendingIndex = kNotSet;
   int32_t pendingAmount = 0;

@@ -86,6 +86,8 @@ constexpr BrmResult wdmErrSelectionTraversalFinished = 0x0737031A;
 constexpr BrmResult wdmErrCantUnsuspend = 0x0737031B;
 constexpr BrmResult wdmErrFailedRecovery = 0x0737031F;
 constexpr BrmResult wdmErrWorkingFileIsTooNew = 0x07370320;
+// A document reserved for writing by its author (a password to modify) is never saved over.
+constexpr BrmResult wdmErrWriteReserved = 0x07370323;
 constexpr BrmResult wdmErrLowStorage = 0x07370324;
 constexpr BrmResult wdmErrCantParseEscherData = 0x07370325;
 constexpr BrmResult wdmErrNoMoreShapes = 0x07370326;

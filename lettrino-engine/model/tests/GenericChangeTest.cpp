@@ -229,14 +229,15 @@ TEST_F(GenericChangeTest, RecoveryCountsWholeRuns) {
     unsigned count;
     unsigned valid;
   };
-  for (const Case& c : {Case{0, 0}, Case{1, 0}, Case{2, 1}, Case{3, 1}, Case{4, 3}, Case{5, 3}, Case{0xFFFFFFFF, 3}}) {
+  // The records up to the last one among the first `count` that closes a run.
+  for (const Case& c : {Case{0, 0}, Case{1, 1}, Case{2, 1}, Case{3, 3}, Case{4, 3}, Case{5, 3}, Case{0xFFFFFFFF, 3}}) {
     SCOPED_TRACE(c.count);
     unsigned valid = 99;
-    ASSERT_EQ(log.GetTotalNumberOfValidChangesOnRecovery(c.count, &valid), NO_ERROR);
+    ASSERT_EQ(log.GetNumberOfCompleteRecords(&valid, c.count), NO_ERROR);
     EXPECT_EQ(valid, c.valid);
     EXPECT_EQ(Position(), 18u);
   }
-  EXPECT_EQ(log.GetTotalNumberOfValidChangesOnRecovery(1, nullptr), generalErrInvalidParameter);
+  EXPECT_EQ(log.GetNumberOfCompleteRecords(nullptr), generalErrInvalidParameter);
 }
 
 TEST(GenericChangeNoFile, FailedWriteStillEndsTheChange) {

@@ -21,8 +21,6 @@ using test::Editor;
 using test::FakeWordModel;
 using Bytes = std::vector<uint8_t>;
 
-constexpr BrmResult kWriteReserved = 0x07370323;
-
 // Every name in the folder, hidden ones included.
 std::vector<std::string> Names(const std::string& folder) {
   std::vector<std::string> names;
@@ -225,7 +223,7 @@ TEST(WordModelSave, WriteReservationRefusesTheSaveInPlace) {
   VFile file;
   ASSERT_EQ(file.Init((folder + "/r.doc").c_str()), NO_ERROR);
   ASSERT_EQ(model.Repoint(&file), NO_ERROR);
-  EXPECT_EQ(model.SaveFile(), kWriteReserved);
+  EXPECT_EQ(model.SaveFile(), wdmErrWriteReserved);
   EXPECT_EQ(model.SaveChangesToFile(nullptr), generalErrInvalidParameter);
   EXPECT_EQ(model.Repoint(nullptr), generalErrInvalidParameter);
   EXPECT_EQ(model.GetFileSignature(nullptr), NO_ERROR);

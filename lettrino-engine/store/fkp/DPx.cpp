@@ -16,15 +16,11 @@ constexpr uint32_t kPageNumberMask = 0x003FFFFF;
 
 }  // namespace
 
-DPx::~DPx() { delete changeFile; }
-
 BrmResult DPx::Load(const DataLoadParams* params, DStream* main, DStream* data, uint32_t dataKind) {
   if (params == nullptr || params->fib == nullptr || params->tableStream == nullptr || main == nullptr)
     return generalErrNULLPointer;
   listeners = params->listenerManager;
   fib = params->fib;
-  extender = params->extender;
-  prefix = params->workingFilePrefix;
   genericChange = params->genericChange;
   mainStream = main;
   dataStream = data;
@@ -47,8 +43,9 @@ BrmResult DPx::Load(const DataLoadParams* params, DStream* main, DStream* data, 
   bufferPage = kNotSet;
   ForgetPages();
   if (result == NO_ERROR) result = CheckBinTable();
-  if (result == NO_ERROR && extender != nullptr) result = OpenChangeFile(false);
-  if (result == NO_ERROR && fileOpen) result = SeekToChange(params->changeNumber);
+  changes.Place(params->extender, params->workingFilePrefix, ChangeFileName());
+  if (result == NO_ERROR) result = changes.Open(false);
+  if (result == NO_ERROR) result = SeekToChange(params->changeNumber);
   return result;
 }
 

@@ -20,12 +20,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "lettrino-engine/store/DChangeFile.h"
 #include "lettrino-engine/store/DDataObject.h"
 #include "lettrino-engine/store/fkp/PageImageCache.h"
 #include "package/stream/DStreamBuffer.h"
 
 class DListenerManager;
-class IPlatformExtender;
 class VFile;
 
 namespace lettrino {
@@ -49,7 +49,7 @@ class DPx : public DDataObject {
   static constexpr uint32_t kLevelKind = 86;
 
   DPx() = default;
-  ~DPx() override;
+  ~DPx() override = default;
   DPx(const DPx&) = delete;
   DPx& operator=(const DPx&) = delete;
 
@@ -253,24 +253,19 @@ class DPx : public DDataObject {
   BrmResult CopyFkpDataRange(uint32_t first, uint32_t count, uint8_t* out, std::vector<uint8_t>* offsets) const;
   BrmResult StoreFormatState();
   BrmResult ComputeChangeFromFormatState();
-  BrmResult OpenChangeFile(bool create);
-  BrmResult GetChangeNumbers(uint32_t* current, uint32_t* count) const;
   BrmResult ReadEntryBackward(Change* change);
   BrmResult ReadEntryForward(Change* change);
   BrmResult ReadBytesAt(uint32_t position, uint32_t size, std::vector<uint8_t>* bytes);
   BrmResult SeekToChange(uint32_t changeNumber);
+  // The change file's name for the object's data kind.
+  const char* ChangeFileName() const;
   // The entry that adds run r of the current page: for run 0 the page with it, else the run.
   BrmResult AdditionOfRun(uint32_t r, Change* change) const;
   // Logs an entry that undoes by redoing change and redoes by undoing it.
   BrmResult LogUndone(const Change& change);
 
-  IPlatformExtender* extender = nullptr;
-  const char* prefix = nullptr;
-  VFile* changeFile = nullptr;
-  bool fileOpen = false;
+  DChangeFile changes;
   bool logging = true;
-  uint32_t recordPosition = kNotSet;
-  uint32_t entryCount = kNotSet;
   FormatState state;
 };
 

@@ -19,7 +19,6 @@
 #include "lettrino-engine/store/DStream.h"
 #include "lettrino-engine/store/DWordState.h"
 #include "lettrino-engine/store/fkp/DPx.h"
-#include "package/workfile/WorkingFile.h"
 #include "platform/core/DByteView.h"
 #include "platform/core/VFile.h"
 
@@ -27,8 +26,7 @@ namespace lettrino {
 
 namespace {
 
-constexpr unsigned kChangeFileBuffer = 512;
-constexpr uint32_t kPairSize = 8;
+constexpr uint32_t kPairSize = DChangeFile::kPairSize;
 // The typing entry of character and paragraph pages: the remembered last run's end moved.
 constexpr uint8_t kRunEndMoved = 0x10;
 constexpr uint8_t kEntryUndone = 0x11;
@@ -173,36 +171,16 @@ bool Decode(const std::vector<uint8_t>& bytes, DPx::Change* c) {
   return false;
 }
 
-const char* ChangeFileName(uint32_t kind) {
-  if (kind == DPx::kCharacterKind) return "chpx.brm";
-  if (kind == DPx::kParagraphKind) return "papx.brm";
+}  // namespace
+
+const char* DPx::ChangeFileName() const {
+  if (kind == kCharacterKind) return "chpx.brm";
+  if (kind == kParagraphKind) return "papx.brm";
   return "lvcx.brm";
 }
 
-}  // namespace
-
-BrmResult DPx::OpenChangeFile(bool create) {
-  if (extender == nullptr) return NO_ERROR;
-  if (changeFile == nullptr) changeFile = new (std::nothrow) VFile;
-  if (changeFile == nullptr) return wdmErrMemoryError;
-  BrmResult result = OpenWorkingFile(extender, changeFile, ChangeFileName(kind), prefix, create);
-  bool open = false;
-  if (result == NO_ERROR) result = changeFile->IsOpen(&open);
-  if (result != NO_ERROR || !open) return result;
-  result = changeFile->SetBufferSize(kChangeFileBuffer);
-  if (result == NO_ERROR) fileOpen = true;
-  return result;
-}
-
-BrmResult DPx::GetChangeNumbers(uint32_t* current, uint32_t* count) const {
-  const DWordState* wordState = genericChange != nullptr ? genericChange->GetWordState() : nullptr;
-  if (wordState == nullptr) return generalErrNotInitialized;
-  *current = wordState->GetCurrentChangeNumber();
-  *count = wordState->GetChangeCount();
-  return NO_ERROR;
-}
-
 BrmResult DPx::ReadBytesAt(uint32_t position, uint32_t size, std::vector<uint8_t>* bytes) {
+  VFile* changeFile = changes.File();
   bytes->assign(size, 0);
   BrmResult result = changeFile->Seek(position);
   unsigned got = 0;
@@ -212,32 +190,14 @@ BrmResult DPx::ReadBytesAt(uint32_t position, uint32_t size, std::vector<uint8_t
 }
 
 BrmResult DPx::SeekToChange(uint32_t changeNumber) {
-  unsigned size = 0;
-  BrmResult result = changeFile->GetFileSize(&size);
-  uint32_t at = 0;
-  while (result == NO_ERROR && changeNumber != 0 && uint64_t{at} + kPairSize <= size) {
-    std::vector<uint8_t> pair;
-    result = ReadBytesAt(at, kPairSize, &pair);
-    const DByteView view(pair.data(), pair.size());
-    if (result != NO_ERROR || view.U32(0) >= changeNumber) break;
-    uint32_t position = at + kPairSize;
-    for (uint32_t i = 0; result == NO_ERROR && i < view.U32(4); ++i) {
-      Change change;
-      const uint32_t before = position;
-      result = changeFile->Seek(position);
-      if (result == NO_ERROR) result = ReadEntryForward(&change);
-      unsigned now = 0;
-      if (result == NO_ERROR) result = changeFile->Tell(&now);
-      if (result == NO_ERROR && now <= before) result = wdmErrUnknown;
-      position = now;
-    }
-    at = position + kPairSize;
-  }
-  if (result != NO_ERROR) return result;
-  return changeFile->Seek(at < size ? at : size);
+  return changes.SeekToChange(changeNumber, [this] {
+    Change change;
+    return ReadEntryForward(&change);
+  });
 }
 
 BrmResult DPx::ReadEntryForward(Change* change) {
+  VFile* changeFile = changes.File();
   unsigned at = 0;
   BrmResult result = changeFile->Tell(&at);
   std::vector<uint8_t> head;
@@ -279,6 +239,7 @@ BrmResult DPx::ReadEntryForward(Change* change) {
 }
 
 BrmResult DPx::ReadEntryBackward(Change* change) {
+  VFile* changeFile = changes.File();
   unsigned end = 0;
   BrmResult result = changeFile->Tell(&end);
   if (result != NO_ERROR) return result;
@@ -318,29 +279,19 @@ BrmResult DPx::ReadEntryBackward(Change* change) {
 }
 
 BrmResult DPx::LogChange(const Change& change) {
-  if (!logging || extender == nullptr || genericChange == nullptr) return NO_ERROR;
-  BrmResult result = fileOpen ? NO_ERROR : OpenChangeFile(true);
+  if (!logging || genericChange == nullptr) return NO_ERROR;
+  BrmResult result = changes.IsOpen() ? NO_ERROR : changes.Open(true);
+  if (result == NO_ERROR) result = changes.BeginEntry();
   if (result != NO_ERROR) return result;
-  if (entryCount == kNotSet) {
-    unsigned position = 0;
-    result = changeFile->Tell(&position);
-    if (result == NO_ERROR) result = changeFile->WriteUInt32(kNotSet);
-    if (result == NO_ERROR) result = changeFile->WriteUInt32(kNotSet);
-    if (result != NO_ERROR) return result;
-    recordPosition = position;
-    entryCount = 0;
-  }
   const std::vector<uint8_t> bytes = Encode(change);
   unsigned written = 0;
-  result = changeFile->Write(static_cast<unsigned>(bytes.size()), bytes.data(), &written);
-  if (result == NO_ERROR) ++entryCount;
+  result = changes.File()->Write(static_cast<unsigned>(bytes.size()), bytes.data(), &written);
+  if (result == NO_ERROR) changes.EntryWritten();
   return result;
 }
 
 BrmResult DPx::StartChange() {
-  BrmResult result = NO_ERROR;
-  uint32_t current = 0, count = 0;
-  if (fileOpen && GetChangeNumbers(&current, &count) == NO_ERROR && current != count) result = TruncateChangeFile();
+  BrmResult result = changes.StartRecord(genericChange);
   if (result == NO_ERROR && genericChange != nullptr && !IsFormattingChange(genericChange->GetKind()))
     result = StoreFormatState();
   return result;
@@ -348,21 +299,7 @@ BrmResult DPx::StartChange() {
 
 BrmResult DPx::EndChange() {
   BrmResult result = state.bte != kNotSet ? ComputeChangeFromFormatState() : NO_ERROR;
-  if (entryCount == kNotSet || entryCount == 0 || !fileOpen) {
-    entryCount = kNotSet;
-    return result;
-  }
-  uint32_t current = 0, count = 0;
-  unsigned end = 0;
-  BrmResult closing = GetChangeNumbers(&current, &count);
-  if (closing == NO_ERROR) closing = changeFile->Tell(&end);
-  if (closing == NO_ERROR) closing = changeFile->Seek(recordPosition);
-  if (closing == NO_ERROR) closing = changeFile->WriteUInt32(current);
-  if (closing == NO_ERROR) closing = changeFile->WriteUInt32(entryCount);
-  if (closing == NO_ERROR) closing = changeFile->Seek(end);
-  if (closing == NO_ERROR) closing = changeFile->WriteUInt32(entryCount);
-  if (closing == NO_ERROR) closing = changeFile->WriteUInt32(current);
-  entryCount = kNotSet;
+  const BrmResult closing = changes.EndRecord(genericChange);
   return result == NO_ERROR ? closing : result;
 }
 
@@ -558,9 +495,10 @@ BrmResult DPx::RedoChange(const Change& c) {
 }
 
 BrmResult DPx::Undo() {
-  if (!fileOpen) return NO_ERROR;
+  VFile* changeFile = changes.File();
+  if (!changes.IsOpen()) return NO_ERROR;
   uint32_t current = 0, count = 0;
-  BrmResult result = GetChangeNumbers(&current, &count);
+  BrmResult result = DChangeFile::ChangeNumbers(genericChange, &current, &count);
   unsigned position = 0;
   if (result == NO_ERROR) result = changeFile->Tell(&position);
   if (result != NO_ERROR || position < 2 * kPairSize || current == 0) return result;
@@ -592,9 +530,10 @@ BrmResult DPx::Undo() {
 }
 
 BrmResult DPx::Redo() {
-  if (!fileOpen) return NO_ERROR;
+  VFile* changeFile = changes.File();
+  if (!changes.IsOpen()) return NO_ERROR;
   uint32_t current = 0, count = 0;
-  BrmResult result = GetChangeNumbers(&current, &count);
+  BrmResult result = DChangeFile::ChangeNumbers(genericChange, &current, &count);
   unsigned position = 0, size = 0;
   if (result == NO_ERROR) result = changeFile->Tell(&position);
   if (result == NO_ERROR) result = changeFile->GetFileSize(&size);
@@ -623,20 +562,12 @@ BrmResult DPx::Redo() {
   return result;
 }
 
-BrmResult DPx::FlushChangeFile() { return fileOpen ? changeFile->FlushBuffer() : NO_ERROR; }
+BrmResult DPx::FlushChangeFile() { return changes.Flush(); }
 
-BrmResult DPx::ResetChangeFile() {
-  if (!fileOpen) return NO_ERROR;
-  BrmResult result = changeFile->SetFileSize(0);
-  return result == NO_ERROR ? changeFile->Seek(0u) : result;
-}
+BrmResult DPx::ResetChangeFile() { return changes.Reset(); }
 
-BrmResult DPx::TruncateChangeFile() { return fileOpen ? TruncateFile(changeFile) : NO_ERROR; }
+BrmResult DPx::TruncateChangeFile() { return changes.Truncate(); }
 
-BrmResult DPx::UnLoad(bool remove) {
-  if (!fileOpen) return NO_ERROR;
-  fileOpen = false;
-  return CloseWorkingFile(extender, changeFile, remove);
-}
+BrmResult DPx::UnLoad(bool remove) { return changes.Close(remove); }
 
 }  // namespace lettrino

@@ -20,12 +20,6 @@ BrmResult LfoMemory(BrmResult result) { return result == generalErrMemoryError ?
 
 }  // namespace
 
-DLfo::~DLfo() { delete buffer; }
-
-uint32_t DLfo::GetDataLength() const { return buffer != nullptr ? buffer->GetRegionLength() : 0; }
-
-uint32_t DLfo::GetOrigin() const { return buffer != nullptr ? buffer->GetOrigin() : 0; }
-
 BrmResult DLfo::MoveToStreamEnd() {
   if (buffer == nullptr || fib == nullptr || tableStream == nullptr) return generalErrNotInitialized;
   const uint32_t length = GetDataLength();
@@ -47,19 +41,9 @@ BrmResult DLfo::MoveToStreamEnd() {
   return tableStream->FreeSpace(from, length);
 }
 
-BrmResult DLfo::BindBuffer(uint32_t position, uint32_t length) {
-  if (buffer == nullptr) buffer = new (std::nothrow) DStreamBuffer;
-  if (buffer == nullptr) return wdmErrMemoryError;
-  return buffer->Load(tableStream, listeners, kKindLfo, position, length, length, 100);
-}
-
 BrmResult DLfo::Load(const DataLoadParams* params) {
-  BrmResult result = DListObject::Load(params, kKindLfo);
+  BrmResult result = LoadTable(params, kKindLfo);
   if (result != NO_ERROR) return result;
-  if (params->fib == nullptr || params->tableStream == nullptr) return generalErrNULLPointer;
-  fib = params->fib;
-  tableStream = params->tableStream;
-  listeners = params->listenerManager;
   uint32_t position = fib->GetDataPos(kKindLfo);
   uint32_t length = fib->GetDataLength(kKindLfo);
   if (length <= kLfoCountSize) {
@@ -243,30 +227,10 @@ BrmResult DLfo::WriteNewLfo(int32_t lsid, uint32_t* ilfo) {
   return result;
 }
 
-BrmResult DLfo::Flush() { return buffer != nullptr ? buffer->Flush() : NO_ERROR; }
-
-BrmResult DLfo::ShiftDataPosition(unsigned position, int delta, const IBrmShiftStream* stream) {
-  if (buffer == nullptr || stream != tableStream) return NO_ERROR;
-  return buffer->UpdateLocation(position, delta);
-}
-
-BrmResult DLfo::Clear() {
-  if (buffer == nullptr) return NO_ERROR;
-  const uint32_t length = GetDataLength();
-  if (length == 0 || length == kPlaceholder) return NO_ERROR;
-  BrmResult result = buffer->SetPosition(0, 0);
-  if (result == NO_ERROR) result = buffer->RemoveData(length);
-  if (result == NO_ERROR) result = buffer->Flush();
-  if (result != NO_ERROR) return result;
+void DLfo::Cleared() {
   count = 0;
   overrideCounts.Clear();
   index.Clear();
-  return NO_ERROR;
-}
-
-BrmResult DLfo::UnClear(ChangeType type) {
-  (void)type;
-  return buffer != nullptr ? Create() : NO_ERROR;
 }
 
 BrmResult DLfo::InsertEntryAtOffset(uint32_t offset, uint16_t length, const char* data) {

@@ -7,19 +7,16 @@
 
 #include <cstdint>
 
-#include "lettrino-engine/store/DListObject.h"
+#include "lettrino-engine/store/lists/DListTable.h"
 #include "lettrino-engine/store/lists/ListRecords.h"
 #include "package/DVector.h"
-
-class DListenerManager;
-class DStreamBuffer;
 
 namespace lettrino {
 
 class DFib;
 class DStream;
 
-class DLfo : public DListObject {
+class DLfo : public DListTable {
  public:
   struct lfolvl_info {
     uint32_t offset;  // of the LFOLVL within the data of kind 74
@@ -28,7 +25,6 @@ class DLfo : public DListObject {
   };
 
   DLfo() = default;
-  ~DLfo() override;
 
   using DListObject::Load;
   virtual BrmResult Load(const DataLoadParams* params);
@@ -50,16 +46,9 @@ class DLfo : public DListObject {
   BrmResult WriteNewLfo(int32_t lsid, uint32_t* ilfo);
   BrmResult Create();
 
-  BrmResult Flush() override;
-  BrmResult ShiftDataPosition(unsigned position, int delta, const IBrmShiftStream* stream) override;
-  BrmResult Clear() override;
-  BrmResult UnClear(ChangeType type) override;
   BrmResult InsertEntryAtOffset(uint32_t offset, uint16_t length, const char* data) override;
   BrmResult RemoveEntryAtOffset(uint32_t offset, uint16_t length) override;
 
-  uint32_t GetDataLength() const;
-  // Where the overrides start in the table stream; 0 without a buffer.
-  uint32_t GetOrigin() const;
   // Copies the overrides to new space at the end of the table stream and moves there; the old bytes
   // stay as free space. Keeps the tables in their stored order when a redo made the overrides first.
   BrmResult MoveToStreamEnd();
@@ -67,14 +56,10 @@ class DLfo : public DListObject {
   BrmResult GetLevelOverride(uint32_t entry, lfolvl_info* info) const;
 
  private:
-  BrmResult BindBuffer(uint32_t position, uint32_t length);
+  void Cleared() override;
   BrmResult RebuildLists();
   uint32_t FirstEntryOf(uint32_t lfoIndex) const;
 
-  DStreamBuffer* buffer = nullptr;
-  DFib* fib = nullptr;
-  DStream* tableStream = nullptr;
-  DListenerManager* listeners = nullptr;
   uint16_t count = 0;
   DVector<uint8_t> overrideCounts;
   DVector<lfolvl_info> index;

@@ -14,23 +14,9 @@ namespace lettrino {
 
 using namespace lists;
 
-DLst::~DLst() { delete buffer; }
-
-uint32_t DLst::GetDataLength() const { return buffer != nullptr ? buffer->GetRegionLength() : 0; }
-
-BrmResult DLst::BindBuffer(uint32_t position, uint32_t length) {
-  if (buffer == nullptr) buffer = new (std::nothrow) DStreamBuffer;
-  if (buffer == nullptr) return wdmErrMemoryError;
-  return buffer->Load(tableStream, listeners, kKindLst, position, length, length, 100);
-}
-
 BrmResult DLst::Load(const DataLoadParams* params) {
-  BrmResult result = DListObject::Load(params, kKindLst);
+  BrmResult result = LoadTable(params, kKindLst);
   if (result != NO_ERROR) return result;
-  if (params->fib == nullptr || params->tableStream == nullptr) return generalErrNULLPointer;
-  fib = params->fib;
-  tableStream = params->tableStream;
-  listeners = params->listenerManager;
   uint32_t position = fib->GetDataPos(kKindLst);
   uint32_t length = fib->GetDataLength(kKindLst);
   if (length <= kLstCountSize) {
@@ -175,28 +161,6 @@ BrmResult DLst::WriteNewLst(const DListFormatWord* format, int32_t* lsid) {
   const uint32_t offset = GetDataLength();
   result = UpdateActiveChange(kInserted, offset, kLstfSize, reinterpret_cast<const char*>(bytes));
   return result == NO_ERROR ? InsertEntryAtOffset(offset, kLstfSize, reinterpret_cast<const char*>(bytes)) : result;
-}
-
-BrmResult DLst::Flush() { return buffer != nullptr ? buffer->Flush() : NO_ERROR; }
-
-BrmResult DLst::ShiftDataPosition(unsigned position, int delta, const IBrmShiftStream* stream) {
-  if (buffer == nullptr || stream != tableStream) return NO_ERROR;
-  return buffer->UpdateLocation(position, delta);
-}
-
-BrmResult DLst::Clear() {
-  if (buffer == nullptr) return NO_ERROR;
-  const uint32_t length = GetDataLength();
-  if (length == 0 || length == kPlaceholder) return NO_ERROR;
-  BrmResult result = buffer->SetPosition(0, 0);
-  if (result == NO_ERROR) result = buffer->RemoveData(length);
-  if (result == NO_ERROR) count = 0;
-  return result == NO_ERROR ? buffer->Flush() : result;
-}
-
-BrmResult DLst::UnClear(ChangeType type) {
-  (void)type;
-  return buffer != nullptr ? Create() : NO_ERROR;
 }
 
 BrmResult DLst::InsertEntryAtOffset(uint32_t offset, uint16_t length, const char* data) {

@@ -5,11 +5,8 @@
 
 #include <cstdint>
 
-#include "lettrino-engine/store/DListObject.h"
+#include "lettrino-engine/store/lists/DListTable.h"
 #include "lettrino-engine/store/lists/ListRecords.h"
-
-class DListenerManager;
-class DStreamBuffer;
 
 namespace lettrino {
 
@@ -17,10 +14,9 @@ class DFib;
 class DListFormatWord;
 class DStream;
 
-class DLst : public DListObject {
+class DLst : public DListTable {
  public:
   DLst() = default;
-  ~DLst() override;
 
   using DListObject::Load;
   virtual BrmResult Load(const DataLoadParams* params);
@@ -38,26 +34,15 @@ class DLst : public DListObject {
   BrmResult WidenSimpleList(uint32_t index);
   // Appends a definition for the format; lsid is 0 when the table could not be made.
   BrmResult WriteNewLst(const DListFormatWord* format, int32_t* lsid);
-  BrmResult Create();
+  BrmResult Create() override;
 
-  BrmResult Flush() override;
-  BrmResult ShiftDataPosition(unsigned position, int delta, const IBrmShiftStream* stream) override;
-  BrmResult Clear() override;
-  BrmResult UnClear(ChangeType type) override;
   BrmResult InsertEntryAtOffset(uint32_t offset, uint16_t length, const char* data) override;
   BrmResult RemoveEntryAtOffset(uint32_t offset, uint16_t length) override;
 
-  // The table's bytes (count and records) in the stream; 0 when there is no table.
-  uint32_t GetDataLength() const;
-
  private:
-  BrmResult BindBuffer(uint32_t position, uint32_t length);
+  void Cleared() override { count = 0; }
 
-  DStreamBuffer* buffer = nullptr;
   uint16_t count = 0;
-  DFib* fib = nullptr;
-  DStream* tableStream = nullptr;
-  DListenerManager* listeners = nullptr;
 };
 
 }  // namespace lettrino

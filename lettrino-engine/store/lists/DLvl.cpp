@@ -56,37 +56,22 @@ BrmResult LvlMemory(BrmResult result) { return result == generalErrMemoryError ?
 
 }  // namespace
 
-DLvl::~DLvl() {
-  delete buffer;
-  ReleaseDefaultLVLF();
-}
+DLvl::~DLvl() { ReleaseDefaultLVLF(); }
 
 void DLvl::SetSiblings(DLst* definitions, DLfo* overrides) {
   lst = definitions;
   lfo = overrides;
 }
 
-uint32_t DLvl::GetDataLength() const { return buffer != nullptr ? buffer->GetRegionLength() : 0; }
-
 BrmResult DLvl::GetListOffset(uint32_t index, offset_lsid_pair* pair) const {
   if (pair == nullptr) return generalErrNULLPointer;
   return offsets.GetItem(index, pair);
 }
 
-BrmResult DLvl::BindBuffer(uint32_t position, uint32_t length) {
-  if (buffer == nullptr) buffer = new (std::nothrow) DStreamBuffer;
-  if (buffer == nullptr) return wdmErrMemoryError;
-  return buffer->Load(tableStream, listeners, kKindLvl, position, length, length, 100);
-}
-
 BrmResult DLvl::Load(const DataLoadParams* params) {
-  BrmResult result = DListObject::Load(params, kKindLvl);
+  BrmResult result = LoadTable(params, kKindLvl);
   if (result != NO_ERROR) return result;
-  if (params->fib == nullptr || params->tableStream == nullptr) return generalErrNULLPointer;
   if (lst == nullptr || lfo == nullptr) return generalErrNotInitialized;
-  fib = params->fib;
-  tableStream = params->tableStream;
-  listeners = params->listenerManager;
   // Without definitions there are no levels: a new list makes room for them.
   const uint64_t start =
       fib->GetDataLength(kKindLst) != 0 ? uint64_t{fib->GetDataPos(kKindLst)} + fib->GetDataLength(kKindLst) : 0;
@@ -307,31 +292,8 @@ BrmResult DLvl::WriteNewLvl(const DListFormatWord* format) {
 }
 
 BrmResult DLvl::KeepOverridesBehind() {
-  if (lfo == nullptr || lfo->GetDataLength() == 0 || lfo->GetOrigin() >= buffer->GetOrigin()) return NO_ERROR;
+  if (lfo == nullptr || lfo->GetDataLength() == 0 || lfo->GetOrigin() >= GetOrigin()) return NO_ERROR;
   return lfo->MoveToStreamEnd();
-}
-
-BrmResult DLvl::Flush() { return buffer != nullptr ? buffer->Flush() : NO_ERROR; }
-
-BrmResult DLvl::ShiftDataPosition(unsigned position, int delta, const IBrmShiftStream* stream) {
-  if (buffer == nullptr || stream != tableStream) return NO_ERROR;
-  return buffer->UpdateLocation(position, delta);
-}
-
-BrmResult DLvl::Clear() {
-  if (buffer == nullptr) return NO_ERROR;
-  const uint32_t length = GetDataLength();
-  if (length == 0 || length == kPlaceholder) return NO_ERROR;
-  BrmResult result = buffer->SetPosition(0, 0);
-  if (result == NO_ERROR) result = buffer->RemoveData(length);
-  if (result == NO_ERROR) result = buffer->Flush();
-  if (result == NO_ERROR) offsets.Clear();
-  return result;
-}
-
-BrmResult DLvl::UnClear(ChangeType type) {
-  (void)type;
-  return buffer != nullptr ? Create() : NO_ERROR;
 }
 
 BrmResult DLvl::InsertEntryAtOffset(uint32_t offset, uint16_t length, const char* data) {

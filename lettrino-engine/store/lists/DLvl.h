@@ -10,11 +10,10 @@
 
 #include <cstdint>
 
-#include "lettrino-engine/store/DListObject.h"
+#include "lettrino-engine/store/lists/DListTable.h"
 #include "lettrino-engine/store/lists/ListRecords.h"
 #include "package/DVector.h"
 
-class DListenerManager;
 class DStreamBuffer;
 
 namespace lettrino {
@@ -25,7 +24,7 @@ class DListFormatWord;
 class DLst;
 class DStream;
 
-class DLvl : public DListObject {
+class DLvl : public DListTable {
  public:
   struct offset_lsid_pair {
     uint32_t offset;  // of the list's first level record within the level data
@@ -63,37 +62,28 @@ class DLvl : public DListObject {
   BrmResult StoreLVLFOffsets();
   BrmResult WriteNewLvl(const DListFormatWord* format);
   static int CompareByLsid(const offset_lsid_pair& a, const offset_lsid_pair& b);
-  BrmResult Create();
+  BrmResult Create() override;
 
-  BrmResult Flush() override;
-  BrmResult ShiftDataPosition(unsigned position, int delta, const IBrmShiftStream* stream) override;
-  BrmResult Clear() override;
-  BrmResult UnClear(ChangeType type) override;
   BrmResult InsertEntryAtOffset(uint32_t offset, uint16_t length, const char* data) override;
   BrmResult RemoveEntryAtOffset(uint32_t offset, uint16_t length) override;
 
-  uint32_t GetDataLength() const;
   // The level buffer, positioned by SeekToLVLF; null before Load.
   DStreamBuffer* GetBuffer() const { return buffer; }
   uint32_t GetListOffsetCount() const { return offsets.GetCount(); }
   BrmResult GetListOffset(uint32_t index, offset_lsid_pair* pair) const;
 
  private:
-  BrmResult BindBuffer(uint32_t position, uint32_t length);
+  void Cleared() override { offsets.Clear(); }
   BrmResult StoreOffsetsOnce();
   // After the levels were written: the overrides follow them in the stream.
   BrmResult KeepOverridesBehind();
   BrmResult RepairLevels();
   BrmResult GetLevelGrpprl(uint32_t ilfo, uint32_t level, bool paragraph, uint8_t** grpprl, uint16_t* length);
 
-  DStreamBuffer* buffer = nullptr;
   DLst* lst = nullptr;
   DLfo* lfo = nullptr;
-  DListenerManager* listeners = nullptr;
   DVector<offset_lsid_pair> offsets;
   uint8_t* defaultRecords = nullptr;
-  DFib* fib = nullptr;
-  DStream* tableStream = nullptr;
   uint16_t listCount = 0;
 };
 

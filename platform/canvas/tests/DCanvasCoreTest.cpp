@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/canvas/CanvasClip.h"
 #include "testsupport/RecordingCanvas.h"
 #include "platform/core/IBrmStream.h"
 #include "platform/core/VFile.h"
@@ -371,6 +372,49 @@ TEST(CanvasCoreUninitialised, DrawingAnswersInvalidParameter) {
   EXPECT_EQ(bare->InitCanvasCore(kCanvasTypeImage, r, 32, none, nullptr),
             generalErrInvalidParameter);
   bare->ReleaseCanvas();
+}
+
+// The clipping rectangle set for a scope comes back when the scope ends, at Restore once only, and a
+// second Set keeps the first rectangle kept.
+TEST_F(CanvasCoreTest, AScopedClipComesBackWhenTheScopeEnds) {
+  DRect whole{};
+  ASSERT_EQ(canvas->GetClipRect(&whole), NO_ERROR);
+  DRect now{};
+  {
+    CanvasClip clip(canvas);
+    ASSERT_EQ(clip.Set(DRect{10, 10, 20, 20}), NO_ERROR);
+    ASSERT_EQ(canvas->GetClipRect(&now), NO_ERROR);
+    EXPECT_TRUE(SameRect(now, DRect{10, 10, 20, 20}));
+    ASSERT_EQ(clip.Set(DRect{12, 12, 5, 5}), NO_ERROR);
+    EXPECT_TRUE(SameRect(clip.Previous(), whole));
+  }
+  ASSERT_EQ(canvas->GetClipRect(&now), NO_ERROR);
+  EXPECT_TRUE(SameRect(now, whole));
+}
+
+TEST_F(CanvasCoreTest, AScopedClipRestoresOnce) {
+  DRect whole{};
+  ASSERT_EQ(canvas->GetClipRect(&whole), NO_ERROR);
+  DRect later{5, 5, 5, 5};
+  DRect now{};
+  {
+    CanvasClip clip(canvas);
+    EXPECT_EQ(clip.Restore(), NO_ERROR);
+    ASSERT_EQ(clip.Set(DRect{1, 2, 3, 4}), NO_ERROR);
+    ASSERT_EQ(clip.Restore(), NO_ERROR);
+    ASSERT_EQ(canvas->GetClipRect(&now), NO_ERROR);
+    EXPECT_TRUE(SameRect(now, whole));
+    // What is set after the restore stays when the scope ends.
+    ASSERT_EQ(canvas->SetClipRect(&later), NO_ERROR);
+  }
+  ASSERT_EQ(canvas->GetClipRect(&now), NO_ERROR);
+  EXPECT_TRUE(SameRect(now, later));
+}
+
+TEST(CanvasClip, NoCanvasIsAnInvalidParameter) {
+  CanvasClip clip(nullptr);
+  EXPECT_EQ(clip.Set(DRect{0, 0, 1, 1}), generalErrInvalidParameter);
+  EXPECT_EQ(clip.Restore(), NO_ERROR);
 }
 
 }  // namespace
