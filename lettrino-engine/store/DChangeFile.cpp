@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "lettrino-engine/host/IPlatformExtender.h"
 #include "lettrino-engine/model/DGenericChange.h"
 #include "lettrino-engine/store/DWordState.h"
 #include "package/workfile/WorkingFile.h"
