@@ -43,6 +43,14 @@ const std::map<std::string, const char*> kDigestDifferences = {
     {"document/Bug47958.doc",
      "its tables have cells continuing a vertical merge: each holds an empty paragraph here, LibreOffice writes "
      "them as covered cells"},
+    {"document/FloatingPictures.doc",
+     "not explained yet: main paragraph 188 (after a manual page break, on a landscape page) is empty here where "
+     "LibreOffice reads its sentence"},
+    {"document/Fuzzed.doc",
+     "a damaged copy of FloatingPictures.doc, with its difference: main paragraph 188 is empty here"},
+    {"hpsf/TestShiftJIS.doc",
+     "its 8-bit text is Shift-JIS (its fonts' character set), which the text conversion here lacks: main "
+     "paragraph 24 (\"Update/ View/ Delete Agent\") reads empty"},
     {"document/Bug50936_1.doc",
      "a break character (cp 15823) after a drawn object inside a paragraph: LibreOffice ends a paragraph there, "
      "so from paragraph 83 on it has one empty paragraph more"},
@@ -195,6 +203,9 @@ const std::map<std::string, const char*> kFormatDifferences = {
      "its section mark (cp 815) is a paragraph of its own here, without stored properties (left-aligned), so "
      "the 15th paragraph, empty on both sides, is that mark here and the centred \"Intestazione 2\" "
      "paragraph after it in LibreOffice's reading (the text difference listed above)"},
+    {"document/innertable.doc",
+     "not explained yet: paragraph 4's first word is Courier New 10 pt here, Times New Roman 12 pt in "
+     "LibreOffice's reading"},
     {"document/Bug53380_1.doc",
      "not explained yet: paragraphs of check-box answers (\"Yes No\", \"Section 3.1\", from paragraph 167 on) "
      "differ in bold, size and font"},

@@ -114,7 +114,7 @@ TEST(FibCorpus, EveryDocumentLoadsAsTheOracleReadsItAndAFlushedCopyReadsAsTheOri
   }
   std::cout << "FIB corpus: " << docs.size() << " documents, " << loaded << " loaded, "
             << docs.size() - loaded << " refused:" << refused.str() << "\n";
-  EXPECT_EQ(loaded, 81);
+  EXPECT_EQ(loaded, 88);
   EXPECT_EQ(compoundRefused, 1);
   const std::map<std::string, std::string> answers = AskOracle(copies);
   const bool antiword = ::access(kAntiword, X_OK) == 0;
