@@ -402,6 +402,22 @@ BrmResult DLNTRModelBase::DoReplace(lntr_find_status* status, lntr_find_result* 
   return FindNext(status, result);
 }
 
+// A finished search that is asked again goes round the presentation for ever; replace-all starts one
+// more pass from where the search stands, so that it never searches the text it has put in.
+BrmResult DLNTRModelBase::StartPassFromHere() {
+  uint16_t count = 0;
+  const BrmResult result = SlideCount(&count);
+  if (result != NO_ERROR) return result;
+  if (currentPosition.slide >= count) currentPosition = PptOffset{0, 0, 0};
+  // A hit waiting to be replaced is where the pass starts, so that the pass ends before its replacement.
+  startPosition = findResult->found ? PptOffset{static_cast<uint16_t>(findResult->slide),
+                                                static_cast<uint16_t>(findResult->block), findResult->start}
+                                    : currentPosition;
+  rangeEnd = PptOffset{count, 0, 0};
+  searchState = kFirstLeg;
+  return NO_ERROR;
+}
+
 BrmResult DLNTRModelBase::DoReplaceAll(lntr_find_status* status, uint32_t* count) {
   if (status == nullptr || count == nullptr) return generalErrNULLPointer;
   if (findResult == nullptr) {
@@ -413,6 +429,10 @@ BrmResult DLNTRModelBase::DoReplaceAll(lntr_find_status* status, uint32_t* count
     return NO_ERROR;
   }
   ReplaceAllSwitch on(this);
+  if (searchState == kFinished) {
+    const BrmResult code = StartPassFromHere();
+    if (code != NO_ERROR) return code;
+  }
   uint32_t replacements = 0;
   lntr_find_status last = LNTR_FIND_FOUND;
   do {

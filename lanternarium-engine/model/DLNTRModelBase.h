@@ -79,6 +79,7 @@ class DLNTRModelBase : public IModel {
   bool IsSearched(uint32_t type, uint32_t flags) const;
   // Moves the state on after a search step; true when the search wraps around and goes on at once.
   BrmResult UpdateState(uint32_t stateBefore, bool* wrapped);
+  BrmResult StartPassFromHere();
   BrmResult FillResult(lntr_find_result* result);
   BrmResult SlideCount(uint16_t* count);
   void MoveAfterReplace(PptOffset* position, uint32_t hitEnd, int64_t delta) const;

@@ -269,6 +269,27 @@ TEST(FindReplace, ReplaceAllTerminatesWithTheExpectedCounts) {
   }
 }
 
+// After a search has finished, find next goes round again; replace-all then makes one pass from where the
+// search stands and ends, even when each replacement holds the searched text.
+TEST(FindReplace, ReplaceAllAfterAFinishedSearchMakesOnePass) {
+  const struct {
+    int finds;  // find next calls before replace-all: to the end, then round again to each hit
+    uint32_t count;
+    std::u16string after;
+  } cases[] = {{3, 2, u"xaAa b xaAa"}, {4, 2, u"xaAa b xaAa"}, {5, 2, u"xaAa b xaAa"}};
+  for (const auto& c : cases) {
+    ModelRef model;
+    model->slides.push_back(Slide(1, {FakeTextBlock{1, 0, u"a b a"}}));
+    Start(model.model, u"a", 0, 0, 0, 0, u"xaAa");
+    lntr_find_status status = LNTR_FIND_FOUND;
+    for (int i = 0; i < c.finds; ++i) ASSERT_EQ(model->FindNext(&status, nullptr), NO_ERROR);
+    uint32_t count = 0;
+    ASSERT_EQ(model->DoReplaceAll(&status, &count), NO_ERROR);
+    EXPECT_EQ(count, c.count) << c.finds;
+    EXPECT_TRUE(model->slides[0].blocks[0].text == c.after) << c.finds;
+  }
+}
+
 TEST(FindReplace, ReplaceAllTurnsItsModeOffWhenAReplacementFails) {
   ModelRef model;
   model->slides.push_back(Slide(1, {FakeTextBlock{1, 0, u"a a a a"}}));
