@@ -30,6 +30,21 @@ BrmResult DListTable::BindBuffer(uint32_t position, uint32_t length) {
   return buffer->Load(tableStream, listeners, GetDataKind(), position, length, length, 100);
 }
 
+BrmResult DListTable::BindStoredTable(uint32_t countSize, uint32_t* position, uint32_t* length) {
+  const uint32_t kind = GetDataKind();
+  *position = fib->GetDataPos(kind);
+  *length = fib->GetDataLength(kind);
+  if (*length <= countSize) {
+    *position = *length = 0;
+    fib->SetDataPos(kind, 0);
+    fib->SetDataLength(kind, 0);
+  }
+  unsigned streamSize = 0;
+  BrmResult result = tableStream->GetSize(&streamSize);
+  if (result == NO_ERROR) result = fib->CheckDataRange(kind, streamSize);
+  return result == NO_ERROR ? BindBuffer(*position, *length) : result;
+}
+
 BrmResult DListTable::Flush() { return buffer != nullptr ? buffer->Flush() : NO_ERROR; }
 
 BrmResult DListTable::ShiftDataPosition(unsigned position, int delta, const IBrmShiftStream* stream) {

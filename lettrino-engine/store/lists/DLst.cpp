@@ -17,17 +17,8 @@ using namespace lists;
 BrmResult DLst::Load(const DataLoadParams* params) {
   BrmResult result = LoadTable(params, kKindLst);
   if (result != NO_ERROR) return result;
-  uint32_t position = fib->GetDataPos(kKindLst);
-  uint32_t length = fib->GetDataLength(kKindLst);
-  if (length <= kLstCountSize) {
-    position = length = 0;
-    fib->SetDataPos(kKindLst, 0);
-    fib->SetDataLength(kKindLst, 0);
-  }
-  unsigned streamSize = 0;
-  result = tableStream->GetSize(&streamSize);
-  if (result == NO_ERROR) result = fib->CheckDataRange(kKindLst, streamSize);
-  if (result == NO_ERROR) result = BindBuffer(position, length);
+  uint32_t position = 0, length = 0;
+  result = BindStoredTable(kLstCountSize, &position, &length);
   if (result != NO_ERROR) return result;
   count = 0;
   if (length != 0) {
