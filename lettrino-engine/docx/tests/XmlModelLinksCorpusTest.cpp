@@ -25,6 +25,17 @@ struct Ascii : VString {
   explicit Ascii(const char* text) { Copy(text, VString::kEncodingUTF8); }
 };
 
+// Undo of everything gives the main part's bytes and text back, redo the edited bytes.
+void UndoAndRedoEverything(xml_model_test::OpenedPackage* p, const std::string& original, const std::u16string& text) {
+  lettrino::DXmlDomainPart* main = p->model.GetDomainPart(kDomainMain);
+  const std::string edits = xml_model_test::StoryPartBytes(main);
+  ASSERT_EQ(NO_ERROR, xml_model_test::UndoAll(&p->model));
+  EXPECT_EQ(original, xml_model_test::StoryPartBytes(main));
+  EXPECT_EQ(text, p->Text(kDomainMain));
+  ASSERT_EQ(NO_ERROR, xml_model_test::RedoAll(&p->model));
+  EXPECT_EQ(edits, xml_model_test::StoryPartBytes(main));
+}
+
 TEST(XmlModelLinksCorpus, SeededLinksAndBookmarksUndoToTheOriginalBytes) {
   const std::string corpus = officina::test::CorpusDir();
   if (corpus.empty()) GTEST_SKIP() << "the shared corpus is absent";
@@ -72,12 +83,7 @@ TEST(XmlModelLinksCorpus, SeededLinksAndBookmarksUndoToTheOriginalBytes) {
       EXPECT_EQ(expected, after) << start << "-" << end;
       ++linked;
     }
-    const std::string edits = xml_model_test::StoryPartBytes(main);
-    ASSERT_EQ(NO_ERROR, xml_model_test::UndoAll(&p.model));
-    EXPECT_EQ(original, xml_model_test::StoryPartBytes(main));
-    EXPECT_EQ(text, p.Text(kDomainMain));
-    ASSERT_EQ(NO_ERROR, xml_model_test::RedoAll(&p.model));
-    EXPECT_EQ(edits, xml_model_test::StoryPartBytes(main));
+    UndoAndRedoEverything(&p, original, text);
     ++edited;
   }
   std::printf("word packages edited: %ld, %ld of them linked, %ld links refused\n", edited, linked, refused);
@@ -133,12 +139,7 @@ TEST(XmlModelLinksCorpus, LinksEndingInsideLinksOf58618UndoToTheOriginalBytes) {
       ASSERT_EQ(NO_ERROR, p.model.GetDisplayableSelectedText(&shown));
       if (p.model.SetHyperlink(&link, &shown) == NO_ERROR) ++linked;
       ASSERT_EQ(NO_ERROR, p.model.ConditionallyEndLinkedChange());
-      const std::string edits = xml_model_test::StoryPartBytes(main);
-      ASSERT_EQ(NO_ERROR, xml_model_test::UndoAll(&p.model));
-      EXPECT_EQ(original, xml_model_test::StoryPartBytes(main));
-      EXPECT_EQ(text, p.Text(kDomainMain));
-      ASSERT_EQ(NO_ERROR, xml_model_test::RedoAll(&p.model));
-      EXPECT_EQ(edits, xml_model_test::StoryPartBytes(main));
+      UndoAndRedoEverything(&p, original, text);
     }
   }
   EXPECT_GT(linked, 0);
