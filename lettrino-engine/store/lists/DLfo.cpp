@@ -66,11 +66,7 @@ BrmResult DLfo::RebuildLists() {
 }
 
 BrmResult DLfo::SetCount(uint16_t newCount) {
-  if (buffer == nullptr) return generalErrNotInitialized;
-  uint8_t bytes[2] = {};
-  DByteWriter(bytes, sizeof bytes).Put16(0, newCount);
-  BrmResult result = buffer->SetPosition(0, 0);
-  if (result == NO_ERROR) result = WriteExact(buffer, bytes, sizeof bytes);
+  const BrmResult result = WriteCount(newCount);
   if (result == NO_ERROR) count = newCount;
   return result;
 }
