@@ -349,6 +349,8 @@ class DWordModel : public DWordModelBase, private IDocWorkingFileSteps {
   BrmResult CompleteListFormat(IListFormat* format) override;
   BrmResult ClearInsertionPointFormatting() override;
   BrmResult ModelSpecificSave(VFile* file, unsigned char inPlace, unsigned* check) override;
+  // A fresh model opens the written copy (an encrypted one, whose password is not kept, is not checked).
+  BrmResult CheckSavedCopy(VFile* written) override;
   // The paragraph [start, end) given a PAPX grpprl (istd included) as a linked format change.
   BrmResult ApplyPapxGrpprlAsLinkedChange(int textboxId, unsigned start, unsigned end, const uint8_t* grpprl,
                                           uint32_t length, bool* applied);

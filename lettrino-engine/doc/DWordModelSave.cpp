@@ -2,13 +2,15 @@
 // the save road made beside the target holds a byte copy of the document, whose "WordDocument", table
 // and "Data" streams are replaced here by the working copies. A protected document is written
 // encrypted under a fresh salt: each copy is encrypted into a private scratch working file, which
-// becomes the stream; the working copies themselves stay plain whatever happens.
+// becomes the stream; the working copies themselves stay plain whatever happens. The written file must
+// open again before it replaces the document.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
 #include "lettrino-engine/doc/DWordModel.h"
 #include "lettrino-engine/doc/DocStreamCopy.h"
+#include "lettrino-engine/doc/SavedCopyCheck.h"
 #include "lettrino-engine/store/DStream.h"
 #include "lettrino-engine/host/IPlatformExtender.h"
 #include "package/workfile/WorkingFile.h"
@@ -129,6 +131,11 @@ BrmResult DWordModel::ModelSpecificSave(VFile* file, unsigned char replace, unsi
   }
   const BrmResult closed = OleCloseStorage(root);
   return rc != NO_ERROR ? rc : closed;
+}
+
+BrmResult DWordModel::CheckSavedCopy(VFile* written) {
+  if ((protectionFlags & kProtectEncrypted) != 0) return NO_ERROR;
+  return CheckSavedCopyOpens(written, GetPlatformExtender());
 }
 
 BrmResult DWordModel::PerformLowStorageSaveCheck(DHandleStruct* root, VFile* file) {

@@ -345,6 +345,7 @@ BrmResult DXmlDomainPart::ParseDomain(DomainType story, uint32_t origin, uint32_
       if (result != NO_ERROR) break;
       running += count;
       entry.depth = static_cast<uint8_t>(tableDepth);
+      if (section && count == 1) LeaveSectionBreakOutOfLists(&entry);
       if (entry.InList()) {
         result = NameEntryList(objects->lvc, objects->lvc != nullptr ? objects->lvc->GetCount() : 0, batch.entries, &entry);
         if (result != NO_ERROR) break;

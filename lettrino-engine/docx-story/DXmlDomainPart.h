@@ -175,6 +175,10 @@ class DXmlDomainPart : public DXmlDataObject {
   // The list override and level that paragraph properties give an entry: their own, else their
   // style's (without a styles part, only their own).
   void TakeListFields(const wdSmallPAP& pap, const wdSmallPAP& mask, LvcEntry* entry);
+  // A paragraph holding only a section break (no text, a w:sectPr) takes no number and does not count
+  // in its list, as other office programs show it.
+  static void LeaveSectionBreakOutOfLists(LvcEntry* entry);
+  BrmResult IsSectionBreakOnly(uint32_t index, bool* only);
   BrmResult NameEntryList(DLvc* cache, uint32_t before, const std::vector<LvcEntry>& pending, LvcEntry* entry) const;
   // The entry of the paragraph holding cp again from its properties as written: list override, level,
   // list id and list start (row ends are left alone). *changed (may be null) tells whether it changed.

@@ -1,6 +1,7 @@
 // The list data of a paragraph's entry in the paragraph-level cache: which list the paragraph belongs
 // to and whether it is the first of that list. The scan of a story fills it in; a paragraph whose
 // properties changed has it built again from what is written, so that its numbering follows at once.
+// A paragraph holding only a section break stays out of lists.
 #include <algorithm>
 
 #include "lettrino-engine/docx-parts/DXmlNumbersPart.h"
@@ -19,6 +20,22 @@ void DXmlDomainPart::TakeListFields(const wdSmallPAP& pap, const wdSmallPAP& mas
   const uint32_t level = mask.ilvl != 0 ? pap.ilvl : fromStyle ? styled.ilvl : entry->Level();
   entry->lfo = list;
   entry->SetLevel(static_cast<uint8_t>(std::min<uint32_t>(level, LvcEntry::kMaxLevel)));
+}
+
+void DXmlDomainPart::LeaveSectionBreakOutOfLists(LvcEntry* entry) {
+  entry->lfo = 0;
+  entry->SetLevel(0);
+}
+
+BrmResult DXmlDomainPart::IsSectionBreakOnly(uint32_t index, bool* only) {
+  *only = false;
+  uint32_t first = 0, end = 0;
+  BrmResult result = lvc->GetRangeByIndex(index, &first, &end, nullptr);
+  if (result != NO_ERROR || end != first + 1) return result;
+  uint32_t offset = 0, length = 0;
+  result = FindSectPr(first, &offset, &length);
+  *only = result == NO_ERROR && length > 0;
+  return result;
 }
 
 BrmResult DXmlDomainPart::NameEntryList(DLvc* cache, uint32_t before, const std::vector<LvcEntry>& pending,
@@ -62,6 +79,10 @@ BrmResult DXmlDomainPart::RegenerateListEntry(uint32_t cp, bool afterShift, bool
   entry.lfo = 0;
   entry.SetLevel(0);
   TakeListFields(pap, mask, &entry);
+  bool sectionOnly = false;
+  if (entry.InList()) result = IsSectionBreakOnly(index, &sectionOnly);
+  if (result != NO_ERROR) return result;
+  if (sectionOnly) LeaveSectionBreakOutOfLists(&entry);
   result = NameEntryList(lvc, index, {}, &entry);
   if (result != NO_ERROR || entry == old) return result;
   result = lvc->EditRangeData(index, DLvc::kAnyRange, &entry, afterShift);

@@ -163,8 +163,8 @@ BrmResult DXmlWordModel::AddText(unsigned documentStart, unsigned documentEnd, u
   return rc;
 }
 
-// Typed text takes the format chosen at its insertion point; the paragraphs it began get their list
-// data.
+// Typed text takes the format chosen at its insertion point; the paragraphs it began, and an empty one
+// it filled, get their list data.
 BrmResult DXmlWordModel::FormatTypedText(DXmlDomainPart* part, uint32_t documentStart, const std::u16string& text) {
   const auto end = documentStart + static_cast<uint32_t>(text.size());
   const DCharFormat* waiting = GetInsertionPointFormat(documentStart);
@@ -179,6 +179,11 @@ BrmResult DXmlWordModel::FormatTypedText(DXmlDomainPart* part, uint32_t document
   const uint32_t storyEnd = domains->StoryStart(story) + domains->GetDomainSize();
   for (uint32_t i = 0; rc == NO_ERROR && i < text.size(); ++i)
     if (text[i] == u'\r' && documentStart + i + 1 < storyEnd) rc = RegenerateLvcEntry(documentStart + i + 1, true);
+  // A paragraph that held only a section break joins the list its properties name once it has text.
+  uint32_t first = 0, last = 0;
+  if (rc == NO_ERROR && paragraphCache->GetRangeByOffset(documentStart, &first, &last, nullptr) == NO_ERROR &&
+      first == documentStart && last == end + 1)
+    rc = RegenerateLvcEntry(documentStart, true);
   return rc;
 }
 

@@ -215,6 +215,12 @@ class DWordModelBase : public IModel {
   virtual BrmResult DeleteBookmarkInternal(unsigned index) = 0;
   virtual BrmResult SaveChangesToFile(VFile* file);
   virtual BrmResult ModelSpecificSave(VFile* file, unsigned char inPlace, unsigned* check) = 0;
+  // Whether the file a save wrote opens again, before it replaces anything; a format whose copies are
+  // not checked answers NO_ERROR.
+  virtual BrmResult CheckSavedCopy(VFile* written) {
+    (void)written;
+    return NO_ERROR;
+  }
   virtual BrmResult CleanUpMarkers() = 0;
   // The version just written is now the document (a save in place or a save as, not a copy).
   virtual void DocumentSaved() {}

@@ -131,6 +131,7 @@ BrmResult DWordModelBase::WriteDocumentTo(VFile* target, bool edits, uint32_t* c
   if (rc == NO_ERROR && edits) rc = FlushObjects();
   if (rc == NO_ERROR && edits) rc = SetSavedState(DWordState::kStateSaving);
   if (rc == NO_ERROR && edits) rc = ModelSpecificSave(replacement.GetFile(), 1, check);
+  if (rc == NO_ERROR && edits) rc = CheckSavedCopy(replacement.GetFile());
   if (rc == NO_ERROR) rc = replacement.Commit();
   return rc;
 }

@@ -49,7 +49,8 @@ class BasicFakeExtender : public Interface {
   BrmResult CreateVFileStream(VFileStream** out) override { return Create(out); }
   BrmResult CreateVZLibStream(VZlibStream** out) override { return Create(out); }
   BrmResult GetFreeDiskSpace(VFile*, uint32_t* bytes) override {
-    if (bytes) *bytes = freeSpace.freeBytes;
+    if (!bytes) return generalErrInvalidParameter;
+    *bytes = freeSpace.freeBytes;
     return NO_ERROR;
   }
   bool IsHeapOverflowError(BrmResult code) override { return code == generalErrMemoryError; }

@@ -398,6 +398,34 @@ TEST(WordModelTextEntry, PredictiveTextJoinsItsWords) {
   }
 }
 
+// uncovered.doc (fixtures/make_uncovered_doc.py) leaves its first four characters in no character
+// run: typing after them works, undo and redo step over it, and the saved copy reads as typed.
+TEST(WordModelTextEntry, TypingAfterTextNoRunCoversWorks) {
+  EntryDocument doc(FixturePath("uncovered.doc"));
+  ASSERT_EQ(doc.opened, NO_ERROR);
+  const std::string original = StoryText(doc.model, kDomainMain);
+  ASSERT_GT(original.size(), 4u);
+  std::string typed = original;
+  typed.insert(3, "xy");
+  ASSERT_EQ(doc.Select(kDomainMain, {{3, 3}}), NO_ERROR);
+  ASSERT_EQ(doc.Press({"x", 0}), NO_ERROR);
+  ASSERT_EQ(doc.Press({"y", 0}), NO_ERROR);
+  EXPECT_EQ(StoryText(doc.model, kDomainMain), typed);
+  EXPECT_EQ(doc.model.VerifyData(), NO_ERROR);
+  ASSERT_EQ(doc.model.Undo(), NO_ERROR);
+  EXPECT_EQ(StoryText(doc.model, kDomainMain), original);
+  ASSERT_EQ(doc.model.Redo(), NO_ERROR);
+  EXPECT_EQ(StoryText(doc.model, kDomainMain), typed);
+  const std::string path = officina::test::MakeTempDir() + "/typed.doc";
+  VFile copy;
+  ASSERT_EQ(copy.Init(path.c_str()), NO_ERROR);
+  ASSERT_EQ(doc.model.CopyFileAs(&copy), NO_ERROR);
+  EntryDocument reopened(path);
+  ASSERT_EQ(reopened.opened, NO_ERROR);
+  EXPECT_EQ(StoryText(reopened.model, kDomainMain), typed);
+  EXPECT_EQ(reopened.model.VerifyData(), NO_ERROR);
+}
+
 // Keys without a selection, on a model without a document, and deleting nothing change nothing.
 TEST(WordModelTextEntry, NothingToEditIsNoError) {
   DWordModel closed;

@@ -21,7 +21,7 @@
 #include "lettrino-engine/store/bookmarks/DBkmkMgr.h"
 #include "lettrino-engine/store/fields/DFld.h"
 #include "lettrino-engine/store/fields/DFndRef.h"
-#include "package/tests/WordFakeExtender.h"
+#include "lettrino-engine/store/tests/support/FakeExtender.h"
 #include "package/xmlpart/DXmlByteCache.h"
 #include "package/xmlpart/XmlDataLoadParams.h"
 #include "platform/core/VFile.h"
@@ -83,7 +83,7 @@ using story_support::kXmlSections;
 using story_support::kXmlTextboxRef;
 
 struct StoryPart {
-  officina::test::WordFakeExtender extender;
+  lettrino::test::FakeExtender extender{officina::test::MakeTempDir()};
   lettrino::DataLoadParams load;
   lettrino::XmlDataLoadParams params;
   VFile partFile;

@@ -25,6 +25,17 @@ struct Ascii : VString {
   explicit Ascii(const char* text) { Copy(text, VString::kEncodingUTF8); }
 };
 
+// Undo of everything gives the main part's bytes and text back, redo the edited bytes.
+void UndoAndRedoEverything(xml_model_test::OpenedPackage* p, const std::string& original, const std::u16string& text) {
+  lettrino::DXmlDomainPart* main = p->model.GetDomainPart(kDomainMain);
+  const std::string edits = xml_model_test::StoryPartBytes(main);
+  ASSERT_EQ(NO_ERROR, xml_model_test::UndoAll(&p->model));
+  EXPECT_EQ(original, xml_model_test::StoryPartBytes(main));
+  EXPECT_EQ(text, p->Text(kDomainMain));
+  ASSERT_EQ(NO_ERROR, xml_model_test::RedoAll(&p->model));
+  EXPECT_EQ(edits, xml_model_test::StoryPartBytes(main));
+}
+
 TEST(XmlModelLinksCorpus, SeededLinksAndBookmarksUndoToTheOriginalBytes) {
   const std::string corpus = officina::test::CorpusDir();
   if (corpus.empty()) GTEST_SKIP() << "the shared corpus is absent";
@@ -72,16 +83,66 @@ TEST(XmlModelLinksCorpus, SeededLinksAndBookmarksUndoToTheOriginalBytes) {
       EXPECT_EQ(expected, after) << start << "-" << end;
       ++linked;
     }
-    const std::string edits = xml_model_test::StoryPartBytes(main);
-    ASSERT_EQ(NO_ERROR, xml_model_test::UndoAll(&p.model));
-    EXPECT_EQ(original, xml_model_test::StoryPartBytes(main));
-    EXPECT_EQ(text, p.Text(kDomainMain));
-    ASSERT_EQ(NO_ERROR, xml_model_test::RedoAll(&p.model));
-    EXPECT_EQ(edits, xml_model_test::StoryPartBytes(main));
+    UndoAndRedoEverything(&p, original, text);
     ++edited;
   }
   std::printf("word packages edited: %ld, %ld of them linked, %ld links refused\n", edited, linked, refused);
   EXPECT_GT(edited, 15);
+}
+
+// 58618.docx holds four hyperlinks in one line. A bookmark and a link over every range of up to 20
+// characters that ends inside one of their texts or at its end mark (where an undo once left the end mark
+// a character early): undo gives back the main part's bytes and the text.
+TEST(XmlModelLinksCorpus, LinksEndingInsideLinksOf58618UndoToTheOriginalBytes) {
+  const std::string corpus = officina::test::CorpusDir();
+  if (corpus.empty()) GTEST_SKIP() << "the shared corpus is absent";
+  const std::string path = corpus + "/document/58618.docx";
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(officina::test::ReadFileBytes(path, &bytes));
+  std::u16string text;
+  {
+    xml_model_test::OpenedPackage p(path);
+    ASSERT_EQ(NO_ERROR, p.Open());
+    text = p.Text(kDomainMain);
+  }
+  std::vector<unsigned> ends;
+  bool inResult = false;
+  for (unsigned i = 0; i < text.size(); ++i) {
+    if (text[i] == u'\x14') inResult = true;
+    if (inResult && i > 0 && text[i - 1] != u'\x14') ends.push_back(i);
+    if (text[i] == u'\x15') inResult = false;
+  }
+  ASSERT_GE(ends.size(), 10u);
+  const std::string folder = officina::test::MakeTempDir();
+  long linked = 0;
+  for (unsigned end : ends) {
+    for (unsigned span : {1u, 4u, 9u, 20u}) {
+      if (span > end) continue;
+      const unsigned start = end - span;
+      SCOPED_TRACE(std::to_string(start) + "-" + std::to_string(end));
+      const std::string copy = folder + "/" + std::to_string(start) + "-" + std::to_string(end) + ".docx";
+      ASSERT_TRUE(officina::test::WriteFileBytes(copy, bytes));
+      xml_model_test::OpenedPackage p(copy);
+      ASSERT_EQ(NO_ERROR, p.Open());
+      lettrino::DXmlDomainPart* main = p.model.GetDomainPart(kDomainMain);
+      const std::string original = xml_model_test::StoryPartBytes(main);
+      auto select = [&]() {
+        const lettrino::DSelection selection{start, end};
+        return p.model.SetSelection(kDomainMain, 1, &selection, lettrino::kSelectionSourceModel, lettrino::kNoLimit,
+                                    lettrino::kNoLimit);
+      };
+      const Ascii mark("CorpusMark"), link("http://corpus.example/");
+      ASSERT_EQ(NO_ERROR, select());
+      ASSERT_EQ(NO_ERROR, p.model.AddBookmark(&mark));
+      ASSERT_EQ(NO_ERROR, select());
+      VString shown;
+      ASSERT_EQ(NO_ERROR, p.model.GetDisplayableSelectedText(&shown));
+      if (p.model.SetHyperlink(&link, &shown) == NO_ERROR) ++linked;
+      ASSERT_EQ(NO_ERROR, p.model.ConditionallyEndLinkedChange());
+      UndoAndRedoEverything(&p, original, text);
+    }
+  }
+  EXPECT_GT(linked, 0);
 }
 
 }  // namespace xml_model_links_corpus_test

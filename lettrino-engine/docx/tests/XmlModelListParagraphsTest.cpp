@@ -404,6 +404,44 @@ TEST(XmlModelListParagraphs, UndefinedListOverrideTakesNoNumber) {
   EXPECT_EQ(Numbered(&p), "1.One|Lost|2.Two|");
 }
 
+// A paragraph holding only a section break takes no number and does not count in its list, even when
+// its properties name the list, as LibreOffice shows it: the list after it starts at "1.". Put into a
+// list again it stays out; with text it takes its number.
+TEST(XmlModelListParagraphs, ASectionBreakParagraphStaysOutOfItsList) {
+  const std::string section = "<w:sectPr><w:pgSz w:w=\"12240\" w:h=\"15840\"/></w:sectPr>";
+  const std::string body = P("Intro") + "<w:p><w:pPr><w:numPr>" + Num(1) + "</w:numPr>" + section + "</w:pPr></w:p>" +
+                           P("One", Num(1)) + P("Two", Num(1)) + "<w:p><w:pPr>" + section + "</w:pPr></w:p>" +
+                           P("Three", Num(1)) + "<w:sectPr/>";
+  SavedPackage p(ListPackage(body), "section.docx");
+  ASSERT_EQ(NO_ERROR, p.Open());
+  EXPECT_EQ(Numbered(&p), "Intro||1.One|2.Two||3.Three|");
+  // Text positions: Intro 0, the first break 6, One 7, Two 11, the second break 15, Three 16.
+  ASSERT_EQ(NO_ERROR, InList(&p, 15, 1, 1));
+  EXPECT_EQ(Numbered(&p), "Intro||1.One|2.Two||3.Three|");
+  EXPECT_EQ(NumberedAfterReopening(&p), "Intro||1.One|2.Two||3.Three|");
+  ASSERT_EQ(NO_ERROR, TypeOver(&p, 6, 6, u"Sect"));
+  EXPECT_EQ(Numbered(&p), "Intro|1.Sect|2.One|3.Two||4.Three|");
+  ASSERT_EQ(NO_ERROR, p.model.Undo());
+  EXPECT_EQ(Numbered(&p), "Intro||1.One|2.Two||3.Three|");
+  ASSERT_EQ(NO_ERROR, p.model.Redo());
+  EXPECT_EQ(Numbered(&p), "Intro|1.Sect|2.One|3.Two||4.Three|");
+  EXPECT_EQ(NumberedAfterReopening(&p), "Intro|1.Sect|2.One|3.Two||4.Three|");
+  if (!officina::test::LibreOfficeAvailable()) return;
+  const std::string copy = officina::test::MakeTempDir() + "/section.docx";
+  officina::test::WriteFileBytes(copy, ListPackage(body));
+  SavedPackage opened(ListPackage(body), "labelled.docx");
+  ASSERT_EQ(NO_ERROR, opened.Open());
+  std::string out;
+  ASSERT_EQ(0, officina::test::RunPythonCached(list_label_oracle::ListOracle("lo_list_labels.py"), {copy}, &out));
+  std::string theirs;
+  const auto shown = list_label_oracle::ParseLabels(out);
+  const auto found = shown.find(copy);
+  ASSERT_NE(found, shown.end());
+  for (const list_label_oracle::Label& label : found->second)
+    theirs += label.text + " " + label.label + "\n";
+  EXPECT_EQ(Labelled(&opened), theirs);
+}
+
 // A list that comes from the paragraph's style numbers the paragraph like its own list; the paragraph's
 // own list override or level goes before the style's, and switching the list off leaves both.
 TEST(XmlModelListParagraphs, ListOfTheParagraphStyle) {

@@ -132,26 +132,32 @@ TEST(WordModelSave, AFailureMidwayLeavesTheDocumentAndTheHistory) {
     const char* what;
     file_replace_step step;
     BrmResult modelFailure;
+    BrmResult copyFailure = NO_ERROR;
   };
   const Failure failures[] = {
       {"the format model's writing", kReplaceStepNone, vfileErrOutOfStorageSpace},
       {"the sibling's creation", kReplaceStepCreate, NO_ERROR},
       {"the flush", kReplaceStepFlush, NO_ERROR},
       {"the rename", kReplaceStepRename, NO_ERROR},
+      {"a written copy that does not open again", kReplaceStepNone, NO_ERROR, wdmErrPieceIndexOutOfRange},
   };
   for (const Failure& f : failures) {
     SCOPED_TRACE(f.what);
     SavedDocument d;
     d.Edit();
     d.model.saveFailure = f.modelFailure;
+    d.model.copyFailure = f.copyFailure;
     file_replace_fail_at(f.step, vfileErrFileAccesDenied);
-    EXPECT_NE(d.model.SaveFile(), NO_ERROR);
+    const BrmResult saved = d.model.SaveFile();
+    EXPECT_NE(saved, NO_ERROR);
+    if (f.copyFailure != NO_ERROR) EXPECT_EQ(saved, f.copyFailure);
     file_replace_fail_at(kReplaceStepNone, NO_ERROR);
     EXPECT_EQ(Contents(d.path), d.original);
     EXPECT_EQ(Names(d.folder), std::vector<std::string>{"letter.doc"});
     EXPECT_TRUE(d.Edited());
     // The history is still there: a later save writes the edit.
     d.model.saveFailure = NO_ERROR;
+    d.model.copyFailure = NO_ERROR;
     ASSERT_EQ(d.model.SaveFile(), NO_ERROR);
     EXPECT_EQ(Contents(d.path), d.Saved());
   }

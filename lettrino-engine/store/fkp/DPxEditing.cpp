@@ -559,12 +559,19 @@ BrmResult DPx::ChooseTypedGrpprl(uint32_t reference, std::vector<uint8_t>* grppr
     *fresh = true;
     return NO_ERROR;
   }
+  BrmResult result = SwitchFkpsByOffset(reference);
+  if (result != NO_ERROR) return result;
   uint32_t run = 0;
-  BrmResult result = SwitchFkpToOffset(reference, &run);
+  // Text no run covers has the default format: text typed after it takes that too.
+  if (FindNextApplicableFkpEntry(reference, &run, nullptr, nullptr) != NO_ERROR) {
+    grpprl->clear();
+    *fresh = false;
+    return NO_ERROR;
+  }
   uint32_t length = 0;
   uint8_t buffer[kGrpprlBufferSize];
   uint32_t offset = 0;
-  if (result == NO_ERROR) result = GetFkpEntryByIndex(run, nullptr, nullptr, &offset, &length, buffer);
+  result = GetFkpEntryByIndex(run, nullptr, nullptr, &offset, &length, buffer);
   if (result != NO_ERROR) return result;
   bool changed = false;
   FilterGrpprl(buffer, &length, &changed);

@@ -44,17 +44,8 @@ BrmResult DLfo::MoveToStreamEnd() {
 BrmResult DLfo::Load(const DataLoadParams* params) {
   BrmResult result = LoadTable(params, kKindLfo);
   if (result != NO_ERROR) return result;
-  uint32_t position = fib->GetDataPos(kKindLfo);
-  uint32_t length = fib->GetDataLength(kKindLfo);
-  if (length <= kLfoCountSize) {
-    position = length = 0;
-    fib->SetDataPos(kKindLfo, 0);
-    fib->SetDataLength(kKindLfo, 0);
-  }
-  unsigned streamSize = 0;
-  result = tableStream->GetSize(&streamSize);
-  if (result == NO_ERROR) result = fib->CheckDataRange(kKindLfo, streamSize);
-  if (result == NO_ERROR) result = BindBuffer(position, length);
+  uint32_t position = 0, length = 0;
+  result = BindStoredTable(kLfoCountSize, &position, &length);
   if (result != NO_ERROR) return result;
   count = 0;
   if (length != 0) {
@@ -75,11 +66,7 @@ BrmResult DLfo::RebuildLists() {
 }
 
 BrmResult DLfo::SetCount(uint16_t newCount) {
-  if (buffer == nullptr) return generalErrNotInitialized;
-  uint8_t bytes[2] = {};
-  DByteWriter(bytes, sizeof bytes).Put16(0, newCount);
-  BrmResult result = buffer->SetPosition(0, 0);
-  if (result == NO_ERROR) result = WriteExact(buffer, bytes, sizeof bytes);
+  const BrmResult result = WriteCount(newCount);
   if (result == NO_ERROR) count = newCount;
   return result;
 }

@@ -44,7 +44,7 @@ class DLfo : public DListTable {
   BrmResult StoreOverrideCounts();
   BrmResult StoreLFOLVLFOffsets();
   BrmResult WriteNewLfo(int32_t lsid, uint32_t* ilfo);
-  BrmResult Create();
+  BrmResult Create() override;
 
   BrmResult InsertEntryAtOffset(uint32_t offset, uint16_t length, const char* data) override;
   BrmResult RemoveEntryAtOffset(uint32_t offset, uint16_t length) override;

@@ -4,6 +4,8 @@
 
 #include "lettrino-engine/store/DStream.h"
 #include "lettrino-engine/store/DataLoadParams.h"
+#include "lettrino-engine/store/lists/ListBufferIO.h"
+#include "platform/core/DByteView.h"
 #include "package/stream/DStreamBuffer.h"
 
 namespace lettrino {
@@ -28,6 +30,29 @@ BrmResult DListTable::BindBuffer(uint32_t position, uint32_t length) {
   if (buffer == nullptr) buffer = new (std::nothrow) DStreamBuffer;
   if (buffer == nullptr) return wdmErrMemoryError;
   return buffer->Load(tableStream, listeners, GetDataKind(), position, length, length, 100);
+}
+
+BrmResult DListTable::BindStoredTable(uint32_t countSize, uint32_t* position, uint32_t* length) {
+  const uint32_t kind = GetDataKind();
+  *position = fib->GetDataPos(kind);
+  *length = fib->GetDataLength(kind);
+  if (*length <= countSize) {
+    *position = *length = 0;
+    fib->SetDataPos(kind, 0);
+    fib->SetDataLength(kind, 0);
+  }
+  unsigned streamSize = 0;
+  BrmResult result = tableStream->GetSize(&streamSize);
+  if (result == NO_ERROR) result = fib->CheckDataRange(kind, streamSize);
+  return result == NO_ERROR ? BindBuffer(*position, *length) : result;
+}
+
+BrmResult DListTable::WriteCount(uint16_t count) {
+  if (buffer == nullptr) return generalErrNotInitialized;
+  uint8_t bytes[2] = {};
+  DByteWriter(bytes, sizeof bytes).Put16(0, count);
+  const BrmResult result = buffer->SetPosition(0, 0);
+  return result == NO_ERROR ? WriteExact(buffer, bytes, sizeof bytes) : result;
 }
 
 BrmResult DListTable::Flush() { return buffer != nullptr ? buffer->Flush() : NO_ERROR; }

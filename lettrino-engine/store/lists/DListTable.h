@@ -41,6 +41,11 @@ class DListTable : public DListObject {
   BrmResult LoadTable(const DataLoadParams* params, uint32_t kind);
   // Points the buffer at length bytes of the table stream from position.
   BrmResult BindBuffer(uint32_t position, uint32_t length);
+  // Points the buffer at the stored table of the loaded kind, checked against the stream: a table no
+  // longer than its count field (countSize bytes) is none, and the block then names none.
+  BrmResult BindStoredTable(uint32_t countSize, uint32_t* position, uint32_t* length);
+  // Writes a 16-bit count at the table's start.
+  BrmResult WriteCount(uint16_t count);
   // After Clear removed the table's bytes: the table's own counts and indexes go.
   virtual void Cleared() = 0;
 

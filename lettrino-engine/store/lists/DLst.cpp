@@ -17,17 +17,8 @@ using namespace lists;
 BrmResult DLst::Load(const DataLoadParams* params) {
   BrmResult result = LoadTable(params, kKindLst);
   if (result != NO_ERROR) return result;
-  uint32_t position = fib->GetDataPos(kKindLst);
-  uint32_t length = fib->GetDataLength(kKindLst);
-  if (length <= kLstCountSize) {
-    position = length = 0;
-    fib->SetDataPos(kKindLst, 0);
-    fib->SetDataLength(kKindLst, 0);
-  }
-  unsigned streamSize = 0;
-  result = tableStream->GetSize(&streamSize);
-  if (result == NO_ERROR) result = fib->CheckDataRange(kKindLst, streamSize);
-  if (result == NO_ERROR) result = BindBuffer(position, length);
+  uint32_t position = 0, length = 0;
+  result = BindStoredTable(kLstCountSize, &position, &length);
   if (result != NO_ERROR) return result;
   count = 0;
   if (length != 0) {
@@ -46,11 +37,7 @@ BrmResult DLst::Load(const DataLoadParams* params) {
 }
 
 BrmResult DLst::SetCount(uint16_t newCount) {
-  if (buffer == nullptr) return generalErrNotInitialized;
-  uint8_t bytes[2] = {};
-  DByteWriter(bytes, sizeof bytes).Put16(0, newCount);
-  BrmResult result = buffer->SetPosition(0, 0);
-  if (result == NO_ERROR) result = WriteExact(buffer, bytes, sizeof bytes);
+  const BrmResult result = WriteCount(newCount);
   if (result == NO_ERROR) count = newCount;
   return result;
 }

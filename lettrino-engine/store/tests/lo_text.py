@@ -5,31 +5,14 @@ it closes them; the office is then started again and the next document goes on."
 import os
 import sys
 
-from lo_session import LibreOffice
+from lo_session import each_with_restarts
 
 
-def convert(out_dir, inputs, start):
-    """Converts inputs from start on; returns the index to go on from after a failed office, or None."""
-    with LibreOffice() as office:
-        for n in range(start, len(inputs)):
-            try:
-                doc = office.open(inputs[n], read_only=True)
-            except Exception:
-                return n + 1
-            if doc is None:
-                continue
-            try:
-                office.store(doc, os.path.join(out_dir, "%d.txt" % n), "Text")
-            except Exception:
-                pass
-            try:
-                doc.close(True)
-            except Exception:
-                return n + 1
-    return None
+def main():
+    out, files = sys.argv[1], sys.argv[2:]
+    index = {path: n for n, path in enumerate(files)}
+    each_with_restarts(files, lambda office, path, doc: office.store(
+        doc, os.path.join(out, "%d.txt" % index[path]), "Text"))
 
 
-out, files = sys.argv[1], sys.argv[2:]
-position = 0
-while position is not None and position < len(files):
-    position = convert(out, files, position)
+main()

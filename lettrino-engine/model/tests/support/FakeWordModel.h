@@ -220,6 +220,9 @@ class FakeWordModel : public DWordModelBase {
   BrmResult ModelSpecificSave(VFile* file, unsigned char inPlace, unsigned* check) override;
   BrmResult CleanUpMarkers() override { return NO_ERROR; }
   BrmResult saveFailure = NO_ERROR;
+  // What the check of the written copy answers.
+  BrmResult CheckSavedCopy(VFile*) override { return copyFailure; }
+  BrmResult copyFailure = NO_ERROR;
   BrmResult EditText(DSelection*, DSelection*, const VString*, DDataChangeMessage*, unsigned) override {
     return generalErrNotImplemented;
   }

@@ -1,6 +1,7 @@
 // The edge cases of page editing on pages laid out by hand: splits of full and single-run pages with
 // their undo, shared grpprls, run splits, typed runs (filtered, overridden, in both paragraph length
-// forms), the insertion-point and base-override formats, and undo of a change the pages never saw.
+// forms, after text no run covers), the insertion-point and base-override formats, and undo of a change
+// the pages never saw.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -223,6 +224,25 @@ TEST(PageEdit, TypedTextSharesAnUnfilteredGrpprlOrTakesTheOverride) {
   ASSERT_EQ(p.pages->SetBaseOverrideFormat(nullptr, 0), NO_ERROR);  // length 0 keeps it
   ASSERT_EQ(p.pages->AddText(1036, 1038, 1035), NO_ERROR);
   EXPECT_EQ(p.Grpprl(1036), override);
+}
+
+// Text before the first run lies in no run: it has the default format, and text typed after it
+// takes that format in a run of its own; undo takes the run back.
+TEST(PageEdit, TextTypedAfterUncoveredTextTakesTheDefaultFormat) {
+  EditPages p(12, {kBold, kBold});
+  const Bytes before = p.Page(2);
+  ASSERT_EQ(p.Start(kChangeText), NO_ERROR);
+  ASSERT_EQ(p.pages->AddText(1044, 1046, 1020), NO_ERROR);
+  ASSERT_EQ(p.End(), NO_ERROR);
+  uint32_t run = 0, start = 0, end = 0;
+  ASSERT_EQ(p.pages->SwitchFkpToOffset(1045, &run), NO_ERROR);
+  ASSERT_EQ(p.pages->GetFkpEntryByIndex(run, &start, &end, nullptr, nullptr, nullptr), NO_ERROR);
+  EXPECT_EQ(start, 1044u);
+  EXPECT_EQ(end, 1046u);
+  EXPECT_EQ(p.Offset(1044), 0u);
+  EXPECT_EQ(p.Grpprl(1034), kBold);
+  ASSERT_EQ(p.Undo(), NO_ERROR);
+  EXPECT_EQ(p.Page(2), before);
 }
 
 TEST(PageEdit, AKeptInsertionPointFormatSurvivesOneClear) {

@@ -7,7 +7,7 @@
 
 #include "lettrino-engine/store/DataLoadParams.h"
 #include "package/stream/DStreamBuffer.h"
-#include "package/tests/WordFakeExtender.h"
+#include "lettrino-engine/store/tests/support/FakeExtender.h"
 #include "package/tests/PackageEntries.h"
 #include "package/tests/PartFile.h"
 #include "package/xml/DXMLGenerator.h"
@@ -32,7 +32,7 @@ using lettrino::XmlDataLoadParams;
 
 // The load context of one document: working files in the extender's folder.
 struct Document {
-  officina::test::WordFakeExtender extender;
+  lettrino::test::FakeExtender extender{officina::test::MakeTempDir()};
   DataLoadParams load;
   XmlDataLoadParams params;
   Document() {

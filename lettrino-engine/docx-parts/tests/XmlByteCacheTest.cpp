@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "lettrino-engine/store/DataLoadParams.h"
-#include "package/tests/WordFakeExtender.h"
+#include "lettrino-engine/store/tests/support/FakeExtender.h"
 #include "package/xmlpart/DXmlByteCache.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VFileStream.h"
@@ -62,7 +62,7 @@ class TableStream : public IBrmShiftStream {
 };
 
 struct Fixture {
-  officina::test::WordFakeExtender extender;
+  lettrino::test::FakeExtender extender{officina::test::MakeTempDir()};
   DataLoadParams load;
   std::unique_ptr<TableStream> table;
   std::unique_ptr<DXmlByteCache> cache;
