@@ -1,0 +1,118 @@
+#include "lanternarium-engine/pptx/parts/DXmlDataObject.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <new>
+
+#include "lanternarium-engine/pptx/files/DXmlStream.h"
+#include "lanternarium-engine/pptx/parts/DXmlChangeTracker.h"
+#include "lanternarium-engine/pptx/parts/XmlDataLoadParams.h"
+#include "package/stream/DStreamBuffer.h"
+
+namespace lanternarium {
+
+DXmlDataObject::~DXmlDataObject() {
+  delete tracker;
+  std::free(scratch);
+  delete streamBuffer;
+}
+
+BrmResult DXmlDataObject::Load(XmlDataLoadParams* params) {
+  if (params == nullptr || params->dataLoadParams == nullptr) return ssdmErrNULLPointer;
+  DXmlStream* stream = params->dataLoadParams->stream;
+  if (stream == nullptr) return NO_ERROR;
+  if (streamBuffer != nullptr) return generalErrInvalidParameter;  // loaded once
+  streamBuffer = new (std::nothrow) DStreamBuffer;
+  if (streamBuffer == nullptr) return ssdmErrMemoryError;
+  if (params->trackChanges) {
+    tracker = new (std::nothrow) DXmlChangeTracker;
+    if (tracker == nullptr) return ssdmErrMemoryError;
+  }
+  unsigned size = 0;
+  BrmResult result = stream->GetSize(&size);
+  // No listener manager: this engine's buffer sends no notices.
+  if (result == NO_ERROR) result = streamBuffer->Load(stream, nullptr, kNoChannel, 0, size, bufferSize, fillPercent);
+  if (result == NO_ERROR && tracker != nullptr) result = tracker->Load(params);
+  if (result == NO_ERROR && tracker != nullptr) result = tracker->SetBufferSize(kPieceSize);
+  return result;
+}
+
+BrmResult DXmlDataObject::InsertAndTrack(const char* bytes, uint32_t length) {
+  if (streamBuffer == nullptr || length == 0) return NO_ERROR;
+  if (bytes == nullptr) return ssdmErrNULLPointer;
+  const uint64_t position = streamBuffer->GetRegionPosition();
+  if (position + length > UINT32_MAX) return wdmErrFilePositionError;
+  for (uint32_t done = 0; tracker != nullptr && done < length;) {
+    const uint32_t piece = std::min(kPieceSize, length - done);
+    const BrmResult result = tracker->RecordInsertion(static_cast<uint32_t>(position + done), piece, bytes + done);
+    if (result != NO_ERROR) return result;
+    done += piece;
+  }
+  return streamBuffer->InsertData(length, bytes);
+}
+
+BrmResult DXmlDataObject::RemoveAndTrack(uint32_t length) {
+  if (streamBuffer == nullptr || length == 0) return NO_ERROR;
+  const uint64_t position = streamBuffer->GetRegionPosition();
+  if (position + length > streamBuffer->GetRegionLength()) return wdmErrFilePositionError;
+  if (scratch == nullptr) scratch = static_cast<char*>(std::malloc(kPieceSize));
+  if (scratch == nullptr) return ssdmErrMemoryError;
+  // Last piece first: undo hands a change's diffs out backwards and re-inserts the first piece first.
+  for (uint32_t remaining = length; tracker != nullptr && remaining > 0;) {
+    const uint32_t piece = std::min(kPieceSize, remaining);
+    const uint64_t at = position + remaining - piece;
+    unsigned got = piece;
+    BrmResult result = streamBuffer->SetPosition(0, static_cast<int64_t>(at));
+    if (result == NO_ERROR) result = streamBuffer->ReadData(scratch, &got);
+    if (result == NO_ERROR && got != piece) result = wdmErrFilePositionError;
+    if (result == NO_ERROR) result = tracker->RecordDeletion(static_cast<uint32_t>(at), piece, scratch);
+    if (result != NO_ERROR) return result;
+    remaining -= piece;
+  }
+  BrmResult result = streamBuffer->SetPosition(0, static_cast<int64_t>(position));
+  if (result == NO_ERROR) result = streamBuffer->RemoveData(length);
+  return result;
+}
+
+BrmResult DXmlDataObject::Replay(bool undo, bool* changed) {
+  if (streamBuffer == nullptr || tracker == nullptr) return NO_ERROR;
+  BrmResult result = undo ? tracker->LoadPrevChange() : tracker->LoadNextChange();
+  while (result == NO_ERROR) {
+    DXmlDiff* diff = nullptr;
+    result = tracker->GetNextDiff(&diff);
+    if (result != NO_ERROR || diff == nullptr) break;
+    if (changed != nullptr) *changed = true;
+    if (diff->kind != 'I' && diff->kind != 'D') continue;
+    if (diff->length > static_cast<uint32_t>(INT32_MAX)) {
+      result = ssdmErrInvalidChangeData;
+      break;
+    }
+    result = streamBuffer->SetPosition(0, diff->position);
+    if (result != NO_ERROR) break;
+    // Undo takes insertions out and puts deletions back; redo does the opposite.
+    const bool remove = (diff->kind == 'I') == undo;
+    const uint32_t position = diff->position;
+    const int32_t delta = remove ? -static_cast<int32_t>(diff->length) : static_cast<int32_t>(diff->length);
+    result = remove ? streamBuffer->RemoveData(diff->length) : streamBuffer->InsertData(diff->length, diff->data);
+    if (result == NO_ERROR) result = ApplyUndoRedoShift(position, delta);
+  }
+  return result;
+}
+
+BrmResult DXmlDataObject::Undo(bool* changed) {
+  if (changed != nullptr) *changed = false;
+  return Replay(true, changed);
+}
+
+BrmResult DXmlDataObject::Redo(bool* changed) { return Replay(false, changed); }
+
+BrmResult DXmlDataObject::StartChange() { return tracker != nullptr ? tracker->StartChange() : NO_ERROR; }
+BrmResult DXmlDataObject::EndChange() { return tracker != nullptr ? tracker->EndChange() : NO_ERROR; }
+BrmResult DXmlDataObject::FlushChangeFile() { return tracker != nullptr ? tracker->FlushChangeFile() : NO_ERROR; }
+BrmResult DXmlDataObject::ResetChangeFile() { return tracker != nullptr ? tracker->ResetChangeFile() : NO_ERROR; }
+BrmResult DXmlDataObject::TruncateChangeFile() {
+  return tracker != nullptr ? tracker->TruncateChangeFile() : NO_ERROR;
+}
+
+}  // namespace lanternarium
