@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <utility>
@@ -74,6 +75,19 @@ struct PartBench {
     return stream;
   }
 
+  // A new part holding the bytes, checked out.
+  DXmlStream* NewPart(const std::string& bytes) {
+    DXmlStream* stream = nullptr;
+    char* path = nullptr;
+    EXPECT_EQ(files.CreateTempFile("ppt/slides/slide1.xml", &stream, &path), NO_ERROR);
+    std::free(path);
+    if (stream == nullptr) return nullptr;
+    unsigned written = 0;
+    EXPECT_EQ(stream->Write(static_cast<unsigned>(bytes.size()), bytes.data(), &written), NO_ERROR);
+    EXPECT_EQ(stream->Seek(0, IBrmStream::kFromStart), NO_ERROR);
+    return stream;
+  }
+
   // Loads the part over the stream with the journal's active change id.
   struct Loaded {
     DataLoadParams data;
@@ -91,11 +105,11 @@ struct PartBench {
     loaded.xml.trackChanges = track;
     return loaded;
   }
-  template <class Part>
-  BrmResult Load(Part* part, DXmlStream* stream, const char* name, bool track = true) {
+  template <class Part, class... Extra>
+  BrmResult Load(Part* part, DXmlStream* stream, const char* name, bool track = true, Extra... extra) {
     Loaded loaded = Params(stream, name, track);
     loaded.xml.dataLoadParams = &loaded.data;
-    return part->Load(&loaded.xml);
+    return part->Load(&loaded.xml, extra...);
   }
 
   // The journal's side of one change: a new id, every part told to start and end.
