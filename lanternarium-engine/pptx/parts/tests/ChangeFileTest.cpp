@@ -81,6 +81,7 @@ struct Slide {
   }
   // A new part object over the same stream, as after the slide cache let it go.
   void Reload() {
+    EXPECT_EQ(part->Flush(), NO_ERROR);
     part = std::make_unique<NotingPart>();
     EXPECT_EQ(bench.Load(part.get(), stream, kSlide), NO_ERROR);
   }
