@@ -369,6 +369,7 @@ BrmResult DXmlChangeTracker::EndChange() {
 BrmResult DXmlChangeTracker::LoadNextChange() {
   changeCounter += 1;
   nothingLoaded = true;
+  changeLoaded = false;
   if (inChange || changeFile == nullptr) return NO_ERROR;
   uint32_t candidate = 0;
   BrmResult result = FirstRedoRecord(&candidate);
@@ -384,6 +385,7 @@ BrmResult DXmlChangeTracker::LoadNextChange() {
 
 BrmResult DXmlChangeTracker::LoadPrevChange() {
   nothingLoaded = true;
+  changeLoaded = false;
   const uint32_t counter = changeCounter;
   if (changeCounter > 0) changeCounter -= 1;
   if (inChange || changeFile == nullptr || !IsValidChange(currentChange)) return NO_ERROR;
@@ -404,6 +406,7 @@ BrmResult DXmlChangeTracker::LoadPrevChange() {
 BrmResult DXmlChangeTracker::CacheDiffOffsets(uint32_t record, bool walkBackward) {
   if (diffOffsets == nullptr) diffOffsets = new (std::nothrow) DVector<uint32_t>;
   if (diffOffsets == nullptr) return ssdmErrMemoryError;
+  changeLoaded = false;
   diffOffsets->Clear();
   uint32_t size = 0;
   BrmResult result = FileSize(&size);
@@ -435,9 +438,16 @@ BrmResult DXmlChangeTracker::CacheDiffOffsets(uint32_t record, bool walkBackward
     return result;
   }
   backward = walkBackward;
-  const uint32_t count = diffOffsets->GetCount();
-  nextDiffIndex = backward ? count - 1 : 0;  // wraps to past the end when there is none
+  changeLoaded = true;
+  RestartDiffs();
   return NO_ERROR;
+}
+
+bool DXmlChangeTracker::RestartDiffs() {
+  if (!changeLoaded) return false;
+  nextDiffIndex = backward ? diffOffsets->GetCount() - 1 : 0;  // wraps to past the end when there is none
+  nothingLoaded = false;
+  return true;
 }
 
 BrmResult DXmlChangeTracker::GetNextDiff(DXmlDiff** diff) {

@@ -69,6 +69,8 @@ class DXmlChangeTracker {
   // The loaded change's diffs one by one (last to first for undo); null at the end. The diff is the
   // tracker's and valid until the next call.
   BrmResult GetNextDiff(DXmlDiff** diff);
+  // Hands the loaded change's diffs out again from the first (the last for undo); false when none is loaded.
+  bool RestartDiffs();
 
   BrmResult TruncateChangeFile();
   BrmResult ResetChangeFile();
@@ -119,6 +121,7 @@ class DXmlChangeTracker {
   uint32_t nextDiffIndex = 0;
   bool backward = false;
   bool nothingLoaded = true;
+  bool changeLoaded = false;  // diff offsets of a loaded change are cached
   uint32_t changeCounter = 0;
   uint32_t currentChange = 0;
   uint32_t recordBeingWritten = 0;

@@ -75,19 +75,35 @@ BrmResult DXmlDataObject::RemoveAndTrack(uint32_t length) {
   return result;
 }
 
+// Every diff must fall inside the part as the diffs before it leave it: checked for the whole change
+// before any byte moves, so that a damaged change file cannot leave a change half applied.
+BrmResult DXmlDataObject::CheckReplay(bool undo) {
+  uint64_t length = streamBuffer->GetRegionLength();
+  for (;;) {
+    DXmlDiff* diff = nullptr;
+    const BrmResult result = tracker->GetNextDiff(&diff);
+    if (result != NO_ERROR || diff == nullptr) return result;
+    if (diff->kind != 'I' && diff->kind != 'D') continue;
+    const bool remove = (diff->kind == 'I') == undo;
+    if (diff->length > static_cast<uint32_t>(INT32_MAX) || diff->position > length ||
+        (remove && diff->position + static_cast<uint64_t>(diff->length) > length))
+      return ssdmErrInvalidChangeData;
+    length = remove ? length - diff->length : length + diff->length;
+  }
+}
+
 BrmResult DXmlDataObject::Replay(bool undo, bool* changed) {
   if (streamBuffer == nullptr || tracker == nullptr) return NO_ERROR;
   BrmResult result = undo ? tracker->LoadPrevChange() : tracker->LoadNextChange();
+  if (result != NO_ERROR || !tracker->RestartDiffs()) return result;
+  result = CheckReplay(undo);
+  if (result != NO_ERROR || !tracker->RestartDiffs()) return result;
   while (result == NO_ERROR) {
     DXmlDiff* diff = nullptr;
     result = tracker->GetNextDiff(&diff);
     if (result != NO_ERROR || diff == nullptr) break;
     if (changed != nullptr) *changed = true;
     if (diff->kind != 'I' && diff->kind != 'D') continue;
-    if (diff->length > static_cast<uint32_t>(INT32_MAX)) {
-      result = ssdmErrInvalidChangeData;
-      break;
-    }
     result = streamBuffer->SetPosition(0, diff->position);
     if (result != NO_ERROR) break;
     // Undo takes insertions out and puts deletions back; redo does the opposite.

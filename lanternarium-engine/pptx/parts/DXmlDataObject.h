@@ -55,6 +55,7 @@ class DXmlDataObject : public DDataObject {
   uint32_t fillPercent = kDefaultFillPercent;
 
  private:
+  BrmResult CheckReplay(bool undo);
   BrmResult Replay(bool undo, bool* changed);
 
   DXmlChangeTracker* tracker = nullptr;

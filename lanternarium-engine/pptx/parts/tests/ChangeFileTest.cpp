@@ -328,6 +328,8 @@ TEST(PartChangeFile, ADamagedChangeFileStopsTheReplayBeforeAnyByteChanges) {
       {"a length beyond the file", 331, std::string("\xff\xff\x00\x00", 4), 0},
       {"a length beyond the record", 331, std::string("\x08\x00\x00\x00", 4), 0},
       {"no end marker", 0, "", 4},
+      {"a later diff beyond the part", 339, std::string("\xff\xff\x00\x00", 4), 0},
+      {"an earlier diff beyond the part", 327, std::string("\xff\xff\x00\x00", 4), 0},
       {"a previous record beyond the file", 322, std::string("\x00\x10\x00\x00", 4), 0},
       {"a previous record after the record", 322, std::string("\x40\x01\x00\x00", 4), 0},
       {"a current change beyond the file", 0, std::string("\x00\x00\x01\x00", 4), 0},
