@@ -55,12 +55,12 @@ struct NotingPart : DXmlDataObject {
 
 struct PartBench {
   officina::test::FakeExtender extender;
-  pptx_test::OpenedPackage package{pptx_test::Fixture("plain.pptx")};
+  pptx_test::OpenedPackage package;
   DPowerPointState saved;
   DXmlTempFileManager files;
   StandInJournal journal;
 
-  PartBench() {
+  explicit PartBench(const std::string& path = pptx_test::Fixture("plain.pptx")) : package(path) {
     EXPECT_EQ(saved.Init(&extender, "42", true, true), NO_ERROR);
     EXPECT_EQ(files.Init(&extender, &package.file, package.zip, &saved, "42"), NO_ERROR);
   }
