@@ -91,7 +91,7 @@ BrmResult DXmlDataObject::Replay(bool undo, bool* changed) {
     result = streamBuffer->SetPosition(0, diff->position);
     if (result != NO_ERROR) break;
     // Undo takes insertions out and puts deletions back; redo does the opposite.
-    if ((diff->type == 'I') == undo) {
+    if ((diff->kind == 'I') == undo) {
       result = streamBuffer->RemoveData(diff->length);
     } else {
       result = streamBuffer->InsertData(diff->length, diff->data);

@@ -226,7 +226,7 @@ BrmResult DXmlChangeTracker::StartChange() {
 
 BrmResult DXmlChangeTracker::InitializeCurrDiff() {
   if (currentDiff != nullptr) return NO_ERROR;
-  currentDiff = new (std::nothrow) DXmlDiff{0, kNoPosition, 0, nullptr};
+  currentDiff = new (std::nothrow) DXmlDiff{0, xml_diff::kNoPosition, 0, nullptr};
   if (currentDiff == nullptr) return ssdmErrMemoryError;
   dataCapacity = 0;
   return EnsureDataCapacity(diffBufferSize);
@@ -243,52 +243,30 @@ BrmResult DXmlChangeTracker::EnsureDataCapacity(uint32_t length) {
 }
 
 void DXmlChangeTracker::EmptyCurrDiff() {
-  if (currentDiff == nullptr) return;
-  currentDiff->kind = 0;
-  currentDiff->position = kNoPosition;
-  currentDiff->length = 0;
-  if (currentDiff->data != nullptr) std::memset(currentDiff->data, 0, dataCapacity);
+  if (currentDiff != nullptr) xml_diff::Empty(currentDiff, dataCapacity);
 }
 
 BrmResult DXmlChangeTracker::RecordInsertion(uint32_t position, uint32_t length, const void* bytes) {
+  return RecordEdit(xml_diff::kInserted, position, length, bytes);
+}
+
+BrmResult DXmlChangeTracker::RecordDeletion(uint32_t position, uint32_t length, const void* bytes) {
+  return RecordEdit(xml_diff::kDeleted, position, length, bytes);
+}
+
+BrmResult DXmlChangeTracker::RecordEdit(uint8_t kind, uint32_t position, uint32_t length, const void* bytes) {
   if (length > diffBufferSize || (bytes == nullptr && length != 0)) return generalErrInvalidParameter;
   // Edits outside a change belong to no change: nothing to undo them with.
   if (!inChange || length == 0) return NO_ERROR;
   BrmResult result = InitializeCurrDiff();
   if (result != NO_ERROR) return result;
-  DXmlDiff& diff = *currentDiff;
-  if (diffPending && diff.kind == 'I' && static_cast<uint64_t>(diff.position) + diff.length == position &&
-      diff.length + length < diffBufferSize) {
-    std::memcpy(diff.data + diff.length, bytes, length);
-    diff.length += length;
+  if (diffPending && xml_diff::Continues(*currentDiff, kind, position, length, diffBufferSize)) {
+    xml_diff::Merge(currentDiff, position, length, bytes);
     return NO_ERROR;
   }
   result = RecordCurrDiff();
   if (result != NO_ERROR) return result;
-  diff = DXmlDiff{'I', position, length, diff.data};
-  std::memcpy(diff.data, bytes, length);
-  diffPending = true;
-  return NO_ERROR;
-}
-
-BrmResult DXmlChangeTracker::RecordDeletion(uint32_t position, uint32_t length, const void* bytes) {
-  if (length > diffBufferSize || (bytes == nullptr && length != 0)) return generalErrInvalidParameter;
-  if (!inChange || length == 0) return NO_ERROR;
-  BrmResult result = InitializeCurrDiff();
-  if (result != NO_ERROR) return result;
-  DXmlDiff& diff = *currentDiff;
-  if (diffPending && diff.kind == 'D' && static_cast<uint64_t>(position) + length == diff.position &&
-      diff.length + length < diffBufferSize) {
-    std::memmove(diff.data + length, diff.data, diff.length);
-    std::memcpy(diff.data, bytes, length);
-    diff.position = position;
-    diff.length += length;
-    return NO_ERROR;
-  }
-  result = RecordCurrDiff();
-  if (result != NO_ERROR) return result;
-  diff = DXmlDiff{'D', position, length, diff.data};
-  std::memcpy(diff.data, bytes, length);
+  xml_diff::Set(currentDiff, kind, position, length, bytes);
   diffPending = true;
   return NO_ERROR;
 }

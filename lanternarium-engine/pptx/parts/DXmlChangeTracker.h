@@ -19,18 +19,14 @@
 
 #include "lanternarium-engine/pptx/parts/XmlDataLoadParams.h"
 #include "package/DVector.h"
+#include "package/journal/XmlDiff.h"
 #include "platform/core/ResultCodes.h"
 
 class VFile;
 
 namespace lanternarium {
 
-struct DXmlDiff {
-  uint8_t kind;  // 'I' inserted, 'D' deleted, 0 empty
-  uint32_t position;
-  uint32_t length;
-  uint8_t* data;
-};
+using ::DXmlDiff;
 
 class DXmlChangeTracker {
  public:
@@ -42,7 +38,6 @@ class DXmlChangeTracker {
   static constexpr uint32_t kDiffHeaderSize = 9;
   static constexpr uint32_t kDefaultDiffBufferSize = 1024;
   static constexpr uint32_t kFileBufferSize = 2048;
-  static constexpr uint32_t kNoPosition = 0x7FFF7FFF;
 
   DXmlChangeTracker() = default;
   ~DXmlChangeTracker();
@@ -98,6 +93,7 @@ class DXmlChangeTracker {
   BrmResult WriteStartChange();
   BrmResult RecordCurrDiff();
   BrmResult InitializeCurrDiff();
+  BrmResult RecordEdit(uint8_t kind, uint32_t position, uint32_t length, const void* bytes);
   BrmResult CacheDiffOffsets(uint32_t record, bool backward);
   // The record that follows the current change: its next, or the first record when none is applied.
   BrmResult FirstRedoRecord(uint32_t* record);

@@ -52,12 +52,8 @@ BrmResult DXmlContentTypesPart::DuplicateContentType(const char* sourcePartName,
   uint32_t after = 0;
   BrmResult result = FindTypes(&after);
   const std::string wanted = std::string("/") + sourcePartName;
-  while (result == NO_ERROR) {
-    DXMLTokenizerItem item{};
-    const unsigned code = tokenizer.ParseItem(&item);
-    if (code == xmlTokenizerEndOfInput) break;
-    result = TokenizerResult(code);
-    if (result != NO_ERROR) break;
+  DXMLTokenizerItem item{};
+  while (result == NO_ERROR && NextItem(&tokenizer, &item, &result)) {
     if (item.type == xmlItemEndTag && std::strcmp(item.text, "Types") == 0) break;
     if (item.type != xmlItemEmptyElementTag || std::strcmp(item.text, "Override") != 0) continue;
     const char* name = AttributeValue(item, "PartName");

@@ -88,12 +88,8 @@ BrmResult DXmlRelationshipPart::ParseRelationshipPart() {
   if (buffer == nullptr) return NO_ERROR;
   BrmResult result = RestartTokenizer(&tokenizer, buffer);
   bool inside = false;
-  while (result == NO_ERROR) {
-    DXMLTokenizerItem item{};
-    const unsigned code = tokenizer.ParseItem(&item);
-    if (code == xmlTokenizerEndOfInput) break;
-    result = TokenizerResult(code);
-    if (result != NO_ERROR) break;
+  DXMLTokenizerItem item{};
+  while (result == NO_ERROR && NextItem(&tokenizer, &item, &result)) {
     if (!inside) {
       inside = item.type == xmlItemStartTag && std::strcmp(item.text, "Relationships") == 0;
       continue;

@@ -24,6 +24,12 @@ BrmResult TokenizerResult(unsigned code) {
   }
 }
 
+bool NextItem(DXMLTokenizer* tokenizer, DXMLTokenizerItem* item, BrmResult* result) {
+  const unsigned code = tokenizer->ParseItem(item);
+  *result = code == xmlTokenizerEndOfInput ? NO_ERROR : TokenizerResult(code);
+  return code == xmlTokenizerOK;
+}
+
 const char* AttributeValue(const DXMLTokenizerItem& item, const char* name) {
   for (uint32_t k = 0; k < item.attributeCount; ++k)
     if (std::strcmp(item.attributes[k].name, name) == 0) return item.attributes[k].value;

@@ -13,6 +13,8 @@ namespace lanternarium {
 BrmResult RestartTokenizer(DXMLTokenizer* tokenizer, DStreamBuffer* buffer);
 // A tokenizer result as a result code: end of input kept apart as xmlTokenizerEndOfInput's code.
 BrmResult TokenizerResult(unsigned code);
+// Reads the next item: false at the end of the input (*result 0) or on a failure (*result its code).
+bool NextItem(DXMLTokenizer* tokenizer, DXMLTokenizerItem* item, BrmResult* result);
 // The value of the attribute named exactly name (NUL-terminated in the tokenizer's storage), null when absent.
 const char* AttributeValue(const DXMLTokenizerItem& item, const char* name);
 
