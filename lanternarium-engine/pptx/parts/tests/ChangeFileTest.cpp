@@ -142,6 +142,24 @@ TEST(PartChangeFile, LongEditsAreJournalledInPiecesAndUndoneInOrder) {
   EXPECT_EQ(PartBytes(s.part.get(), s.stream), s.original);
 }
 
+// A diff longer than the diff buffer (written by a tracker with a larger one) is read whole on replay.
+TEST(PartChangeFile, ADiffLongerThanTheBufferIsReplayedWhole) {
+  Slide s;
+  const std::string block = Filler(3000, 5);
+  ASSERT_EQ(s.part->GetChangeTracker()->SetBufferSize(4096), NO_ERROR);
+  s.bench.Change(s.part.get());
+  ASSERT_EQ(InsertAt(s.part.get(), 60, block), NO_ERROR);
+  s.bench.End(s.part.get());
+  EXPECT_EQ(Lines(s.Reading(), "diff"), std::vector<std::string>{"diff I 60 3000 " + Hex(block)});
+  const std::string edited = PartBytes(s.part.get(), s.stream);
+  s.Reload();
+  ASSERT_EQ(s.Undo(), NO_ERROR);
+  EXPECT_EQ(s.part->shifts, (Shifts{{60, -3000}}));
+  EXPECT_EQ(PartBytes(s.part.get(), s.stream), s.original);
+  ASSERT_EQ(s.Redo(), NO_ERROR);
+  EXPECT_EQ(PartBytes(s.part.get(), s.stream), edited);
+}
+
 TEST(PartChangeFile, UndoReinsertsTheLaterRemovalFirst) {
   Slide s;
   s.bench.Change(s.part.get());

@@ -248,3 +248,13 @@ TEST(ContentTypesPart, APartWithoutTypesIsRefused) {
   EXPECT_EQ(part.DuplicateContentType("a.xml", "b.xml"), ssdmErrFileNotRecognized);
   EXPECT_EQ(PartBytes(&part, stream), "<?xml version=\"1.0\"?><Other/>");
 }
+
+TEST(RelationshipPart, OnlyTheNineTypesAreSearchable) {
+  for (const char* leaf : {"notesSlide", "slideLayout", "slideMaster", "theme", "themeOverride", "vmlDrawing",
+                           "tableStyles", "presProps", "viewProps"})
+    EXPECT_TRUE(DXmlRelationshipPart::IsTypeSearchable((std::string(kDocRel) + "/" + leaf).c_str())) << leaf;
+  for (const std::string& type : {kImage, kSlideType, std::string(kDocRel) + "/themeOverride/", std::string("theme"),
+                                  std::string(kDocRel) + "/Theme", std::string()})
+    EXPECT_FALSE(DXmlRelationshipPart::IsTypeSearchable(type.c_str())) << type;
+  EXPECT_FALSE(DXmlRelationshipPart::IsTypeSearchable(nullptr));
+}
