@@ -294,6 +294,35 @@ TEST(PartChangeFile, AReloadedPartFindsItsPlaceAtTheJournalsChange) {
   EXPECT_EQ(PartBytes(s.part.get(), s.stream), s.original);
 }
 
+TEST(PartChangeFile, APartLoadedDuringAChangeJoinsItAndTruncationWithoutChangesCutsAtTheFirstRecord) {
+  Slide s;
+  s.bench.Change(s.part.get());
+  ASSERT_EQ(InsertAt(s.part.get(), 20, "one"), NO_ERROR);
+  s.bench.End(s.part.get());
+  // Change 2 is open when the part is loaded again.
+  s.bench.journal.active = 2;
+  s.bench.journal.highest = 2;
+  s.bench.journal.open = true;
+  EXPECT_EQ(s.part->Flush(), NO_ERROR);
+  s.part = std::make_unique<NotingPart>();
+  PartBench::Loaded loaded = s.bench.Params(s.stream, kSlide);
+  loaded.data.activeChangeId = 1;
+  loaded.xml.dataLoadParams = &loaded.data;
+  ASSERT_EQ(s.part->Load(&loaded.xml), NO_ERROR);
+  s.bench.journal.open = false;
+  EXPECT_EQ(s.part->GetChangeTracker()->GetChangeCounter(), 2u);
+  ASSERT_EQ(InsertAt(s.part.get(), 20, "two"), NO_ERROR);
+  ASSERT_EQ(s.part->EndChange(), NO_ERROR);
+  ASSERT_EQ(s.part->FlushChangeFile(), NO_ERROR);
+  EXPECT_EQ(Lines(s.Reading(), "chain"), std::vector<std::string>{"chain 260 296"});
+  ASSERT_EQ(s.Undo(), NO_ERROR);
+  ASSERT_EQ(s.Undo(), NO_ERROR);
+  EXPECT_EQ(PartBytes(s.part.get(), s.stream), s.original);
+  ASSERT_EQ(s.part->TruncateChangeFile(), NO_ERROR);
+  ASSERT_EQ(s.part->FlushChangeFile(), NO_ERROR);
+  EXPECT_EQ(FileSize(s.bench.ChangeFilePath(s.stream)), 260);
+}
+
 TEST(PartChangeFile, EditsOutsideAChangeAndUntrackedPartsAreNotJournalled) {
   Slide s;
   ASSERT_EQ(InsertAt(s.part.get(), 7, "loose"), NO_ERROR);
