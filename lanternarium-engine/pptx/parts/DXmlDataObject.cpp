@@ -1,6 +1,5 @@
 #include "lanternarium-engine/pptx/parts/DXmlDataObject.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <new>
@@ -8,6 +7,7 @@
 #include "lanternarium-engine/pptx/files/DXmlStream.h"
 #include "lanternarium-engine/pptx/parts/DXmlChangeTracker.h"
 #include "lanternarium-engine/pptx/parts/XmlDataLoadParams.h"
+#include "package/journal/JournalPieces.h"
 #include "package/stream/DStreamBuffer.h"
 
 namespace lanternarium {
@@ -43,11 +43,11 @@ BrmResult DXmlDataObject::InsertAndTrack(const char* bytes, uint32_t length) {
   if (bytes == nullptr) return ssdmErrNULLPointer;
   const uint64_t position = streamBuffer->GetRegionPosition();
   if (position + length > UINT32_MAX) return wdmErrFilePositionError;
-  for (uint32_t done = 0; tracker != nullptr && done < length;) {
-    const uint32_t piece = std::min(kPieceSize, length - done);
-    const BrmResult result = tracker->RecordInsertion(static_cast<uint32_t>(position + done), piece, bytes + done);
+  if (tracker != nullptr) {
+    const BrmResult result = xml_diff::ForEachPiece(length, kPieceSize, false, [&](uint32_t offset, uint32_t piece) {
+      return tracker->RecordInsertion(static_cast<uint32_t>(position + offset), piece, bytes + offset);
+    });
     if (result != NO_ERROR) return result;
-    done += piece;
   }
   return streamBuffer->InsertData(length, bytes);
 }
@@ -58,17 +58,17 @@ BrmResult DXmlDataObject::RemoveAndTrack(uint32_t length) {
   if (position + length > streamBuffer->GetRegionLength()) return wdmErrFilePositionError;
   if (scratch == nullptr) scratch = static_cast<char*>(std::malloc(kPieceSize));
   if (scratch == nullptr) return ssdmErrMemoryError;
-  // Last piece first: undo hands a change's diffs out backwards and re-inserts the first piece first.
-  for (uint32_t remaining = length; tracker != nullptr && remaining > 0;) {
-    const uint32_t piece = std::min(kPieceSize, remaining);
-    const uint64_t at = position + remaining - piece;
-    unsigned got = piece;
-    BrmResult result = streamBuffer->SetPosition(0, static_cast<int64_t>(at));
-    if (result == NO_ERROR) result = streamBuffer->ReadData(scratch, &got);
-    if (result == NO_ERROR && got != piece) result = wdmErrFilePositionError;
-    if (result == NO_ERROR) result = tracker->RecordDeletion(static_cast<uint32_t>(at), piece, scratch);
+  if (tracker != nullptr) {
+    const BrmResult result = xml_diff::ForEachPiece(length, kPieceSize, true, [&](uint32_t offset, uint32_t piece) {
+      const uint64_t at = position + offset;
+      unsigned got = piece;
+      BrmResult step = streamBuffer->SetPosition(0, static_cast<int64_t>(at));
+      if (step == NO_ERROR) step = streamBuffer->ReadData(scratch, &got);
+      if (step == NO_ERROR && got != piece) step = wdmErrFilePositionError;
+      if (step == NO_ERROR) step = tracker->RecordDeletion(static_cast<uint32_t>(at), piece, scratch);
+      return step;
+    });
     if (result != NO_ERROR) return result;
-    remaining -= piece;
   }
   BrmResult result = streamBuffer->SetPosition(0, static_cast<int64_t>(position));
   if (result == NO_ERROR) result = streamBuffer->RemoveData(length);
