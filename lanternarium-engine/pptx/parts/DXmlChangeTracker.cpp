@@ -116,7 +116,8 @@ BrmResult DXmlChangeTracker::GetChangeGUID(uint32_t record, uint32_t* guid) { re
 BrmResult DXmlChangeTracker::GetNextChangeOffset(uint32_t record, uint32_t* next) {
   BrmResult result = ReadU32(record + 12, next);
   // A link forward lands after the record, on a whole header.
-  if (result == NO_ERROR && *next != 0 && (*next <= record || !IsRecordOffset(*next))) result = ssdmErrInvalidChangeData;
+  if (result == NO_ERROR && *next != 0 && (*next <= record || !IsRecordOffset(*next)))
+    result = ssdmErrInvalidChangeData;
   return result;
 }
 
@@ -405,8 +406,8 @@ BrmResult DXmlChangeTracker::CacheDiffOffsets(uint32_t record, bool walkBackward
     const DByteView fields(header, got);
     const uint8_t kind = fields.U8(0);
     const uint32_t length = fields.U32(5);
-    if (result == NO_ERROR && (got != sizeof header || (kind != 'I' && kind != 'D') ||
-                               !file.Has(at + kDiffHeaderSize, length)))
+    if (result == NO_ERROR &&
+        (got != sizeof header || (kind != 'I' && kind != 'D') || !file.Has(at + kDiffHeaderSize, length)))
       result = ssdmErrInvalidChangeData;
     if (result == NO_ERROR) result = diffOffsets->AddItem(static_cast<uint32_t>(at));
     at += kDiffHeaderSize + static_cast<uint64_t>(length);
@@ -484,8 +485,6 @@ BrmResult DXmlChangeTracker::ResetChangeFile() {
   return result;
 }
 
-BrmResult DXmlChangeTracker::FlushChangeFile() {
-  return changeFile != nullptr ? changeFile->FlushBuffer() : NO_ERROR;
-}
+BrmResult DXmlChangeTracker::FlushChangeFile() { return changeFile != nullptr ? changeFile->FlushBuffer() : NO_ERROR; }
 
 }  // namespace lanternarium

@@ -53,7 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string folder = officina::test::MakeScratchFolder("pptx_change_file");
   if (folder.empty()) abort();
   officina::test::FakeExtender extender(folder, false);
-  lanternarium::DXmlEditStream* stream = lanternarium::fuzz::NewPartStream(&extender, "part.brm", kPart, sizeof kPart - 1);
+  lanternarium::DXmlEditStream* stream =
+      lanternarium::fuzz::NewPartStream(&extender, "part.brm", kPart, sizeof kPart - 1);
   VFile change;
   if (OpenWorkingFile(&extender, &change, "change.chg", "fz", true) != NO_ERROR) abort();
   if (size > 0 && change.Write(static_cast<unsigned>(size), data, nullptr) != NO_ERROR) abort();

@@ -55,7 +55,8 @@ TEST(PartBuffer, ALoadedPartSendsNoNotice) {
   DXmlStream* stream = bench.CheckOut(kBufferSlide);
   DListenerManager manager;
   CountingListener listener;
-  for (uint32_t channel : {0u, 2001u, 2002u, 2200u, 0x7FFF7FFFu}) ASSERT_EQ(manager.RegisterListener(channel, &listener), NO_ERROR);
+  for (uint32_t channel : {0u, 2001u, 2002u, 2200u, 0x7FFF7FFFu})
+    ASSERT_EQ(manager.RegisterListener(channel, &listener), NO_ERROR);
   PartBench::Loaded loaded = bench.Params(stream, kBufferSlide);
   loaded.data.listenerManager = &manager;
   loaded.xml.dataLoadParams = &loaded.data;

@@ -30,8 +30,9 @@ const std::string kImage = std::string(kDocRel) + "/image";
 const std::string kSlideType = std::string(kDocRel) + "/slide";
 
 std::string Rels(const std::vector<std::string>& rows) {
-  std::string text = std::string("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<Relationships xmlns=\"") +
-                     kRelNs + "\">";
+  std::string text =
+      std::string("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<Relationships xmlns=\"") + kRelNs +
+      "\">";
   for (const std::string& row : rows) text += row;
   return text + "</Relationships>";
 }
@@ -125,9 +126,10 @@ TEST(RelationshipPaths, NamesBasesFullAndRelativePaths) {
 }
 
 TEST(RelationshipPart, TheTableIsSortedByIdInByteOrder) {
-  RelsBench r(Rels({Rel("rId2", kImage, "../media/image2.png"), Rel("rId10", kLayout, "../slideLayouts/slideLayout10.xml"),
-                    Rel("rId1", kLayout, "../slideLayouts/slideLayout1.xml"),
-                    "<Relationship Id=\"rId7\" Target=\"x.xml\"></Relationship>", "<Relationship Target=\"y.xml\"/>"}));
+  RelsBench r(
+      Rels({Rel("rId2", kImage, "../media/image2.png"), Rel("rId10", kLayout, "../slideLayouts/slideLayout10.xml"),
+            Rel("rId1", kLayout, "../slideLayouts/slideLayout1.xml"),
+            "<Relationship Id=\"rId7\" Target=\"x.xml\"></Relationship>", "<Relationship Target=\"y.xml\"/>"}));
   ASSERT_EQ(r.part.GetCount(), 3u);
   EXPECT_STREQ(r.part.GetRelationship(0).id, "rId1");
   EXPECT_STREQ(r.part.GetRelationship(1).id, "rId10");
