@@ -345,7 +345,17 @@ BrmResult DXmlChangeTracker::EndChange() {
 
 // --- undo and redo -----------------------------------------------------------------------------
 
+BrmResult DXmlChangeTracker::CancelLoadedChange() {
+  nothingLoaded = true;
+  changeLoaded = false;
+  changeCounter = counterBeforeLoad;
+  if (currentChange == changeBeforeLoad) return NO_ERROR;
+  return StoreCurrentChange(changeBeforeLoad);
+}
+
 BrmResult DXmlChangeTracker::LoadNextChange() {
+  counterBeforeLoad = changeCounter;
+  changeBeforeLoad = currentChange;
   changeCounter += 1;
   nothingLoaded = true;
   changeLoaded = false;
@@ -363,6 +373,8 @@ BrmResult DXmlChangeTracker::LoadNextChange() {
 }
 
 BrmResult DXmlChangeTracker::LoadPrevChange() {
+  counterBeforeLoad = changeCounter;
+  changeBeforeLoad = currentChange;
   nothingLoaded = true;
   changeLoaded = false;
   const uint32_t counter = changeCounter;

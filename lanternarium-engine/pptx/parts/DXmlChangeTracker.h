@@ -64,6 +64,9 @@ class DXmlChangeTracker {
   // The loaded change's diffs one by one (last to first for undo); null at the end. The diff is the
   // tracker's and valid until the next call.
   BrmResult GetNextDiff(DXmlDiff** diff);
+  // Puts the counter and the current change back where the last LoadNextChange or LoadPrevChange found
+  // them: the change it loaded could not be replayed.
+  BrmResult CancelLoadedChange();
   // Hands the loaded change's diffs out again from the first (the last for undo); false when none is loaded.
   bool RestartDiffs();
 
@@ -120,6 +123,8 @@ class DXmlChangeTracker {
   bool changeLoaded = false;  // diff offsets of a loaded change are cached
   uint32_t changeCounter = 0;
   uint32_t currentChange = 0;
+  uint32_t counterBeforeLoad = 0;
+  uint32_t changeBeforeLoad = 0;
   uint32_t recordBeingWritten = 0;
   bool inChange = false;
   bool startPending = false;

@@ -95,9 +95,13 @@ BrmResult DXmlDataObject::CheckReplay(bool undo) {
 BrmResult DXmlDataObject::Replay(bool undo, bool* changed) {
   if (streamBuffer == nullptr || tracker == nullptr) return NO_ERROR;
   BrmResult result = undo ? tracker->LoadPrevChange() : tracker->LoadNextChange();
-  if (result != NO_ERROR || !tracker->RestartDiffs()) return result;
-  result = CheckReplay(undo);
-  if (result != NO_ERROR || !tracker->RestartDiffs()) return result;
+  if (result == NO_ERROR && tracker->RestartDiffs()) result = CheckReplay(undo);
+  // A change that cannot be replayed leaves the part where it was, its journal position too.
+  if (result != NO_ERROR) {
+    tracker->CancelLoadedChange();
+    return result;
+  }
+  if (!tracker->RestartDiffs()) return NO_ERROR;
   while (result == NO_ERROR) {
     DXmlDiff* diff = nullptr;
     result = tracker->GetNextDiff(&diff);

@@ -411,7 +411,13 @@ TEST(PartChangeFile, ADamagedChangeFileStopsTheReplayBeforeAnyByteChanges) {
     auto part = std::make_unique<NotingPart>();
     const BrmResult loaded = s.bench.Load(part.get(), s.stream, kSlide);
     BrmResult undone = loaded;
-    if (loaded == NO_ERROR) undone = part->Undo(nullptr);
+    if (loaded == NO_ERROR) {
+      const uint32_t counter = part->GetChangeTracker()->GetChangeCounter();
+      const uint32_t current = part->GetChangeTracker()->GetCurrentChange();
+      undone = part->Undo(nullptr);
+      EXPECT_EQ(part->GetChangeTracker()->GetChangeCounter(), counter);
+      EXPECT_EQ(part->GetChangeTracker()->GetCurrentChange(), current);
+    }
     EXPECT_EQ(undone, ssdmErrInvalidChangeData);
     EXPECT_TRUE(part->shifts.empty());
     EXPECT_EQ(PartBytes(part.get(), s.stream), edited);
