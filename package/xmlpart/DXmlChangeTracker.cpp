@@ -15,7 +15,6 @@ namespace {
 
 constexpr uint32_t kFirstRecord = 4;
 constexpr uint32_t kDiffHeaderSize = 9;  // type, position, length
-constexpr uint32_t kNoPosition = 0x7fff7fff;
 
 }  // namespace
 
@@ -250,7 +249,7 @@ BrmResult DXmlChangeTracker::RecordCurrDiff() {
   uint32_t end = 0;
   if (result == NO_ERROR) result = FileSize(&end);
   if (result == NO_ERROR) result = file.Seek(end);
-  if (result == NO_ERROR) result = file.WriteUInt8(current.type);
+  if (result == NO_ERROR) result = file.WriteUInt8(current.kind);
   if (result == NO_ERROR) result = file.WriteUInt32(current.position);
   if (result == NO_ERROR) result = file.WriteUInt32(current.length);
   if (result == NO_ERROR && current.length > 0) result = file.Write(current.length, current.data, nullptr);
@@ -259,37 +258,23 @@ BrmResult DXmlChangeTracker::RecordCurrDiff() {
 }
 
 BrmResult DXmlChangeTracker::RecordInsertion(uint32_t position, uint32_t length, const void* bytes) {
-  if (length > diffBufferSize || (bytes == nullptr && length != 0)) return generalErrInvalidParameter;
-  if (!changeOpen || length == 0) return NO_ERROR;
-  if (diffPending && current.type == 'I' && static_cast<uint64_t>(current.position) + current.length == position &&
-      current.length + length < diffBufferSize) {
-    memcpy(current.data + current.length, bytes, length);
-    current.length += length;
-    return NO_ERROR;
-  }
-  BrmResult result = RecordCurrDiff();
-  if (result != NO_ERROR) return result;
-  current = DXmlDiff{'I', position, length, current.data};
-  memcpy(current.data, bytes, length);
-  diffPending = true;
-  return NO_ERROR;
+  return RecordEdit(xml_diff::kInserted, position, length, bytes);
 }
 
 BrmResult DXmlChangeTracker::RecordDeletion(uint32_t position, uint32_t length, const void* bytes) {
+  return RecordEdit(xml_diff::kDeleted, position, length, bytes);
+}
+
+BrmResult DXmlChangeTracker::RecordEdit(uint8_t kind, uint32_t position, uint32_t length, const void* bytes) {
   if (length > diffBufferSize || (bytes == nullptr && length != 0)) return generalErrInvalidParameter;
   if (!changeOpen || length == 0) return NO_ERROR;
-  if (diffPending && current.type == 'D' && static_cast<uint64_t>(position) + length == current.position &&
-      current.length + length < diffBufferSize) {
-    memmove(current.data + length, current.data, current.length);
-    memcpy(current.data, bytes, length);
-    current.position = position;
-    current.length += length;
+  if (diffPending && xml_diff::Continues(current, kind, position, length, diffBufferSize)) {
+    xml_diff::Merge(&current, position, length, bytes);
     return NO_ERROR;
   }
   BrmResult result = RecordCurrDiff();
   if (result != NO_ERROR) return result;
-  current = DXmlDiff{'D', position, length, current.data};
-  memcpy(current.data, bytes, length);
+  xml_diff::Set(&current, kind, position, length, bytes);
   diffPending = true;
   return NO_ERROR;
 }
@@ -385,12 +370,7 @@ BrmResult DXmlChangeTracker::CacheDiffOffsets(uint32_t record, bool backwards) {
   return NO_ERROR;
 }
 
-void DXmlChangeTracker::ClearCurrDiff() {
-  current.type = 0;
-  current.position = kNoPosition;
-  current.length = 0;
-  if (current.data != nullptr) memset(current.data, 0, diffBufferSize);
-}
+void DXmlChangeTracker::ClearCurrDiff() { xml_diff::Empty(&current, diffBufferSize); }
 
 BrmResult DXmlChangeTracker::GetNextDiff(DXmlDiff** diff) {
   if (diff == nullptr) return wdmErrMemoryError;
@@ -418,7 +398,7 @@ BrmResult DXmlChangeTracker::GetNextDiff(DXmlDiff** diff) {
     ClearCurrDiff();
     return result;
   }
-  current.type = type;
+  current.kind = type;
   current.position = position;
   current.length = length;
   diffsLeft -= 1;

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "package/DVector.h"
+#include "package/journal/XmlDiff.h"
 #include "platform/core/ResultCodes.h"
 #include "platform/core/VFile.h"
 
@@ -27,12 +28,7 @@ namespace lettrino {
 
 struct XmlDataLoadParams;
 
-struct DXmlDiff {
-  uint8_t type;  // 'I' inserted, 'D' deleted
-  uint32_t position;
-  uint32_t length;
-  uint8_t* data;
-};
+using ::DXmlDiff;
 
 class DXmlChangeTracker {
  public:
@@ -93,6 +89,7 @@ class DXmlChangeTracker {
   BrmResult WriteStartChange();
   BrmResult RecordCurrDiff();
   BrmResult CacheDiffOffsets(uint32_t record, bool reverse);
+  BrmResult RecordEdit(uint8_t kind, uint32_t position, uint32_t length, const void* bytes);
   void ClearCurrDiff();
 
   uint32_t diffBufferSize = kDefaultDiffBufferSize;

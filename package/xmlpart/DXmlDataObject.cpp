@@ -1,11 +1,11 @@
 #include "package/xmlpart/DXmlDataObject.h"
 
-#include <algorithm>
 #include <cstdlib>
 #include <new>
 
 #include "lettrino-engine/store/DataLoadParams.h"
 #include "lettrino-engine/host/IPlatformExtender.h"
+#include "package/journal/JournalPieces.h"
 #include "package/stream/DStreamBuffer.h"
 #include "package/xmlpart/DXmlChangeTracker.h"
 #include "package/xmlpart/XmlDataLoadParams.h"
@@ -44,13 +44,10 @@ BrmResult DXmlDataObject::InsertAndTrack(const char* bytes, uint32_t length) {
   if (bytes == nullptr) return generalErrInvalidParameter;
   const uint64_t position = streamBuffer->GetRegionPosition();
   if (position + length > UINT32_MAX) return generalErrInvalidParameter;
-  for (uint32_t done = 0; done < length;) {
-    const uint32_t piece = std::min(kPieceSize, length - done);
-    BrmResult result = tracker->RecordInsertion(static_cast<uint32_t>(position + done), piece, bytes + done);
-    if (result != NO_ERROR) return result;
-    done += piece;
-  }
-  BrmResult result = streamBuffer->SetPosition(0, static_cast<int64_t>(position));
+  BrmResult result = xml_diff::ForEachPiece(length, kPieceSize, false, [&](uint32_t offset, uint32_t piece) {
+    return tracker->RecordInsertion(static_cast<uint32_t>(position + offset), piece, bytes + offset);
+  });
+  if (result == NO_ERROR) result = streamBuffer->SetPosition(0, static_cast<int64_t>(position));
   if (result == NO_ERROR) result = streamBuffer->InsertData(length, bytes);
   return result;
 }
@@ -61,18 +58,15 @@ BrmResult DXmlDataObject::RemoveAndTrack(uint32_t length) {
   if (position + length > streamBuffer->GetRegionLength()) return generalErrInvalidParameter;
   if (removalBuffer == nullptr) removalBuffer = static_cast<char*>(malloc(kPieceSize));
   if (removalBuffer == nullptr) return wdmErrMemoryError;
-  // Last piece first: undo walks a change's diffs backwards and re-inserts the first piece first.
-  BrmResult result = NO_ERROR;
-  for (uint32_t remaining = length; remaining > 0 && result == NO_ERROR;) {
-    const uint32_t piece = std::min(kPieceSize, remaining);
-    const uint64_t at = position + remaining - piece;
+  BrmResult result = xml_diff::ForEachPiece(length, kPieceSize, true, [&](uint32_t offset, uint32_t piece) {
+    const uint64_t at = position + offset;
     unsigned got = piece;
-    result = streamBuffer->SetPosition(0, static_cast<int64_t>(at));
-    if (result == NO_ERROR) result = streamBuffer->ReadData(removalBuffer, &got);
-    if (result == NO_ERROR && got != piece) result = generalErrUnknownError;
-    if (result == NO_ERROR) result = tracker->RecordDeletion(static_cast<uint32_t>(at), piece, removalBuffer);
-    remaining -= piece;
-  }
+    BrmResult step = streamBuffer->SetPosition(0, static_cast<int64_t>(at));
+    if (step == NO_ERROR) step = streamBuffer->ReadData(removalBuffer, &got);
+    if (step == NO_ERROR && got != piece) step = generalErrUnknownError;
+    if (step == NO_ERROR) step = tracker->RecordDeletion(static_cast<uint32_t>(at), piece, removalBuffer);
+    return step;
+  });
   if (result == NO_ERROR) result = streamBuffer->SetPosition(0, static_cast<int64_t>(position));
   if (result == NO_ERROR) result = streamBuffer->RemoveData(length);
   return result;
@@ -91,7 +85,7 @@ BrmResult DXmlDataObject::Replay(bool undo, bool* changed) {
     result = streamBuffer->SetPosition(0, diff->position);
     if (result != NO_ERROR) break;
     // Undo takes insertions out and puts deletions back; redo does the opposite.
-    if ((diff->type == 'I') == undo) {
+    if ((diff->kind == 'I') == undo) {
       result = streamBuffer->RemoveData(diff->length);
     } else {
       result = streamBuffer->InsertData(diff->length, diff->data);

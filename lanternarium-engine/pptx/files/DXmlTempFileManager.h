@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "lanternarium-engine/pptx/files/DXmlStream.h"
+#include "lanternarium-engine/pptx/files/IXmlChangeFiles.h"
 #include "package/zip/Unzip.h"
 #include "package/zip/ZipIO.h"
 #include "platform/core/VFile.h"
@@ -22,7 +23,7 @@ namespace lanternarium {
 class DPowerPointState;
 class DXmlEditStream;
 
-class DXmlTempFileManager {
+class DXmlTempFileManager final : public IXmlChangeFiles {
  public:
   enum EntryState : uint16_t { kFree = 0, kArchived = 1, kReleased = 2, kCheckedOut = 3 };
   enum EntryFlags : uint16_t { kCreated = 1 };
@@ -41,7 +42,7 @@ class DXmlTempFileManager {
 
   DXmlTempFileManager() = default;
   // With entries left (no Close): closes them keeping their working files on disk.
-  ~DXmlTempFileManager();
+  ~DXmlTempFileManager() override;
   DXmlTempFileManager(const DXmlTempFileManager&) = delete;
   DXmlTempFileManager& operator=(const DXmlTempFileManager&) = delete;
 
@@ -88,8 +89,8 @@ class DXmlTempFileManager {
 
   // The change file of the part the stream belongs to: created (empty, opened read-write) and recorded
   // in the saved state, or found.
-  BrmResult CreateChangeFile(DXmlStream* stream, VFile** changeFile);
-  BrmResult GetChangeFile(DXmlStream* stream, VFile** changeFile);
+  BrmResult CreateChangeFile(DXmlStream* stream, VFile** changeFile) override;
+  BrmResult GetChangeFile(DXmlStream* stream, VFile** changeFile) override;
 
   // A path in the template's folder: "new" (or "duplicate"), a fresh number and the template's extension,
   // naming no part that exists. *path is malloc'ed for the caller.

@@ -67,7 +67,7 @@ std::vector<Diff> Drain(DXmlChangeTracker* tracker) {
     DXmlDiff* diff = nullptr;
     EXPECT_EQ(tracker->GetNextDiff(&diff), NO_ERROR);
     if (diff == nullptr) return diffs;
-    diffs.push_back({static_cast<char>(diff->type), diff->position,
+    diffs.push_back({static_cast<char>(diff->kind), diff->position,
                      std::string(reinterpret_cast<const char*>(diff->data), diff->length)});
   }
 }
