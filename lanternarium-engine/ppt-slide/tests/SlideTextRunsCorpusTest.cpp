@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "lanternarium-engine/ppt-slide/SlideTextRuns.h"
+#include "lanternarium-engine/ppt/DPowerPointFile.h"
+#include "package/tests/FakeExtender.h"
+#include "platform/core/VFile.h"
+#include "testsupport/TestSupport.h"
+
+namespace lanternarium {
+namespace {
+
+constexpr uint16_t kTextChars = 0x0FA0;
+constexpr uint16_t kTextBytes = 0x0FA8;
+constexpr uint16_t kStyleTextProp = 0x0FA1;
+constexpr uint16_t kTextHeader = 0x0F9F;
+
+// Walks the paragraph runs, then the character runs, of one StyleTextPropAtom of a block of length
+// characters: each kind until its counts reach length + 1. Returns the bytes consumed, or -1 on a failure.
+long ConsumeRuns(const DByteView& atom, uint32_t length, unsigned* paragraphs, unsigned* characters) {
+  uint32_t offset = 0;
+  uint64_t sum = 0;
+  while (sum < uint64_t(length) + 1) {
+    PowerPointParaFormat format = {};
+    uint32_t count = 0, size = 0;
+    uint16_t level = 0;
+    if (ParseStyleTextPropAtomParaAtts(1, atom, offset, &count, &level, &format, &size) != NO_ERROR) return -1;
+    offset += size;
+    sum += count;
+    ++*paragraphs;
+  }
+  if (sum != uint64_t(length) + 1) return -1;
+  sum = 0;
+  while (sum < uint64_t(length) + 1) {
+    PowerPointCharFormat format = {};
+    uint32_t count = 0, size = 0;
+    if (ParseStyleTextPropAtomCharAtts(atom, offset, &count, &format, &size) != NO_ERROR) return -1;
+    offset += size;
+    sum += count;
+    ++*characters;
+  }
+  return sum == uint64_t(length) + 1 ? long(offset) : -1;
+}
+
+TEST(SlideTextRunsCorpus, EveryStyleTextPropAtomIsConsumedExactly) {
+  const std::string corpus = officina::test::CorpusDir();
+  if (corpus.empty()) GTEST_SKIP() << "the shared corpus is absent";
+  unsigned atoms = 0, paragraphRuns = 0, characterRuns = 0;
+  std::string cutShort;
+  for (const std::string& name : officina::test::FilesIn(corpus + "/slideshow")) {
+    if (name.size() < 4 || name.compare(name.size() - 4, 4, ".ppt") != 0) continue;
+    SCOPED_TRACE(name);
+    officina::test::FakeExtender extender;
+    DPowerPointFile model;
+    VFile file;
+    const std::string path = corpus + "/slideshow/" + name;
+    ASSERT_EQ(file.Init(path.c_str()), NO_ERROR);
+    if (model.OpenFile(&file, &extender) != NO_ERROR) continue;
+    VFile* stream = nullptr;
+    ASSERT_EQ(model.GetFilePowerPointStream(&stream), NO_ERROR);
+    unsigned size = 0;
+    ASSERT_EQ(stream->GetFileSize(&size), NO_ERROR);
+    // The text length last met beside each record, by depth.
+    std::vector<int64_t> lastText(kMostRecordDepth + 2, -1);
+    const PptRecordWalker walker(stream, size, nullptr);
+    bool stopped = false;
+    const BrmResult walked = walker.WalkSequence(0, [&](const PptRecord& record, WalkStep* step) {
+      *step = record.header.IsContainer() ? WalkStep::kDescend : WalkStep::kSkip;
+      if (record.header.IsContainer()) lastText[record.depth + 1] = -1;
+      if (record.header.type == kTextHeader) lastText[record.depth] = 0;
+      if (record.header.type == kTextChars) lastText[record.depth] = record.header.length / 2;
+      if (record.header.type == kTextBytes) lastText[record.depth] = record.header.length;
+      if (record.header.type != kStyleTextProp || lastText[record.depth] < 0) return NO_ERROR;
+      AtomBody body;
+      EXPECT_EQ(body.Read(stream, record.offset), NO_ERROR);
+      unsigned paragraphs = 0, characters = 0;
+      const long used = ConsumeRuns(body.View(), static_cast<uint32_t>(lastText[record.depth]), &paragraphs,
+                                    &characters);
+      EXPECT_EQ(used, long(record.header.length)) << "StyleTextPropAtom at " << record.offset;
+      ++atoms;
+      paragraphRuns += paragraphs;
+      characterRuns += characters;
+      return NO_ERROR;
+    }, &stopped);
+    // Records after the newest edit's (old edits, damaged tails) may not walk: what came before counts.
+    if (walked != NO_ERROR) cutShort += " " + name;
+    model.CloseFile();
+  }
+  std::printf("StyleTextPropAtoms: %u consumed exactly (%u paragraph runs, %u character runs); stream walks "
+              "cut short by a damaged record:%s\n", atoms, paragraphRuns, characterRuns, cutShort.c_str());
+  EXPECT_GT(atoms, 0u);
+}
+
+}  // namespace
+}  // namespace lanternarium
