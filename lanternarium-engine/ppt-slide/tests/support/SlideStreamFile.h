@@ -30,6 +30,14 @@ inline StreamBytes RecordBytes(uint16_t versionInstance, uint16_t type, const St
   out.insert(out.end(), body.begin(), body.end());
   return out;
 }
+inline void Set32Le(StreamBytes* out, size_t at, uint32_t value) {
+  for (int k = 0; k < 4; ++k) (*out)[at + k] = uint8_t(value >> (8 * k));
+}
+inline uint32_t Read32(const StreamBytes& bytes, size_t at) {
+  uint32_t value = 0;
+  for (int k = 3; k >= 0; --k) value = (value << 8) | bytes[at + k];
+  return value;
+}
 inline void Append(StreamBytes* out, const StreamBytes& more) { out->insert(out->end(), more.begin(), more.end()); }
 
 struct StreamFile {
