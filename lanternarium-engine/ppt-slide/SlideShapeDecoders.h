@@ -37,6 +37,8 @@ enum SlideClientRecordType : uint16_t {
   kRecordTextHeaderAtom = 0x0F9F,
   kRecordTextCharsAtom = 0x0FA0,
   kRecordTextBytesAtom = 0x0FA8,
+  kRecordStyleTextPropAtom = 0x0FA1,
+  kRecordTextRulerAtom = 0x0FA2,
   kRecordTextSpecialInfoAtom = 0x0FAA,
   kRecordOutlineTextRefAtom = 0x0F9E,
   kRecordExObjRefAtom = 0x0BC1,

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "lanternarium-engine/ppt-slide/SlideShapeDecoders.h"
 #include "lanternarium-engine/ppt-slide/SlideTextRuns.h"
 #include "lanternarium-engine/ppt/DPowerPointFile.h"
 #include "package/tests/FakeExtender.h"
@@ -13,10 +14,6 @@
 namespace lanternarium {
 namespace {
 
-constexpr uint16_t kTextChars = 0x0FA0;
-constexpr uint16_t kTextBytes = 0x0FA8;
-constexpr uint16_t kStyleTextProp = 0x0FA1;
-constexpr uint16_t kTextHeader = 0x0F9F;
 
 // Walks the paragraph runs, then the character runs, of one StyleTextPropAtom of a block of length
 // characters: each kind until its counts reach length + 1. Returns the bytes consumed, or -1 on a failure.
@@ -70,10 +67,10 @@ TEST(SlideTextRunsCorpus, EveryStyleTextPropAtomIsConsumedExactly) {
     const BrmResult walked = walker.WalkSequence(0, [&](const PptRecord& record, WalkStep* step) {
       *step = record.header.IsContainer() ? WalkStep::kDescend : WalkStep::kSkip;
       if (record.header.IsContainer()) lastText[record.depth + 1] = -1;
-      if (record.header.type == kTextHeader) lastText[record.depth] = 0;
-      if (record.header.type == kTextChars) lastText[record.depth] = record.header.length / 2;
-      if (record.header.type == kTextBytes) lastText[record.depth] = record.header.length;
-      if (record.header.type != kStyleTextProp || lastText[record.depth] < 0) return NO_ERROR;
+      if (record.header.type == kRecordTextHeaderAtom) lastText[record.depth] = 0;
+      if (record.header.type == kRecordTextCharsAtom) lastText[record.depth] = record.header.length / 2;
+      if (record.header.type == kRecordTextBytesAtom) lastText[record.depth] = record.header.length;
+      if (record.header.type != kRecordStyleTextPropAtom || lastText[record.depth] < 0) return NO_ERROR;
       AtomBody body;
       EXPECT_EQ(body.Read(stream, record.offset), NO_ERROR);
       unsigned paragraphs = 0, characters = 0;
