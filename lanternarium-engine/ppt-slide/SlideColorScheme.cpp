@@ -1,12 +1,15 @@
 #include "lanternarium-engine/ppt-slide/SlideColorScheme.h"
 
 #include "lanternarium-engine/ppt/PptRecord.h"
+#include "lanternarium-engine/ppt/PptRecordWalker.h"
 #include "platform/core/DByteView.h"
 
 namespace lanternarium {
 namespace {
 
 constexpr uint32_t kSchemeBytes = 32;
+constexpr uint16_t kColorSchemeAtom = 0x07F0;
+constexpr uint16_t kOwnSchemeInstance = 1;
 constexpr unsigned kNoIndex = 8;
 
 // The scheme entry a colour word names, or kNoIndex for a plain colour.
@@ -29,6 +32,21 @@ const PowerPointColorScheme kDefaultColorScheme = {
     {0xFFFFFF, 0x000000, 0x808080, 0x000000, 0xE3E0BB, 0x993333, 0x999900, 0x00CC99}};
 
 DSlideColorScheme::DSlideColorScheme() : own(kDefaultColorScheme), master(kDefaultColorScheme) {}
+
+BrmResult DSlideColorScheme::FindColorSchemeAtom(VFile* stream, uint32_t streamSize, uint32_t container,
+                                                uint32_t* position) {
+  if (stream == nullptr || position == nullptr) return generalErrInvalidParameter;
+  *position = 0;
+  const PptRecordWalker walker(stream, streamSize, nullptr);
+  return walker.WalkRecord(container, [position](const PptRecord& record, WalkStep* step) {
+    *step = record.depth == 0 && record.header.IsContainer() ? WalkStep::kDescend : WalkStep::kSkip;
+    if (record.depth == 1 && record.header.type == kColorSchemeAtom && record.header.Instance() == kOwnSchemeInstance) {
+      *position = record.offset;
+      *step = WalkStep::kStop;
+    }
+    return NO_ERROR;
+  });
+}
 
 BrmResult DSlideColorScheme::ReadColorSchemeAtom(VFile* stream, uint32_t position) {
   PptRecordHeader header;

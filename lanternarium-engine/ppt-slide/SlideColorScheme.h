@@ -31,6 +31,10 @@ class DSlideColorScheme {
  public:
   DSlideColorScheme();
 
+  // The container's own ColorSchemeAtom: its direct child of instance 1 (a master's children of
+  // instance 6 are the schemes it offers); 0 when it has none.
+  static BrmResult FindColorSchemeAtom(VFile* stream, uint32_t streamSize, uint32_t container, uint32_t* position);
+
   // The ColorSchemeAtom (0x07F0) whose header lies at position; its first 32 bytes are the colours.
   BrmResult ReadColorSchemeAtom(VFile* stream, uint32_t position);
   // Slide flags bit 1 of the SlideAtom: the slide takes its master's scheme.

@@ -104,5 +104,29 @@ TEST(SlideColorScheme, ASlideWithoutSchemeAtomKeepsTheDefaults) {
   EXPECT_EQ(scheme.ReadColorSchemeAtom(&file.file, 40), vfileErrEOF);
 }
 
+TEST(SlideColorScheme, TheContainersOwnSchemeIsItsAtomOfInstanceOne) {
+  StreamBytes offered(32, 0x11), own(32, 0x22), nested = test::RecordBytes(0x10, kColorSchemeAtom, StreamBytes(32, 0x33));
+  StreamBytes body = test::RecordBytes(0x60, kColorSchemeAtom, offered);
+  test::Append(&body, test::RecordBytes(0x000F, 0x0FF0, nested));
+  const uint32_t ownAt = 8 + 8 + static_cast<uint32_t>(body.size());
+  test::Append(&body, test::RecordBytes(0x10, kColorSchemeAtom, own));
+  StreamBytes stream(8, 0);
+  test::Append(&stream, test::RecordBytes(0x000F, 0x03F8, body));
+  test::StreamFile file(stream);
+  uint32_t position = 7;
+  ASSERT_EQ(DSlideColorScheme::FindColorSchemeAtom(&file.file, file.size, 8, &position), NO_ERROR);
+  EXPECT_EQ(position, ownAt);
+  DSlideColorScheme scheme;
+  ASSERT_EQ(scheme.ReadColorSchemeAtom(&file.file, position), NO_ERROR);
+  PowerPointColorScheme colours;
+  scheme.GetColorScheme(&colours);
+  EXPECT_EQ(colours.colors[0], 0x22222222u);
+  StreamBytes bare(8, 0);
+  test::Append(&bare, test::RecordBytes(0x000F, 0x03EE, test::RecordBytes(0x60, kColorSchemeAtom, offered)));
+  test::StreamFile none(bare);
+  ASSERT_EQ(DSlideColorScheme::FindColorSchemeAtom(&none.file, none.size, 8, &position), NO_ERROR);
+  EXPECT_EQ(position, 0u);
+}
+
 }  // namespace
 }  // namespace lanternarium
