@@ -22,6 +22,8 @@ struct HeldRecord {
   PowerPointSlideDrawingAtom record = {};
   uint32_t position = 0;
   ~HeldRecord() { DSlideDrawing::FreeDrawingRecord(&record); }
+  BrmResult Next(DSlideDrawing* drawing, bool restart) { return drawing->GetDrawingRecord(restart, &record, &position); }
+  uint64_t End() const { return RecordEnd(position, record); }
 };
 
 }  // namespace
@@ -106,15 +108,13 @@ BrmResult DSlideDrawing::RenderSlideObjects(ISlide* slide, IPowerPointModelDrawC
                                             ISlideTextboxSink* sink, bool parseOnly) {
   if (callback == nullptr && !parseOnly) return generalErrNULLPointer;
   const Walk walk = {slide, callback, sink, parseOnly};
-  bool restart = true;
   bool afterDg = false;
-  for (;;) {
+  for (bool restart = true;; restart = false) {
     HeldRecord held;
-    BrmResult rc = GetDrawingRecord(restart, &held.record, &held.position);
-    restart = false;
+    BrmResult rc = held.Next(this, restart);
     if (rc == vfileErrEOF) return NO_ERROR;
     if (rc != NO_ERROR) return rc;
-    const uint32_t end = static_cast<uint32_t>(RecordEnd(held.position, held.record));
+    const uint32_t end = static_cast<uint32_t>(held.End());
     if (held.record.type == kArtDgContainer) afterDg = true;
     if (!afterDg) continue;
     if (held.record.type == kArtSpgrContainer) {
@@ -133,16 +133,14 @@ BrmResult DSlideDrawing::RenderSlideBackground(ISlide* slide, IPowerPointModelDr
   const Walk walk = {slide, callback, sink, false};
   uint32_t container = 0;
   uint32_t containerEnd = 0;
-  bool restart = true;
-  for (;;) {
+  for (bool restart = true;; restart = false) {
     HeldRecord held;
-    BrmResult rc = GetDrawingRecord(restart, &held.record, &held.position);
-    restart = false;
+    BrmResult rc = held.Next(this, restart);
     if (rc == vfileErrEOF) return NO_ERROR;
     if (rc != NO_ERROR) return rc;
     if (held.record.type == kArtSpContainer) {
       container = held.position;
-      containerEnd = static_cast<uint32_t>(RecordEnd(held.position, held.record));
+      containerEnd = static_cast<uint32_t>(held.End());
       continue;
     }
     if (held.record.type != kArtFSP) continue;
@@ -167,10 +165,10 @@ BrmResult DSlideDrawing::RenderSpgrContainer(const Walk& walk, uint32_t end, con
   bool ownShapeRead = false;
   while (cursor < end) {
     HeldRecord held;
-    BrmResult rc = GetDrawingRecord(false, &held.record, &held.position);
+    BrmResult rc = held.Next(this, false);
     if (rc == vfileErrEOF) return NO_ERROR;
     if (rc != NO_ERROR) return rc;
-    const uint64_t recordEnd = RecordEnd(held.position, held.record);
+    const uint64_t recordEnd = held.End();
     if (recordEnd > end) return BackupDrawingRecord();
     if (held.record.type == kArtSpgrContainer) {
       rc = RenderSpgrContainer(walk, static_cast<uint32_t>(recordEnd), &group, depth + 1);
@@ -194,10 +192,10 @@ BrmResult DSlideDrawing::RenderSpContainer(const Walk& walk, uint32_t end, const
   ClearShape(out);
   while (cursor < end) {
     HeldRecord held;
-    BrmResult rc = GetDrawingRecord(false, &held.record, &held.position);
+    BrmResult rc = held.Next(this, false);
     if (rc == vfileErrEOF) break;
     if (rc != NO_ERROR) return rc;
-    const uint64_t recordEnd = RecordEnd(held.position, held.record);
+    const uint64_t recordEnd = held.End();
     if (recordEnd > end) {
       rc = BackupDrawingRecord();
       if (rc != NO_ERROR) return rc;

@@ -9,7 +9,7 @@
 #include "lanternarium-engine/ppt-slide/DSlideDrawing.h"
 #include "lanternarium-engine/ppt-slide/tests/support/RecordingDrawCallback.h"
 #include "lanternarium-engine/ppt/DPowerPointFile.h"
-#include "package/tests/FakeExtender.h"
+#include "lanternarium-engine/ppt/tests/support/PptCorpus.h"
 #include "platform/core/VFile.h"
 #include "testsupport/OracleCache.h"
 #include "testsupport/TestSupport.h"
@@ -73,9 +73,7 @@ std::vector<std::pair<std::string, uint32_t>> Containers(const DPowerPointFile& 
 TEST(SlideDrawingCorpus, EveryDrawingGivesTheShapesTheOracleLists) {
   const std::string corpus = officina::test::CorpusDir();
   if (corpus.empty()) GTEST_SKIP() << "the shared corpus is absent";
-  std::vector<std::string> files;
-  for (const std::string& name : officina::test::FilesIn(corpus + "/slideshow"))
-    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".ppt") == 0) files.push_back(corpus + "/slideshow/" + name);
+  const std::vector<std::string> files = test::CorpusPresentations(corpus);
   ASSERT_FALSE(files.empty());
   const std::string source = officina::test::SourceDir() + "/lanternarium-engine/";
   std::vector<std::string> args = {source + "ppt/tests/ppt_walker.py"};
@@ -87,17 +85,13 @@ TEST(SlideDrawingCorpus, EveryDrawingGivesTheShapesTheOracleLists) {
   unsigned drawings = 0, shapes = 0, backgrounds = 0;
   for (const std::string& path : files) {
     SCOPED_TRACE(path);
-    officina::test::FakeExtender extender;
-    DPowerPointFile model;
-    VFile file;
-    ASSERT_EQ(file.Init(path.c_str()), NO_ERROR);
-    if (model.OpenFile(&file, &extender) != NO_ERROR) continue;
+    test::OpenedPresentation presentation;
+    if (presentation.Open(path) != NO_ERROR) continue;
     ASSERT_EQ(listed.count(path), 1u);
     const std::vector<ListedDrawing>& expected = listed.at(path);
-    VFile* stream = nullptr;
-    ASSERT_EQ(model.GetFilePowerPointStream(&stream), NO_ERROR);
-    unsigned size = 0;
-    ASSERT_EQ(stream->GetFileSize(&size), NO_ERROR);
+    const DPowerPointFile& model = presentation.model;
+    VFile* stream = presentation.stream;
+    const uint32_t size = presentation.size;
     const auto containers = Containers(model);
     ASSERT_EQ(containers.size(), expected.size());
     for (size_t k = 0; k < containers.size(); ++k) {

@@ -10,7 +10,7 @@
 #include "lanternarium-engine/ppt-slide/SlideShapeDecoders.h"
 #include "lanternarium-engine/ppt-slide/SlideTextRuns.h"
 #include "lanternarium-engine/ppt/DPowerPointFile.h"
-#include "package/tests/FakeExtender.h"
+#include "lanternarium-engine/ppt/tests/support/PptCorpus.h"
 #include "platform/core/VFile.h"
 #include "testsupport/LibreOffice.h"
 #include "testsupport/OracleCache.h"
@@ -266,9 +266,7 @@ TEST(SlideFormatsLibreOffice, ExplicitRunFormatsEqualWhatLibreOfficeReads) {
   const std::string corpus = officina::test::CorpusDir();
   if (corpus.empty()) GTEST_SKIP() << "the shared corpus is absent";
   if (!officina::test::LibreOfficeAvailable()) GTEST_SKIP() << officina::test::kLibreOfficeAbsent;
-  std::vector<std::string> files;
-  for (const std::string& name : officina::test::FilesIn(corpus + "/slideshow"))
-    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".ppt") == 0) files.push_back(corpus + "/slideshow/" + name);
+  const std::vector<std::string> files = test::CorpusPresentations(corpus);
   std::string output;
   ASSERT_EQ(officina::test::RunPythonCached(
                 officina::test::SourceDir() + "/lanternarium-engine/ppt-slide/tests/lo_slide_formats.py", files, &output),
@@ -279,15 +277,11 @@ TEST(SlideFormatsLibreOffice, ExplicitRunFormatsEqualWhatLibreOfficeReads) {
   for (const std::string& path : files) {
     if (office.count(path) == 0) continue;
     SCOPED_TRACE(path);
-    officina::test::FakeExtender extender;
-    DPowerPointFile model;
-    VFile file;
-    ASSERT_EQ(file.Init(path.c_str()), NO_ERROR);
-    if (model.OpenFile(&file, &extender) != NO_ERROR) continue;
-    VFile* stream = nullptr;
-    ASSERT_EQ(model.GetFilePowerPointStream(&stream), NO_ERROR);
-    unsigned size = 0;
-    ASSERT_EQ(stream->GetFileSize(&size), NO_ERROR);
+    test::OpenedPresentation presentation;
+    if (presentation.Open(path) != NO_ERROR) continue;
+    const DPowerPointFile& model = presentation.model;
+    VFile* stream = presentation.stream;
+    const uint32_t size = presentation.size;
     std::vector<std::vector<OurBlock>> outline;
     if (model.SlideListPosition() != 0) CollectBlocks(stream, size, model.SlideListPosition(), true, &outline);
     LoPages& pages = office[path];
@@ -336,7 +330,6 @@ TEST(SlideFormatsLibreOffice, ExplicitRunFormatsEqualWhatLibreOfficeReads) {
         }
       }
     }
-    model.CloseFile();
   }
   std::string summary;
   for (const auto& [what, count] : tally.compared) {

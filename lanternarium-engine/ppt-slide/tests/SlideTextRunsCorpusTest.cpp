@@ -7,7 +7,7 @@
 #include "lanternarium-engine/ppt-slide/SlideShapeDecoders.h"
 #include "lanternarium-engine/ppt-slide/SlideTextRuns.h"
 #include "lanternarium-engine/ppt/DPowerPointFile.h"
-#include "package/tests/FakeExtender.h"
+#include "lanternarium-engine/ppt/tests/support/PptCorpus.h"
 #include "platform/core/VFile.h"
 #include "testsupport/TestSupport.h"
 
@@ -47,19 +47,13 @@ TEST(SlideTextRunsCorpus, EveryStyleTextPropAtomIsConsumedExactly) {
   if (corpus.empty()) GTEST_SKIP() << "the shared corpus is absent";
   unsigned atoms = 0, paragraphRuns = 0, characterRuns = 0;
   std::string cutShort;
-  for (const std::string& name : officina::test::FilesIn(corpus + "/slideshow")) {
-    if (name.size() < 4 || name.compare(name.size() - 4, 4, ".ppt") != 0) continue;
+  for (const std::string& path : test::CorpusPresentations(corpus)) {
+    const std::string name = path.substr(path.find_last_of('/') + 1);
     SCOPED_TRACE(name);
-    officina::test::FakeExtender extender;
-    DPowerPointFile model;
-    VFile file;
-    const std::string path = corpus + "/slideshow/" + name;
-    ASSERT_EQ(file.Init(path.c_str()), NO_ERROR);
-    if (model.OpenFile(&file, &extender) != NO_ERROR) continue;
-    VFile* stream = nullptr;
-    ASSERT_EQ(model.GetFilePowerPointStream(&stream), NO_ERROR);
-    unsigned size = 0;
-    ASSERT_EQ(stream->GetFileSize(&size), NO_ERROR);
+    test::OpenedPresentation presentation;
+    if (presentation.Open(path) != NO_ERROR) continue;
+    VFile* stream = presentation.stream;
+    const uint32_t size = presentation.size;
     // The text length last met beside each record, by depth.
     std::vector<int64_t> lastText(kMostRecordDepth + 2, -1);
     const PptRecordWalker walker(stream, size, nullptr);
@@ -84,7 +78,6 @@ TEST(SlideTextRunsCorpus, EveryStyleTextPropAtomIsConsumedExactly) {
     }, &stopped);
     // Records after the newest edit's (old edits, damaged tails) may not walk: what came before counts.
     if (walked != NO_ERROR) cutShort += " " + name;
-    model.CloseFile();
   }
   std::printf("StyleTextPropAtoms: %u consumed exactly (%u paragraph runs, %u character runs); stream walks "
               "cut short by a damaged record:%s\n", atoms, paragraphRuns, characterRuns, cutShort.c_str());

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "lanternarium-engine/ppt/DPowerPointFile.h"
-#include "package/tests/FakeExtender.h"
+#include "lanternarium-engine/ppt/tests/support/PptCorpus.h"
 #include "platform/core/IBrmStream.h"
 #include "platform/core/VFile.h"
 #include "platform/core/crypto/CSHA1.h"
@@ -76,9 +76,7 @@ std::string Line(unsigned index, const DPowerPointPictures& pictures) {
 TEST(PowerPointPicturesCorpus, EveryPictureGivesTheBytesTheOracleTakesFromPictures) {
   const std::string corpus = officina::test::CorpusDir();
   if (corpus.empty()) GTEST_SKIP() << "the shared corpus is absent";
-  std::vector<std::string> files;
-  for (const std::string& name : officina::test::FilesIn(corpus + "/slideshow"))
-    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".ppt") == 0) files.push_back(corpus + "/slideshow/" + name);
+  const std::vector<std::string> files = test::CorpusPresentations(corpus);
   ASSERT_FALSE(files.empty());
   std::string output;
   ASSERT_EQ(officina::test::RunPythonCached(
@@ -88,11 +86,9 @@ TEST(PowerPointPicturesCorpus, EveryPictureGivesTheBytesTheOracleTakesFromPictur
   unsigned pictures = 0, empty = 0;
   for (const std::string& path : files) {
     SCOPED_TRACE(path);
-    officina::test::FakeExtender extender;
-    DPowerPointFile model;
-    VFile file;
-    ASSERT_EQ(file.Init(path.c_str()), NO_ERROR);
-    const BrmResult opened = model.OpenFile(&file, &extender);
+    test::OpenedPresentation presentation;
+    const BrmResult opened = presentation.Open(path);
+    DPowerPointFile& model = presentation.model;
     ASSERT_EQ(expected.count(path), 1u);
     const std::vector<std::string>& listed = expected.at(path);
     if (opened != NO_ERROR) {
@@ -115,7 +111,6 @@ TEST(PowerPointPicturesCorpus, EveryPictureGivesTheBytesTheOracleTakesFromPictur
     EXPECT_EQ(model.Pictures().GetPictureInfo(model.Pictures().GetCount(), &kind, &stream),
               ssdmErrInvalidPictureIndex);
     EXPECT_EQ(stream, nullptr);
-    model.CloseFile();
   }
   std::printf("Pictures: %u handed out with the oracle's bytes, %u entries without a picture kept in place\n",
               pictures, empty);
