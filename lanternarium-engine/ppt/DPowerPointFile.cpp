@@ -56,6 +56,7 @@ void DPowerPointFile::FreeLists() {
   notes.Reset();
   persistDirectory.Reset();
   containers.Reset();
+  pictureList.Bind(nullptr, 0, nullptr, nullptr);
 }
 
 BrmResult DPowerPointFile::Recognize(VFile* file) {
@@ -282,7 +283,11 @@ BrmResult DPowerPointFile::ParseForSlides(uint32_t documentPersistId) {
   if (rc == NO_ERROR) rc = GetPersistObjStreamPos(documentPersistId, &document, nullptr);
   if (rc == NO_ERROR) rc = ParsePowerPointStream(document);
   if (rc == NO_ERROR && progTagsPosition != 0) rc = ParsePowerPointStream(progTagsPosition);
-  return rc;
+  uint32_t size = 0;
+  if (rc == NO_ERROR) rc = StreamSize(&size);
+  if (rc != NO_ERROR) return rc;
+  pictureList.Bind(documentStream, size, pictures, extender);
+  return pictureList.ScanForPicRefs(document, 0xFFFFFFFFu);
 }
 
 BrmResult DPowerPointFile::FindMainMasterContainer(uint32_t* offset) {

@@ -9,6 +9,7 @@
 
 #include "lanternarium-engine/model/DPowerPointState.h"
 #include "lanternarium-engine/model/PowerPointMessages.h"
+#include "lanternarium-engine/ppt/DPowerPointPictures.h"
 #include "lanternarium-engine/ppt/PptRecordWalker.h"
 #include "package/DVector.h"
 #include "package/workfile/WorkingFileId.h"
@@ -120,6 +121,9 @@ class DPowerPointFile final : private IWatchedContainers {
   BrmResult GetFilePowerPointStream(VFile** file) const;
   BrmResult GetDefaultSlideDimensions(uint32_t* width, uint32_t* height) const;
   DPowerPointState* SavedState() const { return savedState; }
+  // The pictures of the blip store, found while the document container was walked.
+  const DPowerPointPictures& Pictures() const { return pictureList; }
+  DPowerPointPictures& Pictures() { return pictureList; }
 
  private:
   BrmResult FindWatchedContainer(uint32_t bodyOffset, uint32_t* length, bool* watched) override;
@@ -174,6 +178,7 @@ class DPowerPointFile final : private IWatchedContainers {
   uint32_t extParaSlideId = 0;
   uint16_t extParaInstance = 0;
   DPowerPointState* savedState = nullptr;
+  DPowerPointPictures pictureList;
 };
 
 }  // namespace lanternarium

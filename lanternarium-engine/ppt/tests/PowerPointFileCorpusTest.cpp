@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "lanternarium-engine/ppt/DPowerPointFile.h"
+#include "lanternarium-engine/ppt/tests/support/PptCorpus.h"
 #include "package/tests/FakeExtender.h"
 #include "platform/core/VFile.h"
 #include "testsupport/LibreOffice.h"
@@ -108,9 +109,7 @@ std::string Name(const std::string& path) { return path.substr(path.find_last_of
 TEST(PowerPointFileCorpus, EveryPresentationOpensAsTheWalkerAndLibreOfficeReadIt) {
   const std::string corpus = officina::test::CorpusDir();
   if (corpus.empty()) GTEST_SKIP() << "the shared corpus is absent";
-  std::vector<std::string> files;
-  for (const std::string& name : officina::test::FilesIn(corpus + "/slideshow"))
-    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".ppt") == 0) files.push_back(corpus + "/slideshow/" + name);
+  const std::vector<std::string> files = test::CorpusPresentations(corpus);
   ASSERT_FALSE(files.empty());
   std::string output;
   ASSERT_EQ(officina::test::RunPythonCached(

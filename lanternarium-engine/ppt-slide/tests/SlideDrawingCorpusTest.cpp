@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "lanternarium-engine/ppt-slide/DSlideDrawing.h"
+#include "lanternarium-engine/ppt-slide/tests/support/RecordingDrawCallback.h"
+#include "lanternarium-engine/ppt/DPowerPointFile.h"
+#include "lanternarium-engine/ppt/tests/support/PptCorpus.h"
+#include "platform/core/VFile.h"
+#include "testsupport/OracleCache.h"
+#include "testsupport/TestSupport.h"
+
+namespace lanternarium {
+namespace {
+
+// One drawing as the oracle listed it: "drawing <kind> <container> <drawing>", its shapes, its backgrounds.
+struct ListedDrawing {
+  std::string head;
+  std::vector<std::string> shapes;
+  std::string backgrounds;
+};
+
+std::map<std::string, std::vector<ListedDrawing>> ParseOracle(const std::string& output) {
+  std::map<std::string, std::vector<ListedDrawing>> files;
+  std::istringstream lines(output);
+  std::string line;
+  std::vector<ListedDrawing>* current = nullptr;
+  while (std::getline(lines, line)) {
+    if (line.rfind("file ", 0) == 0) current = &files[line.substr(5)];
+    if (current == nullptr) continue;
+    if (line.rfind("drawing ", 0) == 0) current->push_back({line, {}, ""});
+    if (line.rfind("shape ", 0) == 0 && !current->empty()) current->back().shapes.push_back(line);
+    if (line.rfind("background", 0) == 0 && !current->empty()) current->back().backgrounds = line;
+  }
+  return files;
+}
+
+// A shape with an hspMaster takes the properties of another shape: its slots are the edge-case table's.
+std::string WithoutInheritedSlots(const std::string& line) {
+  std::istringstream words(line);
+  std::string word, kept;
+  for (int k = 0; k < 23 && words >> word; ++k) kept += (k ? " " : "") + word;
+  return word == "1" ? kept + " " : line;
+}
+
+std::vector<std::string> Comparable(const std::vector<std::string>& lines) {
+  std::vector<std::string> out;
+  for (const std::string& line : lines) out.push_back(WithoutInheritedSlots(line));
+  return out;
+}
+
+std::string Backgrounds(const std::vector<uint32_t>& ids) {
+  std::string text = "background ";
+  for (size_t k = 0; k < ids.size(); ++k) text += (k ? " " : "") + std::to_string(ids[k]);
+  return text;
+}
+
+std::vector<std::pair<std::string, uint32_t>> Containers(const DPowerPointFile& model) {
+  std::vector<std::pair<std::string, uint32_t>> persistIds;
+  for (unsigned k = 0; k < model.SlideList().GetCount(); ++k)
+    persistIds.push_back({"slide", model.SlideList()[k].atom.persistIdRef});
+  for (unsigned k = 0; k < model.MasterList().GetCount(); ++k)
+    persistIds.push_back({"master", model.MasterList()[k].atom.persistIdRef});
+  for (unsigned k = 0; k < model.NotesList().GetCount(); ++k)
+    persistIds.push_back({"notes", model.NotesList()[k].atom.persistIdRef});
+  return persistIds;
+}
+
+TEST(SlideDrawingCorpus, EveryDrawingGivesTheShapesTheOracleLists) {
+  const std::string corpus = officina::test::CorpusDir();
+  if (corpus.empty()) GTEST_SKIP() << "the shared corpus is absent";
+  const std::vector<std::string> files = test::CorpusPresentations(corpus);
+  ASSERT_FALSE(files.empty());
+  const std::string source = officina::test::SourceDir() + "/lanternarium-engine/";
+  std::vector<std::string> args = {source + "ppt/tests/ppt_walker.py"};
+  args.insert(args.end(), files.begin(), files.end());
+  std::string output;
+  ASSERT_EQ(officina::test::RunPythonCached(source + "ppt-slide/tests/slide_drawings.py", args, &output), 0);
+  const auto listed = ParseOracle(output);
+
+  unsigned drawings = 0, shapes = 0, backgrounds = 0;
+  for (const std::string& path : files) {
+    SCOPED_TRACE(path);
+    test::OpenedPresentation presentation;
+    if (presentation.Open(path) != NO_ERROR) continue;
+    ASSERT_EQ(listed.count(path), 1u);
+    const std::vector<ListedDrawing>& expected = listed.at(path);
+    const DPowerPointFile& model = presentation.model;
+    VFile* stream = presentation.stream;
+    const uint32_t size = presentation.size;
+    const auto containers = Containers(model);
+    ASSERT_EQ(containers.size(), expected.size());
+    for (size_t k = 0; k < containers.size(); ++k) {
+      uint32_t container = 0, isNew = 0, drawing = 0;
+      ASSERT_EQ(model.GetPersistObjStreamPos(containers[k].second, &container, &isNew), NO_ERROR);
+      const BrmResult found = DSlideDrawing::FindDrawingRecord(stream, size, container, &drawing);
+      std::string head = "drawing " + containers[k].first + " " + std::to_string(container) + " " + std::to_string(drawing);
+      DSlideDrawing reader;
+      test::RecordingDrawCallback objects, background, parsed;
+      BrmResult rc = found != NO_ERROR ? found : reader.Bind(stream, size, drawing);
+      if (rc == NO_ERROR) rc = reader.RenderSlideObjects(nullptr, &objects, nullptr, false);
+      if (rc == NO_ERROR) rc = reader.RenderSlideBackground(nullptr, &background, nullptr);
+      DSlideDrawing parseOnly;
+      if (rc == NO_ERROR) rc = parseOnly.Bind(stream, size, drawing);
+      if (rc == NO_ERROR) rc = parseOnly.RenderSlideObjects(nullptr, &parsed, nullptr, true);
+      if (rc != NO_ERROR) head += " error";
+      ASSERT_EQ(head, expected[k].head);
+      if (rc != NO_ERROR) continue;
+      ++drawings;
+      shapes += objects.lines.size();
+      backgrounds += background.ids.size();
+      EXPECT_EQ(Comparable(objects.lines), Comparable(expected[k].shapes)) << head;
+      EXPECT_EQ(Backgrounds(background.ids), expected[k].backgrounds) << head;
+      EXPECT_TRUE(parsed.lines.empty());
+      // Every shape drawn is kept once, by its id, in either walk.
+      for (uint32_t id : objects.ids) {
+        ShapeRenderData kept;
+        EXPECT_EQ(parseOnly.FindShape(id, &kept), NO_ERROR) << id;
+      }
+    }
+  }
+  std::printf("Slide drawings: %u drawings, %u shapes, %u background shapes as the oracle lists them\n", drawings,
+              shapes, backgrounds);
+  EXPECT_GT(shapes, 0u);
+}
+
+}  // namespace
+}  // namespace lanternarium

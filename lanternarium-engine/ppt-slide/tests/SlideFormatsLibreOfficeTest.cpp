@@ -1,0 +1,347 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "lanternarium-engine/ppt-slide/SlideColorScheme.h"
+#include "lanternarium-engine/ppt-slide/SlideShapeDecoders.h"
+#include "lanternarium-engine/ppt-slide/SlideTextRuns.h"
+#include "lanternarium-engine/ppt/DPowerPointFile.h"
+#include "lanternarium-engine/ppt/tests/support/PptCorpus.h"
+#include "platform/core/VFile.h"
+#include "testsupport/LibreOffice.h"
+#include "testsupport/OracleCache.h"
+#include "testsupport/TestSupport.h"
+
+namespace lanternarium {
+namespace {
+
+// One character as LibreOffice formats it; separator marks the place of a paragraph break.
+struct LoChar {
+  bool separator = true;
+  int bold = 0, italic = 0, underline = 0, height = 0, colour = 0;
+};
+
+struct LoParagraph {
+  int adjust = 0;
+  int level = 0;
+};
+
+struct LoBlock {
+  std::u16string text;
+  std::vector<LoParagraph> paragraphs;
+  std::vector<LoChar> chars;
+  bool used = false;
+};
+
+using LoPages = std::map<int, std::vector<LoBlock>>;
+
+std::u16string FromHex(const std::string& hex) {
+  std::u16string text;
+  for (size_t k = 0; k + 4 <= hex.size(); k += 4)
+    text += static_cast<char16_t>(std::stoul(hex.substr(k + 2, 2) + hex.substr(k, 2), nullptr, 16));
+  return text;
+}
+
+std::map<std::string, LoPages> ParseLibreOffice(const std::string& output) {
+  std::map<std::string, LoPages> files;
+  std::istringstream lines(output);
+  std::string line;
+  LoPages* pages = nullptr;
+  LoBlock* block = nullptr;
+  std::string file;
+  while (std::getline(lines, line)) {
+    std::istringstream words(line);
+    std::string key;
+    words >> key;
+    if (key == "F") file = line.substr(2), pages = &files[file], block = nullptr;
+    if (key == "R") files.erase(file), pages = nullptr, block = nullptr;
+    if (pages == nullptr) continue;
+    if (key == "B") {
+      int page = 0;
+      std::string hex;
+      words >> page >> hex;
+      (*pages)[page].push_back({FromHex(hex), {}, {}, false});
+      block = &(*pages)[page].back();
+    } else if (key == "p" && block != nullptr) {
+      LoParagraph paragraph;
+      words >> paragraph.adjust >> paragraph.level;
+      if (!block->paragraphs.empty()) block->chars.push_back(LoChar());
+      block->paragraphs.push_back(paragraph);
+    } else if (key == "r" && block != nullptr) {
+      int length = 0;
+      LoChar c;
+      words >> length >> c.bold >> c.italic >> c.underline >> c.height >> c.colour;
+      c.separator = false;
+      block->chars.insert(block->chars.end(), length, c);
+    }
+  }
+  return files;
+}
+
+// A text block of a slide as the records hold it.
+struct OurBlock {
+  std::u16string text;
+  uint32_t style = 0;  // StyleTextPropAtom header
+  std::vector<std::pair<uint32_t, uint32_t>> links;  // [begin, end) of each TxInteractiveInfoAtom
+};
+
+constexpr uint16_t kTxInteractiveInfo = 0x0FDF;
+
+constexpr uint16_t kSlideAtomType = 0x03EF;
+
+BrmResult ReadText(VFile* stream, const PptRecord& record, std::u16string* text) {
+  AtomBody body;
+  BrmResult rc = body.Read(stream, record.offset);
+  if (rc != NO_ERROR) return rc;
+  const DByteView view = body.View();
+  text->clear();
+  if (record.header.type == kRecordTextCharsAtom) {
+    for (size_t k = 0; k + 1 < view.Size(); k += 2) text->push_back(static_cast<char16_t>(view.U16(k)));
+  } else {
+    for (size_t k = 0; k < view.Size(); ++k) text->push_back(static_cast<char16_t>(view.U8(k)));
+  }
+  for (char16_t& c : *text)
+    if (c == 0x0B) c = u'\n';
+  return NO_ERROR;
+}
+
+// Blocks in records walked from offset: each TextHeaderAtom starts one, its text and runs follow.
+// With a slide list, each SlidePersistAtom starts the blocks of the next slide.
+BrmResult CollectBlocks(VFile* stream, uint32_t size, uint32_t offset, bool slideList,
+                        std::vector<std::vector<OurBlock>>* slides) {
+  const PptRecordWalker walker(stream, size, nullptr);
+  if (!slideList && slides->empty()) slides->emplace_back();
+  return walker.WalkRecord(offset, [&](const PptRecord& record, WalkStep* step) {
+    *step = record.header.IsContainer() ? WalkStep::kDescend : WalkStep::kSkip;
+    if (slideList && record.header.type == kRecordSlidePersistAtom) slides->emplace_back();
+    if (slides->empty()) return NO_ERROR;
+    std::vector<OurBlock>& blocks = slides->back();
+    if (record.header.type == kRecordTextHeaderAtom) blocks.push_back(OurBlock());
+    if (blocks.empty()) return NO_ERROR;
+    if (record.header.type == kRecordTextCharsAtom || record.header.type == kRecordTextBytesAtom)
+      return ReadText(stream, record, &blocks.back().text);
+    if (record.header.type == kRecordStyleTextPropAtom) blocks.back().style = record.offset;
+    if (record.header.type == kTxInteractiveInfo && record.header.length >= 8) {
+      uint8_t range[8];
+      if (ReadBytesAt(stream, record.offset + kRecordHeaderSize, range, sizeof range) == NO_ERROR)
+        blocks.back().links.push_back({DByteView(range, 8).U32(0), DByteView(range, 8).U32(4)});
+    }
+    return NO_ERROR;
+  });
+}
+
+uint32_t FindChild(VFile* stream, uint32_t size, uint32_t container, uint16_t type) {
+  uint32_t found = 0;
+  const PptRecordWalker walker(stream, size, nullptr);
+  walker.WalkRecord(container, [&](const PptRecord& record, WalkStep* step) {
+    *step = record.depth == 0 ? WalkStep::kDescend : WalkStep::kSkip;
+    if (record.depth == 1 && record.header.type == type && found == 0) found = record.offset;
+    return NO_ERROR;
+  });
+  return found;
+}
+
+class MasterScheme final : public IMasterColorSchemeSource {
+ public:
+  BrmResult GetMasterColorScheme(PowerPointColorScheme* out, bool* has) override {
+    *has = scheme != nullptr;
+    if (scheme != nullptr) scheme->GetColorScheme(out);
+    return NO_ERROR;
+  }
+  DSlideColorScheme* scheme = nullptr;
+};
+
+struct Tally {
+  std::map<std::string, unsigned> compared;
+  std::map<std::string, unsigned> differing;
+  std::map<std::string, std::string> firstDifference;
+  unsigned links = 0;
+  void Note(const std::string& what, bool same, const std::string& where) {
+    ++compared[what];
+    if (same) return;
+    if (differing[what]++ == 0) firstDifference[what] = where;
+  }
+};
+
+int SchemeColour(DSlideColorScheme* scheme, MasterScheme* master, uint32_t index) {
+  uint8_t flag = 0, r = 0, g = 0, b = 0;
+  scheme->GetRGB(master, 0x08000000u | index, &flag, &r, &g, &b);
+  return (int(r) << 16) | (int(g) << 8) | b;
+}
+
+int LoAdjust(uint16_t alignment) {
+  const int adjust[] = {0, 3, 1, 2};
+  return alignment < 4 ? adjust[alignment] : -2;
+}
+
+// Compares the explicit formats of one block's runs with LibreOffice's.
+void CompareBlock(VFile* stream, const OurBlock& ours, const LoBlock& theirs, DSlideColorScheme* scheme,
+                  MasterScheme* master, const std::string& where, Tally* tally) {
+  AtomBody body;
+  ASSERT_EQ(body.Read(stream, ours.style), NO_ERROR);
+  const DByteView atom = body.View();
+  const uint64_t covered = ours.text.size() + 1;
+  std::vector<std::pair<uint32_t, uint32_t>> paragraphRuns;  // first character, offset
+  uint32_t offset = 0;
+  uint64_t sum = 0;
+  while (sum < covered && offset < atom.Size()) {
+    PowerPointParaFormat format = {};
+    uint32_t count = 0, size = 0;
+    uint16_t level = 0;
+    if (ParseStyleTextPropAtomParaAtts(1, atom, offset, &count, &level, &format, &size) != NO_ERROR) return;
+    paragraphRuns.push_back({static_cast<uint32_t>(sum), offset});
+    sum += count;
+    offset += size;
+  }
+  // Paragraphs: level always, alignment where the run sets it.
+  size_t paragraph = 0;
+  for (uint32_t c = 0; c <= ours.text.size() && paragraph < theirs.paragraphs.size(); ++c) {
+    if (c > 0 && ours.text[c - 1] != u'\r') continue;
+    size_t run = 0;
+    while (run + 1 < paragraphRuns.size() && paragraphRuns[run + 1].first <= c) ++run;
+    if (run >= paragraphRuns.size()) break;
+    const uint32_t at = paragraphRuns[run].second;
+    PowerPointParaFormat format = {};
+    uint32_t count = 0, size = 0;
+    uint16_t level = 0;
+    ParseStyleTextPropAtomParaAtts(1, atom, at, &count, &level, &format, &size);
+    const std::string here = where + " paragraph " + std::to_string(paragraph);
+    if (theirs.paragraphs[paragraph].level >= 0)
+      tally->Note("indent level", theirs.paragraphs[paragraph].level == level, here);
+    if ((atom.U32(at + 6) & 0x800) != 0 && theirs.paragraphs[paragraph].adjust >= 0)
+      tally->Note("alignment", theirs.paragraphs[paragraph].adjust == LoAdjust(format.alignment), here);
+    ++paragraph;
+  }
+  // Characters where the run sets a field.
+  uint64_t first = 0;
+  while (first < covered && offset < atom.Size()) {
+    PowerPointCharFormat format = {};
+    uint32_t count = 0, size = 0;
+    if (ParseStyleTextPropAtomCharAtts(atom, offset, &count, &format, &size) != NO_ERROR) return;
+    const uint32_t mask = atom.U32(offset + 4);
+    uint8_t flag = 0, r = 0, g = 0, b = 0;
+    if (mask & 0x40000) scheme->GetRGB(master, format.color, &flag, &r, &g, &b);
+    const int rgb = (int(r) << 16) | (int(g) << 8) | b;
+    for (uint64_t c = first; c < first + count && c < ours.text.size() && c < theirs.chars.size(); ++c) {
+      const LoChar& lo = theirs.chars[c];
+      if (lo.separator || ours.text[c] == u'\r') continue;
+      char values[128];
+      std::snprintf(values, sizeof values, " (U+%04X mask %X style %X colour word %08X = %06X: LibreOffice bold %d colour %06X)",
+                    unsigned(ours.text[c]), mask, format.style, format.color, rgb, lo.bold, lo.colour);
+      const std::string here = where + " character " + std::to_string(c) + values;
+      bool link = false;
+      for (const auto& range : ours.links) link = link || (c >= range.first && c < range.second);
+      // LibreOffice draws hyperlink text as a field in the scheme's hyperlink colour, underlined.
+      if (link) {
+        ++tally->links;
+        continue;
+      }
+      if (mask & 0x1) tally->Note("bold", lo.bold == int(format.style & kStyleBold), here);
+      if (mask & 0x2) tally->Note("italic", lo.italic == int((format.style & kStyleItalic) != 0), here);
+      if (mask & 0x4) tally->Note("underline", lo.underline == int((format.style & kStyleUnderline) != 0), here);
+      if (mask & 0x20000) tally->Note("size", lo.height == format.size * 10, here);
+      // A colour word of high byte 0 is a plain colour here; LibreOffice, as the published format, takes
+      // its high byte as scheme index 0 (the background colour).
+      if ((mask & 0x40000) && (format.color >> 24) == 0) {
+        tally->Note("colour of high byte 0 as LibreOffice reads it", lo.colour == SchemeColour(scheme, master, 0), here);
+      } else if (mask & 0x40000) {
+        tally->Note("colour", lo.colour == rgb, here);
+      }
+    }
+    first += count;
+    offset += size;
+  }
+}
+
+// For every text block of every slide LibreOffice opens whose text it shows in one shape, the fields its
+// runs set equal LibreOffice's text portions: bold, italic, underline, size and colour per character,
+// alignment per paragraph, and every paragraph's indent level. Left out, with why: hyperlink text
+// (LibreOffice draws it as a field in the hyperlink colour, underlined); colour words of high byte 0 are
+// counted apart (GetRGB gives the plain colour, LibreOffice scheme colour 0).
+TEST(SlideFormatsLibreOffice, ExplicitRunFormatsEqualWhatLibreOfficeReads) {
+  const std::string corpus = officina::test::CorpusDir();
+  if (corpus.empty()) GTEST_SKIP() << "the shared corpus is absent";
+  if (!officina::test::LibreOfficeAvailable()) GTEST_SKIP() << officina::test::kLibreOfficeAbsent;
+  const std::vector<std::string> files = test::CorpusPresentations(corpus);
+  std::string output;
+  ASSERT_EQ(officina::test::RunPythonCached(
+                officina::test::SourceDir() + "/lanternarium-engine/ppt-slide/tests/lo_slide_formats.py", files, &output),
+            0);
+  std::map<std::string, LoPages> office = ParseLibreOffice(output);
+  Tally tally;
+  unsigned blocks = 0, matched = 0;
+  for (const std::string& path : files) {
+    if (office.count(path) == 0) continue;
+    SCOPED_TRACE(path);
+    test::OpenedPresentation presentation;
+    if (presentation.Open(path) != NO_ERROR) continue;
+    const DPowerPointFile& model = presentation.model;
+    VFile* stream = presentation.stream;
+    const uint32_t size = presentation.size;
+    std::vector<std::vector<OurBlock>> outline;
+    if (model.SlideListPosition() != 0) CollectBlocks(stream, size, model.SlideListPosition(), true, &outline);
+    LoPages& pages = office[path];
+    const std::string name = path.substr(path.find_last_of('/') + 1);
+    for (unsigned index = 0; index < model.SlideList().GetCount(); ++index) {
+      uint32_t container = 0;
+      if (model.GetPersistObjStreamPos(model.SlideList()[index].atom.persistIdRef, &container, nullptr) != NO_ERROR)
+        continue;
+      std::vector<std::vector<OurBlock>> drawn;
+      const uint32_t drawing = FindChild(stream, size, container, kRecordDrawing);
+      if (drawing != 0) CollectBlocks(stream, size, drawing, false, &drawn);
+      std::vector<OurBlock> slideBlocks = index < outline.size() ? outline[index] : std::vector<OurBlock>();
+      if (!drawn.empty()) slideBlocks.insert(slideBlocks.end(), drawn[0].begin(), drawn[0].end());
+      // The slide's scheme, or its master's.
+      DSlideColorScheme scheme, masterScheme;
+      MasterScheme master;
+      uint32_t own = 0;
+      DSlideColorScheme::FindColorSchemeAtom(stream, size, container, &own);
+      if (own != 0) scheme.ReadColorSchemeAtom(stream, own);
+      const uint32_t slideAtom = FindChild(stream, size, container, kSlideAtomType);
+      AtomBody atomBody;
+      if (slideAtom != 0 && atomBody.Read(stream, slideAtom) == NO_ERROR) {
+        const DByteView view = atomBody.View();
+        scheme.SetUsesMasterScheme((view.U16(20) & 0x2) != 0);
+        for (unsigned m = 0; m < model.MasterList().GetCount(); ++m) {
+          uint32_t masterContainer = 0;
+          if (model.MasterList()[m].atom.slideId != view.U32(12) ||
+              model.GetPersistObjStreamPos(model.MasterList()[m].atom.persistIdRef, &masterContainer, nullptr) !=
+                  NO_ERROR)
+            continue;
+          uint32_t at = 0;
+          DSlideColorScheme::FindColorSchemeAtom(stream, size, masterContainer, &at);
+          if (at != 0 && masterScheme.ReadColorSchemeAtom(stream, at) == NO_ERROR) master.scheme = &masterScheme;
+        }
+      }
+      for (const OurBlock& block : slideBlocks) {
+        if (block.style == 0 || block.text.empty()) continue;
+        ++blocks;
+        for (LoBlock& theirs : pages[int(index)]) {
+          if (theirs.used || theirs.text != block.text) continue;
+          theirs.used = true;
+          ++matched;
+          CompareBlock(stream, block, theirs, &scheme, &master,
+                       name + " slide " + std::to_string(index), &tally);
+          break;
+        }
+      }
+    }
+  }
+  std::string summary;
+  for (const auto& [what, count] : tally.compared) {
+    summary += "\n  " + what + ": " + std::to_string(count) + " compared, " + std::to_string(tally.differing[what]) +
+               " differ";
+    if (tally.differing[what] > 0) summary += " (first: " + tally.firstDifference[what] + ")";
+  }
+  std::printf("Slide formats against LibreOffice: %u of %u text blocks with runs found among its shapes; %u hyperlink "
+              "characters left out%s\n", matched, blocks, tally.links, summary.c_str());
+  EXPECT_GT(matched, 0u);
+  for (const auto& [what, count] : tally.differing) EXPECT_EQ(count, 0u) << what << ": " << tally.firstDifference[what];
+}
+
+}  // namespace
+}  // namespace lanternarium
