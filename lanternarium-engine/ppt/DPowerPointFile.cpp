@@ -40,6 +40,7 @@ DPowerPointFile::DPowerPointFile() {
 }
 
 DPowerPointFile::~DPowerPointFile() {
+  ReleaseCachedSlides();
   FreeLists();
   CloseActiveFileStorage();
   delete documentStream;
@@ -56,6 +57,7 @@ void DPowerPointFile::FreeLists() {
   notes.Reset();
   persistDirectory.Reset();
   containers.Reset();
+  fonts.Clear();
 }
 
 BrmResult DPowerPointFile::Recognize(VFile* file) {
@@ -97,6 +99,7 @@ BrmResult DPowerPointFile::OpenFile(VFile* file, IPlatformModelExtender* modelEx
 }
 
 BrmResult DPowerPointFile::CloseFile() {
+  ReleaseCachedSlides();
   if (savedState != nullptr) savedState->SetState(DPowerPointState::kStateClosed);
   CloseWorkingFiles(true);
   if (savedState != nullptr) savedState->UnInit(true);
@@ -194,6 +197,7 @@ BrmResult DPowerPointFile::FindWatchedContainer(uint32_t, uint32_t*, bool* watch
 }
 
 BrmResult DPowerPointFile::PrepareFile(bool revert) {
+  fonts.Clear();
   uint32_t edit = 0;
   BrmResult rc = ParseCurrentUserStream(&edit);
   if (rc == NO_ERROR) rc = ParseUserEditChain(edit, revert);
@@ -371,6 +375,8 @@ BrmResult DPowerPointFile::VisitRecord(const PptRecord& record, WalkStep* step) 
     }
     case kRecordStyleTextProp9Atom:
       return AttachExtParaAtom(offset, extParaInstance);
+    case kRecordFontEntityAtom:
+      return ParseFontEntityAtom(offset);
     case kRecordTextMasterStyleAtom:
       if (header.Instance() < kTextTypeCount) masterStyles[header.Instance()] = offset;
       return NO_ERROR;
@@ -380,6 +386,15 @@ BrmResult DPowerPointFile::VisitRecord(const PptRecord& record, WalkStep* step) 
     default:
       return NO_ERROR;
   }
+}
+
+BrmResult DPowerPointFile::ParseFontEntityAtom(uint32_t offset) {
+  void* body = nullptr;
+  uint32_t length = 0;
+  BrmResult rc = ReadRecordData(documentStream, offset, &body, &length);
+  if (rc == NO_ERROR) rc = fonts.Add(static_cast<const uint8_t*>(body), length);
+  std::free(body);
+  return rc;
 }
 
 BrmResult DPowerPointFile::ReadBody(uint32_t offset, uint8_t* body, uint32_t size) {

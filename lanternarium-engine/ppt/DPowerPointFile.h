@@ -9,6 +9,8 @@
 
 #include "lanternarium-engine/model/DPowerPointState.h"
 #include "lanternarium-engine/model/PowerPointMessages.h"
+#include "lanternarium-engine/ppt/IPowerPointParentFile.h"
+#include "lanternarium-engine/ppt/PptFontList.h"
 #include "lanternarium-engine/ppt/PptRecordWalker.h"
 #include "package/DVector.h"
 #include "package/workfile/WorkingFileId.h"
@@ -17,8 +19,11 @@
 struct DHandleStruct;
 class IPlatformModelExtender;
 class VFile;
+class VString;
 
 namespace lanternarium {
+
+class DPowerPointSlide;
 
 // A persist directory entry; new entries stand before old ones, and the first with an id answers.
 struct PrvPersDirRef {
@@ -67,7 +72,7 @@ constexpr unsigned kTextTypeCount = 9;
 constexpr const char* kPptStreamName = "PptStream.brm";
 constexpr const char* kUserStreamName = "UserStream.brm";
 
-class DPowerPointFile final : private IWatchedContainers {
+class DPowerPointFile final : public IPowerPointParentFile {
  public:
   struct PrvContainerLoc {
     uint32_t type;
@@ -91,7 +96,7 @@ class DPowerPointFile final : private IWatchedContainers {
   BrmResult Repoint(const VFile* file);
 
   // The persist directory.
-  BrmResult GetPersistObjStreamPos(uint32_t persistId, uint32_t* offset, uint32_t* isNew) const;
+  BrmResult GetPersistObjStreamPos(uint32_t persistId, uint32_t* offset, uint32_t* isNew) const override;
   BrmResult AddPersistDirectoryEntry(uint32_t offset, uint32_t persistId);
   BrmResult RemovePersistDirectoryEntry(uint32_t offset);
   const DVector<PrvPersDirRef>& PersistDirectory() const { return persistDirectory; }
@@ -112,18 +117,54 @@ class DPowerPointFile final : private IWatchedContainers {
   const char* UniqueId() const { return uniqueId; }
 
   // An allocated copy (the caller deletes it) of the persist atom of a slide or master by its key.
-  BrmResult GetSlidePersistAtom(uint32_t atomOffset, PSR_SlidePersistAtom** atom) const;
+  BrmResult GetSlidePersistAtom(uint32_t atomOffset, PSR_SlidePersistAtom** atom) const override;
   // The notes page of a slide: its atom's offset and, when asked, an allocated copy of its atom.
-  BrmResult GetNotePersistAtom(uint32_t slideId, uint32_t* atomOffset, PSR_NotePersistAtom** atom) const;
+  BrmResult GetNotePersistAtom(uint32_t slideId, uint32_t* atomOffset, PSR_NotePersistAtom** atom) const override;
   // The bytes a slide's entry takes in the slide list; an index beyond the list is refused.
   BrmResult GetSlidePersistDataSize(uint32_t slideIndex, uint32_t* size) const;
-  BrmResult GetFilePowerPointStream(VFile** file) const;
-  BrmResult GetDefaultSlideDimensions(uint32_t* width, uint32_t* height) const;
+  BrmResult GetFilePowerPointStream(VFile** file) const override;
+  BrmResult GetDefaultSlideDimensions(uint32_t* width, uint32_t* height) const override;
+  BrmResult GetStreamSize(uint32_t* size) const override { return StreamSize(size); }
+  BrmResult FindWatchedContainer(uint32_t bodyOffset, uint32_t* length, bool* watched) override;
+
+  // Master style references by text type (0 to 8; others ssdmErrInvalidStyleIndex).
+  BrmResult SetMasterStyleAtomReference(uint16_t textType, uint32_t offset) override;
+  BrmResult GetMasterStyleAtomReference(uint16_t textType, uint32_t* offset) const override;
+  BrmResult SetMasterExtendedStyleAtomReference(uint16_t textType, uint32_t offset) override;
+
+  // The queries of the views (DPowerPointFileQueries.cpp). Slide ids of masters are negative.
+  BrmResult GetSlide(uint32_t slideId, ISlide** slide);
+  BrmResult GetSlideFromParent(uint32_t slideId, ISlide** slide) override { return GetSlide(slideId, slide); }
+  BrmResult GetSlideCount(uint16_t* count, bool displayable) const;
+  BrmResult GetSlideID(uint16_t index, uint32_t* slideId, bool displayable) const;
+  BrmResult GetSlideIndex(uint32_t slideId, uint16_t* index) const;
+  BrmResult GetSlideTitle(uint32_t slideId, VString* title);
+  // 0x07372C2D for a slide that does not advance by itself.
+  BrmResult GetSlideTiming(uint32_t slideId, uint32_t* milliseconds);
+  BrmResult GetSlideshowRange(uint16_t* first, uint16_t* last) const;
+  bool IsAutoRunEnabled() const;
+  BrmResult GetFontInfo(uint32_t index, uint16_t* characterSet, uint16_t* pitch, uint16_t* family, uint16_t* name,
+                        uint32_t size) const;
+  const PptFontList& Fonts() const { return fonts; }
+  // Adds the possible ones of the asked edit kinds (more than one slide, range selection) to *possible.
+  BrmResult GetOptionalDataActions(uint32_t asked, uint32_t* possible);
+
+  // The slide cache: each slot holds one reference.
+  BrmResult FindSlideInCache(uint32_t slideId, DPowerPointSlide** slide);
+  BrmResult AddSlideToCache(uint32_t slideId, DPowerPointSlide* slide);
+  void RemoveSlideFromCache(uint32_t slideId);
+  void FreeAllUnusedSlides();
+  BrmResult ReleaseMemory();
+  void ClearTextCacheInCachedSlides();
   DPowerPointState* SavedState() const { return savedState; }
 
  private:
-  BrmResult FindWatchedContainer(uint32_t bodyOffset, uint32_t* length, bool* watched) override;
+  struct PrvSlideSlot {
+    uint32_t slideId;
+    DPowerPointSlide* slide;
+  };
 
+  void ReleaseCachedSlides();
   BrmResult OpenActiveFileStorage();
   void CloseActiveFileStorage();
   BrmResult GenerateChecksum();
@@ -142,6 +183,7 @@ class DPowerPointFile final : private IWatchedContainers {
   BrmResult AddNoteEntry(const PSR_NotePersistAtom& atom, uint32_t offset);
   BrmResult AttachExtParaAtom(uint32_t offset, uint16_t instance);
   BrmResult ReadBody(uint32_t offset, uint8_t* body, uint32_t size);
+  BrmResult ParseFontEntityAtom(uint32_t offset);
   BrmResult StreamSize(uint32_t* size) const;
   void CloseWorkingFiles(bool discard);
   void FreeLists();
@@ -174,6 +216,9 @@ class DPowerPointFile final : private IWatchedContainers {
   uint32_t extParaSlideId = 0;
   uint16_t extParaInstance = 0;
   DPowerPointState* savedState = nullptr;
+  PptFontList fonts;
+  DVector<PrvSlideSlot> slideCache;
+  bool slideCacheUsed = false;
 };
 
 }  // namespace lanternarium
