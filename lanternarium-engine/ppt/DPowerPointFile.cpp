@@ -198,6 +198,7 @@ BrmResult DPowerPointFile::FindWatchedContainer(uint32_t, uint32_t*, bool* watch
 
 BrmResult DPowerPointFile::PrepareFile(bool revert) {
   fonts.Clear();
+  masterStyleCache.Reset();
   uint32_t edit = 0;
   BrmResult rc = ParseCurrentUserStream(&edit);
   if (rc == NO_ERROR) rc = ParseUserEditChain(edit, revert);

@@ -11,6 +11,7 @@
 #include "lanternarium-engine/model/PowerPointMessages.h"
 #include "lanternarium-engine/ppt/IPowerPointParentFile.h"
 #include "lanternarium-engine/ppt/PptFontList.h"
+#include "lanternarium-engine/ppt/PptMasterStyles.h"
 #include "lanternarium-engine/ppt/PptRecordWalker.h"
 #include "package/DVector.h"
 #include "package/workfile/WorkingFileId.h"
@@ -67,7 +68,7 @@ struct PrvUserEdit {
 
 constexpr unsigned kDocumentAtomSize = 40;
 constexpr unsigned kSlideshowInfoSize = 80;
-constexpr unsigned kTextTypeCount = 9;
+constexpr unsigned kTextTypeCount = kMasterTextTypes;
 // The working files of a document, after its id.
 constexpr const char* kPptStreamName = "PptStream.brm";
 constexpr const char* kUserStreamName = "UserStream.brm";
@@ -131,6 +132,9 @@ class DPowerPointFile final : public IPowerPointParentFile {
   BrmResult SetMasterStyleAtomReference(uint16_t textType, uint32_t offset) override;
   BrmResult GetMasterStyleAtomReference(uint16_t textType, uint32_t* offset) const override;
   BrmResult SetMasterExtendedStyleAtomReference(uint16_t textType, uint32_t offset) override;
+  BrmResult GetMasterParaStyle(uint16_t textType, uint16_t level, PowerPointParaFormat* format) override;
+  BrmResult GetMasterCharStyle(uint16_t textType, uint16_t level, PowerPointCharFormat* format) override;
+  BrmResult GetMasterExtendedParaStyle(uint16_t textType, uint16_t level, PowerPointExtendedParaFormat* format) override;
 
   // The queries of the views (DPowerPointFileQueries.cpp). Slide ids of masters are negative.
   BrmResult GetSlide(uint32_t slideId, ISlide** slide);
@@ -217,6 +221,7 @@ class DPowerPointFile final : public IPowerPointParentFile {
   uint16_t extParaInstance = 0;
   DPowerPointState* savedState = nullptr;
   PptFontList fonts;
+  PptMasterStyleCache masterStyleCache;
   DVector<PrvSlideSlot> slideCache;
   bool slideCacheUsed = false;
 };

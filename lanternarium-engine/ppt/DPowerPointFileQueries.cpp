@@ -41,6 +41,19 @@ BrmResult DPowerPointFile::SetMasterExtendedStyleAtomReference(uint16_t textType
   return NO_ERROR;
 }
 
+BrmResult DPowerPointFile::GetMasterParaStyle(uint16_t textType, uint16_t level, PowerPointParaFormat* format) {
+  return masterStyleCache.GetPara(documentStream, masterStyles, masterExtendedStyles, textType, level, format);
+}
+
+BrmResult DPowerPointFile::GetMasterCharStyle(uint16_t textType, uint16_t level, PowerPointCharFormat* format) {
+  return masterStyleCache.GetChar(documentStream, masterStyles, masterExtendedStyles, textType, level, format);
+}
+
+BrmResult DPowerPointFile::GetMasterExtendedParaStyle(uint16_t textType, uint16_t level,
+                                                      PowerPointExtendedParaFormat* format) {
+  return masterStyleCache.GetExtended(documentStream, masterStyles, masterExtendedStyles, textType, level, format);
+}
+
 BrmResult DPowerPointFile::GetSlide(uint32_t slideId, ISlide** slide) {
   if (slide == nullptr) return generalErrNULLPointer;
   *slide = nullptr;

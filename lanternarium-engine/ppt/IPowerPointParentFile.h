@@ -13,6 +13,9 @@ class VFile;
 namespace lanternarium {
 
 class ISlide;
+struct PowerPointParaFormat;
+struct PowerPointCharFormat;
+struct PowerPointExtendedParaFormat;
 struct PSR_SlidePersistAtom;
 using PSR_NotePersistAtom = PSR_SlidePersistAtom;
 
@@ -31,6 +34,12 @@ class IPowerPointParentFile : public IWatchedContainers {
   virtual BrmResult SetMasterStyleAtomReference(uint16_t textType, uint32_t offset) = 0;
   virtual BrmResult GetMasterStyleAtomReference(uint16_t textType, uint32_t* offset) const = 0;
   virtual BrmResult SetMasterExtendedStyleAtomReference(uint16_t textType, uint32_t offset) = 0;
+  // The master's formats of a text type (0 to 8) at an indent level (0 to 4); others:
+  // ssdmErrInvalidStyleIndex.
+  virtual BrmResult GetMasterParaStyle(uint16_t textType, uint16_t level, PowerPointParaFormat* format) = 0;
+  virtual BrmResult GetMasterCharStyle(uint16_t textType, uint16_t level, PowerPointCharFormat* format) = 0;
+  virtual BrmResult GetMasterExtendedParaStyle(uint16_t textType, uint16_t level,
+                                               PowerPointExtendedParaFormat* format) = 0;
   // As the model's GetSlide: one reference the caller releases.
   virtual BrmResult GetSlideFromParent(uint32_t slideId, ISlide** slide) = 0;
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <set>
 #include <sstream>
@@ -10,6 +11,7 @@
 
 #include "lanternarium-engine/ppt-slide/DPowerPointSlide.h"
 #include "lanternarium-engine/ppt/DPowerPointFile.h"
+#include "lanternarium-engine/ppt/PptMasterStyles.h"
 #include "package/tests/FakeExtender.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VString.h"
@@ -192,6 +194,36 @@ bool InCatppt(const std::string& catppt, const std::string& text) {
   return true;
 }
 
+// Every TextMasterStyleAtom of the stream, decoded: how many, and how many took exactly their bodies.
+void ReadMasterStyles(DPowerPointFile* model, unsigned* atoms, unsigned* exact) {
+  VFile* stream = nullptr;
+  uint32_t size = 0;
+  ASSERT_EQ(model->GetFilePowerPointStream(&stream), NO_ERROR);
+  ASSERT_EQ(model->GetStreamSize(&size), NO_ERROR);
+  const PptRecordWalker walker(stream, size, nullptr);
+  bool stopped = false;
+  // Damaged streams end the walk with an error where they break; the atoms before count.
+  walker.WalkSequence(
+      0,
+      [&](const PptRecord& record, WalkStep* step) {
+        *step = record.header.IsContainer() ? WalkStep::kDescend : WalkStep::kSkip;
+        if (record.header.type != kRecordTextMasterStyleAtom) return NO_ERROR;
+        void* body = nullptr;
+        uint32_t length = 0;
+        const BrmResult rc = ReadRecordData(stream, record.offset, &body, &length);
+        if (rc != NO_ERROR) return rc;
+        PowerPointParaFormat paras[kMasterStyleLevels] = {};
+        PowerPointCharFormat chars[kMasterStyleLevels] = {};
+        ++*atoms;
+        if (DecodeTxMasterStyleBody(static_cast<uint8_t*>(body), length, record.header.Instance(), paras, chars) ==
+            length)
+          ++*exact;
+        std::free(body);
+        return NO_ERROR;
+      },
+      &stopped);
+}
+
 std::string Name(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
 
 // Presentations whose text differs from LibreOffice's, with why.
@@ -231,6 +263,8 @@ TEST(SlideTextCorpus, EverySlideReadsAsLibreOfficeAndCatpptReadIt) {
   }
 
   unsigned opened = 0;
+  unsigned styleAtoms = 0;
+  unsigned exactStyleAtoms = 0;
   unsigned agreed = 0;
   unsigned slides = 0;
   unsigned texts = 0;
@@ -251,6 +285,7 @@ TEST(SlideTextCorpus, EverySlideReadsAsLibreOfficeAndCatpptReadIt) {
       const BrmResult rc = ReadSlide(&model, model.SlideList()[k].atom.slideId, &ours[k]);
       EXPECT_EQ(rc, NO_ERROR) << "slide " << k;
     }
+    ReadMasterStyles(&model, &styleAtoms, &exactStyleAtoms);
     // Masters are read whole, though neither oracle shows their placeholders.
     for (unsigned k = 0; k < model.MasterList().GetCount(); ++k) {
       OurSlide master;
@@ -298,6 +333,9 @@ TEST(SlideTextCorpus, EverySlideReadsAsLibreOfficeAndCatpptReadIt) {
     }
     model.CloseFile();
   }
+  std::printf("Master text styles: %u of %u TextMasterStyleAtoms read exactly to their ends\n", exactStyleAtoms,
+              styleAtoms);
+  EXPECT_EQ(exactStyleAtoms, styleAtoms);
   std::printf("Slide text corpus: %u of %u opened presentations (%u slides, %u slide-list texts in catppt's output) "
               "agree with LibreOffice and catppt%s%s; differing:%s\n",
               agreed, opened, slides, texts, unread.empty() ? "" : "; LibreOffice opens not:", unread.c_str(),
