@@ -97,7 +97,9 @@ SlideDeck BuildSlideDeck(const SlideDeckSpec& spec) {
   f.master = s.Begin(0x03F8, 0);
   s.Atom(0x03EF, 0, SlideAtomBody(0, 0, 0));
   for (size_t k = 0; k < spec.masterStyleAtoms.size(); ++k)
-    s.Atom(0x0FA3, static_cast<uint16_t>(k), spec.masterStyleAtoms[k]);
+    if (!spec.masterStyleAtoms[k].empty()) s.Atom(0x0FA3, static_cast<uint16_t>(k), spec.masterStyleAtoms[k]);
+  for (size_t k = 0; k < spec.masterStyle9Atoms.size(); ++k)
+    if (!spec.masterStyle9Atoms[k].empty()) s.Atom(0x0FAD, static_cast<uint16_t>(k), spec.masterStyle9Atoms[k]);
   AppendDrawing(&s, {SlideText{0, u"Master title"}, SlideText{1, u"Master body"}}, 1024, -1);
   s.End(f.master);
   f.persistOffsets.push_back(f.master);

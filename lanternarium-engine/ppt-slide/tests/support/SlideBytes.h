@@ -42,7 +42,9 @@ struct SlideDeckSpec {
   uint16_t slideshowFlags = 0;  // bit 0 auto advance, bit 2 use the range
   uint16_t firstShown = 0x7FFE;
   uint16_t lastShown = 0x7FFE;
-  std::vector<Bytes> masterStyleAtoms;  // TextMasterStyleAtom bodies of the master, instance = index
+  // TextMasterStyleAtom and TextMasterStyle9Atom bodies of the master, instance = index (none when empty).
+  std::vector<Bytes> masterStyleAtoms;
+  std::vector<Bytes> masterStyle9Atoms;
 };
 
 struct SlideDeck {
