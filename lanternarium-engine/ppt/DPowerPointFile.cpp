@@ -33,6 +33,7 @@ PSR_SlidePersistAtom DecodePersistAtom(const uint8_t* body) {
 }  // namespace
 
 DPowerPointFile::DPowerPointFile() {
+  InvalidateSelection(&selection);
   DByteWriter info(slideshowInfo, sizeof slideshowInfo);
   info.Put16(8, kWholeSlideRange);
   info.Put16(10, kWholeSlideRange);
@@ -55,6 +56,7 @@ void DPowerPointFile::FreeLists() {
   slides.Reset();
   masters.Reset();
   notes.Reset();
+  notesIndex.Reset();
   persistDirectory.Reset();
   containers.Reset();
   fonts.Clear();
@@ -203,6 +205,7 @@ BrmResult DPowerPointFile::PrepareFile(bool revert) {
   BrmResult rc = ParseCurrentUserStream(&edit);
   if (rc == NO_ERROR) rc = ParseUserEditChain(edit, revert);
   if (rc == NO_ERROR) rc = ParseForSlides(newestUserEdit.documentPersistId);
+  if (rc == NO_ERROR) rc = BuildNotesIndex();
   return rc;
 }
 
@@ -505,22 +508,31 @@ BrmResult DPowerPointFile::GetSlidePersistAtom(uint32_t atomOffset, PSR_SlidePer
   return ssdmErrSlideNotFound;
 }
 
-BrmResult DPowerPointFile::GetNotePersistAtom(uint32_t slideId, uint32_t* atomOffset,
-                                              PSR_NotePersistAtom** atom) const {
+BrmResult DPowerPointFile::BuildNotesIndex() {
+  notesIndex.Reset();
   for (unsigned k = 0; k < notes.GetCount(); ++k) {
     uint32_t target = 0;
-    BrmResult rc = GetPersistObjStreamPos(notes[k].atom.persistIdRef, &target, nullptr);
     PptRecordHeader first{};
-    if (rc == NO_ERROR) rc = ReadRecordHeader(documentStream, target + kRecordHeaderSize, &first);
-    if (rc != NO_ERROR) return rc;
-    if (first.type != kRecordNotesAtom) continue;
     uint8_t bytes[4];
-    rc = ReadBytesAt(documentStream, target + 2 * kRecordHeaderSize, bytes, sizeof bytes);
-    if (rc != NO_ERROR) return rc;
-    if (DByteView(bytes, sizeof bytes).U32(0) != slideId) continue;
-    if (atomOffset != nullptr) *atomOffset = notes[k].atomOffset;
+    // A notes page that cannot be read belongs to no slide.
+    if (GetPersistObjStreamPos(notes[k].atom.persistIdRef, &target, nullptr) != NO_ERROR) continue;
+    if (ReadRecordHeader(documentStream, target + kRecordHeaderSize, &first) != NO_ERROR) continue;
+    if (first.type != kRecordNotesAtom || first.length < sizeof bytes) continue;
+    if (ReadBytesAt(documentStream, target + 2 * kRecordHeaderSize, bytes, sizeof bytes) != NO_ERROR) continue;
+    const PrvNotesOfSlide entry{DByteView(bytes, sizeof bytes).U32(0), k};
+    if (notesIndex.AddItem(entry) != NO_ERROR) return ssdmErrMemoryError;
+  }
+  return NO_ERROR;
+}
+
+BrmResult DPowerPointFile::GetNotePersistAtom(uint32_t slideId, uint32_t* atomOffset,
+                                              PSR_NotePersistAtom** atom) const {
+  for (unsigned k = 0; k < notesIndex.GetCount(); ++k) {
+    if (notesIndex[k].slideId != slideId || notesIndex[k].noteIndex >= notes.GetCount()) continue;
+    const PrvNoteEntry& entry = notes[notesIndex[k].noteIndex];
+    if (atomOffset != nullptr) *atomOffset = entry.atomOffset;
     if (atom == nullptr) return NO_ERROR;
-    *atom = new (std::nothrow) PSR_NotePersistAtom(notes[k].atom);
+    *atom = new (std::nothrow) PSR_NotePersistAtom(entry.atom);
     return *atom != nullptr ? NO_ERROR : ssdmErrMemoryError;
   }
   return NO_ERROR;

@@ -16,6 +16,7 @@ constexpr uint32_t kUnusedSlot = 0x7FFE7FFE;
 constexpr BrmResult kSlideDoesNotAdvance = 0x07372C2D;
 constexpr uint16_t kAutoAdvance = 0x0400;
 constexpr uint32_t kMoreThanOneSlide = 0x20000000;
+constexpr uint32_t kRangeSelection = 0x04000000;
 constexpr uint16_t kNoRangeEnd = 0x7FFE;
 // Slideshow flags: bit 0 auto advance, bit 2 use the slide range.
 constexpr uint16_t kUseSlideRange = 0x4;
@@ -72,12 +73,19 @@ BrmResult DPowerPointFile::GetSlide(uint32_t slideId, ISlide** slide) {
   auto* made = new (std::nothrow) DPowerPointSlide();
   if (made == nullptr) return ssdmErrMemoryError;
   DListenerManager* listeners = extender != nullptr ? extender->GetListenerManager() : nullptr;
-  const BrmResult rc = made->Init(this, listeners, entry->atomOffset, entry->extParaAtoms);
-  // A slide that failed to read is handed out with the code (its caller's release destroys it) and
-  // never cached.
+  BrmResult rc = made->Init(this, listeners, entry->atomOffset, entry->extParaAtoms);
+  // A slide that failed to read is destroyed here: callers that end on a failure release nothing.
+  if (rc != NO_ERROR) {
+    made->Release();
+    return rc;
+  }
+  rc = AddSlideToCache(slideId, made);
+  if (rc != NO_ERROR) {
+    made->Release();
+    return rc;
+  }
   *slide = made;
-  if (rc != NO_ERROR) return rc;
-  return AddSlideToCache(slideId, made);
+  return NO_ERROR;
 }
 
 BrmResult DPowerPointFile::FindSlideInCache(uint32_t slideId, DPowerPointSlide** slide) {
@@ -141,13 +149,13 @@ void DPowerPointFile::ReleaseCachedSlides() {
   slideCache.Reset();
 }
 
-BrmResult DPowerPointFile::GetSlideCount(uint16_t* count, bool) const {
+BrmResult DPowerPointFile::GetSlideCount(uint16_t* count, bool) {
   if (count == nullptr) return generalErrNULLPointer;
   *count = static_cast<uint16_t>(slides.GetCount() > 0xFFFF ? 0xFFFF : slides.GetCount());
   return NO_ERROR;
 }
 
-BrmResult DPowerPointFile::GetSlideID(uint16_t index, uint32_t* slideId, bool) const {
+BrmResult DPowerPointFile::GetSlideID(uint16_t index, uint32_t* slideId, bool) {
   if (slideId == nullptr) return generalErrNULLPointer;
   if (index >= slides.GetCount()) return ssdmErrSlideNotFound;
   *slideId = slides[index].atom.slideId;
@@ -164,7 +172,7 @@ BrmResult DPowerPointFile::GetSlideIndex(uint32_t slideId, uint16_t* index) cons
   return ssdmErrSlideNotFound;
 }
 
-BrmResult DPowerPointFile::GetSlideshowRange(uint16_t* first, uint16_t* last) const {
+BrmResult DPowerPointFile::GetSlideshowRange(uint16_t* first, uint16_t* last) {
   if (first == nullptr || last == nullptr) return generalErrNULLPointer;
   const DByteView info(slideshowInfo, sizeof slideshowInfo);
   uint16_t count = 0;
@@ -179,7 +187,7 @@ BrmResult DPowerPointFile::GetSlideshowRange(uint16_t* first, uint16_t* last) co
   return NO_ERROR;
 }
 
-bool DPowerPointFile::IsAutoRunEnabled() const {
+bool DPowerPointFile::IsAutoRunEnabled() {
   return (DByteView(slideshowInfo, sizeof slideshowInfo).U16(76) & 1) != 0;
 }
 
@@ -218,13 +226,15 @@ BrmResult DPowerPointFile::GetSlideTitle(uint32_t slideId, VString* title) {
 }
 
 BrmResult DPowerPointFile::GetFontInfo(uint32_t index, uint16_t* characterSet, uint16_t* pitch, uint16_t* family,
-                                       uint16_t* name, uint32_t size) const {
+                                       uint16_t* name, uint32_t size) {
   return fonts.GetFontInfo(index, characterSet, pitch, family, name, size);
 }
 
 BrmResult DPowerPointFile::GetOptionalDataActions(uint32_t asked, uint32_t* possible) {
   if (possible == nullptr) return generalErrNULLPointer;
   if ((asked & kMoreThanOneSlide) != 0 && slides.GetCount() > 1) *possible |= kMoreThanOneSlide;
+  // Undo and redo come with the change journal, promote and demote with the paragraph runs.
+  if ((asked & kRangeSelection) != 0 && selection.start.offset != selection.end.offset) *possible |= kRangeSelection;
   return NO_ERROR;
 }
 

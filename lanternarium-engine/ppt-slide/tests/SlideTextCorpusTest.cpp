@@ -12,7 +12,9 @@
 #include "lanternarium-engine/ppt-slide/DPowerPointSlide.h"
 #include "lanternarium-engine/ppt/DPowerPointFile.h"
 #include "lanternarium-engine/ppt/PptMasterStyles.h"
+#include "package/docprops/DocProps.h"
 #include "package/tests/FakeExtender.h"
+#include "package/tests/PropertyText.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VString.h"
 #include "testsupport/LibreOffice.h"
@@ -108,30 +110,23 @@ std::map<std::string, std::string> ParseCatppt(const std::string& output) {
 }
 
 std::string Utf8(const uint16_t* text, uint32_t length) {
-  std::string out;
-  for (uint32_t k = 0; k < length; ++k) {
-    uint32_t c = text[k];
-    if (c >= 0xD800 && c < 0xDC00 && k + 1 < length && text[k + 1] >= 0xDC00 && text[k + 1] < 0xE000) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (text[k + 1] - 0xDC00);
-      ++k;
-    }
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | c >> 6);
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | c >> 12);
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | c >> 18);
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
+  return officina::test::Utf8(std::u16string(reinterpret_cast<const char16_t*>(text), length));
+}
+
+// File to its oracle line's fields: title, author, created, last saved.
+std::map<std::string, std::vector<std::string>> ParseProperties(const std::string& output) {
+  std::map<std::string, std::vector<std::string>> answers;
+  std::istringstream lines(output);
+  std::string line;
+  while (std::getline(lines, line)) {
+    std::vector<std::string> fields;
+    size_t from = 0;
+    for (size_t tab; (tab = line.find('\t', from)) != std::string::npos; from = tab + 1)
+      fields.push_back(line.substr(from, tab - from));
+    fields.push_back(line.substr(from));
+    if (fields.size() == 5) answers[fields[0]] = std::vector<std::string>(fields.begin() + 1, fields.end());
   }
-  return out;
+  return answers;
 }
 
 // What we read of one slide.
@@ -224,6 +219,18 @@ void ReadMasterStyles(DPowerPointFile* model, unsigned* atoms, unsigned* exact) 
       &stopped);
 }
 
+// Presentations whose summary properties the shared reader and python3-olefile read differently, with why.
+const std::map<std::string, std::string>& KnownPropertyDifferences() {
+  static const std::map<std::string, std::string> known = {
+      {"44770.ppt", "its title, \"PowerPoint Presentation\", is a property the shared reader reads as empty"},
+      {"bug57820-initTableNullRefrenceException.ppt",
+       "its property set is in code page 932, which neither reader decodes: they differ in the bytes Windows-1252 "
+       "leaves undefined"},
+      {"missing-moveto.ppt", "python3-olefile reads none of its properties; the shared reader a creation time in 1973"},
+  };
+  return known;
+}
+
 std::string Name(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
 
 // Presentations whose text differs from LibreOffice's, with why.
@@ -252,6 +259,13 @@ TEST(SlideTextCorpus, EverySlideReadsAsLibreOfficeAndCatpptReadIt) {
                 &catpptOutput),
             0);
   const std::map<std::string, std::string> catppt = ParseCatppt(catpptOutput);
+  std::string propertiesOutput;
+  ASSERT_EQ(officina::test::RunPythonCached(
+                officina::test::SourceDir() + "/lettrino-engine/doc/tests/doc_props_oracle.py", files,
+                &propertiesOutput),
+            0);
+  const std::map<std::string, std::vector<std::string>> properties = ParseProperties(propertiesOutput);
+  unsigned propertiesCompared = 0;
   const bool office = officina::test::LibreOfficeAvailable();
   std::map<std::string, OfficeFile> officeFiles;
   if (office) {
@@ -286,6 +300,17 @@ TEST(SlideTextCorpus, EverySlideReadsAsLibreOfficeAndCatpptReadIt) {
       EXPECT_EQ(rc, NO_ERROR) << "slide " << k;
     }
     ReadMasterStyles(&model, &styleAtoms, &exactStyleAtoms);
+    doc_props_t props{};
+    const BrmResult propsRead = model.GetDocProperties(&props);
+    if (properties.count(path) == 1 && KnownPropertyDifferences().count(name) == 0) {
+      const std::vector<std::string>& theirs = properties.at(path);
+      EXPECT_EQ(propsRead, NO_ERROR);
+      EXPECT_EQ(officina::test::PropertyText(props.title), theirs[0]);
+      EXPECT_EQ(officina::test::PropertyText(props.author), theirs[1]);
+      EXPECT_EQ(std::to_string(props.created), theirs[2]);
+      EXPECT_EQ(std::to_string(props.last_saved), theirs[3]);
+      ++propertiesCompared;
+    }
     // Masters are read whole, though neither oracle shows their placeholders.
     for (unsigned k = 0; k < model.MasterList().GetCount(); ++k) {
       OurSlide master;
@@ -333,6 +358,11 @@ TEST(SlideTextCorpus, EverySlideReadsAsLibreOfficeAndCatpptReadIt) {
     }
     model.CloseFile();
   }
+  std::string propertyDifferences;
+  for (const auto& [file, why] : KnownPropertyDifferences()) propertyDifferences += "\n  " + file + ": " + why;
+  std::printf("Document properties: %u presentations' title, author and dates as python3-olefile reads them; "
+              "differing:%s\n",
+              propertiesCompared, propertyDifferences.c_str());
   std::printf("Master text styles: %u of %u TextMasterStyleAtoms read exactly to their ends\n", exactStyleAtoms,
               styleAtoms);
   EXPECT_EQ(exactStyleAtoms, styleAtoms);
