@@ -12,6 +12,9 @@ namespace lanternarium {
 namespace {
 
 constexpr uint32_t kFreeSlot = 0x7FFF7FFF;
+// Past this many cached slides the ones nobody else holds are let go before another enters, so that
+// reading a long presentation keeps a bounded number of slide objects.
+constexpr unsigned kMostCachedSlides = 64;
 constexpr uint32_t kUnusedSlot = 0x7FFE7FFE;
 constexpr BrmResult kSlideDoesNotAdvance = 0x07372C2D;
 constexpr uint16_t kAutoAdvance = 0x0400;
@@ -103,6 +106,9 @@ BrmResult DPowerPointFile::FindSlideInCache(uint32_t slideId, DPowerPointSlide**
 BrmResult DPowerPointFile::AddSlideToCache(uint32_t slideId, DPowerPointSlide* slide) {
   if (slide == nullptr) return generalErrNULLPointer;
   slideCacheUsed = true;
+  unsigned held = 0;
+  for (unsigned k = 0; k < slideCache.GetCount(); ++k) held += slideCache[k].slide != nullptr ? 1 : 0;
+  if (held >= kMostCachedSlides) FreeAllUnusedSlides();
   for (unsigned k = slideCache.GetCount(); k-- > 0;) {
     if (slideCache[k].slide != nullptr) continue;
     slideCache[k] = PrvSlideSlot{slideId, slide};
