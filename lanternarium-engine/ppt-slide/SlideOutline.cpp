@@ -5,7 +5,7 @@
 
 #include "lanternarium-engine/model/DOutlineViewFlattener.h"
 #include "lanternarium-engine/model/ISlide.h"
-#include "lanternarium-engine/model/PowerPointFormats.h"
+#include "lanternarium-engine/model/PowerPointTextFormats.h"
 #include "lanternarium-engine/ppt-slide/DPowerPointSlide.h"
 #include "platform/core/VString.h"
 

@@ -88,7 +88,7 @@ uint32_t ParseTxMasterStyleParaProps(const uint8_t* data, uint32_t bytesLeft, Po
   Take(mask, 0x0080, kParaBulletChar, &f->flags, [&] { return Field16(&c, &f->bulletChar); });
   Take(mask, 0x0010, kParaBulletFont, &f->flags, [&] { return Field16(&c, &f->bulletFont); });
   Take(mask, 0x0040, kParaBulletSize, &f->flags, [&] { return Field16(&c, &f->bulletSize); });
-  Take(mask, 0x0020, kParaBulletColour, &f->flags, [&] { return c.U32(&f->bulletColour); });
+  Take(mask, 0x0020, kParaBulletColor, &f->flags, [&] { return c.U32(&f->bulletColor); });
   Take(mask, 0x0800, kParaAlignment, &f->flags, [&] { return Field16(&c, &f->alignment); });
   Take(mask, 0x1000, kParaLineSpacing, &f->flags, [&] { return Signed16(&c, &f->lineSpacing); });
   Take(mask, 0x2000, kParaSpaceBefore, &f->flags, [&] { return Signed16(&c, &f->spaceBefore); });
@@ -118,7 +118,7 @@ uint32_t ParseTxMasterStyleCharProps(const uint8_t* data, uint32_t bytesLeft, Po
   if ((mask & 0x400000) != 0) c.Skip(2);  // ANSI font
   Take(mask, 0x800000, kCharSymbolFont, &f->flags, [&] { return Field16(&c, &f->symbolFont); });
   Take(mask, 0x20000, kCharSize, &f->flags, [&] { return Field16(&c, &f->size); });
-  Take(mask, 0x40000, kCharColour, &f->flags, [&] { return c.U32(&f->colour); });
+  Take(mask, 0x40000, kCharColor, &f->flags, [&] { return c.U32(&f->color); });
   if ((mask & 0x80000) != 0) c.Skip(2);    // position
   if ((mask & 0x100000) != 0) c.Skip(4);   // extension of a later version
   if ((mask & 0x1000000) != 0) c.Skip(2);  // East Asian font of a later version
@@ -164,7 +164,7 @@ void DecodeTxMasterStyle9Body(const uint8_t* body, uint32_t size, PowerPointExte
     Take(mask, 0x800000, kExtPictureBullet, &f.flags, [&] {
       uint16_t index = 0;
       if (!c.U16(&index)) return false;
-      f.pictureBulletIndex = static_cast<int16_t>(index);
+      f.pictureBullet = static_cast<int16_t>(index);
       return true;
     });
     Take(mask, 0x1000000, kExtNumbering, &f.flags, [&] { return c.U32(&f.numbering); });
@@ -172,7 +172,7 @@ void DecodeTxMasterStyle9Body(const uint8_t* body, uint32_t size, PowerPointExte
       f.flags |= kExtStartNumber;
       if (f.startNumber == 0) {
         f.flags &= ~kExtPictureBullet;
-        f.pictureBulletIndex = 0;
+        f.pictureBullet = 0;
       }
     }
     c.Skip(4);

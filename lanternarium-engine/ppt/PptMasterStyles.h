@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "lanternarium-engine/model/PowerPointFormats.h"
+#include "lanternarium-engine/model/PowerPointTextFormats.h"
 #include "platform/core/ResultCodes.h"
 
 class VFile;
@@ -19,6 +19,7 @@ class VFile;
 namespace lanternarium {
 
 constexpr unsigned kMasterTextTypes = 9;
+constexpr unsigned kMasterStyleLevels = 5;
 
 // One paragraph exception at data; the bytes it takes (all that are left when it runs past them).
 uint32_t ParseTxMasterStyleParaProps(const uint8_t* data, uint32_t bytesLeft, PowerPointParaFormat* format);

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <string>
 
-#include "lanternarium-engine/model/PowerPointFormats.h"
+#include "lanternarium-engine/model/PowerPointTextFormats.h"
 #include "lanternarium-engine/ppt-slide/DPowerPointSlide.h"
 #include "lanternarium-engine/ppt/DPowerPointFile.h"
 #include "package/tests/FakeExtender.h"

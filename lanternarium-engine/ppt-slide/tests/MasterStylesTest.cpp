@@ -209,11 +209,11 @@ TEST(MasterStyles, ExtendedLevels) {
   PowerPointExtendedParaFormat levels[kMasterStyleLevels] = {};
   DecodeTxMasterStyle9Body(body.data(), static_cast<uint32_t>(body.size()), levels);
   EXPECT_EQ(levels[0].flags, kExtPictureBullet | kExtNumbering);
-  EXPECT_EQ(levels[0].pictureBulletIndex, 4);
+  EXPECT_EQ(levels[0].pictureBullet, 4);
   EXPECT_EQ(levels[0].numbering, 0x00030001u);
   // A start number of 0 takes the picture bullet back.
   EXPECT_EQ(levels[1].flags, kExtStartNumber);
-  EXPECT_EQ(levels[1].pictureBulletIndex, 0);
+  EXPECT_EQ(levels[1].pictureBullet, 0);
   EXPECT_EQ(levels[2].flags, kExtStartNumber);
   EXPECT_EQ(levels[2].startNumber, 9);
   for (uint16_t count : {0, 6}) {
@@ -228,7 +228,7 @@ TEST(MasterStyles, ExtendedLevels) {
                     {{}, body});
   PowerPointExtendedParaFormat out{};
   ASSERT_EQ(styles.model.GetMasterExtendedParaStyle(7, 0, &out), NO_ERROR);
-  EXPECT_EQ(out.pictureBulletIndex, 4);
+  EXPECT_EQ(out.pictureBullet, 4);
   ASSERT_EQ(styles.model.GetMasterExtendedParaStyle(1, 2, &out), NO_ERROR);
   EXPECT_EQ(out.startNumber, 9);
   EXPECT_EQ(styles.model.GetMasterExtendedParaStyle(1, 5, &out), ssdmErrInvalidStyleIndex);

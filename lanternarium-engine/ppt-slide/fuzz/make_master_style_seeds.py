@@ -3,7 +3,7 @@
 body (levels of paragraph and character exceptions, with tab stops, level numbers for the derived
 text types, more levels than five) or an extended one.
 
-  make_seeds.py SEED_FOLDER
+  make_master_style_seeds.py SEED_FOLDER
 """
 import os
 import struct
