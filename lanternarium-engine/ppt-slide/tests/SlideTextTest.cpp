@@ -7,6 +7,8 @@
 #include "lanternarium-engine/ppt-slide/DPowerPointSlide.h"
 #include "lanternarium-engine/ppt-slide/tests/support/SlideBytes.h"
 #include "lanternarium-engine/ppt/DPowerPointFile.h"
+#include "lanternarium-engine/ppt/IPowerPointParentFile.h"
+#include "lanternarium-engine/ppt/PptRecord.h"
 #include "package/messages/DListenerManager.h"
 #include "package/tests/FakeExtender.h"
 #include "platform/core/VFile.h"
@@ -446,6 +448,119 @@ TEST(SlideText, SlidesFollowTheMessagesOfTheirChannel) {
   EXPECT_EQ(id, open.deck.slideIds[1]);
   slide->Release();
   other->Release();
+}
+
+// The file model's answers as they are once bytes were inserted at a position of the stream: every
+// stream offset at or after it moved by the count. A fresh slide bound to it reads the shifted stream.
+class ShiftedParent final : public IPowerPointParentFile {
+ public:
+  ShiftedParent(DPowerPointFile* model, uint32_t at, uint32_t count) : model(model), at(at), count(count) {}
+  uint32_t Moved(uint32_t offset) const { return offset != 0 && offset >= at ? offset + count : offset; }
+  uint32_t Unmoved(uint32_t offset) const { return offset != 0 && offset >= at + count ? offset - count : offset; }
+
+  BrmResult GetFilePowerPointStream(VFile** file) const override { return model->GetFilePowerPointStream(file); }
+  BrmResult GetDefaultSlideDimensions(uint32_t* w, uint32_t* h) const override {
+    return model->GetDefaultSlideDimensions(w, h);
+  }
+  BrmResult GetPersistObjStreamPos(uint32_t id, uint32_t* offset, uint32_t* isNew) const override {
+    const BrmResult rc = model->GetPersistObjStreamPos(id, offset, isNew);
+    if (rc == NO_ERROR) *offset = Moved(*offset);
+    return rc;
+  }
+  BrmResult GetSlidePersistAtom(uint32_t atomOffset, PSR_SlidePersistAtom** atom) const override {
+    return model->GetSlidePersistAtom(Unmoved(atomOffset), atom);
+  }
+  BrmResult GetNotePersistAtom(uint32_t slideId, uint32_t* atomOffset, PSR_NotePersistAtom** atom) const override {
+    return model->GetNotePersistAtom(slideId, atomOffset, atom);
+  }
+  BrmResult FindWatchedContainer(uint32_t, uint32_t*, bool* watched) override {
+    *watched = false;
+    return NO_ERROR;
+  }
+  BrmResult GetStreamSize(uint32_t* size) const override { return model->GetStreamSize(size); }
+  BrmResult SetMasterStyleAtomReference(uint16_t, uint32_t) override { return NO_ERROR; }
+  BrmResult GetMasterStyleAtomReference(uint16_t, uint32_t* offset) const override {
+    *offset = 0;
+    return NO_ERROR;
+  }
+  BrmResult SetMasterExtendedStyleAtomReference(uint16_t, uint32_t) override { return NO_ERROR; }
+  BrmResult GetMasterParaStyle(uint16_t, uint16_t, PowerPointParaFormat*) override { return ssdmErrNotImplemented; }
+  BrmResult GetMasterCharStyle(uint16_t, uint16_t, PowerPointCharFormat*) override { return ssdmErrNotImplemented; }
+  BrmResult GetMasterExtendedParaStyle(uint16_t, uint16_t, PowerPointExtendedParaFormat*) override {
+    return ssdmErrNotImplemented;
+  }
+  BrmResult GetSlideFromParent(uint32_t, ISlide**) override { return ssdmErrSlideNotFound; }
+
+ private:
+  DPowerPointFile* model;
+  uint32_t at;
+  uint32_t count;
+};
+
+// Inserts count bytes of 0 at offset of the working stream.
+void InsertIntoStream(VFile* stream, uint32_t offset, uint32_t count) {
+  unsigned size = 0;
+  ASSERT_EQ(stream->GetFileSize(&size), NO_ERROR);
+  std::vector<uint8_t> tail(size - offset);
+  ASSERT_EQ(ReadBytesAt(stream, offset, tail.data(), static_cast<uint32_t>(tail.size())), NO_ERROR);
+  tail.insert(tail.begin(), count, 0);
+  ASSERT_EQ(stream->Seek(offset), NO_ERROR);
+  unsigned written = 0;
+  ASSERT_EQ(stream->Write(static_cast<unsigned>(tail.size()), tail.data(), &written), NO_ERROR);
+  ASSERT_EQ(written, tail.size());
+}
+
+// Every text, count and stored position of a slide, as one list of lines.
+std::vector<std::string> Reading(DPowerPointSlide* slide) {
+  std::vector<std::string> out;
+  for (uint32_t p : Positions(slide)) out.push_back(std::to_string(p));
+  for (const ExpectedBlock& b : Blocks(slide))
+    out.push_back(std::to_string(b.type) + " " + std::to_string(b.flags) + " " + officina::test::Utf8(b.text));
+  out.push_back(officina::test::Utf8(Note(slide)));
+  return out;
+}
+
+TEST(SlideText, CachedSlidesFollowBytesInsertedIntoTheStream) {
+  struct Case {
+    const char* name;
+    uint32_t (*where)(const test::PptFixture&);
+  };
+  const Case cases[] = {
+      {"before the first slide's container", [](const test::PptFixture& f) { return f.slideContainers[0]; }},
+      {"before the second slide's container", [](const test::PptFixture& f) { return f.slideContainers[1]; }},
+      {"before the first notes page", [](const test::PptFixture& f) { return f.notesContainers[0]; }},
+      {"before the document and its slide list", [](const test::PptFixture& f) { return f.documentContainer; }},
+      {"after everything", [](const test::PptFixture& f) { return static_cast<uint32_t>(f.document.size()); }},
+  };
+  for (const Case& c : cases) {
+    OpenDeck open;
+    ASSERT_EQ(open.opened, NO_ERROR);
+    std::vector<DPowerPointSlide*> slides;
+    for (uint32_t id : open.deck.slideIds) {
+      slides.push_back(open.Slide(id));
+      ASSERT_EQ(slides.back()->AddTextboxesAsTextBlocks(), NO_ERROR);
+      Note(slides.back());  // the text cache holds the notes
+    }
+    const uint32_t at = c.where(open.deck.fixture);
+    VFile* stream = nullptr;
+    ASSERT_EQ(open.model.GetFilePowerPointStream(&stream), NO_ERROR);
+    InsertIntoStream(stream, at, 24);
+    auto* shift = new DPowerPointDataShiftMessage();
+    shift->offset = at;
+    shift->delta = 24;
+    ASSERT_EQ(open.extender.listeners.BroadcastMessage(kPptModelChannel, shift), NO_ERROR);
+    shift->Release();
+    ShiftedParent parent(&open.model, at, 24);
+    for (size_t k = 0; k < slides.size(); ++k) {
+      auto* fresh = new DPowerPointSlide();
+      const uint32_t entry = parent.Moved(open.deck.fixture.slideAtoms[k]);
+      ASSERT_EQ(fresh->Init(&parent, nullptr, entry, nullptr), NO_ERROR) << c.name << " slide " << k;
+      ASSERT_EQ(fresh->AddTextboxesAsTextBlocks(), NO_ERROR);
+      EXPECT_EQ(Reading(slides[k]), Reading(fresh)) << c.name << " slide " << k;
+      fresh->Release();
+      slides[k]->Release();
+    }
+  }
 }
 
 TEST(SlideText, FormatsAndDrawingWaitForTheirReader) {
