@@ -33,6 +33,7 @@ PSR_SlidePersistAtom DecodePersistAtom(const uint8_t* body) {
 }  // namespace
 
 DPowerPointFile::DPowerPointFile() {
+  InvalidateSelection(&selection);
   DByteWriter info(slideshowInfo, sizeof slideshowInfo);
   info.Put16(8, kWholeSlideRange);
   info.Put16(10, kWholeSlideRange);
@@ -40,6 +41,7 @@ DPowerPointFile::DPowerPointFile() {
 }
 
 DPowerPointFile::~DPowerPointFile() {
+  ReleaseCachedSlides();
   FreeLists();
   CloseActiveFileStorage();
   delete documentStream;
@@ -54,9 +56,11 @@ void DPowerPointFile::FreeLists() {
   slides.Reset();
   masters.Reset();
   notes.Reset();
+  notesIndex.Reset();
   persistDirectory.Reset();
   containers.Reset();
   pictureList.Bind(nullptr, 0, nullptr, nullptr);
+  fonts.Clear();
 }
 
 BrmResult DPowerPointFile::Recognize(VFile* file) {
@@ -98,6 +102,7 @@ BrmResult DPowerPointFile::OpenFile(VFile* file, IPlatformModelExtender* modelEx
 }
 
 BrmResult DPowerPointFile::CloseFile() {
+  ReleaseCachedSlides();
   if (savedState != nullptr) savedState->SetState(DPowerPointState::kStateClosed);
   CloseWorkingFiles(true);
   if (savedState != nullptr) savedState->UnInit(true);
@@ -195,10 +200,13 @@ BrmResult DPowerPointFile::FindWatchedContainer(uint32_t, uint32_t*, bool* watch
 }
 
 BrmResult DPowerPointFile::PrepareFile(bool revert) {
+  fonts.Clear();
+  masterStyleCache.Reset();
   uint32_t edit = 0;
   BrmResult rc = ParseCurrentUserStream(&edit);
   if (rc == NO_ERROR) rc = ParseUserEditChain(edit, revert);
   if (rc == NO_ERROR) rc = ParseForSlides(newestUserEdit.documentPersistId);
+  if (rc == NO_ERROR) rc = BuildNotesIndex();
   return rc;
 }
 
@@ -376,6 +384,8 @@ BrmResult DPowerPointFile::VisitRecord(const PptRecord& record, WalkStep* step) 
     }
     case kRecordStyleTextProp9Atom:
       return AttachExtParaAtom(offset, extParaInstance);
+    case kRecordFontEntityAtom:
+      return ParseFontEntityAtom(offset);
     case kRecordTextMasterStyleAtom:
       if (header.Instance() < kTextTypeCount) masterStyles[header.Instance()] = offset;
       return NO_ERROR;
@@ -385,6 +395,15 @@ BrmResult DPowerPointFile::VisitRecord(const PptRecord& record, WalkStep* step) 
     default:
       return NO_ERROR;
   }
+}
+
+BrmResult DPowerPointFile::ParseFontEntityAtom(uint32_t offset) {
+  void* body = nullptr;
+  uint32_t length = 0;
+  BrmResult rc = ReadRecordData(documentStream, offset, &body, &length);
+  if (rc == NO_ERROR) rc = fonts.Add(static_cast<const uint8_t*>(body), length);
+  std::free(body);
+  return rc;
 }
 
 BrmResult DPowerPointFile::ReadBody(uint32_t offset, uint8_t* body, uint32_t size) {
@@ -494,22 +513,31 @@ BrmResult DPowerPointFile::GetSlidePersistAtom(uint32_t atomOffset, PSR_SlidePer
   return ssdmErrSlideNotFound;
 }
 
-BrmResult DPowerPointFile::GetNotePersistAtom(uint32_t slideId, uint32_t* atomOffset,
-                                              PSR_NotePersistAtom** atom) const {
+BrmResult DPowerPointFile::BuildNotesIndex() {
+  notesIndex.Reset();
   for (unsigned k = 0; k < notes.GetCount(); ++k) {
     uint32_t target = 0;
-    BrmResult rc = GetPersistObjStreamPos(notes[k].atom.persistIdRef, &target, nullptr);
     PptRecordHeader first{};
-    if (rc == NO_ERROR) rc = ReadRecordHeader(documentStream, target + kRecordHeaderSize, &first);
-    if (rc != NO_ERROR) return rc;
-    if (first.type != kRecordNotesAtom) continue;
     uint8_t bytes[4];
-    rc = ReadBytesAt(documentStream, target + 2 * kRecordHeaderSize, bytes, sizeof bytes);
-    if (rc != NO_ERROR) return rc;
-    if (DByteView(bytes, sizeof bytes).U32(0) != slideId) continue;
-    if (atomOffset != nullptr) *atomOffset = notes[k].atomOffset;
+    // A notes page that cannot be read belongs to no slide.
+    if (GetPersistObjStreamPos(notes[k].atom.persistIdRef, &target, nullptr) != NO_ERROR) continue;
+    if (ReadRecordHeader(documentStream, target + kRecordHeaderSize, &first) != NO_ERROR) continue;
+    if (first.type != kRecordNotesAtom || first.length < sizeof bytes) continue;
+    if (ReadBytesAt(documentStream, target + 2 * kRecordHeaderSize, bytes, sizeof bytes) != NO_ERROR) continue;
+    const PrvNotesOfSlide entry{DByteView(bytes, sizeof bytes).U32(0), k};
+    if (notesIndex.AddItem(entry) != NO_ERROR) return ssdmErrMemoryError;
+  }
+  return NO_ERROR;
+}
+
+BrmResult DPowerPointFile::GetNotePersistAtom(uint32_t slideId, uint32_t* atomOffset,
+                                              PSR_NotePersistAtom** atom) const {
+  for (unsigned k = 0; k < notesIndex.GetCount(); ++k) {
+    if (notesIndex[k].slideId != slideId || notesIndex[k].noteIndex >= notes.GetCount()) continue;
+    const PrvNoteEntry& entry = notes[notesIndex[k].noteIndex];
+    if (atomOffset != nullptr) *atomOffset = entry.atomOffset;
     if (atom == nullptr) return NO_ERROR;
-    *atom = new (std::nothrow) PSR_NotePersistAtom(notes[k].atom);
+    *atom = new (std::nothrow) PSR_NotePersistAtom(entry.atom);
     return *atom != nullptr ? NO_ERROR : ssdmErrMemoryError;
   }
   return NO_ERROR;

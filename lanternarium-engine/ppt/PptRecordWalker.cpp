@@ -66,4 +66,11 @@ BrmResult PptRecordWalker::WalkSequence(uint32_t offset, const Visitor& visit, b
   return Walk(offset, streamSize, false, visit, stopped);
 }
 
+BrmResult PptRecordWalker::WalkRange(uint32_t offset, uint32_t length, const Visitor& visit, bool* stopped) const {
+  bool local = false;
+  if (stopped == nullptr) stopped = &local;
+  const uint64_t end = static_cast<uint64_t>(offset) + length;
+  return Walk(offset, end < streamSize ? end : streamSize, false, visit, stopped);
+}
+
 }  // namespace lanternarium

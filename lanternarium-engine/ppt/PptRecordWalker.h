@@ -48,6 +48,8 @@ class PptRecordWalker {
   // Walks the records laid end to end from offset to the end of the stream. Reaching the end without a
   // stop gives *stopped false.
   BrmResult WalkSequence(uint32_t offset, const Visitor& visit, bool* stopped) const;
+  // The same for the records laid end to end in the length bytes from offset (cut at the stream's end).
+  BrmResult WalkRange(uint32_t offset, uint32_t length, const Visitor& visit, bool* stopped) const;
 
  private:
   // The header at offset with its length as the watched containers say, checked against end.

@@ -30,6 +30,7 @@
 #include "lettrino-engine/store/lists/DLst.h"
 #include "lettrino-engine/store/lists/DLvl.h"
 #include "lettrino-engine/store/shapes/DShapeMgr.h"
+#include "package/docprops/CompoundSummary.h"
 #include "lettrino-engine/store/strings/DSttbfRMark.h"
 #include "lettrino-engine/store/strings/DSttbfffn.h"
 #include "lettrino-engine/store/sections/DHdd.h"
@@ -399,27 +400,13 @@ BrmResult DWordModel::ConcludeModelSpecificFileOpening(unsigned resumeChange, bo
   return rc;
 }
 
-namespace word_model_open {
-
-unsigned ReadSummaryStream(void* context, unsigned char* buffer, unsigned maximum, unsigned offset, unsigned* count) {
-  auto* stream = static_cast<DHandleStruct*>(context);
-  *count = 0;
-  BrmResult rc = OleSeekStream(stream, 0, static_cast<long>(offset));
-  unsigned long got = 0;
-  if (rc == NO_ERROR) rc = OleReadStream(stream, maximum, reinterpret_cast<char*>(buffer), &got);
-  *count = static_cast<unsigned>(got);
-  return rc;
-}
-
-}  // namespace word_model_open
-
 // The summary properties never fail the opening: their result is kept for GetDocProperties.
 void DWordModel::LoadDocProperties() {
   clear_doc_prop(&documentProperties);
   documentPropertiesStatus = NO_ERROR;
   DHandleStruct* stream = nullptr;
   if (OpenDocStream(storage, "\x05SummaryInformation", &stream) != NO_ERROR) return;
-  documentPropertiesStatus = doc_prop_binary(stream, ReadSummaryStream, &documentProperties);
+  documentPropertiesStatus = doc_prop_binary(stream, ReadCompoundStream, &documentProperties);
   OleCloseStream(&stream);
 }
 
