@@ -51,10 +51,15 @@ BrmResult DPresSlideView::Init(IDataProvider* newProvider, const DRect& newLocat
   return NO_ERROR;
 }
 
+// The same location again (every render call gives it) keeps the picture: a slide is rendered only
+// when the slide, its data or its size change.
 BrmResult DPresSlideView::SetOnScreenLocation(const DRect& newLocation) {
   if (newLocation.width <= 0 || newLocation.height <= 0) return ssViewErrInvalidParam;
-  if (newLocation.x != location.x || newLocation.width != location.width) pan.x = 0;
-  if (newLocation.y != location.y || newLocation.height != location.height) pan.y = 0;
+  const bool sameColumns = newLocation.x == location.x && newLocation.width == location.width;
+  const bool sameRows = newLocation.y == location.y && newLocation.height == location.height;
+  if (sameColumns && sameRows) return NO_ERROR;
+  if (!sameColumns) pan.x = 0;
+  if (!sameRows) pan.y = 0;
   location = newLocation;
   rendered = false;
   ReleaseCanvas(&outputCanvas);
