@@ -75,6 +75,8 @@ class DOrlaCanvasManager final : public DCanvasManager {
  private:
   // The window's canvas when both canvases exist, else null.
   ICanvas* WindowCanvas(DrawWindowType window) const;
+  // Fills or frames the rectangle in the fore colour.
+  BrmResult DrawRectInForeColour(DrawWindowType window, const DRect& rect, bool fill);
   // Whether drawing aimed at the window is dropped: window 0 outside a render or update call.
   bool Deferred(DrawWindowType window) const { return window == kDrawWindowOnscreen && !drawingActive; }
   // The icon's file path; none (unknown id) leaves it null with 0.

@@ -45,26 +45,23 @@ BrmResult DOrlaCanvasManager::DrawLine(DrawWindowType window, const DPoint& from
   return result;
 }
 
-BrmResult DOrlaCanvasManager::DrawFullRect(DrawWindowType window, const DRect& rect) {
+BrmResult DOrlaCanvasManager::DrawRectInForeColour(DrawWindowType window, const DRect& rect, bool fill) {
   ICanvas* canvas = WindowCanvas(window);
   if (canvas == nullptr) return generalErrInvalidParameter;
   if (Deferred(window)) return NO_ERROR;
   DRGBValue colour = foreColour;
   BrmResult result = canvas->SetForegroundColor(&colour);
   DRect copy = rect;
-  if (result == NO_ERROR) result = canvas->FillRect(&copy, 0);
+  if (result == NO_ERROR) result = fill ? canvas->FillRect(&copy, 0) : canvas->DrawRect(&copy, 0);
   return result;
 }
 
+BrmResult DOrlaCanvasManager::DrawFullRect(DrawWindowType window, const DRect& rect) {
+  return DrawRectInForeColour(window, rect, true);
+}
+
 BrmResult DOrlaCanvasManager::DrawEmptyRect(DrawWindowType window, const DRect& rect) {
-  ICanvas* canvas = WindowCanvas(window);
-  if (canvas == nullptr) return generalErrInvalidParameter;
-  if (Deferred(window)) return NO_ERROR;
-  DRGBValue colour = foreColour;
-  BrmResult result = canvas->SetForegroundColor(&colour);
-  DRect copy = rect;
-  if (result == NO_ERROR) result = canvas->DrawRect(&copy, 0);
-  return result;
+  return DrawRectInForeColour(window, rect, false);
 }
 
 BrmResult DOrlaCanvasManager::DrawSelectionRect(DrawWindowType window, const DRect& rect) {
