@@ -17,6 +17,7 @@
 #include "lanternarium-engine/model/tests/support/FakeModel.h"
 #include "lanternarium-engine/view/DEngineView.h"
 #include "lanternarium-engine/view/DPresSlideView.h"
+#include "lanternarium-engine/view/IPendingViewState.h"
 #include "lanternarium-engine/view/ISlideRendering.h"
 #include "package/messages/DListenerManager.h"
 #include "testsupport/TestSupport.h"
@@ -270,6 +271,72 @@ TEST(SlideView, AnIndexBeyondTheCountClosesTheDocument) {
   ASSERT_EQ(NO_ERROR, rig.Actions()->IsPresentationOpen(&open));
   EXPECT_FALSE(open);
   EXPECT_EQ(0, renders);
+}
+
+TEST(SlideView, PressesStayWithTheViewThatTookThem) {
+  SlideViewRig rig(2, 400, 300);
+  ASSERT_EQ(NO_ERROR, rig.attachResult);
+  ASSERT_EQ(NO_ERROR, rig.Canvas()->SetZoom(2000));  // 1280 x 960: the slide pans
+  ASSERT_EQ(NO_ERROR, lntr_file_render_slide(rig.file, 0));
+  DActionManager* actions = rig.Actions();
+  bool redraw = false;
+  ASSERT_EQ(NO_ERROR, actions->MouseDown(LNTR_VIEW_SLIDE, 0, 1, 0, DPoint{200, 200}, &redraw));
+  EXPECT_EQ(ssActionErrNoSelection, actions->MouseMove(LNTR_VIEW_OUTLINE, 0, 1, 0, DPoint{100, 100}, &redraw));
+  EXPECT_EQ(ssActionErrInvalidParam, actions->MouseUp(LNTR_VIEW_OUTLINE, 0, 1, 0, DPoint{100, 100}, &redraw))
+      << "no outline view";
+  bool open = false;
+  ASSERT_EQ(NO_ERROR, actions->IsPresentationOpen(&open));
+  EXPECT_TRUE(open) << "0x07372B05 passes the error policy";
+  // A scroll first releases the press: the later move pans nothing.
+  ASSERT_EQ(NO_ERROR, actions->PageScroll(LNTR_VIEW_SLIDE, 1, kInterfaceScrollbar));
+  EXPECT_EQ(150, rig.View()->GetPanLocation().y);
+  ASSERT_EQ(NO_ERROR, actions->MouseMove(LNTR_VIEW_SLIDE, 0, 1, 0, DPoint{100, 100}, &redraw));
+  EXPECT_EQ(0, rig.View()->GetPanLocation().x);
+  EXPECT_EQ(150, rig.View()->GetPanLocation().y);
+}
+
+// A stand-in for the saved view state a resume leaves: it starts the views on slide 1 and counts
+// how it is used.
+struct PendingLog {
+  int unsuspended = 0;
+  bool deleted = false;
+};
+
+class FakePendingState final : public IPendingViewState {
+ public:
+  explicit FakePendingState(PendingLog* log) : log(log) {}
+  ~FakePendingState() override { log->deleted = true; }
+  BrmResult GetStartSlide(uint32_t* slide) override {
+    *slide = 1;
+    return NO_ERROR;
+  }
+  uint32_t GetViewMode() override { return LNTR_VIEW_SLIDE; }
+  BrmResult UnsuspendView(DEngineView*) override {
+    ++log->unsuspended;
+    return NO_ERROR;
+  }
+
+ private:
+  PendingLog* log;
+};
+
+TEST(SlideView, APendingViewStateBlocksRedrawsUntilTheFirstViewTakesIt) {
+  SlideViewRig rig(3, 320, 240);
+  ASSERT_EQ(NO_ERROR, rig.attachResult);
+  ASSERT_EQ(NO_ERROR, lntr_file_render_slide(rig.file, 0));
+  ASSERT_EQ(1, renders);
+  PendingLog log;
+  rig.Actions()->SetPendingViewState(new FakePendingState(&log));
+  ASSERT_EQ(NO_ERROR, rig.Canvas()->SetZoom(500));
+  EXPECT_EQ(NO_ERROR, rig.Actions()->RedrawView(LNTR_VIEW_SLIDE));
+  EXPECT_EQ(1, renders) << "nothing drawn while the state waits";
+  // Attaching the buffer again creates the view anew: it starts on the state's slide and takes it.
+  ASSERT_EQ(NO_ERROR, lntr_file_set_view_buffer(rig.file, LNTR_VIEW_SLIDE, 0, rig.Buffer(), 320, 240));
+  EXPECT_EQ(1, log.unsuspended);
+  EXPECT_TRUE(log.deleted);
+  EXPECT_EQ(1u, rig.Current());
+  EXPECT_EQ(NO_ERROR, rig.Actions()->RedrawView(LNTR_VIEW_SLIDE));
+  EXPECT_EQ(2, renders);
 }
 
 }  // namespace
