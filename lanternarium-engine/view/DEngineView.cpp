@@ -5,6 +5,7 @@
 #include "lanternarium-engine/host/IPlatformExtender.h"
 #include "lanternarium-engine/model/IDataProvider.h"
 #include "lanternarium-engine/model/PowerPointMessages.h"
+#include "lanternarium-engine/model/ShowSelectionMessage.h"
 #include "lanternarium-engine/view/DPresSlideView.h"
 #include "package/messages/DListenerManager.h"
 
@@ -127,6 +128,7 @@ BrmResult DEngineView::Dispatch(uint32_t channel, IMessage* message, bool queued
   const bool slideView = view->GetViewType() == kSlideMode;
   if (type == kPptSelectionChangeMessage) return HandleSelectionChange(message);
   if (type == kPptCursorChangeMessage) return HandleCursorChange(message);
+  if (type == kPptShowSelectionMessage) return HandleShowSelection(message);
   if (queued || channel != kPptDataChannel) return NO_ERROR;
   if (type == kPptDataChangeMessage) {
     auto* change = static_cast<DPowerPointDataChangeMessage*>(message);
@@ -195,6 +197,22 @@ BrmResult DEngineView::HandleCursorChange(IMessage* message) {
   const uint32_t concerned = change->place.block == kNotesTextBlock ? kNotesMode : kOutlineMode;
   if (view->GetViewType() != concerned) return NO_ERROR;
   return view->UpdateAfterCursorChange(change->place);
+}
+
+// Placement by kind: 1 and 3 (0, 2), 2 (0, 0), 4 and 5 (2, 2); other kinds, which this engine does
+// not send, as 2.
+BrmResult DEngineView::HandleShowSelection(IMessage* message) {
+  if (provider == nullptr) return NO_ERROR;
+  PptSelection selection{};
+  const BrmResult result = provider->GetSelection(&selection);
+  if (result != NO_ERROR) return result;
+  const uint32_t concerned = selection.start.block == kNotesTextBlock ? kNotesMode : kOutlineMode;
+  if (view->GetViewType() != concerned) return NO_ERROR;
+  const uint32_t kind = static_cast<DShowSelectionMessage*>(message)->kind;
+  ShowSelectionParams params{0, 0};
+  if (kind == 1 || kind == 3) params = ShowSelectionParams{0, 2};
+  if (kind == 4 || kind == 5) params = ShowSelectionParams{2, 2};
+  return view->ShowSelection(params);
 }
 
 BrmResult DEngineView::Draw(uint32_t slideIndex) {

@@ -82,6 +82,7 @@ class DEngineView final : public IListener {
   BrmResult UpdateAfterDataChange(IMessage* message);
   BrmResult HandleSelectionChange(IMessage* message);
   BrmResult HandleCursorChange(IMessage* message);
+  BrmResult HandleShowSelection(IMessage* message);
   BrmResult QueueChannel(uint32_t* channel) const;
   DListenerManager* Listeners() const;
 

@@ -7,6 +7,8 @@
 
 #include "lanternarium-engine/host/DOrlaPlatformExtender.h"
 #include "lanternarium-engine/model/PowerPointMessages.h"
+#include "lanternarium-engine/model/ShowSelectionMessage.h"
+#include "lanternarium-engine/model/tests/support/FakeModel.h"
 #include "lanternarium-engine/view/DEngineView.h"
 #include "package/messages/DListenerManager.h"
 #include "platform/core/IBrmClassFactory.h"
@@ -80,7 +82,9 @@ class FakeView final : public IPresEditView {
   BrmResult RunPageDownTest(bool*) override { return NO_ERROR; }
   BrmResult RunScrollTest() override { return NO_ERROR; }
   BrmResult MoveInsertionPoint(uint32_t, uint32_t) override { return NO_ERROR; }
-  BrmResult ShowSelection(ShowSelectionParams) override { return NO_ERROR; }
+  BrmResult ShowSelection(ShowSelectionParams params) override {
+    return Log(("Show " + std::to_string(params.horizontal) + "," + std::to_string(params.vertical)).c_str());
+  }
   BrmResult ShowCharOffsetSelection(PptCharOffsetSelection, ShowSelectionParams) override { return NO_ERROR; }
   BrmResult GetSelectionRegion(DRect**, uint32_t*) override { return NO_ERROR; }
   BrmResult GetCharOffsetSelectionRegion(PptCharOffsetSelection, DRect**, uint32_t*) override { return NO_ERROR; }
@@ -109,7 +113,7 @@ BrmResult MakeFakeView(uint32_t, IPresEditView** view) {
 
 // One dispatcher over a fake view of the given type, on a real extender's listener manager.
 struct DispatcherRig {
-  explicit DispatcherRig(uint32_t type) {
+  explicit DispatcherRig(uint32_t type, IDataProvider* provider = nullptr) {
     viewLog = &log;
     fakeViewType = type;
     factory = BrmLinuxClassFactory();
@@ -118,7 +122,7 @@ struct DispatcherRig {
     log.listeners = extender->GetListenerManager();
     dispatcher = new DEngineView();
     dispatcher->SetViewMaker(MakeFakeView);
-    initResult = dispatcher->Init(type, nullptr, DRect{0, 0, 100, 100}, extender, nullptr, 0);
+    initResult = dispatcher->Init(type, provider, DRect{0, 0, 100, 100}, extender, nullptr, 0);
   }
   ~DispatcherRig() {
     delete dispatcher;
@@ -225,6 +229,25 @@ TEST(EngineView, AViewDestroyedWithMessagesQueuedFreesItsQueue) {
   EXPECT_FALSE(rig.log.listeners->IsListenerRegistered(kPptSelectionChannel));
   EXPECT_EQ(NO_ERROR, rig.Broadcast(kOutlineQueueChannel, new DPowerPointDataRedrawMessage()));
   EXPECT_EQ("Destroyed", rig.log.calls.back());
+}
+
+TEST(EngineView, AShowSelectionReachesTheViewHoldingTheSelectionWithItsPlacement) {
+  auto* model = new test::FakeModel();
+  model->selection = {0, 1, 2, 0, 1, 4};
+  struct Case {
+    uint32_t type, kind;
+    Calls calls;
+  };
+  const std::vector<Case> cases = {{1, 1, {"Show 0,2"}}, {1, 2, {"Show 0,0"}}, {1, 3, {"Show 0,2"}},
+                                   {1, 4, {"Show 2,2"}}, {1, 5, {"Show 2,2"}}, {2, 1, {}}, {0, 1, {}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.type) + " " + std::to_string(c.kind));
+    DispatcherRig rig(c.type, model);
+    ASSERT_EQ(NO_ERROR, rig.initResult);
+    ASSERT_EQ(NO_ERROR, rig.Broadcast(kPptSelectionChannel, new DShowSelectionMessage(c.kind)));
+    EXPECT_EQ(c.calls, rig.log.calls);
+  }
+  model->Release();
 }
 
 TEST(EngineView, TheTextViewsAreNotBuiltYet) {
