@@ -107,6 +107,17 @@ BrmResult DOrlaCanvasManager::ResizeOnscreenCanvas(const DRect& rect) {
   return NO_ERROR;
 }
 
+BrmResult DOrlaCanvasManager::CopyCanvasTo(void* destination) {
+  if (destination == nullptr || onscreen == nullptr) return generalErrInvalidParameter;
+  unsigned char* data = nullptr;
+  unsigned int stride = 0;
+  const BrmResult result = BrmCanvasGetImageData(onscreen, &data, &stride);
+  if (result != NO_ERROR) return result;
+  if (data == nullptr) return generalErrInvalidParameter;
+  std::memcpy(destination, data, static_cast<size_t>(stride) * static_cast<size_t>(canvasRect.height));
+  return NO_ERROR;
+}
+
 BrmResult DOrlaCanvasManager::GetFontMgrInstance(IBrmFontManager** out) {
   if (out == nullptr) return generalErrInvalidParameter;
   if (fontManager == nullptr) return NO_ERROR;

@@ -27,6 +27,9 @@ class DOrlaCanvasManager final : public DCanvasManager {
   // Only when no offscreen canvas exists and both sizes are positive.
   BrmResult CreateOffscreenWindow(int width, int height);
   BrmResult ResizeOnscreenCanvas(const DRect& rect);
+  // Copies window 0's pixels into the destination, which holds at least as many bytes as the buffer
+  // given to Init (its row stride times its height).
+  BrmResult CopyCanvasTo(void* destination);
   // Fills the rectangle of window 0 with {0, 230, 230, 230}.
   BrmResult DrawGrayScreen(const DRect* rect);
   // As DrawIconImage; a missing icon file draws the 20 x 20 placeholder square.

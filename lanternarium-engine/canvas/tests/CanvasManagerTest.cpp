@@ -218,6 +218,20 @@ TEST(PresentationCanvasManager, DecorativeBulletsOfMissingFacesBecomeDeviceBulle
   EXPECT_FALSE(DOrlaCanvasManager::IsDecorativeFont(lower));
 }
 
+TEST(PresentationCanvasManager, CopyCanvasToCopiesTheBuffersPixels) {
+  CanvasFixture f(16, 8);
+  ASSERT_EQ(NO_ERROR, f.initResult);
+  f.manager.SetDrawingActive(true);
+  f.manager.SetForeColor(DRGBValue{0, 0, 0, 255});
+  ASSERT_EQ(NO_ERROR, f.manager.DrawFullRect(kDrawWindowOnscreen, DRect{4, 2, 4, 4}));
+  std::vector<uint32_t> copy(16 * 8 + 1, 0x77777777);
+  ASSERT_EQ(NO_ERROR, f.manager.CopyCanvasTo(copy.data()));
+  for (int i = 0; i < 16 * 8; ++i) EXPECT_EQ(f.Buffer()[i], copy[i]) << i;
+  EXPECT_EQ(0x0000FFu, copy[3 * 16 + 5] & 0xFFFFFF);
+  EXPECT_EQ(0x77777777u, copy.back()) << "nothing past the buffer's size";
+  EXPECT_EQ(generalErrInvalidParameter, f.manager.CopyCanvasTo(nullptr));
+}
+
 TEST(PresentationCanvasManager, ZoomEnableGivesThePreviousValue) {
   DOrlaCanvasManager manager(nullptr);
   EXPECT_TRUE(manager.SetZoomEnable(false));

@@ -263,6 +263,19 @@ TEST(SlideView, BadBuffersAreRefused) {
   EXPECT_EQ(0x12345678u, pixel);
 }
 
+TEST(SlideView, TheHighlightColourReachesAllThreeCanvasManagers) {
+  SlideViewRig rig(1, 64, 48);
+  ASSERT_EQ(NO_ERROR, rig.attachResult);
+  const ofc_rgb_value colour{10, 20, 30};
+  ASSERT_EQ(NO_ERROR, lntr_set_highlight_color(rig.file, &colour));
+  for (lntr_view_mode mode : {LNTR_VIEW_SLIDE, LNTR_VIEW_OUTLINE, LNTR_VIEW_NOTES}) {
+    const DRGBValue& kept = EngineOf(rig.file)->GetCanvasManager(mode)->GetSelectionColor();
+    EXPECT_EQ(10, kept.red);
+    EXPECT_EQ(20, kept.green);
+    EXPECT_EQ(30, kept.blue);
+  }
+}
+
 TEST(SlideView, AnIndexBeyondTheCountClosesTheDocument) {
   SlideViewRig rig(2, 64, 48);
   ASSERT_EQ(NO_ERROR, rig.attachResult);
