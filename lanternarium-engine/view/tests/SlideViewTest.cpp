@@ -172,6 +172,22 @@ TEST(SlideView, FitsTheBufferAndRendersOncePerSlideAndSize) {
   EXPECT_TRUE(rig.CanariesIntact());
 }
 
+TEST(SlideView, GoingToASlideWithoutDrawingKeepsThePictureUntilTheNextDraw) {
+  SlideViewRig rig(2, 64, 48);
+  ASSERT_EQ(NO_ERROR, rig.attachResult);
+  ASSERT_EQ(NO_ERROR, lntr_file_render_slide(rig.file, 0));
+  ASSERT_EQ(NO_ERROR, rig.Actions()->GoToSlideWithoutDrawing(LNTR_VIEW_SLIDE, 1));
+  EXPECT_EQ(1u, rig.Current());
+  rig.Canvas()->SetDrawingActive(true);
+  ASSERT_EQ(NO_ERROR, rig.Actions()->RefreshArea(LNTR_VIEW_SLIDE, DRect{0, 0, 64, 48}));
+  EXPECT_EQ(SlideColour(256), rig.At(32, 24));
+  ASSERT_EQ(NO_ERROR, rig.Actions()->RedrawView(LNTR_VIEW_SLIDE));
+  ASSERT_EQ(NO_ERROR, rig.Actions()->RefreshArea(LNTR_VIEW_SLIDE, DRect{0, 0, 64, 48}));
+  rig.Canvas()->SetDrawingActive(false);
+  EXPECT_EQ(SlideColour(257), rig.At(32, 24));
+  EXPECT_EQ(2, renders);
+}
+
 TEST(SlideView, PanIsClampedAtTheSlidesRightAndBottomAndZoomingOutResetsIt) {
   SlideViewRig rig(2, 400, 300);
   ASSERT_EQ(NO_ERROR, rig.attachResult);
