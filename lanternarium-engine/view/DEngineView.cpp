@@ -309,6 +309,15 @@ BrmResult DEngineView::ScrollToCharOffsetSelection(PptCharOffsetSelection select
   });
 }
 
+BrmResult DEngineView::UnsuspendView(DPresViewState* state) {
+  return RunOperation([&] { return view->UnsuspendView(state); });
+}
+
+BrmResult DEngineView::SuspendView(DPresViewState* state) {
+  if (state == nullptr || view == nullptr) return generalErrInvalidParameter;
+  return view->SuspendView(state);
+}
+
 BrmResult DEngineView::GetSelectionRegion(DRect** region, uint32_t* count) {
   return view != nullptr ? view->GetSelectionRegion(region, count) : generalErrNULLPointer;
 }
@@ -328,6 +337,8 @@ BrmResult DEngineView::Update(const DRect* area) {
 
 DCursor* DEngineView::GetCursor() { return view != nullptr ? view->GetCursor() : nullptr; }
 
-int64_t DEngineView::GetCurrentSlideIndex() { return view != nullptr ? view->GetCurrentSlideIndex() : -1; }
+int64_t DEngineView::GetCurrentSlideIndex() {
+  return view != nullptr ? static_cast<int64_t>(view->GetCurrentSlideIndex()) : -1;
+}
 
 }  // namespace lanternarium

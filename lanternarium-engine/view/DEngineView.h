@@ -60,8 +60,13 @@ class DEngineView final : public IListener {
   BrmResult GetViewCharacterRange(uint32_t* first, uint32_t* last);
   BrmResult ScrollToSelection(DRect** region, uint32_t* count);
   BrmResult ScrollToCharOffsetSelection(PptCharOffsetSelection selection, DRect** region, uint32_t* count);
+  // The view takes its part of a saved view state (the caller checks the record against the model
+  // first).
+  BrmResult UnsuspendView(DPresViewState* state);
 
   // Forwarded without the operation bracket.
+  // The view's part of the view state; a null state or no view: 0x07370004.
+  BrmResult SuspendView(DPresViewState* state);
   BrmResult GetSelectionRegion(DRect** region, uint32_t* count);
   BrmResult GetCharOffsetSelectionRegion(PptCharOffsetSelection selection, DRect** region, uint32_t* count);
   BrmResult UpdateAfterCursorChange(PptOffset place);

@@ -71,6 +71,11 @@ class DPresSlideView final : public IPresEditView {
   // Without rendering (GoToSlideWithoutDrawing of the dispatcher).
   void SetCurrentSlideIndex(uint32_t index) { currentSlide = index; }
   const DPoint& GetPanLocation() const { return pan; }
+  // A resumed view state's pan: negative values become 0, the right and bottom edges are clamped
+  // when the view is next composed.
+  void SetPanLocation(const DPoint& location) {
+    pan = DPoint{location.x > 0 ? location.x : 0, location.y > 0 ? location.y : 0};
+  }
   bool IsRendered() const { return rendered; }
 
  private:

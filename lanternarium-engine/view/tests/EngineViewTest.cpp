@@ -250,6 +250,16 @@ TEST(EngineView, AShowSelectionReachesTheViewHoldingTheSelectionWithItsPlacement
   model->Release();
 }
 
+TEST(EngineView, SuspendingNeedsAStateAndAView) {
+  DispatcherRig rig(1);
+  ASSERT_EQ(NO_ERROR, rig.initResult);
+  EXPECT_EQ(generalErrInvalidParameter, rig.dispatcher->SuspendView(nullptr));
+  DEngineView empty;
+  EXPECT_EQ(generalErrNULLPointer, empty.Draw(0));
+  EXPECT_EQ(-1, empty.GetCurrentSlideIndex());
+  EXPECT_EQ(generalErrNULLPointer, empty.Update(nullptr));
+}
+
 TEST(EngineView, TheTextViewsAreNotBuiltYet) {
   IPresEditView* view = nullptr;
   EXPECT_EQ(generalErrNotImplemented, DEngineView::CreateView(1, &view));
