@@ -215,7 +215,8 @@ bool DOrlaCanvasManager::IsDecorativeFont(const VString& name) {
 BrmResult DOrlaCanvasManager::ConvertBulletCharacter(VString* bullet, const VString& fontName) {
   if (bullet == nullptr) return generalErrInvalidParameter;
   bool converted = false;
-  return ConvertDecorativeBullet(fontManager, bullet, fontName, &converted);
+  return ConvertDecorativeBullet(fontManager, bullet, fontName, VString::kEncodingUTF8,
+                                 BulletLookupFailure::kReturned, &converted);
 }
 
 BrmResult DOrlaCanvasManager::SetZoom(uint32_t newZoom) {

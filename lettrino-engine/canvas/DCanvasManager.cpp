@@ -200,9 +200,8 @@ BrmResult DCanvasManager::ClearGraphicCache() {
 
 // A font manager that cannot look the face up leaves the bullet as it was.
 BrmResult DCanvasManager::ConvertBulletCharacter(VString* bullet, const VString& fontName, bool* converted) {
-  if (bullet == nullptr || converted == nullptr) return generalErrInvalidParameter;
-  const BrmResult result = ConvertDecorativeBullet(fontManager, bullet, fontName, converted);
-  return *converted ? result : NO_ERROR;
+  return ConvertDecorativeBullet(fontManager, bullet, fontName, VString::kEncodingWindows1252,
+                                 BulletLookupFailure::kKeepsBullet, converted);
 }
 
 bool DCanvasManager::SetZoomEnable(bool enable) {
