@@ -21,7 +21,9 @@ namespace lanternarium {
 class IModel;
 class ISlide;
 class IPlatformExtender;
-class DOrlaCanvasManager;
+class DCanvasManager;
+class DEngineView;
+class IPendingViewState;
 
 // Makes a new model (one reference) for a recognised format; the tests give their own.
 using ModelFactory = BrmResult (*)(FileFormatType format, IModel** model);
@@ -91,7 +93,7 @@ class DActionManager {
   BrmResult SetSlideOrder(const uint32_t* order);
 
   // Views.
-  BrmResult ActivateView(lntr_view_mode mode, DOrlaCanvasManager* canvas, const DRect& rect);
+  BrmResult ActivateView(lntr_view_mode mode, DCanvasManager* canvas, const DRect& rect);
   BrmResult DeactivateView(lntr_view_mode mode);
   BrmResult RedrawView(lntr_view_mode mode);
   BrmResult GoToSlideWithoutDrawing(lntr_view_mode mode, int32_t index);
@@ -122,6 +124,18 @@ class DActionManager {
                       bool* redraw);
   BrmResult MouseUp(lntr_view_mode mode, uint32_t button, uint32_t clickKind, uint32_t modifiers, DPoint point,
                     bool* redraw);
+  BrmResult LineScroll(lntr_view_mode mode, uint32_t direction, uint32_t scrollbar);
+  BrmResult PageScroll(lntr_view_mode mode, uint32_t direction, uint32_t scrollbar);
+  BrmResult JumpScroll(lntr_view_mode mode, uint32_t scrollbar, uint32_t position);
+  BrmResult MouseOver(lntr_view_mode mode, DPoint point);
+  BrmResult GetCurrentSlideIndex(lntr_view_mode mode, uint32_t* index);
+  BrmResult RunPageDownTest(lntr_view_mode mode, bool* atEnd);
+  // A pending press ends with a release at the last pointer point; nothing pending: 0.
+  BrmResult EnsureProperMouseEventSequence();
+  // The view state a resume leaves for the first view that activates (owned from now on).
+  void SetPendingViewState(IPendingViewState* state);
+  // The view of the mode; none: null.
+  DEngineView* GetView(lntr_view_mode mode) const;
 
   // Editing.
   BrmResult EnterText(VString* text);
@@ -160,7 +174,16 @@ class DActionManager {
   IModel* model = nullptr;                // one reference
   ModelFactory modelFactory = nullptr;
   lntr_view_mode activeView = static_cast<lntr_view_mode>(3);
-  bool viewActive[3] = {false, false, false};
+
+  // Views (DActionManagerViews.cpp, DActionManagerSelection.cpp).
+  // Deletes the views and the pending view state; the active view mode becomes 3.
+  void DestroyViews();
+  // The view that holds the model's selection: notes when it starts in the notes, else outline.
+  BrmResult SelectionViewMode(lntr_view_mode* mode);
+  DEngineView* views[3] = {nullptr, nullptr, nullptr};  // owned
+  IPendingViewState* pendingViewState = nullptr;        // owned
+  bool pressPending = false;
+  DPoint lastPointer{0, 0};
 };
 
 }  // namespace lanternarium

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "lanternarium-engine/action/DActionManager.h"
+#include "lanternarium-engine/canvas/DOrlaCanvasManager.h"
 #include "lanternarium-engine/host/DOrlaPlatformExtender.h"
 #include "lanternarium-engine/interface/OutlineTree.h"
 #include "package/interface/OfcConvert.h"
@@ -18,6 +19,7 @@
 #include "package/version/VersionString.h"
 #include "platform/core/IBrmClassFactory.h"
 #include "platform/core/VString.h"
+#include "platform/fonts/DFontManagerOrla.h"
 
 namespace lanternarium {
 
@@ -67,6 +69,14 @@ void DLNTREngineBase::UnInit() {
   actionManager = nullptr;
   if (extender != nullptr) extender->Release();
   extender = nullptr;
+  for (DOrlaCanvasManager*& manager : canvasManagers) {
+    delete manager;
+    manager = nullptr;
+  }
+}
+
+DOrlaCanvasManager* DLNTREngineBase::GetCanvasManager(lntr_view_mode mode) const {
+  return mode <= LNTR_VIEW_NOTES ? canvasManagers[mode] : nullptr;
 }
 
 BrmResult DLNTREngineBase::TextFromUtf16(const uint16_t* text, VString* out) {
@@ -275,14 +285,16 @@ BrmResult DLNTREngineBase::FileSetViewBuffer(lntr_view_mode mode, ofc_pixel_form
     result = actionManager->DeactivateView(mode);
     view.buffer = nullptr;
     view.rect = DRect{0, 0, 0, 0};
+    if (canvasManagers[mode] != nullptr) canvasManagers[mode]->ReleaseCanvasObjects();
   }
   if (buffer == nullptr) return result;
   view.format = format;
   view.buffer = buffer;
   view.rect = DRect{0, 0, width, height};
   result = CallCanvasManagerInit(mode);
+  if (result == NO_ERROR && canvasManagers[mode] != nullptr) result = canvasManagers[mode]->SetDpi(72);
   if (result != NO_ERROR) return result;
-  return actionManager->ActivateView(mode, nullptr, view.rect);
+  return actionManager->ActivateView(mode, canvasManagers[mode], view.rect);
 }
 
 BrmResult DLNTREngineBase::FileSetViewCanvas(lntr_view_mode mode, ofc_pixel_format format, void* buffer,
@@ -290,16 +302,18 @@ BrmResult DLNTREngineBase::FileSetViewCanvas(lntr_view_mode mode, ofc_pixel_form
   if (mode > LNTR_VIEW_NOTES) return generalErrInvalidParameter;
   const BrmResult kept = actionManager->DeactivateView(mode);
   LntrOffscreenBufferInfo& view = views[mode];
+  if (view.buffer != nullptr && canvasManagers[mode] != nullptr) canvasManagers[mode]->ReleaseCanvasObjects();
   view.buffer = nullptr;
   view.format = format;
   view.rect = DRect{0, 0, width, height};
   if (buffer != nullptr) {
     view.buffer = buffer;
-    const BrmResult result = CallCanvasManagerInit(mode);
+    BrmResult result = CallCanvasManagerInit(mode);
+    if (result == NO_ERROR && canvasManagers[mode] != nullptr) result = canvasManagers[mode]->SetDpi(72);
     if (result != NO_ERROR) return result;
   }
   if (kept != NO_ERROR) return kept;
-  return actionManager->ActivateView(mode, nullptr, view.rect);
+  return actionManager->ActivateView(mode, canvasManagers[mode], view.rect);
 }
 
 BrmResult DLNTREngineBase::FileRenderSlide(int32_t slide) {
@@ -310,24 +324,40 @@ BrmResult DLNTREngineBase::FileRenderSlide(int32_t slide) {
   BrmResult result = actionManager->IsPresentationOpen(&open);
   if (result == NO_ERROR && !open) return NO_ERROR;
   if (result != NO_ERROR) return result;
+  DOrlaCanvasManager* canvas = canvasManagers[LNTR_VIEW_SLIDE];
+  if (canvas != nullptr) canvas->SetDrawingActive(true);
   result = actionManager->GoToSlideWithoutDrawing(LNTR_VIEW_SLIDE, slide);
+  if (result == NO_ERROR && canvas != nullptr) result = canvas->EraseRect(kDrawWindowOnscreen, view.rect);
   if (result == NO_ERROR) result = actionManager->SetScreenLocation(LNTR_VIEW_SLIDE, view.rect);
   if (result == NO_ERROR) result = actionManager->RefreshArea(LNTR_VIEW_SLIDE, view.rect);
+  if (canvas != nullptr) canvas->SetDrawingActive(false);
   return result;
 }
 
 BrmResult DLNTREngineBase::UpdateView(lntr_view_mode mode, int32_t x, int32_t y, int32_t width, int32_t height) {
   if (!IsTextMode(mode) || views[mode].buffer == nullptr) return generalErrInvalidParameter;
-  return actionManager->RefreshArea(mode, DRect{x, y, width, height});
+  DOrlaCanvasManager* canvas = canvasManagers[mode];
+  if (canvas != nullptr) canvas->SetDrawingActive(true);
+  const BrmResult result = actionManager->RefreshArea(mode, DRect{x, y, width, height});
+  if (canvas != nullptr) canvas->SetDrawingActive(false);
+  return result;
 }
 
-BrmResult DLNTREngineBase::FileSetDpi(lntr_view_mode mode, int32_t) {
+BrmResult DLNTREngineBase::FileSetDpi(lntr_view_mode mode, int32_t dpi) {
   if (mode > LNTR_VIEW_NOTES || views[mode].buffer == nullptr) return generalErrInvalidParameter;
+  if (canvasManagers[mode] != nullptr) {
+    const BrmResult result = canvasManagers[mode]->SetDpi(static_cast<uint32_t>(dpi));
+    if (result != NO_ERROR) return result;
+  }
   return actionManager->RedrawView(mode);
 }
 
 BrmResult DLNTREngineBase::SetHighlightColor(const ofc_rgb_value* colour) {
-  return colour == nullptr ? generalErrNULLPointer : NO_ERROR;
+  if (colour == nullptr) return generalErrNULLPointer;
+  for (DOrlaCanvasManager* manager : canvasManagers) {
+    if (manager != nullptr) manager->SetSelectionColor(DRGBValue{0, colour->red, colour->green, colour->blue});
+  }
+  return NO_ERROR;
 }
 
 BrmResult DLNTREngineBase::FileScroll(lntr_view_mode mode, uint32_t direction, int32_t pixels, int32_t* scrolled) {
@@ -636,6 +666,9 @@ BrmResult DLNTREngineBase::GetVersion(const uint32_t (&numbers)[4], uint16_t* ve
 
 DLNTREngine::~DLNTREngine() {
   UnInit();
+  for (IBrmFontManager* fonts : fontManagers) {
+    if (fonts != nullptr) fonts->ReleaseFontManager();
+  }
   if (classFactory != nullptr) classFactory->Release();
 }
 
@@ -661,6 +694,8 @@ BrmResult DLNTREngine::InitializeCoreCode(const uint16_t* folder) {
   if (extender == nullptr) return generalErrMemoryError;
   result = extender->Init(classFactory, nullptr);
   if (result != NO_ERROR) return result;
+  result = CreateCanvasManagers();
+  if (result != NO_ERROR) return result;
   result = BeforeCoreStep(kStepActionManager);
   if (result != NO_ERROR) return result;
   actionManager = new (std::nothrow) DActionManager();
@@ -673,8 +708,33 @@ BrmResult DLNTREngine::CallSetBaseWorkingDirectory(const uint16_t* folder) {
   return extender->SetBaseWorkingDirectory(folder);
 }
 
+BrmResult DLNTREngine::CreateCanvasManagers() {
+  for (DOrlaCanvasManager*& manager : canvasManagers) {
+    if (manager != nullptr) continue;
+    manager = new (std::nothrow) DOrlaCanvasManager(extender->GetResourceManager());
+    if (manager == nullptr) return generalErrMemoryError;
+  }
+  return NO_ERROR;
+}
+
+// A font manager that cannot be made leaves the canvas manager without one: its Init then refuses.
 BrmResult DLNTREngine::CallCanvasManagerInit(lntr_view_mode mode) {
-  return mode > LNTR_VIEW_NOTES ? generalErrInvalidParameter : NO_ERROR;
+  if (mode > LNTR_VIEW_NOTES || canvasManagers[mode] == nullptr) return generalErrInvalidParameter;
+  if (fontManagers[mode] == nullptr && classFactory != nullptr) {
+    void* made = nullptr;
+    if (classFactory->GetInstance(kClassIdFontManager, &made) == NO_ERROR && made != nullptr) {
+      auto* fonts = static_cast<IBrmFontManager*>(made);
+      if (fonts->Init() == NO_ERROR && fontFolder != nullptr) static_cast<DFontManagerOrla*>(fonts)->SetFontPath(fontFolder);
+      fontManagers[mode] = fonts;
+    }
+  }
+  DOrlaCanvasManager* canvas = canvasManagers[mode];
+  canvas->ReleaseCanvasObjects();
+  const LntrOffscreenBufferInfo& view = views[mode];
+  const BrmResult result = canvas->Init(view.buffer, kPixelFormatARGB32, view.rect.width, view.rect.height,
+                                        fontManagers[mode]);
+  canvas->SetZoom(result == NO_ERROR && mode == LNTR_VIEW_SLIDE ? 0 : 1000);
+  return result;
 }
 
 BrmResult DLNTREngine::OpenOrCreateFile(VFile* target, const uint16_t* path, bool create) {

@@ -16,10 +16,12 @@
 class VString;
 
 class ILinuxClassFactory;
+class IBrmFontManager;
 
 namespace lanternarium {
 
 class DActionManager;
+class DOrlaCanvasManager;
 class DOrlaPlatformExtender;
 
 // The caller's pixel buffer of one view mode.
@@ -48,6 +50,8 @@ class DLNTREngineBase {
   void UnInit();
 
   DActionManager* GetActionManager() const { return actionManager; }
+  // The view mode's canvas manager; none before InitializeCoreCode.
+  DOrlaCanvasManager* GetCanvasManager(lntr_view_mode mode) const;
   DOrlaPlatformExtender* GetExtender() const { return extender; }
 
   // Files.
@@ -191,6 +195,7 @@ class DLNTREngineBase {
   BrmResult propertiesResult = NO_ERROR;
   char* fontFolder = nullptr;  // malloc
   LntrOffscreenBufferInfo views[3];
+  DOrlaCanvasManager* canvasManagers[3] = {nullptr, nullptr, nullptr};  // owned, one per view mode
 };
 
 class DLNTREngine : public DLNTREngineBase {
@@ -201,12 +206,14 @@ class DLNTREngine : public DLNTREngineBase {
   BrmResult InitializeCoreCode(const uint16_t* fontFolder) override;
   BrmResult CallSetBaseWorkingDirectory(const uint16_t* folder) override;
   BrmResult CallCanvasManagerInit(lntr_view_mode mode) override;
+  BrmResult CreateCanvasManagers();
   // Opens a caller's file read-write, never through a symbolic link; with create a missing file is
   // made with mode 0600. A missing file without create gives 0x07370103.
   BrmResult OpenOrCreateFile(VFile* file, const uint16_t* path, bool create) override;
 
  private:
   ILinuxClassFactory* classFactory = nullptr;
+  IBrmFontManager* fontManagers[3] = {nullptr, nullptr, nullptr};  // one reference each
 };
 
 // Copies a region of the action layer into the caller's rectangles: *count is their capacity; a

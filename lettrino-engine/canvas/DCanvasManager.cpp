@@ -1,9 +1,9 @@
 #include "lettrino-engine/canvas/DCanvasManager.h"
 
 #include <algorithm>
-#include <cstring>
 #include <cwctype>
-#include <vector>
+
+#include "package/canvas/DecorativeBullet.h"
 
 namespace lettrino {
 
@@ -191,36 +191,17 @@ BrmResult DCanvasManager::AdjustFontSize(uint32_t* size, bool zoom) const {
   return NO_ERROR;
 }
 
-bool DCanvasManager::IsDecorativeFont(const char* name) {
-  if (name == nullptr) return false;
-  for (const char* part : {"Symbol", "Wingding", "Webding", "Dingbat"})
-    if (std::strstr(name, part) != nullptr) return true;
-  return false;
-}
+bool DCanvasManager::IsDecorativeFont(const char* name) { return ::IsDecorativeFont(name); }
 
 BrmResult DCanvasManager::ClearGraphicCache() {
   graphicCache.Clear();
   return NO_ERROR;
 }
 
+// A font manager that cannot look the face up leaves the bullet as it was.
 BrmResult DCanvasManager::ConvertBulletCharacter(VString* bullet, const VString& fontName, bool* converted) {
-  if (bullet == nullptr || converted == nullptr) return generalErrInvalidParameter;
-  *converted = false;
-  if (bullet->GetNumChars() != 1 || fontManager == nullptr) return NO_ERROR;
-  std::vector<char> name(fontName.GetNumChars() * 2 + 1, '\0');
-  BrmResult result = fontName.GetString(name.data(), static_cast<unsigned>(name.size()), VString::kEncodingWindows1252);
-  if (result != NO_ERROR) return result;
-  if (!IsDecorativeFont(name.data())) return NO_ERROR;
-  DFontSpec spec{const_cast<VString*>(&fontName), IBrmFontManager::kCharSetLatin, IBrmFontManager::kFontKindSymbol,
-                 10, false, false, 1.0f};
-  unsigned index = 0;
-  bool exact = true;
-  if (fontManager->MapFont(spec, &index, &exact) != NO_ERROR || exact) return NO_ERROR;
-  const bool wingding = std::strstr(name.data(), "Wingding") != nullptr;
-  const char replacement = static_cast<char>(bullet->GetUCharAt(0) == 0xA7 && wingding ? 0xA4 : 0x95);
-  result = bullet->SetString(&replacement, 1, VString::kEncodingWindows1252);
-  if (result == NO_ERROR) *converted = true;
-  return result;
+  return ConvertDecorativeBullet(fontManager, bullet, fontName, VString::kEncodingWindows1252,
+                                 BulletLookupFailure::kKeepsBullet, converted);
 }
 
 bool DCanvasManager::SetZoomEnable(bool enable) {

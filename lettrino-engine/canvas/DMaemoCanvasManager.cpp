@@ -1,39 +1,12 @@
 #include "lettrino-engine/canvas/DMaemoCanvasManager.h"
 
-#include <algorithm>
-
+#include "package/canvas/PngIconFile.h"
 #include "platform/canvas/CanvasExports.h"
 #include "platform/canvas/DCanvasOrlaCairo.h"
-#include "platform/core/VFile.h"
-#include "platform/core/VFileStream.h"
-#include "platform/pictures/GraphicEntryPoints.h"
 
 namespace lettrino {
 
 namespace maemocanvas {
-
-constexpr int kPlaceholderSide = 20;
-
-// An icon's PNG file opened as a stream, closed on every path.
-class IconStream {
- public:
-  BrmResult Open(const char* path) {
-    BrmResult result = file.Init(path);
-    if (result == NO_ERROR) result = file.Open(VFile::kReadOnly);
-    if (result != NO_ERROR) return result;
-    opened = true;
-    return stream.InitReadOnly(&file, 0, VFile::kToEndOfFile, false);
-  }
-  ~IconStream() {
-    if (opened) file.Close();
-  }
-  VFileStream* Stream() { return &stream; }
-
- private:
-  VFile file;
-  VFileStream stream;
-  bool opened = false;
-};
 
 // Point sizes drawn at the canvas's resolution.
 void ScaleFonts(ICanvas* canvas) {
@@ -142,20 +115,19 @@ BrmResult DMaemoCanvasManager::IconPath(DResourceManager::IconID icon, const cha
 }
 
 BrmResult DMaemoCanvasManager::GetIconDimensions(DResourceManager::IconID icon, int* width, int* height) {
-  if (width != nullptr) *width = maemocanvas::kPlaceholderSide;
-  if (height != nullptr) *height = maemocanvas::kPlaceholderSide;
+  if (width != nullptr) *width = kIconPlaceholderSide;
+  if (height != nullptr) *height = kIconPlaceholderSide;
   const char* path = nullptr;
   BrmResult result = IconPath(icon, &path);
   if (result != NO_ERROR || path == nullptr) return result;
-  maemocanvas::IconStream file;
+  PngIconFile file;
   result = file.Open(path);
   if (result == vfileErrFileNotFound) return NO_ERROR;
+  int w = 0, h = 0;
+  if (result == NO_ERROR) result = file.ReadSize(&w, &h);
   if (result != NO_ERROR) return result;
-  unsigned w = 0, h = 0, extra = 0;
-  result = GetPNGGraphicInfo(file.Stream(), &w, &h, &extra);
-  if (result != NO_ERROR) return result;
-  if (width != nullptr) *width = static_cast<int>(w);
-  if (height != nullptr) *height = static_cast<int>(h);
+  if (width != nullptr) *width = w;
+  if (height != nullptr) *height = h;
   return NO_ERROR;
 }
 
@@ -165,32 +137,11 @@ BrmResult DMaemoCanvasManager::DrawIconImage(DResourceManager::IconID icon, cons
   if (result != NO_ERROR) return result;
   ICanvas* canvas = RenderCanvas();
   if (canvas == nullptr) return generalErrInvalidParameter;
-  DRect size{0, 0, 0, 0};
-  result = canvas->GetCanvasSize(&size);
-  if (result != NO_ERROR) return result;
-  maemocanvas::IconStream file;
+  PngIconFile file;
   if (path != nullptr) result = file.Open(path);
-  if (path == nullptr || result == vfileErrFileNotFound) {
-    DRGBValue grey{255, 100, 100, 100};
-    unsigned short style = 1;
-    result = canvas->SetForegroundColor(&grey);
-    if (result == NO_ERROR) result = canvas->SetBrush(&style, nullptr);
-    DRect square{at.x, at.y, maemocanvas::kPlaceholderSide, maemocanvas::kPlaceholderSide};
-    if (result == NO_ERROR) result = canvas->FillRect(&square, 0);
-    return result;
-  }
+  if (path == nullptr || result == vfileErrFileNotFound) return FillIconPlaceholder(canvas, at);
   if (result != NO_ERROR) return result;
-  unsigned w = 0, h = 0, extra = 0;
-  result = GetPNGGraphicInfo(file.Stream(), &w, &h, &extra);
-  if (result == NO_ERROR) result = file.Stream()->Seek(0, IBrmStream::kFromStart);
-  if (result != NO_ERROR) return result;
-  DRect destination{at.x, at.y, static_cast<int>(w), static_cast<int>(h)};
-  DGraphicParams params{};
-  params.type = kGraphicPNG;
-  params.stream = file.Stream();
-  params.destRect = &destination;
-  result = canvas->RenderGraphic(&params);
-  return result == graphicsErrOutOfBounds ? NO_ERROR : result;
+  return file.Draw(canvas, at);
 }
 
 }  // namespace lettrino
