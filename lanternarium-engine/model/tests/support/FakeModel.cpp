@@ -166,8 +166,14 @@ BrmResult FakeSlide::GetNote(uint16_t** text, uint32_t* length) {
 BrmResult FakeSlide::GetNoteInParts(uint32_t start, uint16_t* buffer, uint32_t capacity, uint32_t* copied) {
   BrmResult result = Call("GetNoteInParts");
   if (result != NO_ERROR) return result;
-  if (buffer == nullptr || copied == nullptr) return generalErrInvalidParameter;
-  const size_t available = start < data.note.size() ? data.note.size() - start : 0;
+  if (copied == nullptr) return generalErrInvalidParameter;
+  // As the binary model: without a buffer the note's length; with one, up to capacity units from start,
+  // clipped to the note and its terminating 0.
+  if (buffer == nullptr) {
+    *copied = static_cast<uint32_t>(data.note.size());
+    return NO_ERROR;
+  }
+  const size_t available = start <= data.note.size() ? data.note.size() + 1 - start : 0;
   const size_t count = available < capacity ? available : capacity;
   if (count > 0) std::memcpy(buffer, data.note.c_str() + start, count * sizeof(uint16_t));
   *copied = static_cast<uint32_t>(count);
