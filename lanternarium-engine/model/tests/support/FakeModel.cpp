@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "lanternarium-engine/view/DPresViewState.h"
 #include "package/docprops/DocProps.h"
 #include "platform/core/VString.h"
 
@@ -318,11 +319,46 @@ BrmResult FakeModel::OpenFile(VFile*, IPlatformExtender*, VString*, VString* sec
   return result;
 }
 BrmResult FakeModel::CloseFile() { return Call("CloseFile"); }
-BrmResult FakeModel::SuspendFile(DPresViewState*) { return Call("SuspendFile"); }
-BrmResult FakeModel::UnsuspendFile(VFile*, VString*, IPlatformExtender*, DataRecoveryPrefType, const FileSignature*,
-                                   DPresViewState*, bool*, bool*, bool*, bool*) {
-  return Call("UnsuspendFile");
+BrmResult FakeModel::SuspendFile(DPresViewState* viewState) {
+  BrmResult result = Call("SuspendFile");
+  if (result != NO_ERROR || viewState == nullptr) return result;
+  suspendedMode = viewState->viewMode;
+  return viewState->GetSelection(&suspendedSelection);
 }
+
+BrmResult FakeModel::UnsuspendFile(VFile*, VString*, IPlatformExtender*, DataRecoveryPrefType preference,
+                                   const FileSignature*, DPresViewState* viewState, bool* notResumed,
+                                   bool* tempFilesMissing, bool* recovered, bool* viewStateRestored) {
+  BrmResult result = Call("UnsuspendFile");
+  if (result != NO_ERROR) return result;
+  switch (suspension) {
+    case Suspension::kFileChanged:
+      if (preference == kRecoveryAbandon) return NO_ERROR;  // the file as it is on disk
+      *notResumed = true;
+      return preference == kRecoveryResume ? ssdmErrFileMismatchedChecksum : ssdmErrNotImplemented;
+    case Suspension::kClean:
+      if (viewStateMatches && viewState != nullptr) {
+        viewState->viewMode = suspendedMode;
+        viewState->SetSelection(suspendedSelection);
+        *viewStateRestored = true;
+      }
+      return NO_ERROR;
+    case Suspension::kWorkingFilesMissing:
+      *tempFilesMissing = true;
+      return NO_ERROR;
+    case Suspension::kNeedsRecovery:
+      if (preference == kRecoveryResume) {
+        *notResumed = true;
+        return ssdmErrFileNeedsRecovery;
+      }
+      *recovered = preference == kRecoveryRecover;
+      return NO_ERROR;
+    case Suspension::kOther:
+      return NO_ERROR;
+  }
+  return NO_ERROR;
+}
+
 BrmResult FakeModel::CloseSuspendedFile(IPlatformExtender*, const FileSignature&, bool) {
   return Call("CloseSuspendedFile");
 }
@@ -411,7 +447,7 @@ BrmResult FakeModel::Redo() { return Call("Redo"); }
 
 BrmResult FakeModel::CheckCanEditInSelection(bool* can, bool) {
   BrmResult result = Call("CheckCanEditInSelection");
-  if (result == NO_ERROR) *can = true;
+  if (result == NO_ERROR) *can = canEdit;
   return result;
 }
 
