@@ -394,6 +394,7 @@ BrmResult FakeModel::GetOptionalDataActions(uint32_t mask, uint32_t* actions) {
 BrmResult FakeModel::SetText(const uint16_t* text, uint32_t length, uint32_t kind) {
   script.Record("SetText " + std::to_string(kind) + " " +
                 std::to_string(text != nullptr ? length : 0));
+  if (text != nullptr && length > 0) lastCharacter = text[0];
   return script.ResultOf("SetText");
 }
 

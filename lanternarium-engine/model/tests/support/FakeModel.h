@@ -139,6 +139,8 @@ class FakeModel final : public DLNTRModelBase {
   // (counting from 1) fails instead with generalErrUnknownError, 0: none.
   int failReplaceOnCall = 0;
   int replaceCalls = 0;
+  // The first unit of the last text SetText received.
+  uint16_t lastCharacter = 0;
   // CheckCanEditInSelection's answer.
   bool canEdit = true;
   // What a resume finds of the suspended presentation; UnsuspendFile answers by the recovery preference
