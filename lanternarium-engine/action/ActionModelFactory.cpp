@@ -1,5 +1,8 @@
 // The model of each recognised format, made through the action manager's factory.
 #include "lanternarium-engine/action/DActionManager.h"
+#include <new>
+
+#include "lanternarium-engine/action/FileOnlyModels.h"
 #include "lanternarium-engine/model/IModel.h"
 
 namespace lanternarium {
@@ -7,8 +10,14 @@ namespace lanternarium {
 BrmResult MakeDocumentModel(FileFormatType format, IModel** made) {
   if (made == nullptr) return generalErrInvalidParameter;
   *made = nullptr;
-  // Neither document model reads a presentation through the model interface yet.
-  return format <= kFormatEncryptedPackage ? ssdmErrNotImplemented : ssdmErrFileNotRecognized;
+  if (format == kFormatBinary) {
+    *made = new (std::nothrow) DBinaryFileOnlyModel();
+  } else if (format == kFormatPackage || format == kFormatEncryptedPackage) {
+    *made = new (std::nothrow) DPackageFileOnlyModel();
+  } else {
+    return ssdmErrFileNotRecognized;
+  }
+  return *made != nullptr ? NO_ERROR : generalErrMemoryError;
 }
 
 BrmResult DActionManager::InitModel(FileFormatType format) {

@@ -71,5 +71,52 @@ TEST(ActionCorpus, EveryPresentationIsRecognisedAsOtherReadersSeeIt) {
   }
 }
 
+TEST(ActionCorpus, EveryPresentationOpensAndClosesThroughTheEntry) {
+  const std::string corpus = officina::test::CorpusDir();
+  if (corpus.empty()) GTEST_SKIP() << "the shared corpus is absent";
+  const std::string scratch = officina::test::MakeTempDir();
+  lntr_file_instance file = nullptr;
+  ASSERT_EQ(NO_ERROR, lntr_get_file_instance(nullptr, P16(Wide(scratch)), &file));
+  const std::string working = scratch + "/Lanternarium";
+  std::map<std::string, int> opened;                           // extension -> files
+  std::map<std::string, std::map<BrmResult, int>> refusals;  // extension -> code -> files
+  for (const std::string& name : officina::test::FilesIn(corpus + "/slideshow")) {
+    if (!EndsWith(name, ".ppt") && !EndsWith(name, ".pptx")) continue;
+    const std::string extension = name.substr(name.rfind('.'));
+    const std::u16string path = Wide(corpus + "/slideshow/" + name);
+    lntr_file_signature signature{};
+    lntr_file_format_type format = LNTR_FORMAT_PPT;
+    const BrmResult result = lntr_file_open_file(file, P16(path), nullptr, &signature, &format);
+    if (result == NO_ERROR) {
+      ++opened[extension];
+      EXPECT_EQ(extension == ".ppt" ? LNTR_FORMAT_PPT : LNTR_FORMAT_PPTX, format) << name;
+      EXPECT_NE(0u, signature.id) << name;
+      lntr_file_close_file(file);
+    } else {
+      ++refusals[extension][result];
+    }
+    bool open = true;
+    EngineOf(file)->GetActionManager()->IsPresentationOpen(&open);
+    EXPECT_FALSE(open) << name;
+    EXPECT_TRUE(officina::test::IsFolderEmpty(working)) << name;
+  }
+  lntr_release_file_instance(&file);
+  for (const auto& extension : refusals) {
+    std::string codes;
+    for (const auto& code : extension.second) {
+      char text[32];
+      std::snprintf(text, sizeof text, " 0x%08X: %d", code.first, code.second);
+      codes += text;
+    }
+    std::printf("%s: %d opened and closed; refused%s\n", extension.first.c_str(), opened[extension.first],
+                codes.c_str());
+  }
+  // The binary file model opens 58 of the 72 .ppt files (the others: encrypted, older formats, damaged
+  // files and compound files holding an encrypted package); every .pptx the package recogniser accepts.
+  EXPECT_EQ(58, opened[".ppt"]);
+  EXPECT_EQ(4, refusals[".ppt"][ssdmErrPasswordProtectedUnsupported]) << "the encrypted .ppt files";
+  EXPECT_EQ(46, opened[".pptx"]);
+}
+
 }  // namespace
 }  // namespace lanternarium::action_test

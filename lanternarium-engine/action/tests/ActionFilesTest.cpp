@@ -172,6 +172,45 @@ TEST(ActionFiles, OurModelsOpenTheTemplates) {
   EXPECT_TRUE(officina::test::IsFolderEmpty(p.WorkingFolder()));
 }
 
+TEST(ActionFiles, TheFileModelsOpenCopyAndCloseTheTemplates) {
+  const struct {
+    lntr_file_format_type format;
+    const char* name;
+  } cases[] = {{LNTR_FORMAT_PPT, "made.ppt"}, {LNTR_FORMAT_PPTX, "made.pptx"}};
+  for (const auto& c : cases) {
+    const std::string folder = officina::test::MakeTempDir();
+    lntr_file_instance file = nullptr;
+    ASSERT_EQ(NO_ERROR, lntr_get_file_instance(nullptr, P16(Wide(folder)), &file));
+    const std::string path = folder + "/" + c.name;
+    const std::string copy = folder + "/copy-" + c.name;
+    const std::string moved = folder + "/moved-" + c.name;
+    const std::u16string wide = Wide(path);
+    const std::u16string copyWide = Wide(copy);
+    const std::u16string movedWide = Wide(moved);
+    lntr_file_signature signature{};
+    ASSERT_EQ(NO_ERROR, lntr_file_create_file(file, P16(wide), c.format, &signature)) << c.name;
+    EXPECT_NE(0u, signature.id) << c.name;
+    int32_t count = 0;
+    if (c.format == LNTR_FORMAT_PPT) {
+      EXPECT_EQ(NO_ERROR, lntr_get_slide_count(file, &count));
+      EXPECT_EQ(1, count) << "one title slide";
+    }
+    EXPECT_EQ(NO_ERROR, lntr_file_copy_file_as(file, P16(copyWide))) << c.name;
+    EXPECT_EQ(Bytes(path), Bytes(copy)) << c.name;
+    EXPECT_EQ(NO_ERROR, lntr_file_save_file_as(file, P16(movedWide), true, &signature)) << c.name;
+    EXPECT_EQ(Bytes(copy), Bytes(moved)) << c.name;
+    EXPECT_FALSE(Exists(path)) << c.name << ": the old file deleted";
+    // Saving in place is the document models' (not here yet): the code comes back, the document stays.
+    EXPECT_EQ(ssdmErrNotImplemented, lntr_file_save_file(file, &signature)) << c.name;
+    bool open = false;
+    EngineOf(file)->GetActionManager()->IsPresentationOpen(&open);
+    EXPECT_TRUE(open) << c.name;
+    lntr_file_close_file(file);
+    EXPECT_TRUE(officina::test::IsFolderEmpty(folder + "/Lanternarium")) << c.name;
+    lntr_release_file_instance(&file);
+  }
+}
+
 TEST(ActionFiles, CreateOnAFullDiskLeavesNoFile) {
   Presentation p;
   const std::string path = p.folder + "/full.pptx";
