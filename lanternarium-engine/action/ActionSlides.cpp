@@ -118,18 +118,20 @@ BrmResult DActionManager::DuplicateSlide() {
   if (model == nullptr) return ssActionErrInvalidParam;
   PptSelection selection{};
   BrmResult result = model->GetSelection(&selection);
-  if (result == NO_ERROR && !IsValidSelection(&selection)) result = ssActionErrInvalidParam;
-  if (result == NO_ERROR) result = model->DuplicateSlide();
-  return HandleError(result);
+  if (result != NO_ERROR) return HandleError(result);
+  // Without a slide to act on the request is refused; the document stays open.
+  if (!IsValidSelection(&selection)) return ssActionErrInvalidParam;
+  return HandleError(model->DuplicateSlide());
 }
 
 BrmResult DActionManager::DeleteSlide() {
   if (model == nullptr) return ssActionErrInvalidParam;
   PptSelection selection{};
   BrmResult result = model->GetSelection(&selection);
-  if (result == NO_ERROR && !IsValidSelection(&selection)) result = ssActionErrInvalidParam;
-  if (result == NO_ERROR) result = model->DeleteSlide();
-  return HandleError(result);
+  if (result != NO_ERROR) return HandleError(result);
+  // Without a slide to act on the request is refused; the document stays open.
+  if (!IsValidSelection(&selection)) return ssActionErrInvalidParam;
+  return HandleError(model->DeleteSlide());
 }
 
 BrmResult DActionManager::SetSlideOrder(const uint32_t* order) {

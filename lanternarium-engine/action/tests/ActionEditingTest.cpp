@@ -200,6 +200,21 @@ TEST(ActionEditing, SetSlideOrderHandsTheModelIds) {
   EXPECT_FALSE(p.IsOpen()) << "an unexpected failure closes the document";
 }
 
+TEST(ActionEditing, SlideEditsWithoutASelectionKeepTheDocument) {
+  for (bool duplicate : {true, false}) {
+    Presentation p;
+    FakeModel* model = p.Open();
+    model->selection = test::FakeSelection{};
+    EXPECT_EQ(ssActionErrInvalidParam, duplicate ? p.Actions()->DuplicateSlide() : p.Actions()->DeleteSlide());
+    EXPECT_TRUE(p.IsOpen());
+    EXPECT_EQ(0, model->script.Count("DuplicateSlide") + model->script.Count("DeleteSlide"));
+    model->selection = {1, 0, 0, 1, 0, 0};
+    model->script.Fail(duplicate ? "DuplicateSlide" : "DeleteSlide", ssdmErrUnknownError);
+    EXPECT_EQ(ssdmErrUnknownError, duplicate ? p.Actions()->DuplicateSlide() : p.Actions()->DeleteSlide());
+    EXPECT_FALSE(p.IsOpen()) << "an unexpected failure closes it";
+  }
+}
+
 TEST(ActionEditing, SlideNoteSizesAndFills) {
   // "Speaker" has 7 units: needed 9 (the note, a carriage return, a 0).
   const struct {
