@@ -355,6 +355,29 @@ TEST(ActionFiles, SuspendAndResumeByCaseAndPreference) {
   }
 }
 
+TEST(ActionFiles, SuspendTakesTheViewModeFromTheSelection) {
+  const struct {
+    uint16_t block;
+    const char* failing;
+    BrmResult result;
+    uint32_t mode;
+  } cases[] = {{kNotesTextBlock, "", NO_ERROR, 2},
+               {1, "", NO_ERROR, 1},
+               {0, "", NO_ERROR, 1},
+               {1, "GetSelection", ssdmErrUnknownError, 3},
+               {1, "SuspendFile", ssdmErrUnknownError, 3}};
+  for (const auto& c : cases) {
+    Presentation p;
+    FakeModel* model = p.Open();
+    model->selection = {0, c.block, 0, 0, c.block, 0};
+    if (c.failing[0] != 0) model->script.Fail(c.failing, c.result);
+    EXPECT_EQ(c.result, lntr_file_suspend_file(p.file)) << c.block << c.failing;
+    EXPECT_EQ(c.mode, model->suspendedMode) << c.block << c.failing;
+    EXPECT_FALSE(p.IsOpen()) << "closed in every case";
+    EXPECT_EQ(0, model->script.Count("CloseFile")) << "the working files stay for a resume";
+  }
+}
+
 TEST(ActionFiles, CloseSuspendedFilePassesTheModelsAnswer) {
   const BrmResult answers[] = {NO_ERROR, generalErrNotImplemented, ssdmErrFileNotRecognized};
   for (BrmResult answer : answers) {
