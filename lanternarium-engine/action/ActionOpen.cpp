@@ -7,7 +7,8 @@
 namespace lanternarium {
 
 BrmResult DActionManager::OpenFile(VFile* file, FileFormatType format, VString* password, FileSignature* signature) {
-  if (file == nullptr) return ssActionErrInvalidParam;
+  // Another presentation stays as it is: it is closed first.
+  if (file == nullptr || model != nullptr) return ssActionErrInvalidParam;
   BrmResult result = InitModel(format);
   if (result == NO_ERROR) result = model->OpenFile(file, extender, password, nullptr);
   if (result == NO_ERROR && signature != nullptr) result = model->GetFileSignature(signature);

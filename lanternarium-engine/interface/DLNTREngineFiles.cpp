@@ -24,6 +24,9 @@ BrmResult DLNTREngineBase::CreateFile(const uint16_t* path, lntr_file_format_typ
                                       lntr_file_signature* out) {
   if (path == nullptr || out == nullptr) return generalErrNULLPointer;
   if (format != LNTR_FORMAT_PPT && format != LNTR_FORMAT_PPTX) return generalErrInvalidParameter;
+  bool open = false;
+  actionManager->IsPresentationOpen(&open);
+  if (open) return ssActionErrInvalidParam;  // no file is made while another presentation is open
   BrmResult result = InitVFile(&file, path);
   if (result != NO_ERROR) return result;
   FileSignature made;

@@ -101,6 +101,9 @@ TEST(ActionFiles, CreateWritesTheTemplates) {
     EXPECT_EQ(77u, signature.id) << "the new file is opened";
     EXPECT_TRUE(p.IsOpen());
     EXPECT_EQ(std::vector<uint8_t>(c.bytes, c.bytes + c.size), Bytes(path)) << c.name;
+    const std::u16string another = Wide(path + ".another");
+    EXPECT_EQ(ssActionErrInvalidParam, lntr_file_create_file(p.file, P16(another), c.format, &signature));
+    EXPECT_FALSE(Exists(path + ".another")) << "nothing made while a presentation is open";
     lntr_file_close_file(p.file);
   }
   for (int format : {2, 3}) {
@@ -259,10 +262,15 @@ TEST(ActionFiles, FailedSavesKeepTheDocumentOpen) {
     EXPECT_EQ(0, model->script.Count("CloseFile"));
   }
   Presentation p;
-  p.Open();
+  FakeModel* model = p.Open();
   lntr_file_signature signature{};
   EXPECT_EQ(NO_ERROR, lntr_file_save_file(p.file, &signature));
   EXPECT_EQ(77u, signature.id);
+  // Opening another file over it is refused and leaves it open.
+  const std::u16string path = Wide(p.document);
+  EXPECT_EQ(ssActionErrInvalidParam, lntr_file_open_file(p.file, P16(path), nullptr, &signature, nullptr));
+  EXPECT_TRUE(p.IsOpen());
+  EXPECT_EQ(1, model->script.Count("OpenFile"));
 }
 
 TEST(ActionFiles, ErrorPolicy) {
