@@ -1,7 +1,9 @@
 // Plays a random sequence of lntr_ entries with random arguments against scripted presentation
-// models: the input lays out the slides and the selection, makes model operations fail with chosen
+// models (or, for some inputs, the engine's own models of its binary template): the input lays out the slides and the selection, makes model operations fail with chosen
 // codes, and picks each call and its arguments. Every sequence must end in result codes, never a crash,
 // a leak or a model left behind; the working folder is empty once the instance is released.
+#include <dirent.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -112,6 +114,13 @@ struct Paths {
   std::u16string clipboard;
 };
 
+bool FolderExists(const std::string& folder) {
+  DIR* dir = opendir(folder.c_str());
+  if (dir == nullptr) return false;
+  closedir(dir);
+  return true;
+}
+
 std::u16string Wide(const std::string& text) { return std::u16string(text.begin(), text.end()); }
 const uint16_t* P16(const std::u16string& text) { return reinterpret_cast<const uint16_t*>(text.c_str()); }
 
@@ -119,12 +128,7 @@ const Paths& ScratchPaths() {
   static const Paths paths = [] {
     Paths made;
     made.folder = officina::test::MakeScratchFolder("lntr_calls");
-    const std::string document = made.folder + "/deck.ppt";
-    if (FILE* out = std::fopen(document.c_str(), "wb")) {
-      std::fwrite(lanternarium::kBinaryTemplate, 1, lanternarium::kBinaryTemplateSize, out);
-      std::fclose(out);
-    }
-    made.document = Wide(document);
+    made.document = Wide(made.folder + "/deck.ppt");
     made.other = Wide(made.folder + "/other.ppt");
     made.clipboard = Wide(made.folder + "/clip.bin");
     return made;
@@ -232,11 +236,20 @@ void Play(lntr_file_instance file, Input* input, const Paths& paths) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Input input(data, size);
   const Paths& paths = ScratchPaths();
+  // The document afresh (a save-as of an earlier input may have moved it).
+  if (FILE* out = std::fopen((paths.folder + "/deck.ppt").c_str(), "wb")) {
+    std::fwrite(lanternarium::kBinaryTemplate, 1, lanternarium::kBinaryTemplateSize, out);
+    std::fclose(out);
+  }
   CurrentLayout() = ReadLayout(&input);
   lntr_file_instance file = nullptr;
   if (lntr_get_file_instance(nullptr, P16(Wide(paths.folder)), &file) != NO_ERROR) return 0;
-  lanternarium::EngineOf(file)->GetActionManager()->SetModelFactory(MakeScripted);
+  // Most inputs play against scripted models, some against the engine's own models of the template.
+  if (input.Byte() % 4 != 0) lanternarium::EngineOf(file)->GetActionManager()->SetModelFactory(MakeScripted);
   for (int steps = 0; steps < 64 && input.More(); ++steps) Play(file, &input, paths);
   lntr_release_file_instance(&file);
+  // Whatever the sequence, no working file outlives the instance.
+  const std::string working = paths.folder + "/Lanternarium";
+  if (FolderExists(working) && !officina::test::IsFolderEmpty(working)) __builtin_trap();
   return 0;
 }
