@@ -1,7 +1,8 @@
 // Plays a random sequence of lntr_ entries with random arguments against scripted presentation
-// models (or, for some inputs, the engine's own models of its binary template): the input lays out the slides and the selection, makes model operations fail with chosen
-// codes, and picks each call and its arguments. Every sequence must end in result codes, never a crash,
-// a leak or a model left behind; the working folder is empty once the instance is released.
+// models (or, for some inputs, the engine's own models of its binary template): the input lays out the
+// slides and the selection, makes model operations fail with chosen codes, and picks each call and its
+// arguments. Every sequence must end in result codes, never a crash, a leak or a model left behind; the
+// working folder is empty once the instance is released.
 #include <dirent.h>
 
 #include <cstddef>

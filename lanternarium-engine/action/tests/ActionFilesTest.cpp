@@ -252,7 +252,9 @@ TEST(ActionFiles, FailedSavesKeepTheDocumentOpen) {
     lntr_file_signature signature{};
     BrmResult result = NO_ERROR;
     if (std::string(c.operation) == "SaveFile") result = lntr_file_save_file(p.file, &signature);
-    if (std::string(c.operation) == "SaveFileAs") result = lntr_file_save_file_as(p.file, P16(other), false, &signature);
+    if (std::string(c.operation) == "SaveFileAs") {
+      result = lntr_file_save_file_as(p.file, P16(other), false, &signature);
+    }
     if (std::string(c.operation) == "CopyFileAs") result = lntr_file_copy_file_as(p.file, P16(other));
     EXPECT_EQ(c.reported, result) << c.operation << std::hex << c.failure;
     EXPECT_TRUE(p.IsOpen()) << c.operation;

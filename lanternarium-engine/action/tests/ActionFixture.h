@@ -54,7 +54,8 @@ struct Presentation {
     EXPECT_EQ(NO_ERROR, lntr_get_file_instance(nullptr, P16(Wide(folder)), &file));
     Actions()->SetModelFactory(ScriptedFactory);
     document = folder + "/deck.ppt";
-    officina::test::WriteFileBytes(document, std::vector<uint8_t>(kBinaryTemplate, kBinaryTemplate + kBinaryTemplateSize));
+    officina::test::WriteFileBytes(document,
+                                   std::vector<uint8_t>(kBinaryTemplate, kBinaryTemplate + kBinaryTemplateSize));
   }
   ~Presentation() {
     lntr_release_file_instance(&file);
