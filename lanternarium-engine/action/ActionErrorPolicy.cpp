@@ -34,6 +34,7 @@ void DActionManager::DestroyMemberClasses() {
   activeView = static_cast<lntr_view_mode>(3);
   if (model != nullptr) model->Release();
   model = nullptr;
+  fileFormat = kFormatUnknown;
 }
 
 }  // namespace lanternarium

@@ -24,12 +24,6 @@ void DActionManager::CloseFile() {
   DestroyMemberClasses();
 }
 
-BrmResult DActionManager::RepointFile(VFile* file) {
-  if (file == nullptr) return generalErrInvalidParameter;
-  if (model == nullptr) return generalErrNotInitialized;
-  return model->Repoint(file);
-}
-
 BrmResult DActionManager::IsFileChanged(bool* changed) {
   if (changed == nullptr) return NO_ERROR;
   if (model == nullptr) return ssActionErrInvalidParam;

@@ -83,7 +83,6 @@ class DActionManager {
   BrmResult SaveFileAs(VFile* file, FileSignature* signature, bool deleteOld);
   BrmResult CopyFileAs(VFile* file);
   BrmResult CreateSingleSlideFile(uint16_t index, const uint16_t* path);
-  BrmResult RepointFile(VFile* file);
   BrmResult IsFileChanged(bool* changed);
   BrmResult SuspendFile();
   BrmResult UnsuspendFile(VFile* file, VString* password, FileSignature* signature, bool* notResumed, bool flag,

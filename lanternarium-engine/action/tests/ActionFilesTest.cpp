@@ -99,12 +99,14 @@ TEST(ActionFiles, CreateWritesTheTemplates) {
     lntr_file_signature signature{};
     ASSERT_EQ(NO_ERROR, lntr_file_create_file(p.file, P16(wide), c.format, &signature)) << c.name;
     EXPECT_EQ(77u, signature.id) << "the new file is opened";
+    EXPECT_EQ(static_cast<FileFormatType>(c.format), p.Actions()->GetFileFormatType());
     EXPECT_TRUE(p.IsOpen());
     EXPECT_EQ(std::vector<uint8_t>(c.bytes, c.bytes + c.size), Bytes(path)) << c.name;
     const std::u16string another = Wide(path + ".another");
     EXPECT_EQ(ssActionErrInvalidParam, lntr_file_create_file(p.file, P16(another), c.format, &signature));
     EXPECT_FALSE(Exists(path + ".another")) << "nothing made while a presentation is open";
     lntr_file_close_file(p.file);
+    EXPECT_EQ(kFormatUnknown, p.Actions()->GetFileFormatType());
   }
   for (int format : {2, 3}) {
     const std::string path = p.folder + "/other" + std::to_string(format);
