@@ -212,6 +212,13 @@ TEST(ActionFiles, TheFileModelsOpenCopyAndCloseTheTemplates) {
     EXPECT_TRUE(open) << c.name;
     lntr_file_close_file(file);
     EXPECT_TRUE(officina::test::IsFolderEmpty(folder + "/Lanternarium")) << c.name;
+    // Suspending is the document models' too: refused, the presentation closed with its working files.
+    const std::u16string reopened = Wide(moved);
+    ASSERT_EQ(NO_ERROR, lntr_file_open_file(file, P16(reopened), nullptr, &signature, nullptr)) << c.name;
+    EXPECT_EQ(ssdmErrNotImplemented, lntr_file_suspend_file(file)) << c.name;
+    EngineOf(file)->GetActionManager()->IsPresentationOpen(&open);
+    EXPECT_FALSE(open) << c.name;
+    EXPECT_TRUE(officina::test::IsFolderEmpty(folder + "/Lanternarium")) << c.name;
     lntr_release_file_instance(&file);
   }
 }
