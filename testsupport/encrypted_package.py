@@ -59,7 +59,8 @@ def directory_entry(name, kind, start=END, size=0, left=NO_STREAM, right=NO_STRE
 
 
 def compound_file(streams):
-    """streams: (name, bytes) pairs, at most two, the second sorting after the first."""
+    """streams: (name, bytes) pairs in the root storage, in any order."""
+    streams = sorted(streams, key=lambda stream: (len(stream[0]), stream[0].upper()))
     sectors = []  # 512-byte sectors after the header
     fat = []
 
@@ -82,11 +83,13 @@ def compound_file(streams):
         mini_fat += [starts[name] + k + 1 if k + 1 < count else END for k in range(count)]
         mini_stream += data.ljust(count * MINI, b"\x00")
     root_start = add_chain(mini_stream) if mini_stream else END
-    mini_fat_start = add_chain(b"".join(struct.pack("<I", e) for e in mini_fat).ljust(SECTOR, b"\xff")) if mini_fat else END
-    first, second = streams
-    entries = (directory_entry("Root Entry", 5, root_start, len(mini_stream), child=1) +
-               directory_entry(first[0], 2, starts[first[0]], len(first[1]), right=2) +
-               directory_entry(second[0], 2, starts[second[0]], len(second[1])) + directory_entry("", 0, 0))
+    mini_table = b"".join(struct.pack("<I", e) for e in mini_fat)
+    mini_fat_start = add_chain(mini_table.ljust(-(-len(mini_table) // SECTOR) * SECTOR, b"\xff")) if mini_fat else END
+    # The streams as a chain of right siblings, each sorting after the one before.
+    entries = directory_entry("Root Entry", 5, root_start, len(mini_stream), child=1)
+    for n, (name, data) in enumerate(streams):
+        entries += directory_entry(name, 2, starts[name], len(data), right=n + 2 if n + 1 < len(streams) else NO_STREAM)
+    entries += directory_entry("", 0, 0) * (-(len(streams) + 1) % 4)
     directory_start = add_chain(entries)
     fat_count = 1
     while fat_count * (SECTOR // 4) < len(sectors) + fat_count:
@@ -100,7 +103,7 @@ def compound_file(streams):
     header = (bytes.fromhex("D0CF11E0A1B11AE1") + b"\x00" * 16 +
               struct.pack("<HHHHH", 0x3E, 3, 0xFFFE, 9, 6) + b"\x00" * 6 +
               struct.pack("<IIIIIIIII", 0, fat_count, directory_start, 0, CUTOFF, mini_fat_start,
-                          1 if mini_fat else 0, END, 0) +
+                          -(-len(mini_table) // SECTOR), END, 0) +
               b"".join(struct.pack("<I", e) for e in difat))
     return header + b"".join(sectors)
 

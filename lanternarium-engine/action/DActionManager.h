@@ -1,11 +1,14 @@
 // The presentation engine's action manager: it owns the open document's model and, per view mode,
 // the view that shows it, and carries out every operation of the engine object on them. Without a
 // presentation every operation answers 0x07372B01 (text operations 0x07370009 where noted); without
-// a view for the mode the view operations answer 0x07372B01.
+// a view for the mode the view operations answer 0x07372B01. Its members live in sources by concern:
+// recognition, the model factory, open and create, save, suspend and resume, the error policy, editing
+// and slides, find; the views and the selection have their own.
 #pragma once
 
 #include <cstdint>
 
+#include "lanternarium-engine/action/FindResultListMgr.h"
 #include "lanternarium-engine/interface/LntrInterface.h"
 #include "lanternarium-engine/model/ModelRecords.h"
 #include "platform/core/Point.h"
@@ -24,9 +27,16 @@ class IPlatformExtender;
 class DCanvasManager;
 class DEngineView;
 class IPendingViewState;
+class DPresViewState;
+struct PptSelection;
 
 // Makes a new model (one reference) for a recognised format; the tests give their own.
 using ModelFactory = BrmResult (*)(FileFormatType format, IModel** model);
+// The engine's own: the model of each format.
+BrmResult MakeDocumentModel(FileFormatType format, IModel** model);
+// Writes the built-in new presentation of the format (the package for 1, the binary file for any other)
+// into the open file; a short write gives 0x07372B04.
+BrmResult CreateNewFileRawData(VFile* file, FileFormatType format);
 
 class DActionManager {
  public:
@@ -44,22 +54,32 @@ class DActionManager {
   DActionManager() = default;
   DActionManager(const DActionManager&) = delete;
   DActionManager& operator=(const DActionManager&) = delete;
-  // Releases the model and the extender reference.
+  // Releases the views, the model, the pending view state and the extender reference.
   ~DActionManager();
 
   // Takes one reference on the extender.
   BrmResult Init(IPlatformExtender* extender);
   // Replaces the factory through which a model is made for a recognised format.
   void SetModelFactory(ModelFactory factory) { modelFactory = factory; }
-  // Makes the model for the format through the factory, releasing any earlier one.
+  // Makes the model for the format through the factory; a model that exists already stays (0).
   BrmResult InitModel(FileFormatType format);
   // Adopts a model (one reference taken over); the tests and the file commands use it.
   void AttachModel(IModel* newModel);
   IModel* GetModel() const { return model; }
+  FileFormatType GetFileFormatType() const { return fileFormat; }
+  // The view state a resume restored, waiting for the next view that activates; null: none.
+  const IPendingViewState* GetPendingViewState() const { return pendingViewState; }
+  FindResultListMgr* GetFindResultList() { return &findResults; }
+
+  // Recognition never fails: the answer is the format (3 for a file no model reads).
+  static BrmResult RecognizeFile(VFile* file, FileFormatType* format);
+  static BrmResult RecognizePowerPointBinaryFile(VFile* file, FileFormatType* format);
+  static BrmResult RecognizePowerPoint2007File(VFile* file, FileFormatType* format);
 
   // Files.
-  BrmResult OpenFile(VFile* file, VString* password, FileSignature* signature, FileFormatType* format);
-  BrmResult CreateFile(VFile* file, FileFormatType format, FileSignature* signature);
+  BrmResult OpenFile(VFile* file, FileFormatType format, VString* password, FileSignature* signature);
+  // Writes the built-in presentation of the format into a new file; a failure leaves no file.
+  BrmResult CreateFile(VFile* file, FileFormatType format);
   void CloseFile();
   BrmResult SaveFile(FileSignature* signature);
   BrmResult SaveFileAs(VFile* file, FileSignature* signature, bool deleteOld);
@@ -74,6 +94,10 @@ class DActionManager {
   BrmResult GetDocProperties(doc_props_t* properties);
   // Whether a presentation is open: the model exists.
   BrmResult IsPresentationOpen(bool* open);
+
+  // The error policy: 0x07372B05 passes, a view failure a redraw cures is 0, anything else closes the
+  // document (every later call answers as with none open) and is returned.
+  BrmResult HandleError(BrmResult code);
 
   // Slides.
   BrmResult GetDisplayableSlideCount(uint16_t* count);
@@ -138,7 +162,8 @@ class DActionManager {
   DEngineView* GetView(lntr_view_mode mode) const;
 
   // Editing.
-  BrmResult EnterText(VString* text);
+  // entered (or null) receives whether the model took the text.
+  BrmResult EnterText(VString* text, bool* entered = nullptr);
   BrmResult EnterBackspace();
   BrmResult EnterForwardDelete();
   BrmResult EnterReturn();
@@ -167,12 +192,27 @@ class DActionManager {
   BrmResult SlideIdOf(int32_t index, uint32_t* id);
   // One reference to the displayable slide, which the caller releases.
   BrmResult SlideAt(int32_t index, ISlide** slide);
-  // The release of the views and the model after a failure the command does not expect.
-  BrmResult Fail(BrmResult result);
+  // A view-range code makes every view redraw: the last redraw's result; another code unchanged.
+  BrmResult AttemptViewErrorRecovery(BrmResult code);
+  // Releases the views and the model: no presentation is open after it.
+  void DestroyMemberClasses();
+  // Whether the application's edit mode lets text change.
+  bool IsEditingAllowed() const;
+  // The model's selection; 0x07372B05 when it is not valid.
+  BrmResult ReadSelection(PptSelection* selection);
+  // The model's CheckCanEditInSelection after the selection and the edit gate: 0 with can false when
+  // the gate is shut.
+  BrmResult CanEditText(bool* can);
+  BrmResult InsertControlCharacter(uint16_t character);
+  BrmResult CopyOrCut(VFile* clipboard, bool cut);
+  // Broadcasts the show-selection message on the selection channel.
+  BrmResult SendShowSelection();
 
   IPlatformExtender* extender = nullptr;  // one reference
   IModel* model = nullptr;                // one reference
-  ModelFactory modelFactory = nullptr;
+  ModelFactory modelFactory = MakeDocumentModel;
+  FileFormatType fileFormat = kFormatUnknown;
+  FindResultListMgr findResults;
   lntr_view_mode activeView = static_cast<lntr_view_mode>(3);
 
   // Views (DActionManagerViews.cpp, DActionManagerSelection.cpp).

@@ -103,7 +103,8 @@ BrmResult DLNTREngineBase::OpenFile(const uint16_t* path, const uint16_t* passwo
   if (!exists) return vfileErrFileNotFound;
   FileSignature opened;
   FileFormatType recognised = kFormatUnknown;
-  result = actionManager->OpenFile(&file, &passwordText, &opened, &recognised);
+  result = DActionManager::RecognizeFile(&file, &recognised);
+  if (result == NO_ERROR) result = actionManager->OpenFile(&file, recognised, &passwordText, &opened);
   if (result != NO_ERROR) return result;
   if (out != nullptr) *out = lntr_file_signature{opened.id, opened.checksum};
   if (format != nullptr) *format = static_cast<lntr_file_format_type>(recognised);

@@ -24,10 +24,15 @@ BrmResult DLNTREngineBase::CreateFile(const uint16_t* path, lntr_file_format_typ
                                       lntr_file_signature* out) {
   if (path == nullptr || out == nullptr) return generalErrNULLPointer;
   if (format != LNTR_FORMAT_PPT && format != LNTR_FORMAT_PPTX) return generalErrInvalidParameter;
+  bool open = false;
+  actionManager->IsPresentationOpen(&open);
+  if (open) return ssActionErrInvalidParam;  // no file is made while another presentation is open
   BrmResult result = InitVFile(&file, path);
   if (result != NO_ERROR) return result;
   FileSignature made;
-  result = actionManager->CreateFile(&file, static_cast<FileFormatType>(format), &made);
+  const auto native = static_cast<FileFormatType>(format);
+  result = actionManager->CreateFile(&file, native);
+  if (result == NO_ERROR) result = actionManager->OpenFile(&file, native, nullptr, &made);
   if (result != NO_ERROR) return result;
   SignatureOut(made, out);
   CacheDocProperties();
@@ -72,21 +77,27 @@ BrmResult DLNTREngineBase::FileSuspendFile() {
 
 BrmResult DLNTREngineBase::UnsuspendHelper(const uint16_t* path, const uint16_t* password,
                                            lntr_file_signature* inOut, DataRecoveryPrefType preference) {
-  if (path == nullptr || inOut == nullptr) return generalErrNULLPointer;
-  BrmResult result = InitVFile(&file, path);
-  if (result != NO_ERROR) return result;
+  if (path == nullptr || inOut == nullptr) return generalErrInvalidParameter;
   VString passwordText;
-  result = Utf8FromUtf16(password, &passwordText);
+  BrmResult result = password != nullptr ? Utf8FromUtf16(password, &passwordText) : NO_ERROR;
+  if (result != NO_ERROR) return result;
+  bool open = false;
+  result = file.IsOpen(&open);
+  if (result == NO_ERROR && open) result = file.Close();
+  if (result == NO_ERROR) result = InitVFile(&file, path);
   if (result != NO_ERROR) return result;
   FileSignature resumed{inOut->id, inOut->checksum};
   bool notResumed = false;
   bool tempFilesMissing = false;
   bool recovered = false;
-  result = actionManager->UnsuspendFile(&file, &passwordText, &resumed, &notResumed, false, preference,
-                                        &tempFilesMissing, &recovered);
+  result = actionManager->UnsuspendFile(&file, password != nullptr ? &passwordText : nullptr, &resumed, &notResumed,
+                                        false, preference, &tempFilesMissing, &recovered);
   if (result != NO_ERROR) return result;
   SignatureOut(resumed, inOut);
   CacheDocProperties();
+  // The presentation is open; the code tells how the suspended edits fared.
+  if (preference == kRecoveryRecover && !recovered) return ssdmErrFailedRecovery;
+  if (preference != kRecoveryRecover && tempFilesMissing) return ssdmErrMissingTempFiles;
   return NO_ERROR;
 }
 

@@ -16,6 +16,7 @@ uint32_t PptMessageChannel(uint32_t type) {
       return kPptDataChannel;
     case kPptSelectionChangeMessage:
     case kPptCursorChangeMessage:
+    case kPptShowSelectionMessage:
       return kPptSelectionChannel;
     default:
       return 0;

@@ -24,6 +24,7 @@ enum PptMessageType : uint32_t {
   kPptDataRedrawMessage = 6,
   kPptSelectionChangeMessage = 16,
   kPptCursorChangeMessage = 18,
+  kPptShowSelectionMessage = 19,
 };
 
 // A range end of a data change that names nothing.
@@ -119,6 +120,17 @@ class DCursorChangeMessage final : public DMessage {
 
  private:
   ~DCursorChangeMessage() override = default;
+};
+
+// A text view is to scroll to the selection the model has set (after a find or replace).
+class DShowSelectionMessage final : public DMessage {
+ public:
+  static constexpr uint32_t kShowSelection = 2;
+  DShowSelectionMessage() : DMessage(kPptShowSelectionMessage) {}
+  uint32_t showType = kShowSelection;
+
+ private:
+  ~DShowSelectionMessage() override = default;
 };
 
 // The channel a message of that type is broadcast on; 0 for a type no presentation message has.

@@ -92,7 +92,7 @@ TEST(LntrEngineModel, SlideNote) {
   EXPECT_EQ(NO_ERROR, lntr_get_slide_note(p.file, 1, nullptr, 0, 0, &needed));
   EXPECT_EQ(9, needed) << "the note, a carriage return and a terminator";
   EXPECT_EQ(NO_ERROR, lntr_get_slide_note(p.file, 1, buffer, 8, 2, nullptr));
-  EXPECT_EQ(u"eaker", Text(buffer));
+  EXPECT_EQ(u"eaker\r", Text(buffer)) << "the note's part, its carriage return and a terminator";
   p.model->script.Fail("slide.GetNote", ssdmErrUnknownError);
   needed = -1;
   EXPECT_EQ(ssdmErrUnknownError, lntr_get_slide_note(p.file, 1, buffer, 8, 0, &needed));
@@ -208,6 +208,7 @@ TEST(LntrEngineModel, ClipboardFiles) {
   const std::u16string firstPath = Wide(p.folder) + firstWide;
   const std::u16string secondPath = Wide(second);
   lntr_clipboard files[2] = {{0, Path16(firstPath)}, {0, Path16(secondPath)}};
+  p.model->selection = {0, 1, 2, 0, 1, 5};  // a range inside one block
   ASSERT_EQ(NO_ERROR, lntr_file_cut(p.file, 2, files));
   EXPECT_EQ(1, p.model->script.Count("Copy"));
   EXPECT_EQ(1, p.model->script.Count("Cut"));

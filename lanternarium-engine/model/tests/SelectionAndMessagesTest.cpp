@@ -59,7 +59,7 @@ TEST(PowerPointMessages, TypesChannelsAndPayloads) {
     uint32_t channel;
   };
   const Case cases[] = {{1, 2000}, {2, 2000}, {3, 2000}, {4, 2000}, {5, 2001},
-                        {6, 2001}, {16, 2002}, {18, 2002}, {7, 0},   {0, 0}};
+                        {6, 2001}, {16, 2002}, {18, 2002}, {19, 2002}, {7, 0}, {0, 0}};
   for (const Case& c : cases) EXPECT_EQ(PptMessageChannel(c.type), c.channel) << c.type;
 
   auto* change = new DPowerPointDataChangeMessage();

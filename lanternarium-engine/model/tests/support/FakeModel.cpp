@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "lanternarium-engine/view/DPresViewState.h"
 #include "package/docprops/DocProps.h"
 #include "platform/core/VString.h"
 
@@ -166,8 +167,14 @@ BrmResult FakeSlide::GetNote(uint16_t** text, uint32_t* length) {
 BrmResult FakeSlide::GetNoteInParts(uint32_t start, uint16_t* buffer, uint32_t capacity, uint32_t* copied) {
   BrmResult result = Call("GetNoteInParts");
   if (result != NO_ERROR) return result;
-  if (buffer == nullptr || copied == nullptr) return generalErrInvalidParameter;
-  const size_t available = start < data.note.size() ? data.note.size() - start : 0;
+  if (copied == nullptr) return generalErrInvalidParameter;
+  // As the binary model: without a buffer the note's length; with one, up to capacity units from start,
+  // clipped to the note and its terminating 0.
+  if (buffer == nullptr) {
+    *copied = static_cast<uint32_t>(data.note.size());
+    return NO_ERROR;
+  }
+  const size_t available = start <= data.note.size() ? data.note.size() + 1 - start : 0;
   const size_t count = available < capacity ? available : capacity;
   if (count > 0) std::memcpy(buffer, data.note.c_str() + start, count * sizeof(uint16_t));
   *copied = static_cast<uint32_t>(count);
@@ -312,11 +319,46 @@ BrmResult FakeModel::OpenFile(VFile*, IPlatformExtender*, VString*, VString* sec
   return result;
 }
 BrmResult FakeModel::CloseFile() { return Call("CloseFile"); }
-BrmResult FakeModel::SuspendFile(DPresViewState*) { return Call("SuspendFile"); }
-BrmResult FakeModel::UnsuspendFile(VFile*, VString*, IPlatformExtender*, DataRecoveryPrefType, const FileSignature*,
-                                   DPresViewState*, bool*, bool*, bool*, bool*) {
-  return Call("UnsuspendFile");
+BrmResult FakeModel::SuspendFile(DPresViewState* viewState) {
+  BrmResult result = Call("SuspendFile");
+  if (result != NO_ERROR || viewState == nullptr) return result;
+  suspendedMode = viewState->viewMode;
+  return viewState->GetSelection(&suspendedSelection);
 }
+
+BrmResult FakeModel::UnsuspendFile(VFile*, VString*, IPlatformExtender*, DataRecoveryPrefType preference,
+                                   const FileSignature*, DPresViewState* viewState, bool* notResumed,
+                                   bool* tempFilesMissing, bool* recovered, bool* viewStateRestored) {
+  BrmResult result = Call("UnsuspendFile");
+  if (result != NO_ERROR) return result;
+  switch (suspension) {
+    case Suspension::kFileChanged:
+      if (preference == kRecoveryAbandon) return NO_ERROR;  // the file as it is on disk
+      *notResumed = true;
+      return preference == kRecoveryResume ? ssdmErrFileMismatchedChecksum : ssdmErrNotImplemented;
+    case Suspension::kClean:
+      if (viewStateMatches && viewState != nullptr) {
+        viewState->viewMode = suspendedMode;
+        viewState->SetSelection(suspendedSelection);
+        *viewStateRestored = true;
+      }
+      return NO_ERROR;
+    case Suspension::kWorkingFilesMissing:
+      *tempFilesMissing = true;
+      return NO_ERROR;
+    case Suspension::kNeedsRecovery:
+      if (preference == kRecoveryResume) {
+        *notResumed = true;
+        return ssdmErrFileNeedsRecovery;
+      }
+      *recovered = preference == kRecoveryRecover;
+      return NO_ERROR;
+    case Suspension::kOther:
+      return NO_ERROR;
+  }
+  return NO_ERROR;
+}
+
 BrmResult FakeModel::CloseSuspendedFile(IPlatformExtender*, const FileSignature&, bool) {
   return Call("CloseSuspendedFile");
 }
@@ -352,6 +394,7 @@ BrmResult FakeModel::GetOptionalDataActions(uint32_t mask, uint32_t* actions) {
 BrmResult FakeModel::SetText(const uint16_t* text, uint32_t length, uint32_t kind) {
   script.Record("SetText " + std::to_string(kind) + " " +
                 std::to_string(text != nullptr ? length : 0));
+  if (text != nullptr && length > 0) lastCharacter = text[0];
   return script.ResultOf("SetText");
 }
 
@@ -405,7 +448,7 @@ BrmResult FakeModel::Redo() { return Call("Redo"); }
 
 BrmResult FakeModel::CheckCanEditInSelection(bool* can, bool) {
   BrmResult result = Call("CheckCanEditInSelection");
-  if (result == NO_ERROR) *can = true;
+  if (result == NO_ERROR) *can = canEdit;
   return result;
 }
 

@@ -139,6 +139,18 @@ class FakeModel final : public DLNTRModelBase {
   // (counting from 1) fails instead with generalErrUnknownError, 0: none.
   int failReplaceOnCall = 0;
   int replaceCalls = 0;
+  // The first unit of the last text SetText received.
+  uint16_t lastCharacter = 0;
+  // CheckCanEditInSelection's answer.
+  bool canEdit = true;
+  // What a resume finds of the suspended presentation; UnsuspendFile answers by the recovery preference
+  // as the document models do (resume, recover, abandon).
+  enum class Suspension { kClean, kFileChanged, kWorkingFilesMissing, kNeedsRecovery, kOther };
+  Suspension suspension = Suspension::kClean;
+  // A clean resume restores the view state SuspendFile saved when the signature's id still matches.
+  bool viewStateMatches = true;
+  uint32_t suspendedMode = 3;
+  PptSelection suspendedSelection{};
 
   void AddRef() override;
   void Release() override;
