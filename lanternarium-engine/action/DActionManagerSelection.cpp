@@ -209,7 +209,7 @@ BrmResult DActionManager::GetCursor(lntr_view_mode* mode, DRect*, bool* has) {
 BrmResult DActionManager::MoveInsertionPoint(uint32_t direction, uint32_t flags) {
   if (model == nullptr) return ssActionErrInvalidParam;
   if (!IsViewMode(activeView) || views[activeView] == nullptr) return ssActionErrInvalidParam;
-  return Fail(views[activeView]->MoveInsertionPoint(direction, flags));
+  return HandleError(views[activeView]->MoveInsertionPoint(direction, flags));
 }
 
 BrmResult DActionManager::EnsureProperMouseEventSequence() {
@@ -228,31 +228,31 @@ BrmResult DActionManager::MouseDown(lntr_view_mode mode, uint32_t button, uint32
     lastPointer = point;
     pressPending = true;
   }
-  return Fail(result);
+  return HandleError(result);
 }
 
 BrmResult DActionManager::MouseMove(lntr_view_mode mode, uint32_t button, uint32_t clickKind, uint32_t modifiers,
                                     DPoint point, bool* redraw) {
   if (model == nullptr) return ssActionErrInvalidParam;
-  if (mode != activeView) return Fail(ssActionErrNoSelection);
+  if (mode != activeView) return HandleError(ssActionErrNoSelection);
   if (!pressPending) return NO_ERROR;
   if (!IsViewMode(mode) || views[mode] == nullptr) return ssActionErrInvalidParam;
   const BrmResult result = views[mode]->MouseMove(button, clickKind, modifiers, point, redraw);
   if (result == NO_ERROR) lastPointer = point;
-  return Fail(result);
+  return HandleError(result);
 }
 
 BrmResult DActionManager::MouseUp(lntr_view_mode mode, uint32_t button, uint32_t clickKind, uint32_t modifiers,
                                   DPoint point, bool* redraw) {
   if (!IsViewMode(mode) || model == nullptr || views[mode] == nullptr) return ssActionErrInvalidParam;
-  if (mode != activeView) return Fail(ssActionErrNoSelection);
+  if (mode != activeView) return HandleError(ssActionErrNoSelection);
   if (!pressPending) return NO_ERROR;
   const BrmResult result = views[mode]->MouseUp(button, clickKind, modifiers, point, redraw);
   if (result == NO_ERROR) {
     lastPointer = point;
     pressPending = false;
   }
-  return Fail(result);
+  return HandleError(result);
 }
 
 BrmResult DActionManager::MouseOver(lntr_view_mode mode, DPoint point) {
@@ -260,7 +260,7 @@ BrmResult DActionManager::MouseOver(lntr_view_mode mode, DPoint point) {
   if (model == nullptr || views[mode] == nullptr) return ssActionErrInvalidParam;
   BrmResult result = EnsureProperMouseEventSequence();
   if (result == NO_ERROR) result = views[mode]->MouseOver(point);
-  return Fail(result);
+  return HandleError(result);
 }
 
 }  // namespace lanternarium

@@ -70,7 +70,7 @@ BrmResult DActionManager::RedrawView(lntr_view_mode mode) {
   if (model == nullptr || views[mode] == nullptr) return ssActionErrInvalidParam;
   if (pendingViewState != nullptr) return NO_ERROR;
   DEngineView* view = views[mode];
-  return Fail(view->Draw(static_cast<uint32_t>(view->GetCurrentSlideIndex())));
+  return HandleError(view->Draw(static_cast<uint32_t>(view->GetCurrentSlideIndex())));
 }
 
 BrmResult DActionManager::GoToSlide(lntr_view_mode mode, int32_t index) {
@@ -80,7 +80,7 @@ BrmResult DActionManager::GoToSlide(lntr_view_mode mode, int32_t index) {
   BrmResult result = model->GetSlideCount(&count, true);
   if (result == NO_ERROR && (index < 0 || index >= count)) result = ssActionErrInvalidParam;
   if (result == NO_ERROR) result = views[mode]->GoToSlide(static_cast<uint16_t>(index));
-  return Fail(result);
+  return HandleError(result);
 }
 
 BrmResult DActionManager::GoToSlideWithoutDrawing(lntr_view_mode mode, int32_t index) {
@@ -90,25 +90,25 @@ BrmResult DActionManager::GoToSlideWithoutDrawing(lntr_view_mode mode, int32_t i
   BrmResult result = model->GetSlideCount(&count, true);
   if (result == NO_ERROR && (index < 0 || index >= count)) result = ssActionErrInvalidParam;
   if (result == NO_ERROR) result = views[mode]->GoToSlideWithoutDrawing(static_cast<uint16_t>(index));
-  return Fail(result);
+  return HandleError(result);
 }
 
 BrmResult DActionManager::SetScreenLocation(lntr_view_mode mode, const DRect& rect) {
   if (!IsViewMode(mode)) return ssViewErrIndexOutOfRange;
   if (model == nullptr) return ssActionErrInvalidParam;
-  if (rect.width <= 0 || rect.height <= 0) return Fail(ssActionErrInvalidParam);
+  if (rect.width <= 0 || rect.height <= 0) return HandleError(ssActionErrInvalidParam);
   DEngineView* view = views[mode];
   if (view == nullptr) return NO_ERROR;
   BrmResult result = view->SetOnScreenLocation(rect);
   if (result == NO_ERROR) result = view->Draw(static_cast<uint32_t>(view->GetCurrentSlideIndex()));
-  return Fail(result);
+  return HandleError(result);
 }
 
 BrmResult DActionManager::RefreshArea(lntr_view_mode mode, const DRect& rect) {
   if (!IsViewMode(mode)) return ssViewErrIndexOutOfRange;
   if (model == nullptr) return ssActionErrInvalidParam;
   if (views[mode] == nullptr) return NO_ERROR;
-  return Fail(views[mode]->Update(&rect));
+  return HandleError(views[mode]->Update(&rect));
 }
 
 BrmResult DActionManager::GetCurrentSlideIndex(lntr_view_mode mode, uint32_t* index) {
@@ -128,7 +128,7 @@ BrmResult DActionManager::PixelScroll(lntr_view_mode mode, uint32_t direction, i
                                       int32_t* scrolled) {
   if (!IsViewMode(mode)) return ssViewErrIndexOutOfRange;
   if (model == nullptr || views[mode] == nullptr) return ssActionErrInvalidParam;
-  return Fail(views[mode]->PixelScroll(direction, pixels, scrollbar, scrolled));
+  return HandleError(views[mode]->PixelScroll(direction, pixels, scrollbar, scrolled));
 }
 
 BrmResult DActionManager::LineScroll(lntr_view_mode mode, uint32_t direction, uint32_t scrollbar) {
@@ -136,7 +136,7 @@ BrmResult DActionManager::LineScroll(lntr_view_mode mode, uint32_t direction, ui
   if (model == nullptr || views[mode] == nullptr) return ssActionErrInvalidParam;
   BrmResult result = EnsureProperMouseEventSequence();
   if (result == NO_ERROR) result = views[mode]->LineScroll(direction, scrollbar);
-  return Fail(result);
+  return HandleError(result);
 }
 
 BrmResult DActionManager::PageScroll(lntr_view_mode mode, uint32_t direction, uint32_t scrollbar) {
@@ -144,7 +144,7 @@ BrmResult DActionManager::PageScroll(lntr_view_mode mode, uint32_t direction, ui
   if (model == nullptr || views[mode] == nullptr) return ssActionErrInvalidParam;
   BrmResult result = EnsureProperMouseEventSequence();
   if (result == NO_ERROR) result = views[mode]->PageScroll(direction, scrollbar);
-  return Fail(result);
+  return HandleError(result);
 }
 
 BrmResult DActionManager::JumpScroll(lntr_view_mode mode, uint32_t scrollbar, uint32_t position) {
@@ -152,7 +152,7 @@ BrmResult DActionManager::JumpScroll(lntr_view_mode mode, uint32_t scrollbar, ui
   if (model == nullptr || views[mode] == nullptr) return ssActionErrInvalidParam;
   BrmResult result = EnsureProperMouseEventSequence();
   if (result == NO_ERROR) result = views[mode]->JumpScroll(position, scrollbar);
-  return Fail(result);
+  return HandleError(result);
 }
 
 BrmResult DActionManager::ScrollToSelection(lntr_view_mode mode, DRect** rects, uint32_t* count) {

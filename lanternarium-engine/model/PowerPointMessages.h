@@ -126,8 +126,10 @@ class DCursorChangeMessage final : public DMessage {
 class DShowSelectionMessage final : public DMessage {
  public:
   static constexpr uint32_t kShowSelection = 2;
-  DShowSelectionMessage() : DMessage(kPptShowSelectionMessage) {}
-  uint32_t showType = kShowSelection;
+  // showType: where the view places the selection, 1 to 5.
+  explicit DShowSelectionMessage(uint32_t showType = kShowSelection)
+      : DMessage(kPptShowSelectionMessage), showType(showType) {}
+  uint32_t showType;
 
  private:
   ~DShowSelectionMessage() override = default;

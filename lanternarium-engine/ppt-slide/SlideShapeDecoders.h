@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "lanternarium-engine/model/ShapeRenderData.h"
+#include "lanternarium-engine/ppt/PptRecord.h"
 #include "platform/core/DByteView.h"
 
 namespace lanternarium {
@@ -29,21 +30,6 @@ enum OfficeArtRecordType : uint16_t {
   kArtConnectorRule = 0xF012,
   kArtArcRule = 0xF014,
   kArtCalloutRule = 0xF017,
-};
-
-// PowerPoint records met inside a drawing's client records.
-enum SlideClientRecordType : uint16_t {
-  kRecordDrawing = 0x040C,
-  kRecordTextHeaderAtom = 0x0F9F,
-  kRecordTextCharsAtom = 0x0FA0,
-  kRecordTextBytesAtom = 0x0FA8,
-  kRecordStyleTextPropAtom = 0x0FA1,
-  kRecordTextRulerAtom = 0x0FA2,
-  kRecordTextSpecialInfoAtom = 0x0FAA,
-  kRecordOutlineTextRefAtom = 0x0F9E,
-  kRecordExObjRefAtom = 0x0BC1,
-  kRecordPlaceholderAtom = 0x0BC3,
-  kRecordColorSchemeAtom = 0x07F0,
 };
 
 // Clears the shape: no placeholder, the default property set.

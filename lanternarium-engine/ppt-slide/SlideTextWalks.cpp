@@ -6,6 +6,7 @@
 #include "lanternarium-engine/ppt-slide/DPowerPointSlide.h"
 #include "lanternarium-engine/ppt/DPowerPointFile.h"
 #include "lanternarium-engine/ppt/IPowerPointParentFile.h"
+#include "lanternarium-engine/ppt/PptRecord.h"
 #include "platform/core/DByteView.h"
 
 namespace lanternarium {
@@ -17,14 +18,6 @@ enum SlideRecordType : uint16_t {
   kRecordEndDocument = 0x03EA,
   kRecordSlideAtom = 0x03EF,
   kRecordSlideShowSlideInfo = 0x03F9,
-  kRecordDrawing = 0x040C,
-  kRecordColorSchemeAtom = 0x07F0,
-  kRecordTextHeader = 0x0F9F,
-  kRecordTextChars = 0x0FA0,
-  kRecordStyleTextProp = 0x0FA1,
-  kRecordTextRuler = 0x0FA6,
-  kRecordTextBytes = 0x0FA8,
-  kRecordTextSpecialInfo = 0x0FAA,
   kRecordSlideNumberMC = 0x0FD8,
   kRecordTextInteractiveInfo = 0x0FDF,
   kRecordInteractiveInfo = 0x0FF2,
@@ -78,22 +71,22 @@ BrmResult DPowerPointSlide::ReadAtoms(const PptRecord& record) {
 BrmResult DPowerPointSlide::CollectTextRecord(const PptRecord& record, PrvTextBlockInfo* block) {
   const uint32_t length = record.header.length;
   switch (record.header.type) {
-    case kRecordTextChars:
-    case kRecordTextBytes:
+    case kRecordTextCharsAtom:
+    case kRecordTextBytesAtom:
       block->textPosition = record.offset;
       block->textRecordType = record.header.type;
       block->textLength = length;
-      block->characterCount = record.header.type == kRecordTextChars ? length / 2 : length;
+      block->characterCount = record.header.type == kRecordTextCharsAtom ? length / 2 : length;
       return NO_ERROR;
-    case kRecordStyleTextProp:
+    case kRecordStyleTextPropAtom:
       block->stylePosition = record.offset;
       block->styleLength = length;
       return NO_ERROR;
-    case kRecordTextRuler:
+    case kRecordTextRulerAtom:
       block->rulerPosition = record.offset;
       block->rulerLength = length;
       return NO_ERROR;
-    case kRecordTextSpecialInfo:
+    case kRecordTextSpecialInfoAtom:
       block->specialPosition = record.offset;
       block->specialLength = length;
       return NO_ERROR;
@@ -180,7 +173,7 @@ BrmResult DPowerPointSlide::ParsePowerPointStream(uint32_t start, uint32_t bound
     }
     if (kind == kBlockOfNotes && record.header.IsContainer()) *step = WalkStep::kDescend;
     switch (type) {
-      case kRecordTextHeader: {
+      case kRecordTextHeaderAtom: {
         BrmResult result = FlushBlock(kind, &pending);
         if (result == NO_ERROR) result = StartBlock(stream, record, kind, shapeId, &pending);
         return result;
@@ -301,7 +294,7 @@ BrmResult DPowerPointSlide::ParseSlideContainerForText(uint32_t start) {
         if (result == NO_ERROR) currentShapeId = DByteView(id, sizeof id).U32(0);
         return result;
       }
-      case kRecordTextHeader: {
+      case kRecordTextHeaderAtom: {
         BrmResult result = flush(depth);
         if (result == NO_ERROR) result = StartBlock(stream, record, kBlockOfSlideList, 0, &pending[depth]);
         dropped[depth] = pending[depth].textType == kTextTypeOther;

@@ -5,7 +5,7 @@
 #include "lanternarium-engine/host/IPlatformExtender.h"
 #include "lanternarium-engine/model/IDataProvider.h"
 #include "lanternarium-engine/model/PowerPointMessages.h"
-#include "lanternarium-engine/model/ShowSelectionMessage.h"
+#include "lanternarium-engine/model/PowerPointMessages.h"
 #include "lanternarium-engine/view/DPresSlideView.h"
 #include "package/messages/DListenerManager.h"
 
@@ -208,7 +208,7 @@ BrmResult DEngineView::HandleShowSelection(IMessage* message) {
   if (result != NO_ERROR) return result;
   const uint32_t concerned = selection.start.block == kNotesTextBlock ? kNotesMode : kOutlineMode;
   if (view->GetViewType() != concerned) return NO_ERROR;
-  const uint32_t kind = static_cast<DShowSelectionMessage*>(message)->kind;
+  const uint32_t kind = static_cast<DShowSelectionMessage*>(message)->showType;
   ShowSelectionParams params{0, 0};
   if (kind == 1 || kind == 3) params = ShowSelectionParams{0, 2};
   if (kind == 4 || kind == 5) params = ShowSelectionParams{2, 2};

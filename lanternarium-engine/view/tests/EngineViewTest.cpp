@@ -7,7 +7,7 @@
 
 #include "lanternarium-engine/host/DOrlaPlatformExtender.h"
 #include "lanternarium-engine/model/PowerPointMessages.h"
-#include "lanternarium-engine/model/ShowSelectionMessage.h"
+#include "lanternarium-engine/model/PowerPointMessages.h"
 #include "lanternarium-engine/model/tests/support/FakeModel.h"
 #include "lanternarium-engine/view/DEngineView.h"
 #include "package/messages/DListenerManager.h"
