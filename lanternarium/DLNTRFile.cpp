@@ -69,12 +69,10 @@ uint32_t DLNTRFile::openFile(const QString& path, const QString& password) {
   qDebug() << "DLNTRFile - Opening file " << path;
   const uint32_t result = locked([&](lntr_file_instance engine) {
     lntr_file_format_type format = LNTR_FORMAT_UNKNOWN;
-    const uint32_t code =
-        lntr_file_open_file(engine, engineUnits(path), engineUnits(password), &mSignature, &format);
+    lntr_file_signature signature = this->signature();
+    const uint32_t code = lntr_file_open_file(engine, engineUnits(path), engineUnits(password), &signature, &format);
     if (code == lntrOk) {
-      mPath = path;
-      mFormat = format;
-      mNewFile = false;
+      setFacts(path, false, format, signature);
     }
     return code;
   });
@@ -87,11 +85,10 @@ uint32_t DLNTRFile::openFile(const QString& path, const QString& password) {
 uint32_t DLNTRFile::newFile(const QString& path, lntr_file_format_type format) {
   qDebug() << "DLNTRFile - New file " << path;
   const uint32_t result = locked([&](lntr_file_instance engine) {
-    const uint32_t code = lntr_file_create_file(engine, engineUnits(path), format, &mSignature);
+    lntr_file_signature signature = this->signature();
+    const uint32_t code = lntr_file_create_file(engine, engineUnits(path), format, &signature);
     if (code == lntrOk) {
-      mPath = path;
-      mFormat = format;
-      mNewFile = true;
+      setFacts(path, true, format, signature);
     }
     return code;
   });
@@ -102,12 +99,18 @@ uint32_t DLNTRFile::newFile(const QString& path, lntr_file_format_type format) {
 }
 
 uint32_t DLNTRFile::saveFileLocked() {
-  if (mNewFile) {
+  if (isNewFile()) {
     qDebug() << "DLNTRFile: Attempting to save new file to temporary location!";
     return lntrErrUnknown;
   }
   qDebug() << "DLNTRFile::Saving file";
-  return lntr_file_save_file(mEngine, &mSignature);
+  lntr_file_signature signature = this->signature();
+  const uint32_t code = lntr_file_save_file(mEngine, &signature);
+  if (code == lntrOk) {
+    std::lock_guard<DMutex> facts(mFactsMutex);
+    mSignature = signature;
+  }
+  return code;
 }
 
 uint32_t DLNTRFile::saveFile() {
@@ -116,13 +119,13 @@ uint32_t DLNTRFile::saveFile() {
 
 uint32_t DLNTRFile::saveFileAs(const QString& path) {
   const uint32_t result = locked([&](lntr_file_instance engine) {
-    if (path == mPath) {
+    if (path == fileName()) {
       return saveFileLocked();
     }
-    const uint32_t code = lntr_file_save_file_as(engine, engineUnits(path), mNewFile, &mSignature);
+    lntr_file_signature signature = this->signature();
+    const uint32_t code = lntr_file_save_file_as(engine, engineUnits(path), isNewFile(), &signature);
     if (code == lntrOk) {
-      mNewFile = false;
-      mPath = path;
+      setFacts(path, false, format(), signature);
     }
     return code;
   });
@@ -137,7 +140,17 @@ void DLNTRFile::closeFile() {
   if (mEngine != nullptr) {
     lntr_close_file(mEngine);
   }
+  std::lock_guard<DMutex> facts(mFactsMutex);
   mPath.clear();
+}
+
+void DLNTRFile::setFacts(const QString& path, bool newFile, lntr_file_format_type format,
+                         const lntr_file_signature& signature) {
+  std::lock_guard<DMutex> facts(mFactsMutex);
+  mPath = path;
+  mNewFile = newFile;
+  mFormat = format;
+  mSignature = signature;
 }
 
 uint32_t DLNTRFile::isFileChanged(bool* changed) {
@@ -155,7 +168,7 @@ uint32_t DLNTRFile::isFileChanged(bool* changed) {
 }
 
 QString DLNTRFile::fileName() const {
-  std::lock_guard<DMutex> hold(mMutex);
+  std::lock_guard<DMutex> hold(mFactsMutex);
   return mPath;
 }
 
@@ -166,17 +179,17 @@ QString DLNTRFile::folderPath() const { return QFileInfo(fileName()).path(); }
 QString DLNTRFile::suffix() const { return QFileInfo(fileName()).suffix(); }
 
 bool DLNTRFile::isNewFile() const {
-  std::lock_guard<DMutex> hold(mMutex);
+  std::lock_guard<DMutex> hold(mFactsMutex);
   return mNewFile;
 }
 
 lntr_file_format_type DLNTRFile::format() const {
-  std::lock_guard<DMutex> hold(mMutex);
+  std::lock_guard<DMutex> hold(mFactsMutex);
   return mFormat;
 }
 
 lntr_file_signature DLNTRFile::signature() const {
-  std::lock_guard<DMutex> hold(mMutex);
+  std::lock_guard<DMutex> hold(mFactsMutex);
   return mSignature;
 }
 

@@ -6,10 +6,12 @@
 // unchanged (0 success). Code that makes several engine calls in a row checks the engine out with
 // lockEngine and gives it back with unlockEngine (EngineCheckout does both).
 //
-// Lock order: the bridge's mutex is the innermost lock of the program. Nobody calls the bridge
-// while holding another lock of its own (the pixmap cache's mutex is released before a task is
-// started and is never taken by a task). Signals are emitted after the mutex has been released, so
-// a receiver never runs with the bridge held and may itself wait for renders; receivers of
+// Lock order: the engine mutex, then the facts mutex. The facts of the document file (path, new,
+// format, signature) have a mutex of their own, held only to copy them and never while the engine
+// is called: painting asks whether a document is open without waiting for a render that holds the
+// engine. Nobody calls the bridge while holding another lock of its own (the pixmap cache's mutex
+// is released before a task is started and is never taken by a task). Signals are emitted after
+// the engine mutex has been released, so no receiver runs with the bridge held; receivers of
 // redrawNeeded never wait for a render (they drop pixmaps and repaint).
 #pragma once
 
@@ -103,10 +105,13 @@ class DLNTRFile : public QObject {
   // The same, then redrawNeeded after the mutex is released when the call succeeded.
   uint32_t lockedRedraw(const Call& call);
   uint32_t saveFileLocked();
+  void setFacts(const QString& path, bool newFile, lntr_file_format_type format, const lntr_file_signature& signature);
 
   lntr_file_instance mEngine;
   mutable DMutex mMutex{DMutex::Recursive};
   int32_t mHoldCount = 0;
+  // Guards the facts below; taken after mMutex, never before it.
+  mutable DMutex mFactsMutex;
   QString mPath;
   bool mNewFile = false;
   lntr_file_signature mSignature{0, 0};
