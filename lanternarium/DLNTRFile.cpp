@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <QImage>
+#include <QMetaType>
 #include <QtDebug>
 
 #include <mutex>
@@ -11,7 +12,10 @@
 #include "framework/bridge/EngineText.h"
 #include "lanternarium/LntrResults.h"
 
-DLNTRFile::DLNTRFile(lntr_file_instance engine) : mEngine(engine) {}
+DLNTRFile::DLNTRFile(lntr_file_instance engine) : mEngine(engine) {
+  // slideChanged may be queued to the GUI thread: its argument type must be known by this name.
+  qRegisterMetaType<int32_t>("int32_t");
+}
 
 DLNTRFile::~DLNTRFile() {
   std::lock_guard<DMutex> hold(mMutex);

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "framework/bridge/EngineCheckout.h"
@@ -200,6 +201,17 @@ TEST_F(BridgeFixture, AnImageOfAnotherDepthIsRefused) {
   QImage image(16, 8, QImage::Format_RGB16);
   EXPECT_EQ(lntrErrInvalidParameter, bridge->renderSlideToBuffer(image, 0));
   EXPECT_TRUE(fake::calls().empty());
+}
+
+// A slide change announced on a render thread reaches a receiver on the GUI thread, queued.
+TEST_F(BridgeFixture, ASlideChangeFromAnotherThreadReachesTheGuiThread) {
+  QObject receiver;
+  int received = -1;
+  QObject::connect(bridge.get(), &DLNTRFile::slideChanged, &receiver, [&received](int32_t slide) { received = slide; },
+                   Qt::QueuedConnection);
+  std::thread other([this] { emit bridge->slideChanged(7); });
+  other.join();
+  EXPECT_TRUE(officina::test::WaitUntil([&] { return received == 7; }, 5000));
 }
 
 TEST_F(BridgeFixture, ClosingForgetsThePath) {
