@@ -48,7 +48,8 @@ class PresentationWindowTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    EXPECT_TRUE(questions == nullptr ||
+    // The script goes with its window.
+    EXPECT_TRUE(window == nullptr ||
                 (questions->fileNames.empty() && questions->overwriteAnswers.empty() &&
                  questions->unsavedAnswers.empty() && questions->readOnlyAnswers.empty() &&
                  questions->sendAnswers.empty()))

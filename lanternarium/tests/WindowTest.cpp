@@ -15,8 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "framework/app/BlackRichText.h"
@@ -331,9 +333,14 @@ TEST_F(PresentationWindowTest, ClosingWaitsForRendersOfAReplacedView) {
   window->scrollView()->viewport()->repaint();
   ASSERT_TRUE(entered.tryAcquire(1, 10000));
   window->setOutlineViewMode();
-  QTimer::singleShot(50, [&open] { open.release(10); });
+  // Let go from another thread: the window's destructor blocks the event loop while it waits.
+  std::thread releaser([&open] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    open.release(10);
+  });
   window.reset();
   EXPECT_EQ(0, QThreadPool::globalInstance()->activeThreadCount());
+  releaser.join();
 }
 
 }  // namespace
