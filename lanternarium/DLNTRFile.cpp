@@ -197,7 +197,12 @@ lntr_file_signature DLNTRFile::signature() const {
   return mSignature;
 }
 
-bool DLNTRFile::isReadOnly() const { return !QFileInfo(fileName()).isWritable(); }
+bool DLNTRFile::isReadOnly() const {
+  const QFileInfo info(fileName());
+  // A file marked for no one to write is read-only also for a user whose rights would let them.
+  const QFile::Permissions anyWrite = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
+  return !info.isWritable() || (info.permissions() & anyWrite) == 0;
+}
 
 QString DLNTRFile::displayName() const {
   if (!isNewFile()) {

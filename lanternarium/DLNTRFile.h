@@ -66,7 +66,7 @@ class DLNTRFile : public QObject {
   bool isNewFile() const;
   lntr_file_format_type format() const;
   lntr_file_signature signature() const;
-  // Not writable by this user.
+  // Not writable by this user, or marked for no one to write.
   bool isReadOnly() const;
   // The file's name; for a new document the translated "Presentation", "1." and the suffix.
   QString displayName() const;
