@@ -12,6 +12,7 @@
 #include "framework/app/DApplicationSettings.h"
 #include "framework/app/PlatformUtilities.h"
 #include "framework/dialogs/DZoomSlider.h"
+#include "framework/tiles/FirstTileProbe.h"
 #include "lanternarium/DLNTRFile.h"
 #include "lanternarium/LntrResults.h"
 #include "lanternarium/SlideGestures.h"
@@ -77,6 +78,9 @@ void LNTRSlideViewHandler::paintEvent(QPaintEvent*) {
   if (found) {
     painter.drawPixmap(target, pixmap, QRect(scrollX, scrollY, viewport->width(), viewport->height()));
     lastPixmap = pixmap;
+    if (FirstTileProbe::armed()) {
+      FirstTileProbe::tileShown();
+    }
   } else if (!lastPixmap.isNull()) {
     painter.drawPixmap(QRect(-scrollX, -scrollY, contentWidth(), contentHeight()), lastPixmap);
   }
