@@ -19,7 +19,8 @@ constexpr int kSlidesKept = 3;
 }  // namespace
 
 LNTRSlidePixmapCache::LNTRSlidePixmapCache(DLNTRFile* file, int width, int height)
-    : file(file), mWidth(width), mHeight(height) {
+    : inbox(SlideRenderInbox::make()), file(file), mWidth(width), mHeight(height) {
+  connect(inbox.get(), &SlideRenderInbox::imageReady, this, &LNTRSlidePixmapCache::imageRenderFinished);
   QPixmapCache::setCacheLimit(cacheKilobytesFor(width, height));
   QThreadPool::globalInstance()->setMaxThreadCount(kPoolThreads);
 }
@@ -97,9 +98,7 @@ QPixmap LNTRSlidePixmapCache::getSlidePixmap(int slideIndex, bool* found) {
   if (width <= 0 || height <= 0) {
     return QPixmap();
   }
-  auto* task = new SlideRenderTask(file, slideIndex, width, height);
-  connect(task, &SlideRenderTask::imageReady, this, &LNTRSlidePixmapCache::imageRenderFinished,
-          Qt::QueuedConnection);
+  auto* task = new SlideRenderTask(file, slideIndex, width, height, inbox);
   addTask(key);
   QThreadPool::globalInstance()->start(task, 0);
   return QPixmap();

@@ -4,7 +4,8 @@
 // on the GUI thread and announced with pixmapReady. A failed render is neither stored nor
 // announced, and its key leaves the pending list, so a later request tries again.
 //
-// Threads: every operation runs on the GUI thread; the tasks touch no state of the cache. The
+// Threads: every operation runs on the GUI thread; the tasks touch no state of the cache (their
+// results come through an inbox they share, which outlives the cache while they run). The
 // cache's mutex guards the pending keys and the size, is held only for their updates and never
 // while the bridge is called or a task is started.
 #pragma once
@@ -17,10 +18,12 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 #include "framework/tiles/DMutex.h"
 
 class DLNTRFile;
+class SlideRenderInbox;
 
 class LNTRSlidePixmapCache : public QObject {
   Q_OBJECT
@@ -61,6 +64,8 @@ class LNTRSlidePixmapCache : public QObject {
   void addTask(const QString& key);
   void removeTask(const QString& key);
 
+  // Shared with the running tasks; their results arrive through it on the GUI thread.
+  std::shared_ptr<SlideRenderInbox> inbox;
   mutable DMutex mutex{DMutex::Recursive};
   QStringList pendingKeys;
   DLNTRFile* file;

@@ -21,13 +21,16 @@ using officina::test::WaitUntil;
 class RenderGate {
  public:
   RenderGate() {
-    fake::engine().render = [this](int32_t) {
+    fake::setRender([this](int32_t) {
       entered.release();
       open.acquire();
       return 0u;
-    };
+    });
   }
-  ~RenderGate() { open.release(100); }
+  ~RenderGate() {
+    fake::setRender(nullptr);
+    open.release(100);
+  }
   bool waitEntered() { return entered.tryAcquire(1, 10000); }
   void release() { open.release(); }
 

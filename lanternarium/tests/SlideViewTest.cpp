@@ -179,10 +179,10 @@ TEST_F(SlideViewTest, PaintShowsTheLastSlideUntilTheNextArrives) {
   makeView();
   ASSERT_TRUE(WaitUntil([&] { return grab().pixel(20, 20) == fake::slideColour(0).rgb(); }, 10000));
   QSemaphore open;
-  fake::engine().render = [&open](int32_t) {
+  fake::setRender([&open](int32_t) {
     open.acquire();
     return 0u;
-  };
+  });
   key(Qt::Key_Right);
   EXPECT_EQ(fake::slideColour(0).rgb(), grab().pixel(20, 20));
   open.release();

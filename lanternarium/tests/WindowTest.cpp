@@ -323,11 +323,11 @@ TEST_F(PresentationWindowTest, ClosingWaitsForRendersOfAReplacedView) {
   ASSERT_EQ(0, window->OpenFileSlot(MakeDocument("Talk.ppt")));
   QSemaphore entered;
   QSemaphore open;
-  fake::engine().render = [&](int32_t) {
+  fake::setRender([&](int32_t) {
     entered.release();
     open.acquire();
     return 0u;
-  };
+  });
   QPixmapCache::clear();
   window->goToSlide(4);
   window->scrollView()->viewport()->repaint();

@@ -150,6 +150,11 @@ lntr_file_instance instance() { return &theFile; }
 
 QColor slideColour(int32_t slide) { return QColor::fromHsv((slide * 37) % 360, 200, 220); }
 
+void setRender(std::function<uint32_t(int32_t)> render) {
+  std::lock_guard<std::recursive_mutex> lock(recordMutex);
+  theEngine.render = std::move(render);
+}
+
 void* attachedViewBuffer() {
   std::lock_guard<std::recursive_mutex> lock(recordMutex);
   return theEngine.viewBuffer;

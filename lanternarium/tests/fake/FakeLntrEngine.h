@@ -44,7 +44,7 @@ struct Engine {
   uint32_t selectionStart = 3;
   uint32_t selectionEnd = 7;
   // Called by each slide render before it draws, on the render task's thread: may wait for the
-  // test or give the render's code (0 draws).
+  // test or give the render's code (0 draws). Set it with setRender once renders may run.
   std::function<uint32_t(int32_t slide)> render;
   // The buffer attached to the slide view: its address, or null when detached.
   void* viewBuffer = nullptr;
@@ -66,6 +66,8 @@ std::vector<std::string> callsOf(const std::string& name);
 lntr_file_instance instance();
 // The colour the fake paints slide n with: one of its own for each slide.
 QColor slideColour(int32_t slide);
+// Sets the engine's render hook under the record's lock, for tests whose renders already run.
+void setRender(std::function<uint32_t(int32_t slide)> render);
 // The view buffer's attachment as the render tasks see it (under the record's lock).
 void* attachedViewBuffer();
 
