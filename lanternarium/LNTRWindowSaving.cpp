@@ -69,20 +69,11 @@ uint32_t LNTRWindow::saveAs(bool* written) {
   if (file == nullptr || saveAsDialogOpen) {
     return lntrOk;
   }
-  QString name;
-  for (;;) {
-    saveAsDialogOpen = true;
-    const QString chosen = questions->saveFileName(this, saveAsProposal());
-    saveAsDialogOpen = false;
-    if (chosen.isEmpty()) {
-      filenameChangedSlot(file->fileName());
-      return lntrOk;
-    }
-    // The question concerns the name that will be written, suffix included.
-    name = withDocumentSuffix(chosen, file->suffix());
-    if (!QFileInfo::exists(name) || questions->overwrite(this, name) == QMessageBox::Yes) {
-      break;
-    }
+  const QString name = askSaveAsName(
+      this, questions.get(), [this] { return saveAsProposal(); }, file->suffix(), &saveAsDialogOpen);
+  if (name.isEmpty()) {
+    filenameChangedSlot(file->fileName());
+    return lntrOk;
   }
   const uint32_t result = saveWithNotices(this, [this, &name] {
     return saveAsReplacing(name, [this](const QString& path) { return file->saveFileAs(path); }, lntrErrUnknown);
