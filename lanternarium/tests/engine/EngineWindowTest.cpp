@@ -164,6 +164,104 @@ TEST_F(EngineWindowTest, NewPresentationsTakeTheFormatOfTheSettingAndSaveAs) {
   }
 }
 
+// The slide count LibreOffice reads, -1 when it cannot open the file.
+int LibreOfficeSlides(const QString& path) {
+  std::string out;
+  if (officina::test::RunPythonCached(officina::test::SourceDir() + "/testsupport/lo_slides.py", {path.toStdString()},
+                                      &out) != 0) {
+    return -1;
+  }
+  const size_t at = out.find("\nS ");
+  return at == std::string::npos ? -1 : std::stoi(out.substr(at + 3));
+}
+
+// The lines catppt reads; empty when it cannot.
+QStringList CatpptLines(const QString& path) {
+  std::string out;
+  QStringList lines;
+  if (officina::test::RunPythonCached(officina::test::SourceDir() + "/lanternarium/tests/engine/catppt_text.py",
+                                      {path.toStdString()}, &out) != 0) {
+    return lines;
+  }
+  for (const QString& line : QString::fromStdString(out).split('\n')) {
+    if (line.startsWith("T ")) lines << line.mid(2);
+  }
+  return lines;
+}
+
+// An edit saved in place and saved under another name: LibreOffice and catppt read both back.
+TEST_F(EngineWindowTest, AnEditSavedAndSavedAsIsReadBack) {
+  const QString path = Document(kPlainSlides);
+  if (path.isEmpty()) GTEST_SKIP() << "the shared corpus is absent";
+  LNTR_SKIP_UNTIL_ENGINE_OPENS(path);
+  if (!officina::test::LibreOfficeAvailable()) GTEST_SKIP() << "LibreOffice is not installed";
+  const int slides = LibreOfficeSlides(path);
+  ASSERT_GT(slides, 0);
+  const QStringList text = CatpptLines(path);
+  window = ShownWindow(&questions);
+  ASSERT_NE(nullptr, window);
+  ASSERT_EQ(0, window->OpenFileSlot(path));
+  ASSERT_EQ(0u, window->documentFile()->duplicateSlide(0));
+  window->saveSlot();
+  EXPECT_EQ(slides + 1, LibreOfficeSlides(path));
+  const QString other = scratch + "/docs/Other.ppt";
+  questions->fileNames = {scratch + "/docs/Other"};
+  window->saveAsSlot();
+  EXPECT_EQ(slides + 1, LibreOfficeSlides(other));
+  EXPECT_EQ("Other.ppt", window->windowTitle());
+  for (const QString& line : text) {
+    EXPECT_TRUE(CatpptLines(other).contains(line)) << line.toStdString();
+  }
+  EXPECT_TRUE(window->close());
+}
+
+// A read-only presentation: saving asks for a new name, the file stays as it was.
+TEST_F(EngineWindowTest, AReadOnlyPresentationIsSavedOnlyUnderANewName) {
+  const QString path = Document(kPlainSlides);
+  if (path.isEmpty()) GTEST_SKIP() << "the shared corpus is absent";
+  LNTR_SKIP_UNTIL_ENGINE_OPENS(path);
+  QFile::setPermissions(path, QFile::ReadOwner);
+  const QByteArray before = Checksum(path);
+  window = ShownWindow(&questions);
+  ASSERT_NE(nullptr, window);
+  ASSERT_EQ(0, window->OpenFileSlot(path));
+  ASSERT_EQ(0u, window->documentFile()->duplicateSlide(0));
+  questions->readOnlyAnswers = {QMessageBox::AcceptRole};
+  questions->fileNames = {scratch + "/docs/Copy"};
+  window->saveSlot();
+  EXPECT_EQ(before, Checksum(path));
+  EXPECT_TRUE(QFile::exists(scratch + "/docs/Copy.ppt"));
+  EXPECT_TRUE(window->close());
+}
+
+// Sending hands the saved file to the mail client; closing goes by each answer.
+TEST_F(EngineWindowTest, SendingAndClosingGoByTheAnswers) {
+  const QString path = Document(kPlainSlides);
+  if (path.isEmpty()) GTEST_SKIP() << "the shared corpus is absent";
+  LNTR_SKIP_UNTIL_ENGINE_OPENS(path);
+  QStringList& mailed = officina::test::MailedAttachments();
+  DOssoHelper::setComposeMailFunction(officina::test::RecordMail);
+  for (QMessageBox::StandardButton answer : {QMessageBox::Cancel, QMessageBox::Discard, QMessageBox::Save}) {
+    window = ShownWindow(&questions);
+    ASSERT_NE(nullptr, window);
+    window->setOssoContext(reinterpret_cast<osso_context_t*>(&mailed));
+    ASSERT_EQ(0, window->OpenFileSlot(path));
+    mailed.clear();
+    window->sendSlot();
+    EXPECT_EQ(QStringList{"file://" + path}, mailed);
+    ASSERT_EQ(0u, window->documentFile()->duplicateSlide(0));
+    questions->unsavedAnswers = {answer};
+    EXPECT_EQ(answer != QMessageBox::Cancel, window->close());
+    if (answer == QMessageBox::Cancel) {
+      questions->unsavedAnswers = {QMessageBox::Discard};
+      EXPECT_TRUE(window->close());
+    }
+    window.reset();
+    TakeInformationBoxes();
+  }
+  DOssoHelper::setComposeMailFunction(nullptr);
+}
+
 // A save that fails for want of space keeps the window, its edits and the document byte for byte.
 TEST_F(EngineWindowTest, ASaveFailingForLackOfSpaceKeepsEverything) {
   const QString path = Document(kPlainSlides);
