@@ -84,19 +84,10 @@ uint32_t CELWindow::saveAs(bool* written) {
   if (file == nullptr || saveAsDialogOpen) {
     return celOk;
   }
-  QString name;
-  for (;;) {
-    saveAsDialogOpen = true;
-    QString chosen = questions->saveFileName(this, saveAsProposal());
-    saveAsDialogOpen = false;
-    if (chosen.isEmpty()) {
-      return celOk;
-    }
-    // The question concerns the name that will be written, suffix included.
-    name = withDocumentSuffix(chosen, file->fileSuffix());
-    if (!QFileInfo::exists(name) || questions->overwrite(this, name) == QMessageBox::Yes) {
-      break;
-    }
+  const QString name = askSaveAsName(
+      this, questions.get(), [this] { return saveAsProposal(); }, file->fileSuffix(), &saveAsDialogOpen);
+  if (name.isEmpty()) {
+    return celOk;
   }
   uint32_t result = saveWithNotices([this, &name] { return saveAsReplacing(name); });
   if (result != celOk) {

@@ -69,19 +69,10 @@ uint32_t LTNWindow::saveAs(bool* written) {
   if (file == nullptr || saveAsActive) {
     return ltnOk;
   }
-  QString name;
-  for (;;) {
-    saveAsActive = true;
-    QString chosen = questions->saveFileName(this, saveAsProposal());
-    saveAsActive = false;
-    if (chosen.isEmpty()) {
-      return ltnOk;
-    }
-    // The question concerns the name that will be written, suffix included.
-    name = withDocumentSuffix(chosen, file->fileSuffix());
-    if (!QFileInfo::exists(name) || questions->overwrite(this, name) == QMessageBox::Yes) {
-      break;
-    }
+  const QString name = askSaveAsName(
+      this, questions.get(), [this] { return saveAsProposal(); }, file->fileSuffix(), &saveAsActive);
+  if (name.isEmpty()) {
+    return ltnOk;
   }
   uint32_t result = saveWithNotices(this, [this, &name] {
     return saveAsReplacing(name, [this](const QString& path) { return file->saveFileAs(path); }, ltnErrUnknown);

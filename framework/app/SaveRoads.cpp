@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include "framework/app/BlackRichText.h"
+#include "framework/app/SaveAsNames.h"
 #include "framework/app/TextDomain.h"
+#include "framework/app/WindowQuestions.h"
 #include "framework/device/QMaemo5InformationBox.h"
 
 namespace {
@@ -22,6 +24,23 @@ QMaemo5InformationBox* makeSaveNotice(QWidget* parent, const char* text) {
 }
 
 }  // namespace
+
+QString askSaveAsName(QWidget* parent, WindowQuestions* questions, const std::function<QString()>& proposal,
+                      const QString& documentSuffix, bool* choosing) {
+  for (;;) {
+    *choosing = true;
+    const QString chosen = questions->saveFileName(parent, proposal());
+    *choosing = false;
+    if (chosen.isEmpty()) {
+      return QString();
+    }
+    // The question concerns the name that will be written, suffix included.
+    const QString name = withDocumentSuffix(chosen, documentSuffix);
+    if (!QFileInfo::exists(name) || questions->overwrite(parent, name) == QMessageBox::Yes) {
+      return name;
+    }
+  }
+}
 
 uint32_t saveWithNotices(QWidget* parent, const std::function<uint32_t()>& save) {
   QPointer<QMaemo5InformationBox> saving = makeSaveNotice(parent, "Saving");

@@ -8,6 +8,13 @@
 #include <functional>
 
 class QWidget;
+class WindowQuestions;
+
+// The save-as chooser with the proposal, until the user gives a name (the document's suffix appended
+// when its own differs) that does not exist or that they agree to replace; "" when they cancel.
+// *choosing is set while the chooser is open.
+QString askSaveAsName(QWidget* parent, WindowQuestions* questions, const std::function<QString()>& proposal,
+                      const QString& documentSuffix, bool* choosing);
 
 // Shows "Saving" for the save's duration, then "Saved" (each for 3 s); save's code, 0 success.
 uint32_t saveWithNotices(QWidget* parent, const std::function<uint32_t()>& save);

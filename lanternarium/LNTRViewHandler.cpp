@@ -1,0 +1,6 @@
+#include "lanternarium/LNTRViewHandler.h"
+
+void LNTRViewHandler::scrollContentsBy(int, int, int x, int y) {
+  scrollX = x;
+  scrollY = y;
+}
