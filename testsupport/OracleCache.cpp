@@ -14,6 +14,7 @@
 #include <string_view>
 #include <utility>
 
+#include "testsupport/LibreOffice.h"
 #include "testsupport/OracleStore.h"
 #include "testsupport/TestSupport.h"
 
@@ -207,6 +208,11 @@ int RunPythonCached(const std::string& script, const std::vector<std::string>& a
     ::rename((entry + ".new").c_str(), entry.c_str());
   if (output) *output = printed;
   return status;
+}
+
+int RunPythonCachedOnFiles(const std::vector<std::string>& inputs, const std::string& script,
+                           const std::vector<std::string>& args, std::string* output) {
+  return RunOracleOnOfficeCopies(inputs, "-", "-", script, args, output);
 }
 
 std::string RunPythonCachedFolder(const std::string& script, const std::vector<std::string>& args) {

@@ -34,6 +34,12 @@ namespace officina::test {
 // stores what it printed, from the cache when the same inputs were answered before.
 int RunPythonCached(const std::string& script, const std::vector<std::string>& args, std::string* output);
 
+// Like RunPythonCached, for an oracle whose arguments name its input files only inside longer arguments
+// ("a.xls|b.xls|0"): the inputs are named to testsupport/lo_copies.py, which runs the script on them
+// as they are, so that the answer is kept by their bytes rather than by their paths.
+int RunPythonCachedOnFiles(const std::vector<std::string>& inputs, const std::string& script,
+                           const std::vector<std::string>& args, std::string* output);
+
 // For an oracle that writes files: each argument equal to kOracleOutputFolder is replaced by an empty
 // folder for the oracle to fill. Returns the filled folder, the same for the same inputs, or "" when the
 // oracle failed. The folder is shared by every case and run: tests read it and copy before changing.

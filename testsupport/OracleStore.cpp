@@ -240,8 +240,17 @@ OracleStore::OracleStore(const std::string& kind, const std::string& script, con
                               [&](const auto& p) { return p.first.size() < 2 || !texts.insert(p.first).second; }),
                paths_.end());
 
-  // What the answer depends on: the script and what it uses, then every file's bytes, digested at once.
-  const std::string head = ScriptLines(script);
+  // What the answer depends on: the script and what it uses (and what the scripts it is given as
+  // arguments use, such as lo_copies.py's), then every file's bytes, digested at once.
+  std::string head = ScriptLines(script);
+  for (const std::string& arg : args) {
+    std::error_code ec;
+    if (head.empty() || arg.size() < 3 || arg.compare(arg.size() - 3, 3, ".py") != 0 || !Under(arg, source) ||
+        !fs::is_regular_file(arg, ec))
+      continue;
+    const std::string lines = ScriptLines(arg);
+    head = lines.empty() ? std::string() : head + lines;
+  }
   if (head.empty()) return;
   std::vector<std::string> digested;
   std::vector<std::vector<std::string>> below(args.size());
