@@ -407,8 +407,14 @@ void OracleStore::Answered(const OracleAnswer& answer) {
       if (::write(fd, line.data(), line.size()) < 0) std::perror(log.c_str());
       ::close(fd);
     }
-    if (!same) std::fprintf(stderr, "oracle store: the kept answer %s of %s differs from the oracle's\n",
-                            key_.c_str(), script_.c_str());
+    if (same) return;
+    // The oracle's answer is kept beside the log, to be compared with the store's.
+    const std::string folder = fs::path(log).parent_path().string() + "/oracle-store-differs";
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    WriteText(folder + "/" + key_, Serialise(answer));
+    std::fprintf(stderr, "oracle store: the kept answer %s of %s differs from the oracle's (%s/%s)\n", key_.c_str(),
+                 script_.c_str(), folder.c_str(), key_.c_str());
     return;
   }
   if (mode_ != "refresh" || !Storable(answer)) return;

@@ -45,8 +45,8 @@ std::vector<std::pair<std::string, std::string>> OracleLines(const std::string& 
 }
 
 // The oracle's verdict per original: "OK", or the DIFF lines. Encrypted copies are compared in a run of
-// their own, asked every time: their bytes differ with every save (a fresh salt), so no kept answer
-// could serve them. The others' answer is kept and asked again only when they change.
+// their own, whose answer the committed store does not keep: their bytes differ with every save (a
+// fresh salt), so no kept answer could serve them.
 std::map<std::string, std::vector<std::string>> Compare(const std::vector<std::string>& pairs) {
   const std::string script = officina::test::SourceDir() + "/cellarium-engine/save/tests/xls_roundtrip.py";
   std::vector<std::string> plain = {"--password", "password"}, encrypted = plain;
@@ -58,9 +58,7 @@ std::map<std::string, std::vector<std::string>> Compare(const std::vector<std::s
   for (const std::vector<std::string>* args : {&plain, &encrypted}) {
     if (args->size() == 2) continue;
     std::string out;
-    EXPECT_EQ(args == &plain ? officina::test::RunPythonCached(script, *args, &out)
-                             : officina::test::RunPython(script, *args, &out),
-              0);
+    EXPECT_EQ(officina::test::RunPythonCached(script, *args, &out, args == &plain), 0);
     for (const auto& [path, line] : OracleLines(out)) {
       if (line != "OK") verdicts[path].push_back(line);
       else verdicts[path];
