@@ -47,6 +47,17 @@ bool Reaped(pid_t child, int tenths) {
 
 }  // namespace
 
+int RunOracleOnOfficeCopies(const std::vector<std::string>& inputs, const std::string& filter,
+                            const std::string& extension, const std::string& script,
+                            const std::vector<std::string>& args, std::string* output) {
+  std::vector<std::string> words{filter, extension};
+  words.insert(words.end(), inputs.begin(), inputs.end());
+  words.push_back("--");
+  words.push_back(script);
+  words.insert(words.end(), args.begin(), args.end());
+  return RunPythonCached(SourceDir() + "/testsupport/lo_copies.py", words, output);
+}
+
 void ShareOneOfficePerRun() {
   ::setenv("OFFICINA_OFFICE_OWNER", std::to_string(::getpid()).c_str(), 1);
   ::prctl(PR_SET_CHILD_SUBREAPER, 1);

@@ -31,6 +31,16 @@ extern const char kLibreOfficeAbsent[];
 std::string LibreOfficeStore(const std::vector<std::string>& inputs, const std::string& filter,
                              const std::string& extension);
 
+// What an oracle script prints about LibreOffice's copies of files, through testsupport/lo_copies.py:
+// each input is stored through the export filter by one office, then `script args...` runs with every
+// input's path in args (a whole argument or part of one) replaced by its copy's, the copies' folder
+// printed as "<copies>". Returns the script's exit status. The whole answer is printed text asked
+// through RunPythonCached, so the committed oracle store keeps it (it cannot keep the copies, whose
+// bytes differ from run to run). A copy the office could not make is named all the same and missing.
+int RunOracleOnOfficeCopies(const std::vector<std::string>& inputs, const std::string& filter,
+                            const std::string& extension, const std::string& script,
+                            const std::vector<std::string>& args, std::string* output);
+
 // Lets the oracle scripts this process runs share one office: the first script starts it and the others
 // connect to it. The office becomes this process's child when its script ends, so that its time counts
 // as this process's children's.

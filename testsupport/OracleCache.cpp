@@ -14,6 +14,7 @@
 #include <string_view>
 #include <utility>
 
+#include "testsupport/LibreOffice.h"
 #include "testsupport/OracleStore.h"
 #include "testsupport/TestSupport.h"
 
@@ -187,20 +188,21 @@ bool RunEach(const std::string& script, const std::vector<std::string>& args, co
 
 }  // namespace
 
-int RunPythonCached(const std::string& script, const std::vector<std::string>& args, std::string* output) {
+int RunPythonCached(const std::string& script, const std::vector<std::string>& args, std::string* output,
+                    bool kept) {
   const std::string entry = CacheDir() + "/" + Key("out", script, args);
   EntryLock lock(entry + ".lock");
-  std::vector<uint8_t> kept;
-  if (ReadFileBytes(entry, &kept)) {
-    if (output) output->assign(kept.begin(), kept.end());
+  std::vector<uint8_t> cached;
+  if (ReadFileBytes(entry, &cached)) {
+    if (output) output->assign(cached.begin(), cached.end());
     return 0;
   }
-  OracleStore store("out", script, args, "");
+  std::unique_ptr<OracleStore> store = kept ? std::make_unique<OracleStore>("out", script, args, "") : nullptr;
   OracleAnswer answer;
   int status = 0;
-  if (!store.Find(&answer)) {
+  if (!store || !store->Find(&answer)) {
     status = RunOracle(script, args, &answer.output, false);
-    if (status == 0) store.Answered(answer);
+    if (status == 0 && store) store->Answered(answer);
   }
   const std::string& printed = answer.output;
   if (status == 0 && WriteFileBytes(entry + ".new", std::vector<uint8_t>(printed.begin(), printed.end())))
@@ -209,16 +211,22 @@ int RunPythonCached(const std::string& script, const std::vector<std::string>& a
   return status;
 }
 
-std::string RunPythonCachedFolder(const std::string& script, const std::vector<std::string>& args) {
+int RunPythonCachedOnFiles(const std::vector<std::string>& inputs, const std::string& script,
+                           const std::vector<std::string>& args, std::string* output) {
+  return RunOracleOnOfficeCopies(inputs, "-", "-", script, args, output);
+}
+
+std::string RunPythonCachedFolder(const std::string& script, const std::vector<std::string>& args, bool kept) {
   const std::string entry = CacheDir() + "/" + Key("dir", script, args);
   EntryLock lock(entry + ".lock");
   std::error_code ec;
   if (fs::is_directory(entry, ec)) return entry;
   fs::remove_all(entry + ".new", ec);
   if (::mkdir((entry + ".new").c_str(), 0700) != 0) return std::string();
-  OracleStore store("dir", script, args, entry + ".new");
-  OracleAnswer kept;
-  if (store.Find(&kept) && WriteFolder(entry + ".new", kept) && ::rename((entry + ".new").c_str(), entry.c_str()) == 0)
+  std::unique_ptr<OracleStore> store = kept ? std::make_unique<OracleStore>("dir", script, args, entry + ".new") : nullptr;
+  OracleAnswer found;
+  if (store && store->Find(&found) && WriteFolder(entry + ".new", found) &&
+      ::rename((entry + ".new").c_str(), entry.c_str()) == 0)
     return entry;
   fs::remove_all(entry + ".new", ec);
   if (::mkdir((entry + ".new").c_str(), 0700) != 0) return std::string();
@@ -230,7 +238,7 @@ std::string RunPythonCachedFolder(const std::string& script, const std::vector<s
     fs::remove_all(entry + ".new", ec);
     return std::string();
   }
-  if (store.WantsAnswer()) store.Answered(FolderAnswer(entry + ".new"));
+  if (store && store->WantsAnswer()) store->Answered(FolderAnswer(entry + ".new"));
   if (::rename((entry + ".new").c_str(), entry.c_str()) != 0) {
     fs::remove_all(entry + ".new", ec);
     return std::string();

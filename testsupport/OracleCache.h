@@ -31,14 +31,23 @@
 namespace officina::test {
 
 // Like RunPython, for an oracle whose whole answer is its standard output: returns its exit status and
-// stores what it printed, from the cache when the same inputs were answered before.
-int RunPythonCached(const std::string& script, const std::vector<std::string>& args, std::string* output);
+// stores what it printed, from the cache when the same inputs were answered before. With kept false the
+// committed store (OracleStore.h) neither serves nor keeps the answer: for an oracle whose answer about
+// the same bytes changes from run to run (a reader that crashes or reads past a damaged file's end).
+int RunPythonCached(const std::string& script, const std::vector<std::string>& args, std::string* output,
+                    bool kept = true);
+
+// Like RunPythonCached, for an oracle whose arguments name its input files only inside longer arguments
+// ("a.xls|b.xls|0"): the inputs are named to testsupport/lo_copies.py, which runs the script on them
+// as they are, so that the answer is kept by their bytes rather than by their paths.
+int RunPythonCachedOnFiles(const std::vector<std::string>& inputs, const std::string& script,
+                           const std::vector<std::string>& args, std::string* output);
 
 // For an oracle that writes files: each argument equal to kOracleOutputFolder is replaced by an empty
 // folder for the oracle to fill. Returns the filled folder, the same for the same inputs, or "" when the
 // oracle failed. The folder is shared by every case and run: tests read it and copy before changing.
 extern const char kOracleOutputFolder[];
-std::string RunPythonCachedFolder(const std::string& script, const std::vector<std::string>& args);
+std::string RunPythonCachedFolder(const std::string& script, const std::vector<std::string>& args, bool kept = true);
 
 // For an oracle that turns each input file into one output file of its own, "<input name without
 // extension>.<extension>" in the folder given as kOracleOutputFolder among args (a converter such as

@@ -240,8 +240,17 @@ OracleStore::OracleStore(const std::string& kind, const std::string& script, con
                               [&](const auto& p) { return p.first.size() < 2 || !texts.insert(p.first).second; }),
                paths_.end());
 
-  // What the answer depends on: the script and what it uses, then every file's bytes, digested at once.
-  const std::string head = ScriptLines(script);
+  // What the answer depends on: the script and what it uses (and what the scripts it is given as
+  // arguments use, such as lo_copies.py's), then every file's bytes, digested at once.
+  std::string head = ScriptLines(script);
+  for (const std::string& arg : args) {
+    std::error_code ec;
+    if (head.empty() || arg.size() < 3 || arg.compare(arg.size() - 3, 3, ".py") != 0 || !Under(arg, source) ||
+        !fs::is_regular_file(arg, ec))
+      continue;
+    const std::string lines = ScriptLines(arg);
+    head = lines.empty() ? std::string() : head + lines;
+  }
   if (head.empty()) return;
   std::vector<std::string> digested;
   std::vector<std::vector<std::string>> below(args.size());
@@ -398,8 +407,14 @@ void OracleStore::Answered(const OracleAnswer& answer) {
       if (::write(fd, line.data(), line.size()) < 0) std::perror(log.c_str());
       ::close(fd);
     }
-    if (!same) std::fprintf(stderr, "oracle store: the kept answer %s of %s differs from the oracle's\n",
-                            key_.c_str(), script_.c_str());
+    if (same) return;
+    // The oracle's answer is kept beside the log, to be compared with the store's.
+    const std::string folder = fs::path(log).parent_path().string() + "/oracle-store-differs";
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    WriteText(folder + "/" + key_, Serialise(answer));
+    std::fprintf(stderr, "oracle store: the kept answer %s of %s differs from the oracle's (%s/%s)\n", key_.c_str(),
+                 script_.c_str(), folder.c_str(), key_.c_str());
     return;
   }
   if (mode_ != "refresh" || !Storable(answer)) return;

@@ -4,7 +4,8 @@
 //
 // An answer is kept under a key that does not depend on where things lie: the kind of answer, the
 // script's path below the source folder and its bytes, the bytes of the repository's Python modules and
-// scripts it names, the versions of the oracle tools (LibreOffice, the python3-* packages, antiword ...),
+// scripts it names (and those the scripts among its arguments name, for a script that runs another),
+// the versions of the oracle tools (LibreOffice, the python3-* packages, antiword ...),
 // and each argument, with the source, shared and build folders written as <<source>>, <<shared>> and
 // <<build>>, a file's or a folder's bytes in place of its path where it lies elsewhere (a scratch copy),
 // and every file's bytes. The same tokens stand for those paths in the kept answer; they are put back
@@ -19,7 +20,8 @@
 // OFFICINA_ORACLE_CHECK names a file of keys, one a line (run-tests.sh draws them at random from the
 // store): those answers are computed by the oracle although kept, compared with the kept ones, and the
 // result appended to <build>/oracle-store-check.log (or the file OFFICINA_ORACLE_CHECK_LOG names) as
-// "same KEY SCRIPT" or "differs KEY SCRIPT".
+// "same KEY SCRIPT" or "differs KEY SCRIPT"; a differing answer as the oracle gave it is written to
+// oracle-store-differs/KEY beside that log, in the store's form, to be compared with the kept one.
 #pragma once
 
 #include <string>

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 #include "testsupport/LibreOffice.h"
@@ -215,6 +216,22 @@ TEST_F(OracleStoreTest, AnAnswerDrawnIsComputedAgainAndCompared) {
   EXPECT_NE(std::string::npos, log.find("same " + keys[1] + " ")) << log;
 }
 
+// A file named only inside a longer argument keys the answer by its bytes once it is named apart too.
+TEST_F(OracleStoreTest, FilesNamedInsideArgumentsKeyTheAnswerByTheirBytes) {
+  const std::string first = Copy("a.txt", "four");
+  std::string out;
+  ASSERT_EQ(0, RunPythonCachedOnFiles({first}, Script(), {"x|" + first}, &out));
+  EXPECT_EQ("x|" + first + " -\n", out);
+  ::setenv("OFFICINA_ORACLE_STORE", "use", 1);
+  const std::string second = Copy("a.txt", "four");
+  ASSERT_EQ(0, RunPythonCachedOnFiles({second}, Script(), {"x|" + second}, &out));
+  EXPECT_EQ("x|" + second + " -\n", out);
+  EXPECT_EQ(1, Runs());
+  const std::string other = Copy("a.txt", "seven");
+  ASSERT_EQ(0, RunPythonCachedOnFiles({other}, Script(), {"x|" + other}, &out));
+  EXPECT_EQ(2, Runs());
+}
+
 TEST_F(OracleStoreTest, FolderAndEachAnswersAreKept) {
   const std::string one = Copy("a.txt", "alpha");
   const std::string none = Parent(one) + "/c.txt";
@@ -252,6 +269,27 @@ TEST(LibreOfficeOracle, StoresEveryInputInOneOffice) {
     EXPECT_EQ(0xD0, bytes[0]);
     EXPECT_EQ(0xCF, bytes[1]);
   }
+}
+
+// The script reads the office's copies in place of the inputs, whole arguments or parts of them; the
+// copies' folder is printed as "<copies>".
+TEST_F(OracleCacheTest, OracleRunsOnTheOfficesCopies) {
+  if (!LibreOfficeAvailable()) GTEST_SKIP() << kLibreOfficeAbsent;
+  Write("one.csv", "1,2\n3,4\n");
+  Write("two.csv", "text,5.5\n");
+  const std::string one = dir_ + "/one.csv", two = dir_ + "/two.csv";
+  std::string out;
+  ASSERT_EQ(0, RunOracleOnOfficeCopies({one, two}, "MS Excel 97", "xls", Script(), {two, one + "|x", dir_}, &out));
+  std::istringstream lines(out);
+  std::string line;
+  std::getline(lines, line);
+  EXPECT_EQ(0u, line.rfind("<copies>/1/two.xls ", 0)) << out;
+  EXPECT_NE(line.substr(line.rfind(' ') + 1), "-") << out;  // the copy was made
+  std::getline(lines, line);
+  EXPECT_EQ("<copies>/0/one.xls|x -", line);
+  std::getline(lines, line);
+  EXPECT_EQ(dir_ + " -", line);
+  EXPECT_EQ(1, Runs());
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "testsupport/LibreOffice.h"
+#include "testsupport/OracleCache.h"
 #include "testsupport/TestSupport.h"
 
 namespace save_test {
@@ -54,10 +55,28 @@ inline std::string OraclePath(const char* name) {
   return officina::test::SourceDir() + "/cellarium-engine/structure/tests/" + name;
 }
 
-// The oracle's lines, one per case: "CASE <n> ok" or the first difference.
-inline std::vector<std::string> OracleLines(const std::vector<std::string>& arguments) {
-  std::string out;
-  EXPECT_EQ(officina::test::RunPython(OraclePath("structure_oracle.py"), arguments, &out), 0) << out;
+// Each file once, in the order first named.
+inline std::vector<std::string> Distinct(const std::vector<std::string>& files) {
+  std::vector<std::string> distinct;
+  std::set<std::string> seen;
+  for (const std::string& file : files) {
+    if (seen.insert(file).second) distinct.push_back(file);
+  }
+  return distinct;
+}
+
+// The originals and saved files of the cases, each once.
+inline std::vector<std::string> CaseFiles(const std::vector<EditCase>& cases) {
+  std::vector<std::string> files;
+  for (const EditCase& c : cases) {
+    files.push_back(c.original);
+    files.push_back(c.saved);
+  }
+  return Distinct(files);
+}
+
+// The oracle's "CASE <n> ..." lines of its output, one per case: "CASE <n> ok" or the first difference.
+inline std::vector<std::string> CaseLines(const std::string& out) {
   std::vector<std::string> lines;
   std::istringstream in(out);
   for (std::string line; std::getline(in, line);) {
@@ -74,54 +93,52 @@ inline void ExpectAllOk(const std::vector<std::string>& lines, const std::vector
   }
 }
 
-// The oracle's lines for the cases as python3-xlrd reads originals and saved files.
+// The arguments naming the cases, after the oracle's options.
+inline std::vector<std::string> CaseArguments(std::vector<std::string> options, const std::vector<EditCase>& cases) {
+  for (const EditCase& c : cases) options.push_back(c.Argument());
+  return options;
+}
+
+// The oracle's lines for the cases as python3-xlrd reads originals and saved files. The files are named
+// to the oracle run as well, so that its answer is kept by their bytes.
 inline std::vector<std::string> XlrdOracleLines(const std::vector<EditCase>& cases) {
-  std::vector<std::string> arguments;
-  for (const EditCase& c : cases) arguments.push_back(c.Argument());
-  return OracleLines(arguments);
+  std::string out;
+  EXPECT_EQ(officina::test::RunPythonCachedOnFiles(CaseFiles(cases), OraclePath("structure_oracle.py"),
+                                                   CaseArguments({}, cases), &out),
+            0)
+      << out;
+  return CaseLines(out);
 }
 
 inline void ExpectXlrdReadsTheEdits(const std::vector<EditCase>& cases) {
   ExpectAllOk(XlrdOracleLines(cases), cases, "xlrd");
 }
 
-// A file's name without folder and extension: LibreOfficeStore names its copies after it.
+// A file's name without folder and extension: LibreOffice's copies are named after it.
 inline std::string Stem(const std::string& path) {
   const std::string name = path.substr(path.rfind('/') + 1);
   return name.substr(0, name.rfind('.'));
 }
 
-// The .xlsx copies of the files, stored by one LibreOffice session: the folder holding them, "" when
-// LibreOffice is absent.
-inline std::string OfficeCopies(const std::vector<std::string>& files) {
-  if (!officina::test::LibreOfficeAvailable()) return "";
-  std::vector<std::string> inputs;
-  std::set<std::string> seen;
-  for (const std::string& file : files) {
-    if (seen.insert(file).second) inputs.push_back(file);
-  }
-  const std::string folder = officina::test::LibreOfficeStore(inputs, "Calc MS Excel 2007 XML", "xlsx");
-  EXPECT_NE(folder, "");
-  return folder;
+// What structure_oracle.py prints with the arguments about the .xlsx copies one LibreOffice session
+// stores of the files, in which each file's path is replaced by its copy's; false when LibreOffice is
+// absent.
+inline bool OnOfficeCopies(const std::vector<std::string>& files, const std::vector<std::string>& arguments,
+                           std::string* out) {
+  if (!officina::test::LibreOfficeAvailable()) return false;
+  EXPECT_EQ(officina::test::RunOracleOnOfficeCopies(files, "Calc MS Excel 2007 XML", "xlsx",
+                                                    OraclePath("structure_oracle.py"), arguments, out),
+            0)
+      << *out;
+  return true;
 }
 
 // The oracle's lines for the cases as LibreOffice reads originals and saved files; false when
 // LibreOffice is absent. Original and saved file names must differ apart from their folders.
 inline bool OfficeOracleLines(const std::vector<EditCase>& cases, std::vector<std::string>* lines) {
-  std::vector<std::string> files;
-  for (const EditCase& c : cases) {
-    files.push_back(c.original);
-    files.push_back(c.saved);
-  }
-  const std::string folder = OfficeCopies(files);
-  if (folder.empty()) return false;
-  std::vector<std::string> arguments{"--office"};
-  for (EditCase c : cases) {
-    c.original = folder + "/" + Stem(c.original) + ".xlsx";
-    c.saved = folder + "/" + Stem(c.saved) + ".xlsx";
-    arguments.push_back(c.Argument());
-  }
-  *lines = OracleLines(arguments);
+  std::string out;
+  if (!OnOfficeCopies(CaseFiles(cases), CaseArguments({"--office"}, cases), &out)) return false;
+  *lines = CaseLines(out);
   return true;
 }
 
@@ -138,12 +155,11 @@ inline bool ExpectOfficeReadsTheEdits(const std::vector<EditCase>& cases) {
 // when LibreOffice is absent.
 inline std::map<std::string, std::vector<std::string>> OfficeListings(const std::vector<std::string>& files) {
   std::map<std::string, std::vector<std::string>> out;
-  const std::string folder = OfficeCopies(files);
-  if (folder.empty()) return out;
+  const std::vector<std::string> distinct = Distinct(files);
   std::vector<std::string> arguments{"--listing"};
-  for (const std::string& file : files) arguments.push_back(folder + "/" + Stem(file) + ".xlsx");
+  arguments.insert(arguments.end(), distinct.begin(), distinct.end());
   std::string text;
-  EXPECT_EQ(officina::test::RunPython(OraclePath("structure_oracle.py"), arguments, &text), 0) << text;
+  if (!OnOfficeCopies(distinct, arguments, &text)) return out;
   std::istringstream in(text);
   std::string stem;
   for (std::string line; std::getline(in, line);) {

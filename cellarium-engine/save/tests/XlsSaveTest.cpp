@@ -44,17 +44,25 @@ std::vector<std::pair<std::string, std::string>> OracleLines(const std::string& 
   return lines;
 }
 
-// The oracle's verdict per original: "OK", or the DIFF lines.
+// The oracle's verdict per original: "OK", or the DIFF lines. Encrypted copies are compared in a run of
+// their own, whose answer the committed store does not keep: their bytes differ with every save (a
+// fresh salt), so no kept answer could serve them.
 std::map<std::string, std::vector<std::string>> Compare(const std::vector<std::string>& pairs) {
-  std::string out;
   const std::string script = officina::test::SourceDir() + "/cellarium-engine/save/tests/xls_roundtrip.py";
-  std::vector<std::string> args = {"--password", "password"};
-  args.insert(args.end(), pairs.begin(), pairs.end());
-  EXPECT_EQ(officina::test::RunPython(script, args, &out), 0);
+  std::vector<std::string> plain = {"--password", "password"}, encrypted = plain;
+  for (size_t k = 0; k + 1 < pairs.size(); k += 2) {
+    std::vector<std::string>& args = Encrypted(pairs[k]) ? encrypted : plain;
+    args.insert(args.end(), pairs.begin() + k, pairs.begin() + k + 2);
+  }
   std::map<std::string, std::vector<std::string>> verdicts;
-  for (const auto& [path, line] : OracleLines(out)) {
-    if (line != "OK") verdicts[path].push_back(line);
-    else verdicts[path];
+  for (const std::vector<std::string>* args : {&plain, &encrypted}) {
+    if (args->size() == 2) continue;
+    std::string out;
+    EXPECT_EQ(officina::test::RunPythonCached(script, *args, &out, args == &plain), 0);
+    for (const auto& [path, line] : OracleLines(out)) {
+      if (line != "OK") verdicts[path].push_back(line);
+      else verdicts[path];
+    }
   }
   return verdicts;
 }
@@ -84,8 +92,8 @@ std::string Summary(xls_file* wb) {
 // What python3-olefile reads from each file's summary information, keyed by path.
 std::map<std::string, std::string> OlefileSummaries(const std::vector<std::string>& paths) {
   std::string out;
-  EXPECT_EQ(officina::test::RunPython(officina::test::SourceDir() + "/cellarium-engine/save/tests/summary_oracle.py",
-                                      paths, &out),
+  EXPECT_EQ(officina::test::RunPythonCached(
+                officina::test::SourceDir() + "/cellarium-engine/save/tests/summary_oracle.py", paths, &out),
             0);
   std::map<std::string, std::string> summaries;
   std::istringstream in(out);
@@ -104,27 +112,25 @@ std::string Stem(const std::string& path) {
 
 // The pairs (original, saved copy) stored as .xlsx by one LibreOffice and read by python3-openpyxl:
 // the oracle's lines per original, "OK", "DIFF ..." or "SKIP ...". Originals whose name another
-// original shares are left out: the office's copies are named after their inputs.
+// original shares are left out: the verdicts are keyed by name.
 std::map<std::string, std::vector<std::string>> OfficeVerdicts(const std::vector<std::string>& pairs) {
   std::map<std::string, size_t> stems;
   for (size_t k = 0; k < pairs.size(); k += 2) ++stems[Stem(pairs[k])];
-  std::vector<std::string> inputs, compared;
+  std::vector<std::string> inputs;
   for (size_t k = 0; k < pairs.size(); k += 2) {
     if (stems[Stem(pairs[k])] != 1 || Encrypted(pairs[k])) continue;
     inputs.push_back(pairs[k]);
     inputs.push_back(pairs[k + 1]);
   }
-  const std::string folder = officina::test::LibreOfficeStore(inputs, "Calc MS Excel 2007 XML", "xlsx");
   std::map<std::string, std::vector<std::string>> verdicts;
-  if (folder.empty()) {
-    ADD_FAILURE() << "LibreOffice failed storing the corpus as .xlsx";
+  std::string out;
+  const int status = officina::test::RunOracleOnOfficeCopies(
+      inputs, "Calc MS Excel 2007 XML", "xlsx",
+      officina::test::SourceDir() + "/cellarium-engine/save/tests/xlsx_pairs.py", inputs, &out);
+  if (status != 0) {
+    ADD_FAILURE() << "LibreOffice's .xlsx copies of the corpus were not compared (status " << status << "):\n" << out;
     return verdicts;
   }
-  for (const std::string& input : inputs) compared.push_back(folder + "/" + Stem(input) + ".xlsx");
-  std::string out;
-  EXPECT_EQ(officina::test::RunPython(officina::test::SourceDir() + "/cellarium-engine/save/tests/xlsx_pairs.py",
-                                      compared, &out),
-            0);
   for (const auto& [path, line] : OracleLines(out)) verdicts[Stem(path)].push_back(line);
   return verdicts;
 }

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -188,16 +189,26 @@ std::string CopiesFolder() {
   return folder;
 }
 
+// Documents LibreOffice reads in one office and fails on in another (it stops while storing them, at
+// times on a busy machine): their reading is asked apart from the others', whose answer the committed
+// store keeps.
+const std::set<std::string> kOfficeUnsettled = {"document/FloatingPictures.doc"};
+
+// A damaged original antiword reads other letters of from run to run: it is read apart as well.
+const std::set<std::string> kReadersUnsettled = {
+    "document/clusterfuzz-testcase-minimized-POIHWPFFuzzer-4951943183990784.doc"};
+
 // LibreOffice's reading of each file (one office): path -> (letters or "failed ...", bold letters).
-std::map<std::string, std::pair<std::string, std::string>> OfficeReadings(const std::vector<std::string>& files) {
-  std::map<std::string, std::pair<std::string, std::string>> readings;
+// Kept answers only for files whose reading does not change from run to run.
+using Readings = std::map<std::string, std::pair<std::string, std::string>>;
+Readings OfficeReadings(const std::vector<std::string>& files, bool kept) {
+  Readings readings;
+  if (files.empty()) return readings;
   std::vector<std::string> args{"office"};
   args.insert(args.end(), files.begin(), files.end());
+  const std::string script = officina::test::SourceDir() + "/lettrino-engine/doc/tests/round_trip_peers.py";
   std::string out;
-  EXPECT_EQ(officina::test::RunPythonCached(
-                officina::test::SourceDir() + "/lettrino-engine/doc/tests/round_trip_peers.py", args, &out),
-            0)
-      << out;
+  EXPECT_EQ(officina::test::RunPythonCached(script, args, &out, kept), 0) << out;
   std::istringstream lines(out);
   std::string line;
   while (std::getline(lines, line)) {
@@ -276,19 +287,24 @@ TEST(WordModelRoundTrip, EveryCorpusDocumentTakesATextAndAFormatEditAndIsReadBac
   }
 
   // antiword and wvText, on every original and saved copy: the plain ones in one run, whose answer the
-  // cache keeps, the protected ones (a fresh salt every save) in a second.
-  std::stable_partition(trips.begin(), trips.end(), [](const Trip& t) { return t.password.empty(); });
-  const size_t plain = static_cast<size_t>(
-      std::count_if(trips.begin(), trips.end(), [](const Trip& t) { return t.password.empty(); }));
+  // committed store keeps; the unsettled ones in a second and the protected ones (a fresh salt every
+  // save) in a third, whose answers it does not keep.
+  const auto isPlain = [](const Trip& t) { return t.password.empty(); };
+  const auto readersSettled = [](const Trip& t) { return kReadersUnsettled.count(t.name) == 0; };
+  const auto plainEnd = std::stable_partition(trips.begin(), trips.end(), isPlain);
+  const auto settledEnd = std::stable_partition(trips.begin(), plainEnd, readersSettled);
+  const size_t plain = static_cast<size_t>(plainEnd - trips.begin());
+  const size_t settledPlain = static_cast<size_t>(settledEnd - trips.begin());
   std::map<std::pair<size_t, std::string>, std::string> peers;
   std::string peersFolder;
-  for (const auto& [from, to] : {std::make_pair(size_t{0}, plain), std::make_pair(plain, trips.size())}) {
+  for (const auto& [from, to] : {std::make_pair(size_t{0}, settledPlain), std::make_pair(settledPlain, plain),
+                                 std::make_pair(plain, trips.size())}) {
     if (from == to) continue;
     std::vector<std::string> args{"read", officina::test::kOracleOutputFolder};
     for (size_t k = from; k < to; ++k)
       args.insert(args.end(), {trips[k].original, trips[k].password, trips[k].saved, trips[k].password});
     peersFolder = officina::test::RunPythonCachedFolder(
-        officina::test::SourceDir() + "/lettrino-engine/doc/tests/round_trip_peers.py", args);
+        officina::test::SourceDir() + "/lettrino-engine/doc/tests/round_trip_peers.py", args, from == 0);
     ASSERT_NE(peersFolder, "");
     for (const auto& [key, answer] : ParsePeers(peersFolder)) peers[{key.first + 2 * from, key.second}] = answer;
   }
@@ -330,25 +346,27 @@ TEST(WordModelRoundTrip, EveryCorpusDocumentTakesATextAndAFormatEditAndIsReadBac
     }
   }
 
-  // LibreOffice: every saved copy read in one office.
+  // LibreOffice: every saved copy read in one office; the protected ones' decryptions (whose bytes
+  // change with every save) and the unsettled documents in a second, whose answer is not kept.
   size_t officeReads = 0;
   if (officina::test::LibreOfficeAvailable()) {
-    std::vector<std::string> inputs;
-    for (size_t k = 0; k < plain; ++k) inputs.push_back(trips[k].readable);
-    auto readings = OfficeReadings(inputs);
-    inputs.clear();
-    for (size_t k = plain; k < trips.size(); ++k) inputs.push_back(trips[k].readable);
-    if (!inputs.empty()) readings.merge(OfficeReadings(inputs));
+    const auto settled = [&](size_t k) { return k < plain && kOfficeUnsettled.count(trips[k].name) == 0; };
+    std::vector<std::string> inputs[2];
+    for (size_t k = 0; k < trips.size(); ++k) inputs[settled(k) ? 0 : 1].push_back(trips[k].readable);
+    Readings readings = OfficeReadings(inputs[0], true);
+    readings.merge(OfficeReadings(inputs[1], false));
     // A copy the office failed on is read again, alone with its original, in a fresh office (a loaded
     // machine's office sometimes fails a file it reads in every other run).
-    std::vector<std::string> again;
-    for (const Trip& t : trips) {
+    std::vector<std::string> again[2];
+    for (size_t k = 0; k < trips.size(); ++k) {
+      const Trip& t = trips[k];
       const auto found = readings.find(t.readable);
       if (found == readings.end() || found->second.first.compare(0, 7, "failed ") == 0)
-        again.insert(again.end(), {t.readable, t.original});
+        again[settled(k) ? 0 : 1].insert(again[settled(k) ? 0 : 1].end(), {t.readable, t.original});
     }
-    const auto retried = again.empty() ? decltype(readings){} : OfficeReadings(again);
-    const auto readOf = [](const decltype(readings)& answers, const std::string& path) {
+    Readings retried = OfficeReadings(again[0], true);
+    retried.merge(OfficeReadings(again[1], false));
+    const auto readOf = [](const Readings& answers, const std::string& path) {
       const auto found = answers.find(path);
       return found != answers.end() && found->second.first.compare(0, 7, "failed ") != 0 ? &found->second : nullptr;
     };

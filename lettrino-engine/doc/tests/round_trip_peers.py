@@ -11,10 +11,12 @@ round_trip_peers.py read OUT FILE PASSWORD [FILE PASSWORD ...]
 
 round_trip_peers.py office FILE...
     For each word document, read by one LibreOffice (testsupport/lo_session.py) and stored as flat
-    ODF text, prints "FILE<tab>LETTERS<tab>BOLD": the letters and digits of the body text, and those
+    ODF text, prints "FILE<tab>LETTERS<tab>BOLD": the letters and digits of the body text (not of
+    embedded objects or pictures' data), and those
     of its bold characters, a "|" between bold runs that do not touch. A character is bold when its
-    span's style chain, else its paragraph's, says fo:font-weight bold. "FILE<tab>failed REASON<tab>"
-    for a file the office cannot open or store; after such a file the office is started afresh.
+    span's style chain, else its paragraph's, says fo:font-weight bold. "FILE<tab>failed not opened<tab>"
+    for a file the office does not open, "FILE<tab>failed office stopped<tab>" for one it fails on in
+    two offices in turn (each failure ends its office; the next file starts another).
 """
 import os
 import re
@@ -98,6 +100,7 @@ NS = {
     "fo": "urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0",
     "text": "urn:oasis:names:tc:opendocument:xmlns:text:1.0",
     "office": "urn:oasis:names:tc:opendocument:xmlns:office:1.0",
+    "draw": "urn:oasis:names:tc:opendocument:xmlns:drawing:1.0",
 }
 
 
@@ -126,6 +129,9 @@ def weight(name, weights, parents):
     return None
 
 
+OUTSIDE_TEXT = (q("draw", "object"), q("draw", "object-ole"), q("office", "binary-data"))
+
+
 def bold_text(path):
     root = ET.parse(path).getroot()
     weights, parents = styles_of(root)
@@ -146,7 +152,10 @@ def bold_text(path):
         for c in node.text or "":
             chars.append((c, bold))
         for child in node:
-            walk(child, para_bold, span_weight)
+            # Embedded objects and pictures are no body text: the office writes their data, settings
+            # and replacement images in the flat file, with numbers that change from run to run.
+            if child.tag not in OUTSIDE_TEXT:
+                walk(child, para_bold, span_weight)
             for c in child.tail or "":
                 chars.append((c, bold))
 
@@ -165,35 +174,50 @@ def bold_text(path):
     return "".join(all_letters), "".join(bold)
 
 
+def office_reading(office, path, fodt):
+    """(letters, bold) of the document, or "failed not opened"; raises when the office fails on it."""
+    doc = office.open(path, read_only=True)
+    if doc is None:
+        return "failed not opened", ""
+    try:
+        office.store(doc, fodt, "OpenDocument Text Flat XML")
+        return bold_text(fodt)
+    finally:
+        try:
+            doc.close(True)
+        except Exception:  # noqa: BLE001 - an office that went away is replaced below
+            pass
+
+
 def office_read(paths):
+    """Each file is read in an office that answers: one that fails on a file (it raises, or dies while
+    opening, storing or closing) is replaced, and the file is tried once more in the fresh office before
+    it counts as failed. An office's death shows on whichever call comes next, so a file is not blamed
+    for the death of the previous one, and the same files give the same lines on every run."""
     import lo_session
     out = tempfile.mkdtemp()
     index = 0
+    failures = 0
     while index < len(paths):
         with lo_session.LibreOffice() as office:
             while index < len(paths):
                 path = paths[index]
                 fodt = os.path.join(out, "%d.fodt" % index)
-                index += 1
                 try:
-                    doc = office.open(path, read_only=True)
-                except Exception as e:
-                    print("%s\tfailed office stopped (%s)\t" % (path, type(e).__name__))
-                    sys.stdout.flush()
+                    text, bold = office_reading(office, path, fodt)
+                except Exception as e:  # noqa: BLE001 - the office failed; a fresh one tries again
+                    failures += 1
+                    if failures == 2:
+                        print("office failed twice on %s (%s)" % (path, type(e).__name__), file=sys.stderr)
+                        print("%s\tfailed office stopped\t" % path)
+                        sys.stdout.flush()
+                        index += 1
+                        failures = 0
                     break
-                if doc is None:
-                    print("%s\tfailed not opened\t" % path)
-                    continue
-                try:
-                    office.store(doc, fodt, "OpenDocument Text Flat XML")
-                    text, bold = bold_text(fodt)
-                    print("%s\t%s\t%s" % (path, text, bold))
-                    doc.close(True)
-                except Exception as e:
-                    print("%s\tfailed %s\t" % (path, type(e).__name__))
-                    sys.stdout.flush()
-                    break
+                print("%s\t%s\t%s" % (path, text, bold))
                 sys.stdout.flush()
+                index += 1
+                failures = 0
     shutil.rmtree(out, ignore_errors=True)
 
 
