@@ -3,8 +3,11 @@
 #pragma once
 
 #include <dirent.h>
+#include <stdio.h>
 #include <stdlib.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -31,6 +34,14 @@ inline bool IsFolderEmpty(const std::string& folder) {
   }
   closedir(dir);
   return empty;
+}
+
+// Writes a fuzz input to a file of its own; false when it cannot be written whole.
+inline bool WriteFuzzInput(const std::string& path, const uint8_t* data, size_t size) {
+  FILE* out = fopen(path.c_str(), "wb");
+  if (out == nullptr) return false;
+  const bool written = size == 0 || fwrite(data, 1, size, out) == size;
+  return fclose(out) == 0 && written;
 }
 
 }  // namespace officina::test

@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
 #include "lanternarium-engine/ppt/DPowerPointFile.h"
@@ -45,10 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string working = officina::test::MakeScratchFolder("ppt_open_working");
   if (documents.empty() || working.empty()) abort();
   const std::string path = documents + "/input.ppt";
-  FILE* out = fopen(path.c_str(), "wb");
-  if (out == nullptr) abort();
-  if (size > 0 && fwrite(data, 1, size, out) != size) abort();
-  fclose(out);
+  if (!officina::test::WriteFuzzInput(path, data, size)) abort();
   {
     officina::test::FakeExtender extender(working, false);
     lanternarium::DPowerPointFile model;

@@ -6,7 +6,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
 #include "lanternarium-engine/model/DPowerPointState.h"
@@ -17,10 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string folder = officina::test::MakeScratchFolder("ppt_saved_state");
   if (folder.empty()) abort();
   const std::string path = folder + "/5PptSavedState.brm";
-  FILE* out = fopen(path.c_str(), "wb");
-  if (out == nullptr) abort();
-  if (size > 0 && fwrite(data, 1, size, out) != size) abort();
-  fclose(out);
+  if (!officina::test::WriteFuzzInput(path, data, size)) abort();
   officina::test::FakeExtender extender(folder, false);
   lanternarium::DPowerPointState state;
   if (state.Init(&extender, "5", false, false) == NO_ERROR) {

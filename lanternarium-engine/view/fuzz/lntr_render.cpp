@@ -6,7 +6,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -66,10 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string working = officina::test::MakeScratchFolder("lntr_render_working");
   if (documents.empty() || working.empty()) abort();
   const std::string path = documents + "/input.ppt";
-  FILE* out = fopen(path.c_str(), "wb");
-  if (out == nullptr) abort();
-  if (size > 0 && fwrite(data, 1, size, out) != size) abort();
-  fclose(out);
+  if (!officina::test::WriteFuzzInput(path, data, size)) abort();
   lntr_file_instance file = nullptr;
   if (lntr_get_file_instance(nullptr, Path16(Wide(working)), &file) != NO_ERROR) abort();
   lntr_file_signature signature{};

@@ -279,6 +279,27 @@ TEST(SlideView, BadBuffersAreRefused) {
   EXPECT_EQ(0x12345678u, pixel);
 }
 
+// Outside lntr_file_render_slide the caller's buffer is not written: a redraw (here through a new
+// dpi), a data change and a scroll only change the slide canvas and the view's state.
+TEST(SlideView, TheBufferIsWrittenOnlyDuringARender) {
+  SlideViewRig rig(2, 64, 48);
+  ASSERT_EQ(NO_ERROR, rig.attachResult);
+  ASSERT_EQ(NO_ERROR, lntr_file_render_slide(rig.file, 0));
+  for (int i = 0; i < 64 * 48; ++i) rig.Buffer()[i] = 0x12345678;
+  ASSERT_EQ(NO_ERROR, rig.Canvas()->SetZoom(2000));
+  ASSERT_EQ(NO_ERROR, lntr_file_set_dpi(rig.file, LNTR_VIEW_SLIDE, 96));
+  auto* redraw = new DPowerPointDataRedrawMessage();
+  EXPECT_EQ(NO_ERROR, EngineOf(rig.file)->GetExtender()->GetListenerManager()->BroadcastMessage(kPptDataChannel, redraw));
+  redraw->Release();
+  ASSERT_EQ(NO_ERROR, rig.Actions()->PageScroll(LNTR_VIEW_SLIDE, 1, kInterfaceScrollbar));
+  ASSERT_EQ(NO_ERROR, rig.Actions()->RefreshArea(LNTR_VIEW_SLIDE, DRect{0, 0, 64, 48}));
+  EXPECT_EQ(2, renders) << "the redraw rendered the slide at the new size";
+  for (int i = 0; i < 64 * 48; ++i) ASSERT_EQ(0x12345678u, rig.Buffer()[i]) << i;
+  ASSERT_EQ(NO_ERROR, rig.Show());
+  EXPECT_EQ(SlideColour(256), rig.At(32, 24));
+  EXPECT_TRUE(rig.CanariesIntact());
+}
+
 TEST(SlideView, TheHighlightColourReachesAllThreeCanvasManagers) {
   SlideViewRig rig(1, 64, 48);
   ASSERT_EQ(NO_ERROR, rig.attachResult);
