@@ -4,6 +4,7 @@
 
 #include "lanternarium-engine/model/ModelRecords.h"
 #include "lanternarium-engine/ppt-slide/SlideShapeDecoders.h"
+#include "lanternarium-engine/ppt/DPowerPointPictures.h"
 #include "lanternarium-engine/ppt/PptRecord.h"
 #include "lanternarium-engine/ppt/PptRecordWalker.h"
 #include "platform/core/DByteView.h"
@@ -169,6 +170,15 @@ BrmResult DSlideShapeIds::UpdateShapeList() {
 BrmResult DSlideShapeIds::GetPicRefUpdateCount(uint32_t* count) const {
   if (count == nullptr) return generalErrInvalidParameter;
   *count = pictures.GetCount();
+  return NO_ERROR;
+}
+
+BrmResult DSlideShapeIds::UpdatePicRefs(DPowerPointPictures* list) const {
+  if (list == nullptr) return generalErrInvalidParameter;
+  for (unsigned k = 0; k < pictures.GetCount(); ++k) {
+    const BrmResult rc = list->AddReferences(pictures[k].picture, pictures[k].references);
+    if (rc != NO_ERROR) return rc;
+  }
   return NO_ERROR;
 }
 

@@ -12,6 +12,8 @@ class VFile;
 
 namespace lanternarium {
 
+class DPowerPointPictures;
+
 struct SlidePictureReference {
   uint32_t picture;     // index in the picture list
   uint32_t references;  // picture frames of the slide showing it
@@ -37,6 +39,10 @@ class DSlideShapeIds {
   BrmResult UpdateShapeList();
   BrmResult GetPicRefUpdateCount(uint32_t* count) const;
   BrmResult GetPicBlipInfo(uint32_t index, uint32_t* picture, uint32_t* references) const;
+
+  // Raises each counted picture's reference count in its blip-store entry by the slide's references;
+  // the first failure ends it.
+  BrmResult UpdatePicRefs(DPowerPointPictures* list) const;
 
   const DVector<uint32_t>& Ids() const { return ids; }
 

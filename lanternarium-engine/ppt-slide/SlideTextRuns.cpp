@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "lanternarium-engine/ppt/PptRecord.h"
+#include "package/DVector.h"
 
 namespace lanternarium {
 namespace {
@@ -21,6 +22,7 @@ class RunCursor {
     at += bytes;
   }
   bool Cut() const { return cut; }
+  bool AtEnd() const { return !atom.Has(at, 1); }
   uint32_t Used(uint32_t offset) const { return at - offset; }
 
  private:
@@ -63,17 +65,15 @@ BrmResult ReadOptionalAtom(VFile* stream, uint32_t position, AtomBody* body, boo
   return *present ? body->Read(stream, position) : NO_ERROR;
 }
 
-// The paragraph runs' starting characters and levels, as the character runs see them; *end receives
-// the offset where the character runs begin.
-struct ParagraphStarts {
-  static constexpr unsigned kMost = 4096;
-  uint32_t start[kMost];
-  uint16_t level[kMost];
-  unsigned count = 0;
+// A paragraph run's first character and level, as the character runs see them.
+struct ParagraphStart {
+  uint32_t start;
+  uint16_t level;
 };
 
+// The paragraph runs of a block; *end receives the offset where the character runs begin.
 BrmResult WalkParagraphRuns(const DByteView& atom, uint32_t characters, uint32_t textType,
-                            ParagraphStarts* paragraphs, uint32_t* end) {
+                            DVector<ParagraphStart>* paragraphs, uint32_t* end) {
   uint32_t offset = 0;
   uint64_t sum = 0;
   while (offset < atom.Size()) {
@@ -86,10 +86,7 @@ BrmResult WalkParagraphRuns(const DByteView& atom, uint32_t characters, uint32_t
     uint16_t level = 0;
     const BrmResult rc = ParseStyleTextPropAtomParaAtts(textType, atom, offset, &count, &level, &scratch, &size);
     if (rc != NO_ERROR) return rc;
-    if (paragraphs->count < ParagraphStarts::kMost) {
-      paragraphs->start[paragraphs->count] = static_cast<uint32_t>(sum);
-      paragraphs->level[paragraphs->count++] = level;
-    }
+    if (paragraphs->AddItem({static_cast<uint32_t>(sum), level}) != NO_ERROR) return ssdmErrMemoryError;
     sum += count;
     offset += size;
   }
@@ -195,7 +192,7 @@ BrmResult ParseStyleTextExtendedParaAtts(const DByteView& atom, uint32_t offset,
       format->flags &= ~uint32_t(kExtPictureBullet);
     }
   }
-  if (atom.Has(run.Used(0), 1)) run.Skip(8);
+  if (!run.AtEnd()) run.Skip(8);
   if (format->flags != 0 && (format->flags & kExtPictureBullet) == 0) {
     format->pictureBullet = -1;
     format->flags |= kExtPictureBullet;
@@ -304,11 +301,11 @@ BrmResult GetCharFmtRun(const TextBlockRuns& block, IMasterTextStyles* masters, 
     rc = body.Read(block.stream, block.styleTextProp);
     if (rc != NO_ERROR) return rc;
     const DByteView atom = body.View();
-    ParagraphStarts* paragraphs = new (std::nothrow) ParagraphStarts;
-    if (paragraphs == nullptr) return ssdmErrMemoryError;
+    DVector<ParagraphStart> paragraphs;
     uint32_t offset = 0;
-    rc = WalkParagraphRuns(atom, block.characters, block.textType, paragraphs, &offset);
-    uint16_t level = paragraphs->count > 0 ? paragraphs->level[paragraphs->count - 1] : 0;
+    rc = WalkParagraphRuns(atom, block.characters, block.textType, &paragraphs, &offset);
+    const unsigned paragraphCount = paragraphs.GetCount();
+    uint16_t level = paragraphCount > 0 ? paragraphs[paragraphCount - 1].level : 0;
     unsigned nextParagraph = 0;
     uint64_t first = 0;
     uint32_t previous = 0, decreases = 0;
@@ -317,8 +314,8 @@ BrmResult GetCharFmtRun(const TextBlockRuns& block, IMasterTextStyles* masters, 
         rc = ssdmErrInvalidTextLength;
         break;
       }
-      if (nextParagraph < paragraphs->count && paragraphs->start[nextParagraph] <= first)
-        level = paragraphs->level[nextParagraph++];
+      if (nextParagraph < paragraphCount && paragraphs[nextParagraph].start <= first)
+        level = paragraphs[nextParagraph++].level;
       std::memset(format, 0, sizeof *format);
       if (i == run && masters != nullptr) {
         rc = masters->GetMasterCharStyle(textType, level > 4 ? 4 : level, format);
@@ -336,7 +333,6 @@ BrmResult GetCharFmtRun(const TextBlockRuns& block, IMasterTextStyles* masters, 
       if (first > block.characters) rc = ssdmErrInvalidTextLength;
       offset += size;
     }
-    delete paragraphs;
   }
   if (rc != NO_ERROR) return rc;
   const uint16_t size = DefaultSize(block.textType);

@@ -7,6 +7,7 @@
 #include "lanternarium-engine/ppt-slide/SlideAutoNumber.h"
 #include "lanternarium-engine/ppt-slide/SlideTextRuns.h"
 #include "lanternarium-engine/ppt-slide/tests/support/SlideStreamFile.h"
+#include "lanternarium-engine/ppt-slide/tests/support/TextParagraphs.h"
 #include "platform/core/VString.h"
 
 namespace lanternarium {
@@ -259,29 +260,6 @@ TEST(SlideTextRuns, FontKindsByFamily) {
   for (uint16_t family = 0; family < 6; ++family) EXPECT_EQ(GetFontKindFromPptFontFamily(family), kinds[family]);
 }
 
-// Paragraphs ending at each U+000D of a text.
-class TextBounds final : public IParagraphBounds {
- public:
-  explicit TextBounds(std::u16string text) : text(std::move(text)) {}
-  BrmResult GetParagraphBounds(uint32_t character, uint32_t* start, uint32_t* end) override {
-    if (character > text.size()) return ssdmErrInvalidTextLength;
-    uint32_t first = character;
-    while (first > 0 && text[first - 1] != u'\r') --first;
-    uint32_t last = character;
-    while (last < text.size() && text[last] != u'\r') ++last;
-    *start = first;
-    *end = last < text.size() ? last + 1 : last;
-    return NO_ERROR;
-  }
-  std::u16string text;
-};
-
-std::string Narrow(const VString& text) {
-  char buffer[64] = {};
-  text.GetString(buffer, sizeof buffer, VString::kEncodingWindows1252);
-  return buffer;
-}
-
 constexpr uint32_t kBulletMask = 0x0F | 0x80;
 
 // A list: one paragraph per entry of (level, extended entry), each "x\r" but the last "x".
@@ -321,12 +299,12 @@ TEST(SlideTextRuns, AutomaticNumbers) {
     StreamBytes extended;
     for (const StreamBytes& entry : c.entries) test::Append(&extended, entry);
     Block block(StyleBody(paras, chars), static_cast<uint32_t>(text.size()), 1, nullptr, &extended);
-    TextBounds bounds(text);
+    test::TextParagraphs bounds(text);
     for (size_t k = 0; k < c.paragraphs.size(); ++k) {
       VString number;
       bool bullet = false;
       ASSERT_EQ(GetTextBlockAutoNumber(block.runs, nullptr, &bounds, uint32_t(2 * k), &number, &bullet), NO_ERROR);
-      EXPECT_EQ(Narrow(number), c.numbers[k]) << k;
+      EXPECT_EQ(test::Narrow(number), c.numbers[k]) << k;
       EXPECT_EQ(bullet, c.bullets[k]) << k;
 
     }
