@@ -189,6 +189,17 @@ TEST_F(PresentationWindowTest, NewPresentationsTakeTheSuiteSettingsFormatInThePr
   }
 }
 
+TEST_F(PresentationWindowTest, ANewPresentationNeverSavedLeavesNoFileBehind) {
+  ASSERT_EQ(0, window->NewFileSlot());
+  const QString reserved = window->documentFile()->fileName();
+  ASSERT_TRUE(QFile::exists(reserved));
+  questions->unsavedAnswers = {QMessageBox::Discard};
+  fake::engine().fileChanged = true;
+  EXPECT_TRUE(window->close());
+  window.reset();
+  EXPECT_FALSE(QFile::exists(reserved));
+}
+
 TEST_F(PresentationWindowTest, AFailedCreateIsTold) {
   fake::setCode("lntr_file_create_file", 0x07370106);
   EXPECT_EQ(0x07370106, window->NewFileSlot());
