@@ -20,7 +20,6 @@
 #include "framework/device/MaemoAttributes.h"
 #include "framework/device/ZoomKeys.h"
 #include "framework/dialogs/PasswordDialog.h"
-#include "framework/dialogs/DZoomSlider.h"
 #include "framework/dialogs/FullScreenBackButton.h"
 #include "lanternarium/DLNTRFile.h"
 #include "lanternarium/DLNTRScrollView.h"
