@@ -33,6 +33,7 @@
 #include "lanternarium/LNTRNoteViewDialog.h"
 #include "lanternarium/LNTRPropertiesDialog.h"
 #include "lanternarium/LNTRSlideViewHandler.h"
+#include "lanternarium/LNTRWindowFactory.h"
 #include "lanternarium/LntrResults.h"
 #include "lanternarium/PropertiesKind.h"
 #include "lanternarium/tests/WindowFixture.h"
@@ -88,6 +89,25 @@ TEST(PropertiesKind, TheSuffixNamesTheKindWhateverItsCase) {
   for (const Case& c : cases) {
     EXPECT_STREQ(c.kind, presentationKindText(c.suffix)) << c.suffix;
   }
+}
+
+TEST(EngineVersion, TheCallbackHandsTheBuffersToTheEngine) {
+  lanternarium::test::PrepareLanternariumTest();
+  uint32_t versionNeeded = 0;
+  uint32_t buildNeeded = 0;
+  ASSERT_EQ(0u, presentationEngineVersionCallback(nullptr, 0, &versionNeeded, nullptr, 0, &buildNeeded));
+  EXPECT_EQ(10u, versionNeeded);
+  EXPECT_EQ(4u, buildNeeded);
+  std::vector<uint16_t> version(versionNeeded);
+  std::vector<uint16_t> build(buildNeeded);
+  ASSERT_EQ(0u, presentationEngineVersionCallback(version.data(), versionNeeded, nullptr, build.data(), buildNeeded,
+                                                  nullptr));
+  EXPECT_EQ("2.4.0.138", QString::fromUtf16(version.data()));
+  EXPECT_EQ("138", QString::fromUtf16(build.data()));
+  fake::clearCalls();
+  EXPECT_EQ(lntrErrInvalidParameter,
+            presentationEngineVersionCallback(version.data(), 0x80000000u, nullptr, build.data(), 4, nullptr));
+  EXPECT_TRUE(fake::calls().empty());
 }
 
 TEST_F(PresentationWindowTest, TheMenuHoldsItsItemsInOrderWithSlideChecked) {
