@@ -20,7 +20,6 @@
 #include "framework/device/MaemoAttributes.h"
 #include "framework/device/ZoomKeys.h"
 #include "framework/dialogs/PasswordDialog.h"
-#include "framework/dialogs/DZoomSlider.h"
 #include "framework/dialogs/FullScreenBackButton.h"
 #include "lanternarium/DLNTRFile.h"
 #include "lanternarium/DLNTRScrollView.h"
@@ -47,7 +46,12 @@ LNTRWindow::~LNTRWindow() {
   noteDialog = nullptr;
   delete view;
   view = nullptr;
+  // A new presentation never saved under a name of the user's lives only in its reserved file.
+  const QString reserved = file != nullptr && file->isNewFile() ? file->fileName() : QString();
   file.reset();
+  if (!reserved.isEmpty() && !privateFolder.isEmpty() && reserved.startsWith(privateFolder + "/")) {
+    QFile::remove(reserved);
+  }
 }
 
 void LNTRWindow::setQuestions(std::unique_ptr<WindowQuestions> replacement) { questions = std::move(replacement); }

@@ -9,7 +9,6 @@
 // a save only then, so changes are never dropped.
 #pragma once
 
-#include <QMessageBox>
 #include <QString>
 
 #include <cstdint>

@@ -33,6 +33,7 @@
 #include "lanternarium/LNTRNoteViewDialog.h"
 #include "lanternarium/LNTRPropertiesDialog.h"
 #include "lanternarium/LNTRSlideViewHandler.h"
+#include "lanternarium/LNTRWindowFactory.h"
 #include "lanternarium/LntrResults.h"
 #include "lanternarium/PropertiesKind.h"
 #include "lanternarium/tests/WindowFixture.h"
@@ -88,6 +89,25 @@ TEST(PropertiesKind, TheSuffixNamesTheKindWhateverItsCase) {
   for (const Case& c : cases) {
     EXPECT_STREQ(c.kind, presentationKindText(c.suffix)) << c.suffix;
   }
+}
+
+TEST(EngineVersion, TheCallbackHandsTheBuffersToTheEngine) {
+  lanternarium::test::PrepareLanternariumTest();
+  uint32_t versionNeeded = 0;
+  uint32_t buildNeeded = 0;
+  ASSERT_EQ(0u, presentationEngineVersionCallback(nullptr, 0, &versionNeeded, nullptr, 0, &buildNeeded));
+  EXPECT_EQ(10u, versionNeeded);
+  EXPECT_EQ(4u, buildNeeded);
+  std::vector<uint16_t> version(versionNeeded);
+  std::vector<uint16_t> build(buildNeeded);
+  ASSERT_EQ(0u, presentationEngineVersionCallback(version.data(), versionNeeded, nullptr, build.data(), buildNeeded,
+                                                  nullptr));
+  EXPECT_EQ("2.4.0.138", QString::fromUtf16(version.data()));
+  EXPECT_EQ("138", QString::fromUtf16(build.data()));
+  fake::clearCalls();
+  EXPECT_EQ(lntrErrInvalidParameter,
+            presentationEngineVersionCallback(version.data(), 0x80000000u, nullptr, build.data(), 4, nullptr));
+  EXPECT_TRUE(fake::calls().empty());
 }
 
 TEST_F(PresentationWindowTest, TheMenuHoldsItsItemsInOrderWithSlideChecked) {
@@ -187,6 +207,17 @@ TEST_F(PresentationWindowTest, NewPresentationsTakeTheSuiteSettingsFormatInThePr
                   (QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::WriteGroup |
                    QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther));
   }
+}
+
+TEST_F(PresentationWindowTest, ANewPresentationNeverSavedLeavesNoFileBehind) {
+  ASSERT_EQ(0, window->NewFileSlot());
+  const QString reserved = window->documentFile()->fileName();
+  ASSERT_TRUE(QFile::exists(reserved));
+  questions->unsavedAnswers = {QMessageBox::Discard};
+  fake::engine().fileChanged = true;
+  EXPECT_TRUE(window->close());
+  window.reset();
+  EXPECT_FALSE(QFile::exists(reserved));
 }
 
 TEST_F(PresentationWindowTest, AFailedCreateIsTold) {

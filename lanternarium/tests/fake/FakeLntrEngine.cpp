@@ -6,8 +6,9 @@
 #include <algorithm>
 #include <cstring>
 #include <mutex>
-#include <sstream>
-#include <type_traits>
+#include <string>
+
+#include "framework/tests/support/FakeCallLine.h"
 
 struct lntr_engine {
   int id;
@@ -28,53 +29,27 @@ Engine theEngine;
 lntr_engine theFile{1};
 QString openPath;
 
-struct Text {
-  const uint16_t* units;
-};
+using Text = officina::test::FakeText;
 
 // One call being recorded: the arguments are appended in order, then answer () stores the line
 // and gives the code to return (0: go on).
-class Call {
+class Call : public officina::test::FakeCallLine<Call> {
  public:
-  explicit Call(const char* name) : name(name) { line << name; }
+  using FakeCallLine::FakeCallLine;
+  using FakeCallLine::operator<<;
 
-  template <typename T>
-  Call& operator<<(T value) {
-    if constexpr (std::is_integral_v<T> || std::is_enum_v<T>) {
-      line << ' ' << static_cast<int64_t>(value);
-    } else {
-      line << ' ' << (value == nullptr ? "null" : "ptr");
-    }
-    return *this;
-  }
-  Call& operator<<(lntr_file_instance file) {
-    line << ' ' << (file == nullptr ? "null" : "file");
-    return *this;
-  }
-  Call& operator<<(Text text) {
-    line << ' ';
-    if (text.units == nullptr) {
-      line << "null";
-    } else {
-      line << '"' << QString::fromUtf16(text.units).toStdString() << '"';
-    }
-    return *this;
-  }
+  Call& operator<<(lntr_file_instance file) { return word(file == nullptr ? "null" : "file"); }
 
   // given: the handle and the pointers the entry point needs are there.
   uint32_t answer(bool given) {
     std::lock_guard<std::recursive_mutex> lock(recordMutex);
-    record.push_back(line.str());
+    record.push_back(text());
     if (!given) {
       return kNullPointer;
     }
-    auto scripted = theEngine.codes.find(name);
+    auto scripted = theEngine.codes.find(name());
     return scripted == theEngine.codes.end() ? 0 : scripted->second;
   }
-
- private:
-  std::string name;
-  std::ostringstream line;
 };
 
 bool isEngine(lntr_file_instance file) { return file == &theFile; }

@@ -5,8 +5,9 @@
 #include <algorithm>
 #include <cstring>
 #include <mutex>
-#include <sstream>
-#include <type_traits>
+#include <string>
+
+#include "framework/tests/support/FakeCallLine.h"
 
 struct ltn_file {
   int id;
@@ -40,70 +41,37 @@ ltn_pagination thePaginations[kPaginations] = {{0}, {1}, {2},  {3},  {4},  {5}, 
                                               {8}, {9}, {10}, {11}, {12}, {13}, {14}, {15}};
 int nextPagination = 0;
 
-struct Text {
-  const uint16_t* units;
-};
+using Text = officina::test::FakeText;
 
 // One call being recorded: the arguments are appended in order, then answer () stores the line
 // and gives the code to return (0: go on).
-class Call {
+class Call : public officina::test::FakeCallLine<Call> {
  public:
-  explicit Call(const char* name) : name(name) { line << name; }
+  using FakeCallLine::FakeCallLine;
+  using FakeCallLine::operator<<;
 
-  template <typename T>
-  Call& operator<<(T value) {
-    if constexpr (std::is_integral_v<T> || std::is_enum_v<T>) {
-      line << ' ' << static_cast<int64_t>(value);
-    } else {
-      line << ' ' << (value == nullptr ? "null" : "ptr");
-    }
-    return *this;
-  }
-  Call& operator<<(ltn_file* file) {
-    line << ' ' << (file == nullptr ? "null" : "file");
-    return *this;
-  }
+  Call& operator<<(ltn_file* file) { return word(file == nullptr ? "null" : "file"); }
   Call& operator<<(ltn_pagination* pagination) {
-    line << ' ';
-    if (pagination == nullptr) {
-      line << "null";
-    } else {
-      line << pagination->index;
-    }
-    return *this;
-  }
-  Call& operator<<(Text text) {
-    line << ' ';
-    if (text.units == nullptr) {
-      line << "null";
-    } else {
-      line << '"' << QString::fromUtf16(text.units).toStdString() << '"';
-    }
-    return *this;
+    return word(pagination == nullptr ? "null" : std::to_string(pagination->index));
   }
   Call& operator<<(const ofc_rect* rect) {
     if (rect == nullptr) {
-      line << " null";
-    } else {
-      line << ' ' << rect->x << ' ' << rect->y << ' ' << rect->width << ' ' << rect->height;
+      return word("null");
     }
-    return *this;
+    return word(std::to_string(rect->x) + ' ' + std::to_string(rect->y) + ' ' + std::to_string(rect->width) + ' ' +
+                std::to_string(rect->height));
   }
 
   // given: the handle and the pointers the entry point needs are there.
   uint32_t answer(bool given) {
     std::lock_guard<std::mutex> lock(recordMutex);
-    record.push_back(line.str());
+    record.push_back(text());
     if (!given) {
       return kNullPointer;
     }
-    auto scripted = theEngine.codes.find(name);
+    auto scripted = theEngine.codes.find(name());
     return scripted == theEngine.codes.end() ? 0 : scripted->second;
   }
-
- private:
-  std::string name;
-  std::ostringstream line;
 };
 
 // The engine's text protocol: a buffer of capacity units including the terminator, the capacity
