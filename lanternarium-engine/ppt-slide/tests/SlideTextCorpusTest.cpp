@@ -113,22 +113,6 @@ std::string Utf8(const uint16_t* text, uint32_t length) {
   return officina::test::Utf8(std::u16string(reinterpret_cast<const char16_t*>(text), length));
 }
 
-// File to its oracle line's fields: title, author, created, last saved.
-std::map<std::string, std::vector<std::string>> ParseProperties(const std::string& output) {
-  std::map<std::string, std::vector<std::string>> answers;
-  std::istringstream lines(output);
-  std::string line;
-  while (std::getline(lines, line)) {
-    std::vector<std::string> fields;
-    size_t from = 0;
-    for (size_t tab; (tab = line.find('\t', from)) != std::string::npos; from = tab + 1)
-      fields.push_back(line.substr(from, tab - from));
-    fields.push_back(line.substr(from));
-    if (fields.size() == 5) answers[fields[0]] = std::vector<std::string>(fields.begin() + 1, fields.end());
-  }
-  return answers;
-}
-
 // What we read of one slide.
 struct OurSlide {
   std::vector<std::string> blocks;
@@ -264,7 +248,7 @@ TEST(SlideTextCorpus, EverySlideReadsAsLibreOfficeAndCatpptReadIt) {
                 officina::test::SourceDir() + "/lettrino-engine/doc/tests/doc_props_oracle.py", files,
                 &propertiesOutput),
             0);
-  const std::map<std::string, std::vector<std::string>> properties = ParseProperties(propertiesOutput);
+  const std::map<std::string, std::vector<std::string>> properties = officina::test::ParsePropertyAnswers(propertiesOutput);
   unsigned propertiesCompared = 0;
   const bool office = officina::test::LibreOfficeAvailable();
   std::map<std::string, OfficeFile> officeFiles;

@@ -129,9 +129,7 @@ SlideDeck BuildSlideDeck(const SlideDeckSpec& spec) {
   for (uint32_t k = 0; k < slideCount; ++k) {
     if (notesPersist[k] == 0) continue;
     const uint32_t notes = s.Begin(0x03F0, 0);
-    Bytes atom = U32(kFirstSlideId + k);
-    Put32(&atom, 0);
-    s.Atom(0x03F1, 0, atom);
+    s.Atom(0x03F1, 0, NotesAtomBody(kFirstSlideId + k));
     AppendDrawing(&s, {SlideText{2, spec.slides[k].notes}}, 4096 + 64 * k, spec.slides[k].notesSlideNumberAt);
     s.End(notes);
     f.notesContainers.push_back(notes);
@@ -139,12 +137,7 @@ SlideDeck BuildSlideDeck(const SlideDeckSpec& spec) {
   }
   f.documentPersistId = static_cast<uint32_t>(f.persistOffsets.size()) + 1;
   f.documentContainer = s.Begin(0x03E8, 0);
-  Bytes documentAtom;
-  for (uint32_t word : {5760u, 4320u, 4320u, 5760u, 1u, 2u, 0u, 0u}) Put32(&documentAtom, word);
-  Put16(&documentAtom, 1);
-  Put16(&documentAtom, 0);
-  documentAtom.insert(documentAtom.end(), {0, 0, 0, 1});
-  s.Atom(0x03E9, 1, documentAtom);
+  s.Atom(0x03E9, 1, DocumentAtomBody());
   const uint32_t environment = s.Begin(0x03F2, 0);
   const uint32_t fonts = s.Begin(0x07D5, 0);
   for (size_t k = 0; k < spec.fonts.size(); ++k) {
