@@ -115,6 +115,8 @@ std::string Utf8(const uint16_t* text, uint32_t length) {
 
 // What we read of one slide.
 struct OurSlide {
+  unsigned outlineReferences = 0;
+  unsigned animationTargets = 0;
   std::vector<std::string> blocks;
   std::vector<std::string> kinds;  // "<where found> <text type>" of each block
   std::vector<bool> listed;        // the block is a text of the slide list
@@ -126,6 +128,10 @@ BrmResult ReadSlide(DPowerPointFile* model, uint32_t id, OurSlide* out) {
   ISlide* slide = nullptr;
   BrmResult rc = model->GetSlide(id, &slide);
   if (rc == NO_ERROR) rc = slide->AddTextboxesAsTextBlocks();
+  if (rc == NO_ERROR) {
+    out->outlineReferences = static_cast<DPowerPointSlide*>(slide)->OutlineReferences().GetCount();
+    out->animationTargets = static_cast<DPowerPointSlide*>(slide)->AnimationTargets().GetCount();
+  }
   uint32_t count = 0;
   if (rc == NO_ERROR) rc = slide->GetTextBlockCount(&count);
   for (uint32_t k = 0; rc == NO_ERROR && k < count; ++k) {
@@ -266,6 +272,8 @@ TEST(SlideTextCorpus, EverySlideReadsAsLibreOfficeAndCatpptReadIt) {
   unsigned agreed = 0;
   unsigned slides = 0;
   unsigned texts = 0;
+  unsigned outlineReferences = 0;
+  unsigned animationTargets = 0;
   std::string differing;
   std::string unread;
   for (const std::string& path : files) {
@@ -301,6 +309,10 @@ TEST(SlideTextCorpus, EverySlideReadsAsLibreOfficeAndCatpptReadIt) {
       EXPECT_EQ(ReadSlide(&model, model.MasterList()[k].atom.slideId, &master), NO_ERROR) << "master " << k;
     }
     slides += static_cast<unsigned>(ours.size());
+    for (const OurSlide& slide : ours) {
+      outlineReferences += slide.outlineReferences;
+      animationTargets += slide.animationTargets;
+    }
     const auto known = KnownDifferences().find(name);
     if (catppt.count(path) == 1) {
       const std::string& printed = catppt.at(path);
@@ -347,6 +359,8 @@ TEST(SlideTextCorpus, EverySlideReadsAsLibreOfficeAndCatpptReadIt) {
   std::printf("Document properties: %u presentations' title, author and dates as python3-olefile reads them; "
               "differing:%s\n",
               propertiesCompared, propertyDifferences.c_str());
+  std::printf("Placeholders of slide-list texts: %u outline references, %u of their texts animated\n",
+              outlineReferences, animationTargets);
   std::printf("Master text styles: %u of %u TextMasterStyleAtoms read exactly to their ends\n", exactStyleAtoms,
               styleAtoms);
   EXPECT_EQ(exactStyleAtoms, styleAtoms);
