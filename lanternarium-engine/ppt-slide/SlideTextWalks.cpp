@@ -195,7 +195,8 @@ BrmResult DPowerPointSlide::ParsePowerPointStream(uint32_t start, uint32_t bound
         return result;
       }
       case kRecordSlideNumberMC:
-        return AppendSlideNumber(&pending, record.offset);
+        // The field's character position is its first word; a shorter atom names none.
+        return record.header.length < 4 ? NO_ERROR : AppendSlideNumber(&pending, record.offset);
       case kRecordSlideAtom:
       case kRecordSlideShowSlideInfo:
       case kRecordColorSchemeAtom:
