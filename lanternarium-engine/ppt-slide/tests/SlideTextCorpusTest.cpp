@@ -113,6 +113,40 @@ std::string Utf8(const uint16_t* text, uint32_t length) {
   return officina::test::Utf8(std::u16string(reinterpret_cast<const char16_t*>(text), length));
 }
 
+// File to the published-format walker's font lines ("<set> <pitch> <family> <name hex>").
+std::map<std::string, std::vector<std::string>> ParseWalkerFonts(const std::string& output) {
+  std::map<std::string, std::vector<std::string>> files;
+  std::istringstream lines(output);
+  std::string line;
+  std::vector<std::string>* fonts = nullptr;
+  while (std::getline(lines, line)) {
+    if (line.rfind("file ", 0) == 0) fonts = &files[line.substr(5)];
+    if (line.rfind("font ", 0) == 0 && fonts != nullptr) fonts->push_back(line.substr(5));
+  }
+  return files;
+}
+
+// Our fonts as the walker prints them.
+std::vector<std::string> OurFonts(DPowerPointFile* model) {
+  std::vector<std::string> out;
+  for (uint32_t k = 0; k < model->Fonts().Count(); ++k) {
+    uint16_t name[34] = {};
+    uint16_t set = 0;
+    uint16_t pitch = 0;
+    uint16_t family = 0;
+    EXPECT_EQ(model->GetFontInfo(k, &set, &pitch, &family, name, sizeof name), NO_ERROR);
+    std::string hex;
+    char digits[5];
+    for (uint16_t unit : name) {
+      if (unit == 0) break;
+      std::snprintf(digits, sizeof digits, "%02x%02x", unit & 0xFF, unit >> 8);
+      hex += digits;
+    }
+    out.push_back(std::to_string(set) + " " + std::to_string(pitch) + " " + std::to_string(family) + " " + hex);
+  }
+  return out;
+}
+
 // What we read of one slide.
 struct OurSlide {
   unsigned outlineReferences = 0;
@@ -256,6 +290,12 @@ TEST(SlideTextCorpus, EverySlideReadsAsLibreOfficeAndCatpptReadIt) {
             0);
   const std::map<std::string, std::vector<std::string>> properties = officina::test::ParsePropertyAnswers(propertiesOutput);
   unsigned propertiesCompared = 0;
+  std::string walkerOutput;
+  ASSERT_EQ(officina::test::RunPythonCached(
+                officina::test::SourceDir() + "/lanternarium-engine/ppt/tests/ppt_walker.py", files, &walkerOutput),
+            0);
+  const std::map<std::string, std::vector<std::string>> walkerFonts = ParseWalkerFonts(walkerOutput);
+  unsigned fontsCompared = 0;
   const bool office = officina::test::LibreOfficeAvailable();
   std::map<std::string, OfficeFile> officeFiles;
   if (office) {
@@ -292,6 +332,9 @@ TEST(SlideTextCorpus, EverySlideReadsAsLibreOfficeAndCatpptReadIt) {
       EXPECT_EQ(rc, NO_ERROR) << "slide " << k;
     }
     ReadMasterStyles(&model, &styleAtoms, &exactStyleAtoms);
+    ASSERT_EQ(walkerFonts.count(path), 1u);
+    EXPECT_EQ(OurFonts(&model), walkerFonts.at(path));
+    fontsCompared += model.Fonts().Count();
     doc_props_t props{};
     const BrmResult propsRead = model.GetDocProperties(&props);
     if (properties.count(path) == 1 && KnownPropertyDifferences().count(name) == 0) {
@@ -359,6 +402,7 @@ TEST(SlideTextCorpus, EverySlideReadsAsLibreOfficeAndCatpptReadIt) {
   std::printf("Document properties: %u presentations' title, author and dates as python3-olefile reads them; "
               "differing:%s\n",
               propertiesCompared, propertyDifferences.c_str());
+  std::printf("Fonts: %u as the published-format walker reads them\n", fontsCompared);
   std::printf("Placeholders of slide-list texts: %u outline references, %u of their texts animated\n",
               outlineReferences, animationTargets);
   std::printf("Master text styles: %u of %u TextMasterStyleAtoms read exactly to their ends\n", exactStyleAtoms,
