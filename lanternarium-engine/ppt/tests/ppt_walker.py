@@ -16,6 +16,7 @@ Prints one block per file:
   documentatom <hex>
   ssdocinfo <hex>
   font <character set> <pitch> <family> <face name as UTF-16LE hex> (one per FontEntityAtom)
+  slideinfo <slide id> <hex of its SlideShowSlideInfoAtom, or none> (one per slide)
   end
 """
 import struct
@@ -129,6 +130,7 @@ class Model:
         self.ssdocinfo = None
         self.progtags = 0
         self.fonts = []
+        self.slide_infos = {}
 
     def walk(self, start):
         """Walks one record and what it holds, as far as the types below say."""
@@ -196,6 +198,18 @@ class Model:
         name = body[:64].decode('utf-16-le', 'replace').split('\0')[0]
         self.fonts.append((body[64], body[67] & 3, body[67] >> 4, name.encode('utf-16-le').hex()))
 
+    def slide_info(self, container):
+        """The SlideShowSlideInfoAtom among a slide container's records: its 16 bytes as hex, or "none"."""
+        data = self.data
+        _, _, length = struct.unpack_from('<HHI', data, container)
+        at, end = container + 8, min(container + 8 + length, len(data))
+        while at + 8 <= end:
+            _, rtype, size = struct.unpack_from('<HHI', data, at)
+            if rtype == 0x03F9 and size >= 16 and at + 24 <= end:
+                return hexed(data[at + 8:at + 24])
+            at += 8 + size
+        return 'none'
+
     def persist_atom(self, at):
         pid, flags, texts, slide_id, _ = struct.unpack_from('<IIiII', self.data, at + 8)
         target = lookup(self.directory, pid)
@@ -208,6 +222,8 @@ class Model:
             kind = 'notes'
         else:
             return
+        if kind == 'slide':
+            self.slide_infos[slide_id] = self.slide_info(target)
         entries = self.lists[kind]
         row = (at, pid, slide_id, flags, texts)
         for k, old in enumerate(entries):
@@ -276,6 +292,8 @@ def main():
         print('ssdocinfo', hexed(model.ssdocinfo))
         for font in model.fonts:
             print('font %d %d %d %s' % font)
+        for slide_id, info in sorted(model.slide_infos.items()):
+            print('slideinfo %d %s' % (slide_id, info))
         print('end')
 
 
