@@ -55,6 +55,8 @@ void DPowerPointSlide::FreeTextBlocks() {
   delete notesAtomCopy;
   slideAtomCopy = nullptr;
   notesAtomCopy = nullptr;
+  outlineRefs.Reset();
+  animationTargets.Reset();
 }
 
 ISlide* DPowerPointSlide::AddRef() {
@@ -97,6 +99,7 @@ BrmResult DPowerPointSlide::Init(IPowerPointParentFile* parentFile, DListenerMan
     if (rc != NO_ERROR) return rc;
   }
   if (static_cast<int32_t>(slideAtomCopy->slideId) >= 0) rc = ExamineSlideContainerForTextInfo();
+  if (rc == NO_ERROR) rc = ParseSlideContainerForAnimation();
   return rc;
 }
 
@@ -240,6 +243,11 @@ void DPowerPointSlide::Shift(uint32_t offset, int32_t delta) {
   for (uint32_t* position : {&entryPosition, &containerPosition, &drawingPosition}) MovePosition(position, offset, delta);
   MoveBlock(&notesBlock, offset, delta);
   for (unsigned k = 0; k < blocks.GetCount(); ++k) MoveBlock(&blocks[k], offset, delta);
+  for (unsigned k = 0; k < animationTargets.GetCount(); ++k) {
+    PrvAnimationTarget& target = animationTargets[k];
+    for (uint32_t* position : {&target.visualShapeAtom, &target.timeNode2, &target.timeNode4})
+      MovePosition(position, offset, delta);
+  }
   // The cached text is keyed by a position: it no longer names the same bytes.
   ClearTextCache();
 }
@@ -271,10 +279,10 @@ BrmResult DPowerPointSlide::HandleMessage(uint32_t channel, IMessage* message) {
       return Reload(reload->entryValue, reload->atoms);
     }
     case kPptSlideContainerReloadMessage: {
-      // Outline references and animation targets are not kept: the container is simply read again.
       const auto* reload = static_cast<DPowerPointSlideKeyMessage*>(message);
-      if (slideAtomCopy != nullptr && reload->slideKey == slideAtomCopy->slideId) containerParsed = false;
-      return NO_ERROR;
+      if (slideAtomCopy == nullptr || reload->slideKey != slideAtomCopy->slideId) return NO_ERROR;
+      containerParsed = false;
+      return ParseSlideContainerForAnimation();
     }
     case kPptSlideDeleteMessage: {
       const auto* deleted = static_cast<DPowerPointSlideKeyMessage*>(message);

@@ -30,6 +30,21 @@ constexpr unsigned kSlideAtomSize = 24;
 constexpr unsigned kSlideshowSlideInfoSize = 16;
 constexpr unsigned kSchemeColourCount = 8;
 
+// A placeholder of the drawing that shows a text of the slide list.
+struct PrvOutlineRef {
+  uint32_t textIndex;  // the slide-list text
+  uint32_t shapeId;
+};
+
+// An animation of a placeholder's text: its VisualShapeAtom and the time nodes around it at depths 2
+// and 4 (record positions, 0 = none).
+struct PrvAnimationTarget {
+  uint32_t visualShapeAtom;
+  uint32_t shapeId;
+  uint32_t timeNode2;
+  uint32_t timeNode4;
+};
+
 // The walk bounds of ParsePowerPointStream besides a byte length.
 constexpr uint32_t kBoundFirstRecord = 0xFFFFFFFF;
 constexpr uint32_t kBoundSlideEntry = 0xFFFFFFFE;
@@ -99,6 +114,8 @@ class DPowerPointSlide final : public ISlide, public IListener {
   const uint32_t* ColourScheme() const { return colourScheme; }
   IPowerPointParentFile* Parent() const { return parent; }
   VFile* Stream() const { return stream; }
+  const DVector<PrvOutlineRef>& OutlineReferences() const { return outlineRefs; }
+  const DVector<PrvAnimationTarget>& AnimationTargets() const { return animationTargets; }
   // The reader of runs, numbers, shapes and colours; null answers ssdmErrNotImplemented.
   void SetFormatting(ISlideFormatting* reader) { formatting = reader; }
 
@@ -121,6 +138,8 @@ class DPowerPointSlide final : public ISlide, public IListener {
   BrmResult ParseSlideContainer();
   BrmResult LocateContainer();
   BrmResult AddTextboxesFrom(uint32_t start, uint32_t length);
+  // The outline references and animation targets of the slide container (SlideAnimationWalk.cpp).
+  BrmResult ParseSlideContainerForAnimation();
   BrmResult CheckBlock(uint32_t block) const;
   // The text of a text record through the one-entry cache.
   BrmResult LoadText(const PrvTextBlockInfo& block);
@@ -148,6 +167,8 @@ class DPowerPointSlide final : public ISlide, public IListener {
   bool textBoxesAdded = false;
   PrvTextBlockInfo notesBlock = {};
   bool slideTextExamined = false;
+  DVector<PrvOutlineRef> outlineRefs;
+  DVector<PrvAnimationTarget> animationTargets;
   uint32_t currentShapeId = 0x7FFF7FFF;
   uint32_t containerPosition = 0;
   uint32_t drawingPosition = 0;

@@ -51,14 +51,14 @@ BrmResult SetText(VString* to, const uint16_t* text, uint32_t length) {
 }
 
 BrmResult FillParagraphs(ISlide* slide, const OutlineEntry& entry, const BlockText& text, SlideOutlineData* out,
-                         uint32_t* filled) {
+                         uint32_t capacity, uint32_t* filled) {
   uint32_t type = 0;
   BrmResult rc = slide->GetTextBlockType(entry.block, &type);
   const bool title = type == 0 || type == 6;
   uint16_t run = 0;
   uint32_t runEnd = 0;
   uint16_t indent = 0;
-  for (uint32_t at = 0; rc == NO_ERROR && at < text.length;) {
+  for (uint32_t at = 0; rc == NO_ERROR && at < text.length && *filled < capacity;) {
     uint32_t start = 0;
     uint32_t end = 0;
     rc = FindParagraphBoundaries(text.text, text.length, at, &start, &end);
@@ -141,7 +141,7 @@ BrmResult CommonGetSlideOutline(ISlide* slide, uint16_t slideIndex, DOutlineView
       item.level = -1;
       item.textBlock = entry.column;
     } else if (text.length > 0) {
-      rc = FillParagraphs(slide, entry, text, items, &filled);
+      rc = FillParagraphs(slide, entry, text, items, elements, &filled);
     }
     if (rc != NO_ERROR) return rc;
   }

@@ -100,6 +100,15 @@ BrmResult DPowerPointSlide::CollectTextRecord(const PptRecord& record, PrvTextBl
   }
 }
 
+// The shape id of an FSP record (its first word); a record too short for one leaves it.
+static BrmResult ReadShapeId(VFile* stream, const PptRecord& record, uint32_t* shapeId) {
+  if (record.header.length < 4) return NO_ERROR;
+  uint8_t id[4];
+  const BrmResult rc = ReadBytesAt(stream, record.offset + kRecordHeaderSize, id, sizeof id);
+  if (rc == NO_ERROR) *shapeId = DByteView(id, sizeof id).U32(0);
+  return rc;
+}
+
 // A new pending block for the TextHeaderAtom of the record.
 static BrmResult StartBlock(VFile* stream, const PptRecord& record, uint32_t kind, uint32_t shapeId,
                             PrvTextBlockInfo* block) {
@@ -179,7 +188,8 @@ BrmResult DPowerPointSlide::ParsePowerPointStream(uint32_t start, uint32_t bound
         return result;
       }
       case kRecordSlideNumberMC:
-        return AppendSlideNumber(&pending, record.offset);
+        // The field's character position is its first word; a shorter atom names none.
+        return record.header.length < 4 ? NO_ERROR : AppendSlideNumber(&pending, record.offset);
       case kRecordSlideAtom:
       case kRecordSlideShowSlideInfo:
       case kRecordColorSchemeAtom:
@@ -287,13 +297,8 @@ BrmResult DPowerPointSlide::ParseSlideContainerForText(uint32_t start) {
       case kRecordClientTextbox:
         *step = WalkStep::kDescend;
         return NO_ERROR;
-      case kRecordFsp: {
-        if (record.header.length < 4) return NO_ERROR;
-        uint8_t id[4];
-        const BrmResult result = ReadBody(record.offset, id, sizeof id);
-        if (result == NO_ERROR) currentShapeId = DByteView(id, sizeof id).U32(0);
-        return result;
-      }
+      case kRecordFsp:
+        return ReadShapeId(stream, record, &currentShapeId);
       case kRecordTextHeaderAtom: {
         BrmResult result = flush(depth);
         if (result == NO_ERROR) result = StartBlock(stream, record, kBlockOfSlideList, 0, &pending[depth]);
@@ -352,13 +357,8 @@ BrmResult DPowerPointSlide::AddTextboxesFrom(uint32_t start, uint32_t length) {
         *step = WalkStep::kDescend;
         if (record.header.type == kRecordSpContainer) shapeId = 0;
         return NO_ERROR;
-      case kRecordFsp: {
-        if (record.header.length < 4) return NO_ERROR;
-        uint8_t id[4];
-        const BrmResult result = ReadBody(record.offset, id, sizeof id);
-        if (result == NO_ERROR) shapeId = DByteView(id, sizeof id).U32(0);
-        return result;
-      }
+      case kRecordFsp:
+        return ReadShapeId(stream, record, &shapeId);
       case kRecordClientTextbox: {
         for (unsigned k = 0; k < blocks.GetCount(); ++k)
           if (shapeId != 0 && blocks[k].shapeId == shapeId) return NO_ERROR;

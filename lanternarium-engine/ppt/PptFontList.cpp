@@ -9,7 +9,7 @@ namespace lanternarium {
 BrmResult PptFontList::Add(const uint8_t* body, uint32_t length) {
   const DByteView view(body, body == nullptr ? 0 : length);
   PrvPowerPointFont font{};
-  for (unsigned k = 0; k < kFontNameUnits; ++k) {
+  for (unsigned k = 0; k < kFontNameUnitsRead; ++k) {
     const uint16_t unit = view.U16(2 * k);
     if (unit == 0) break;
     font.name[k] = unit;

@@ -10,6 +10,9 @@
 namespace lanternarium {
 
 constexpr unsigned kFontNameUnits = 34;
+// The units of a FontEntityAtom body that hold the face name; the bytes after them are the character
+// set and the flags.
+constexpr unsigned kFontNameUnitsRead = 32;
 // The bytes of a FontEntityAtom body this reader uses: the name, then four single bytes.
 constexpr unsigned kFontEntityBodySize = 68;
 

@@ -21,8 +21,14 @@ void Decode(const uint8_t bytes[kRecordHeaderSize], uint16_t* versionInstance, u
 
 BrmResult ReadBytesAt(VFile* file, uint32_t offset, void* bytes, uint32_t size) {
   if (file == nullptr || (bytes == nullptr && size != 0)) return generalErrInvalidParameter;
+  // A seek past the end of a file open for writing grows it: an offset read from the document is
+  // checked against the end first.
+  unsigned fileSize = 0;
+  BrmResult rc = file->GetFileSize(&fileSize);
+  if (rc != NO_ERROR) return rc;
+  if (offset > fileSize || size > fileSize - offset) return vfileErrEOF;
   unsigned got = 0;
-  BrmResult rc = file->Seek(offset);
+  rc = file->Seek(offset);
   if (rc == NO_ERROR && size != 0) rc = file->Read(size, bytes, &got);
   if (rc == NO_ERROR && got != size) rc = vfileErrEOF;
   return rc;

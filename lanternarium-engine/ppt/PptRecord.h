@@ -81,7 +81,8 @@ BrmResult WriteRecordFlagsIdLen(VFile* file, uint32_t offset, const uint16_t* ve
 // oleErrCorruptFile before anything is allocated; no memory ssdmErrMemoryError. Length 0 leaves *body.
 BrmResult ReadRecordData(VFile* file, uint32_t offset, void** body, uint32_t* length);
 
-// Reads exactly size bytes at offset; fewer give vfileErrEOF.
+// Reads exactly size bytes at offset; bytes past the end of the file give vfileErrEOF before the file
+// is touched (a writable file is never grown by a read).
 BrmResult ReadBytesAt(VFile* file, uint32_t offset, void* bytes, uint32_t size);
 
 }  // namespace lanternarium

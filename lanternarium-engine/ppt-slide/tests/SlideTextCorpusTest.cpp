@@ -113,24 +113,91 @@ std::string Utf8(const uint16_t* text, uint32_t length) {
   return officina::test::Utf8(std::u16string(reinterpret_cast<const char16_t*>(text), length));
 }
 
-// File to its oracle line's fields: title, author, created, last saved.
-std::map<std::string, std::vector<std::string>> ParseProperties(const std::string& output) {
-  std::map<std::string, std::vector<std::string>> answers;
+// What the published-format walker prints of a file: its font lines ("<set> <pitch> <family> <name
+// hex>"), each slide's SlideShowSlideInfoAtom (hex or "none") by slide id, and the SSDocInfoAtom.
+struct WalkedFile {
+  std::vector<std::string> fonts;
+  std::map<uint32_t, std::string> slideInfos;
+  std::string slideshowInfo;
+};
+
+std::map<std::string, WalkedFile> ParseWalker(const std::string& output) {
+  std::map<std::string, WalkedFile> files;
   std::istringstream lines(output);
   std::string line;
+  WalkedFile* file = nullptr;
   while (std::getline(lines, line)) {
-    std::vector<std::string> fields;
-    size_t from = 0;
-    for (size_t tab; (tab = line.find('\t', from)) != std::string::npos; from = tab + 1)
-      fields.push_back(line.substr(from, tab - from));
-    fields.push_back(line.substr(from));
-    if (fields.size() == 5) answers[fields[0]] = std::vector<std::string>(fields.begin() + 1, fields.end());
+    if (line.rfind("file ", 0) == 0) file = &files[line.substr(5)];
+    if (file == nullptr) continue;
+    if (line.rfind("font ", 0) == 0) file->fonts.push_back(line.substr(5));
+    if (line.rfind("ssdocinfo ", 0) == 0) file->slideshowInfo = line.substr(10);
+    if (line.rfind("slideinfo ", 0) == 0) {
+      const size_t space = line.find(' ', 10);
+      file->slideInfos[static_cast<uint32_t>(std::stoul(line.substr(10, space - 10)))] = line.substr(space + 1);
+    }
   }
-  return answers;
+  return files;
+}
+
+// The little-endian word of that many bytes at a byte offset of a hex text.
+uint32_t HexWord(const std::string& hex, size_t at, size_t bytes) {
+  uint32_t value = 0;
+  for (size_t k = bytes; k-- > 0;) value = value << 8 | static_cast<uint32_t>(std::stoul(hex.substr(2 * (at + k), 2), nullptr, 16));
+  return value;
+}
+
+// The slideshow range, auto-run and every slide's timing as the walker's atoms give them.
+void ExpectSlideshowQueries(DPowerPointFile* model, const WalkedFile& walked) {
+  for (const auto& [id, info] : walked.slideInfos) {
+    uint32_t milliseconds = 0;
+    const BrmResult rc = model->GetSlideTiming(id, &milliseconds);
+    if (info == "none" || (HexWord(info, 10, 2) & 0x400) == 0) {
+      EXPECT_EQ(rc, 0x07372C2Du) << id;
+    } else {
+      EXPECT_EQ(rc, NO_ERROR) << id;
+      EXPECT_EQ(milliseconds, HexWord(info, 0, 4)) << id;
+    }
+  }
+  if (walked.slideshowInfo == "none") return;
+  const uint32_t flags = HexWord(walked.slideshowInfo, 76, 2);
+  const uint32_t start = HexWord(walked.slideshowInfo, 8, 2);
+  const uint32_t end = HexWord(walked.slideshowInfo, 10, 2);
+  uint16_t count = 0;
+  model->GetSlideCount(&count, false);
+  uint16_t first = 0;
+  uint16_t last = 0;
+  ASSERT_EQ(model->GetSlideshowRange(&first, &last), NO_ERROR);
+  const bool ranged = (flags & 4) != 0;
+  EXPECT_EQ(first, static_cast<uint16_t>(ranged && start != 0x7FFE ? start - 1 : 0));
+  EXPECT_EQ(last, static_cast<uint16_t>(ranged && end != 0x7FFE ? end - 1 : count - 1));
+  EXPECT_EQ(model->IsAutoRunEnabled(), (flags & 1) != 0);
+}
+
+// Our fonts as the walker prints them.
+std::vector<std::string> OurFonts(DPowerPointFile* model) {
+  std::vector<std::string> out;
+  for (uint32_t k = 0; k < model->Fonts().Count(); ++k) {
+    uint16_t name[34] = {};
+    uint16_t set = 0;
+    uint16_t pitch = 0;
+    uint16_t family = 0;
+    EXPECT_EQ(model->GetFontInfo(k, &set, &pitch, &family, name, sizeof name), NO_ERROR);
+    std::string hex;
+    char digits[5];
+    for (uint16_t unit : name) {
+      if (unit == 0) break;
+      std::snprintf(digits, sizeof digits, "%02x%02x", unit & 0xFF, unit >> 8);
+      hex += digits;
+    }
+    out.push_back(std::to_string(set) + " " + std::to_string(pitch) + " " + std::to_string(family) + " " + hex);
+  }
+  return out;
 }
 
 // What we read of one slide.
 struct OurSlide {
+  unsigned outlineReferences = 0;
+  unsigned animationTargets = 0;
   std::vector<std::string> blocks;
   std::vector<std::string> kinds;  // "<where found> <text type>" of each block
   std::vector<bool> listed;        // the block is a text of the slide list
@@ -142,6 +209,10 @@ BrmResult ReadSlide(DPowerPointFile* model, uint32_t id, OurSlide* out) {
   ISlide* slide = nullptr;
   BrmResult rc = model->GetSlide(id, &slide);
   if (rc == NO_ERROR) rc = slide->AddTextboxesAsTextBlocks();
+  if (rc == NO_ERROR) {
+    out->outlineReferences = static_cast<DPowerPointSlide*>(slide)->OutlineReferences().GetCount();
+    out->animationTargets = static_cast<DPowerPointSlide*>(slide)->AnimationTargets().GetCount();
+  }
   uint32_t count = 0;
   if (rc == NO_ERROR) rc = slide->GetTextBlockCount(&count);
   for (uint32_t k = 0; rc == NO_ERROR && k < count; ++k) {
@@ -264,8 +335,15 @@ TEST(SlideTextCorpus, EverySlideReadsAsLibreOfficeAndCatpptReadIt) {
                 officina::test::SourceDir() + "/lettrino-engine/doc/tests/doc_props_oracle.py", files,
                 &propertiesOutput),
             0);
-  const std::map<std::string, std::vector<std::string>> properties = ParseProperties(propertiesOutput);
+  const std::map<std::string, std::vector<std::string>> properties = officina::test::ParsePropertyAnswers(propertiesOutput);
   unsigned propertiesCompared = 0;
+  std::string walkerOutput;
+  ASSERT_EQ(officina::test::RunPythonCached(
+                officina::test::SourceDir() + "/lanternarium-engine/ppt/tests/ppt_walker.py", files, &walkerOutput),
+            0);
+  const std::map<std::string, WalkedFile> walked = ParseWalker(walkerOutput);
+  unsigned fontsCompared = 0;
+  unsigned timings = 0;
   const bool office = officina::test::LibreOfficeAvailable();
   std::map<std::string, OfficeFile> officeFiles;
   if (office) {
@@ -282,6 +360,8 @@ TEST(SlideTextCorpus, EverySlideReadsAsLibreOfficeAndCatpptReadIt) {
   unsigned agreed = 0;
   unsigned slides = 0;
   unsigned texts = 0;
+  unsigned outlineReferences = 0;
+  unsigned animationTargets = 0;
   std::string differing;
   std::string unread;
   for (const std::string& path : files) {
@@ -300,6 +380,11 @@ TEST(SlideTextCorpus, EverySlideReadsAsLibreOfficeAndCatpptReadIt) {
       EXPECT_EQ(rc, NO_ERROR) << "slide " << k;
     }
     ReadMasterStyles(&model, &styleAtoms, &exactStyleAtoms);
+    ASSERT_EQ(walked.count(path), 1u);
+    EXPECT_EQ(OurFonts(&model), walked.at(path).fonts);
+    ExpectSlideshowQueries(&model, walked.at(path));
+    timings += static_cast<unsigned>(walked.at(path).slideInfos.size());
+    fontsCompared += model.Fonts().Count();
     doc_props_t props{};
     const BrmResult propsRead = model.GetDocProperties(&props);
     if (properties.count(path) == 1 && KnownPropertyDifferences().count(name) == 0) {
@@ -317,6 +402,10 @@ TEST(SlideTextCorpus, EverySlideReadsAsLibreOfficeAndCatpptReadIt) {
       EXPECT_EQ(ReadSlide(&model, model.MasterList()[k].atom.slideId, &master), NO_ERROR) << "master " << k;
     }
     slides += static_cast<unsigned>(ours.size());
+    for (const OurSlide& slide : ours) {
+      outlineReferences += slide.outlineReferences;
+      animationTargets += slide.animationTargets;
+    }
     const auto known = KnownDifferences().find(name);
     if (catppt.count(path) == 1) {
       const std::string& printed = catppt.at(path);
@@ -363,6 +452,11 @@ TEST(SlideTextCorpus, EverySlideReadsAsLibreOfficeAndCatpptReadIt) {
   std::printf("Document properties: %u presentations' title, author and dates as python3-olefile reads them; "
               "differing:%s\n",
               propertiesCompared, propertyDifferences.c_str());
+  std::printf("Fonts: %u as the published-format walker reads them; slide timings: %u, and every opened "
+              "presentation's slideshow range and auto-run, from the walker's atoms\n",
+              fontsCompared, timings);
+  std::printf("Placeholders of slide-list texts: %u outline references, %u of their texts animated\n",
+              outlineReferences, animationTargets);
   std::printf("Master text styles: %u of %u TextMasterStyleAtoms read exactly to their ends\n", exactStyleAtoms,
               styleAtoms);
   EXPECT_EQ(exactStyleAtoms, styleAtoms);

@@ -393,6 +393,10 @@ std::vector<uint32_t> Positions(DPowerPointSlide* slide) {
     for (uint32_t k = 0; k < b.slideNumberCount; ++k) out.push_back(b.slideNumbers[k]);
   };
   add(slide->NotesBlock());
+  for (unsigned k = 0; k < slide->AnimationTargets().GetCount(); ++k) {
+    const PrvAnimationTarget& t = slide->AnimationTargets()[k];
+    for (uint32_t p : {t.visualShapeAtom, t.timeNode2, t.timeNode4}) out.push_back(p);
+  }
   uint32_t count = 0;
   slide->GetTextBlockCount(&count);
   for (uint32_t k = 0; k < count; ++k) add(*slide->TextBlock(k));
@@ -561,6 +565,47 @@ TEST(SlideText, CachedSlidesFollowBytesInsertedIntoTheStream) {
       slides[k]->Release();
     }
   }
+}
+
+TEST(SlideText, OutlineReferencesAndAnimationTargets) {
+  OpenDeck open;
+  ASSERT_EQ(open.opened, NO_ERROR);
+  DPowerPointSlide* slide = open.Slide(open.deck.slideIds[0]);
+  const std::vector<uint32_t>& shapes = open.deck.placeholderShapes[0];
+  ASSERT_EQ(shapes.size(), 2u);
+  ASSERT_EQ(slide->OutlineReferences().GetCount(), 2u);
+  for (uint32_t k = 0; k < 2; ++k) {
+    EXPECT_EQ(slide->OutlineReferences()[k].textIndex, k);
+    EXPECT_EQ(slide->OutlineReferences()[k].shapeId, shapes[k]);
+  }
+  // The body's placeholder is animated: its VisualShapeAtom with the time node two levels down.
+  ASSERT_EQ(slide->AnimationTargets().GetCount(), 1u);
+  const PrvAnimationTarget target = slide->AnimationTargets()[0];
+  EXPECT_EQ(target.visualShapeAtom, open.deck.visualShapeAtoms[0]);
+  EXPECT_EQ(target.shapeId, shapes[1]);
+  EXPECT_EQ(target.timeNode2, open.deck.timeNodes2[0]);
+  EXPECT_EQ(target.timeNode4, 0u);
+  // Placeholders of slide-list texts add no text box.
+  ASSERT_EQ(slide->AddTextboxesAsTextBlocks(), NO_ERROR);
+  uint32_t count = 0;
+  ASSERT_EQ(slide->GetTextBlockCount(&count), NO_ERROR);
+  EXPECT_EQ(count, 4u);
+  // A container reload of another slide changes nothing; of this one, reads the same again.
+  auto* reload = new DPowerPointSlideKeyMessage(kPptSlideContainerReloadMessage, open.deck.slideIds[1]);
+  ASSERT_EQ(open.extender.listeners.BroadcastMessage(kPptModelChannel, reload), NO_ERROR);
+  reload->Release();
+  EXPECT_EQ(slide->AnimationTargets().GetCount(), 1u);
+  reload = new DPowerPointSlideKeyMessage(kPptSlideContainerReloadMessage, open.deck.slideIds[0]);
+  ASSERT_EQ(open.extender.listeners.BroadcastMessage(kPptModelChannel, reload), NO_ERROR);
+  reload->Release();
+  ASSERT_EQ(slide->AnimationTargets().GetCount(), 1u);
+  EXPECT_EQ(slide->AnimationTargets()[0].visualShapeAtom, open.deck.visualShapeAtoms[0]);
+  // Slides without placeholders of their list's texts have neither.
+  DPowerPointSlide* other = open.Slide(open.deck.slideIds[1]);
+  EXPECT_EQ(other->OutlineReferences().GetCount(), 0u);
+  EXPECT_EQ(other->AnimationTargets().GetCount(), 0u);
+  other->Release();
+  slide->Release();
 }
 
 TEST(SlideText, FormatsAndDrawingWaitForTheirReader) {

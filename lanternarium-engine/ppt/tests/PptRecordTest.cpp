@@ -138,6 +138,32 @@ TEST(PptRecordHelpers, RecordDataAllocatesOnlyWhatTheStreamHolds) {
   }
 }
 
+// A read at offsets the document names never grows the working file it reads from.
+TEST(PptRecordHelpers, ReadsPastTheEndLeaveAWritableFileAsItWas) {
+  const Bytes bytes = test::Record(0, 0x03E9, Bytes(8, 7));
+  struct Case {
+    uint32_t offset;
+    uint32_t size;
+    BrmResult expected;
+  };
+  const Case cases[] = {{0, 16, NO_ERROR},        {8, 8, NO_ERROR},           {16, 0, NO_ERROR},
+                        {8, 9, vfileErrEOF},      {17, 0, vfileErrEOF},       {10000000, 8, vfileErrEOF},
+                        {0xFFFFFFF8, 8, vfileErrEOF}};
+  for (const Case& c : cases) {
+    ByteFile f(bytes);
+    std::vector<uint8_t> out(c.size + 1);
+    EXPECT_EQ(ReadBytesAt(&f.file, c.offset, out.data(), c.size), c.expected) << c.offset;
+    unsigned size = 0;
+    ASSERT_EQ(f.file.GetFileSize(&size), NO_ERROR);
+    EXPECT_EQ(size, bytes.size()) << c.offset;
+    EXPECT_EQ(f.Read(), bytes) << c.offset;
+  }
+  ByteFile f(bytes);
+  PptRecordHeader header{};
+  EXPECT_EQ(ReadRecordHeader(&f.file, 10000000, &header), vfileErrEOF);
+  EXPECT_EQ(f.Read(), bytes);
+}
+
 // The records a walk visits, as "type@offset/depth".
 std::vector<std::string> Visits(const Bytes& bytes, uint32_t start, bool sequence, BrmResult* rc) {
   ByteFile f(bytes);

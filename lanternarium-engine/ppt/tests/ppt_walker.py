@@ -4,7 +4,8 @@
 For each file given: "Current User" (CurrentUserAtom), the whole user-edit chain from the newest
 UserEditAtom, the persist directories (a newer edit's entry hides an older one's), the top-level
 MainMaster and the Document container with its slide, master and notes lists (SlidePersistAtoms sorted
-by the type of the record their persist id points at), the DocumentAtom and the SSDocInfoAtom.
+by the type of the record their persist id points at), the DocumentAtom, the SSDocInfoAtom and the
+FontEntityAtoms of the font collection.
 
 Prints one block per file:
   file <path>
@@ -14,6 +15,8 @@ Prints one block per file:
   lists <slide list offset> <master list offset> <notes list offset> <document offset>
   documentatom <hex>
   ssdocinfo <hex>
+  font <character set> <pitch> <family> <face name as UTF-16LE hex> (one per FontEntityAtom)
+  slideinfo <slide id> <hex of its SlideShowSlideInfoAtom, or none> (one per slide)
   end
 """
 import struct
@@ -126,6 +129,8 @@ class Model:
         self.document_atom = None
         self.ssdocinfo = None
         self.progtags = 0
+        self.fonts = []
+        self.slide_infos = {}
 
     def walk(self, start):
         """Walks one record and what it holds, as far as the types below say."""
@@ -180,9 +185,30 @@ class Model:
             return True
         elif rtype in (0x0FAE, 0x138A, 0x138B):
             return self.progtags != 0
+        elif rtype == 0x0FB7:
+            self.font_entity(at, length)
         elif rtype == 0x0FAF and length < 4:
             raise Refused('short OutlineTextPropsHeader9Atom')
         return False
+
+    def font_entity(self, at, length):
+        """A FontEntityAtom: its face name (32 UTF-16 units, up to the first 0) and its character set,
+        pitch and family bytes; a short body read as far as it goes, the rest as 0."""
+        body = self.data[at + 8:at + 8 + min(length, 68)].ljust(68, b'\0')
+        name = body[:64].decode('utf-16-le', 'replace').split('\0')[0]
+        self.fonts.append((body[64], body[67] & 3, body[67] >> 4, name.encode('utf-16-le').hex()))
+
+    def slide_info(self, container):
+        """The SlideShowSlideInfoAtom among a slide container's records: its 16 bytes as hex, or "none"."""
+        data = self.data
+        _, _, length = struct.unpack_from('<HHI', data, container)
+        at, end = container + 8, min(container + 8 + length, len(data))
+        while at + 8 <= end:
+            _, rtype, size = struct.unpack_from('<HHI', data, at)
+            if rtype == 0x03F9 and size >= 16 and at + 24 <= end:
+                return hexed(data[at + 8:at + 24])
+            at += 8 + size
+        return 'none'
 
     def persist_atom(self, at):
         pid, flags, texts, slide_id, _ = struct.unpack_from('<IIiII', self.data, at + 8)
@@ -196,6 +222,8 @@ class Model:
             kind = 'notes'
         else:
             return
+        if kind == 'slide':
+            self.slide_infos[slide_id] = self.slide_info(target)
         entries = self.lists[kind]
         row = (at, pid, slide_id, flags, texts)
         for k, old in enumerate(entries):
@@ -262,6 +290,10 @@ def main():
         print('lists %d %d %d %d' % (model.positions[0], model.positions[1], model.positions[2], model.document))
         print('documentatom', hexed(model.document_atom))
         print('ssdocinfo', hexed(model.ssdocinfo))
+        for font in model.fonts:
+            print('font %d %d %d %s' % font)
+        for slide_id, info in sorted(model.slide_infos.items()):
+            print('slideinfo %d %s' % (slide_id, info))
         print('end')
 
 

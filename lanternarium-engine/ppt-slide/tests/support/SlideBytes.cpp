@@ -54,12 +54,29 @@ void AppendShape(StreamBuilder* s, uint32_t shapeId, const SlideText* text, int 
 
 // A drawing: a group shape of the texts, each in a shape of its own (ids from firstShape on unless
 // the text names its own).
-void AppendDrawing(StreamBuilder* s, const std::vector<SlideText>& texts, uint32_t firstShape, int slideNumberAt) {
+// Placeholders of slide-list texts: a shape whose client text box holds only the text's index.
+void AppendOutlinePlaceholder(StreamBuilder* s, uint32_t shapeId, uint32_t textIndex) {
+  const uint32_t shape = s->Begin(0xF004, 0);
+  Bytes fsp = U32(shapeId);
+  Put32(&fsp, 0x0A00);
+  s->Atom(0xF00A, 2, fsp);
+  const uint32_t box = s->Begin(0xF00D, 0);
+  s->Atom(0x0F9E, 0, U32(textIndex));
+  s->End(box);
+  s->End(shape);
+}
+
+void AppendDrawing(StreamBuilder* s, const std::vector<SlideText>& texts, uint32_t firstShape, int slideNumberAt,
+                   size_t outlineTexts = 0, uint32_t firstPlaceholder = 0, std::vector<uint32_t>* placeholders = nullptr) {
   const uint32_t drawing = s->Begin(0x040C, 0);
   const uint32_t dg = s->Begin(0xF002, 0);
   s->Atom(0xF008, 0, Bytes(8, 0));
   const uint32_t group = s->Begin(0xF003, 0);
   AppendShape(s, firstShape, nullptr, -1);  // the group's own shape
+  for (size_t k = 0; k < outlineTexts; ++k) {
+    AppendOutlinePlaceholder(s, firstPlaceholder + static_cast<uint32_t>(k), static_cast<uint32_t>(k));
+    placeholders->push_back(firstPlaceholder + static_cast<uint32_t>(k));
+  }
   for (size_t k = 0; k < texts.size(); ++k) {
     const uint32_t id = texts[k].shapeId != 0 ? texts[k].shapeId : firstShape + 1 + static_cast<uint32_t>(k);
     AppendShape(s, id, &texts[k], k == 0 ? slideNumberAt : -1);
@@ -121,7 +138,29 @@ SlideDeck BuildSlideDeck(const SlideDeckSpec& spec) {
       info.insert(info.end(), {0, 0, 0, 0});
       s.Atom(0x03F9, 0, info);
     }
-    AppendDrawing(&s, slide.containerTexts, 2048 + 64 * k, -1);
+    deck.placeholderShapes.emplace_back();
+    deck.visualShapeAtoms.push_back(0);
+    deck.timeNodes2.push_back(0);
+    AppendDrawing(&s, slide.containerTexts, 2048 + 64 * k, -1, slide.outlinePlaceholders ? slide.listTexts.size() : 0,
+                  3000 + 64 * k, &deck.placeholderShapes.back());
+    if (slide.animatedText >= 0) {
+      // After the drawing, time nodes three deep in the slide's binary tags, the innermost targeting the placeholder.
+      const uint32_t tags = s.Begin(0x1388, 0);
+      const uint32_t tag = s.Begin(0x138A, 0);
+      const uint32_t blob = s.Begin(0x138B, 0);
+      const uint32_t node0 = s.Begin(0xF144, 0);
+      const uint32_t node1 = s.Begin(0xF144, 0);
+      deck.timeNodes2.back() = s.Begin(0xF144, 0);
+      const uint32_t behaviour = s.Begin(0xF12A, 0);
+      const uint32_t element = s.Begin(0xF13C, 0);
+      Bytes visual = U32(0);
+      Put32(&visual, 0);
+      Put32(&visual, 3000 + 64 * k + static_cast<uint32_t>(slide.animatedText));
+      Put32(&visual, 0xFFFFFFFF);
+      Put32(&visual, 0xFFFFFFFF);
+      deck.visualShapeAtoms.back() = s.Atom(0x2AFB, 0, visual);
+      for (uint32_t open : {element, behaviour, deck.timeNodes2.back(), node1, node0, blob, tag, tags}) s.End(open);
+    }
     s.End(container);
     f.slideContainers.push_back(container);
     f.persistOffsets.push_back(container);
@@ -129,9 +168,7 @@ SlideDeck BuildSlideDeck(const SlideDeckSpec& spec) {
   for (uint32_t k = 0; k < slideCount; ++k) {
     if (notesPersist[k] == 0) continue;
     const uint32_t notes = s.Begin(0x03F0, 0);
-    Bytes atom = U32(kFirstSlideId + k);
-    Put32(&atom, 0);
-    s.Atom(0x03F1, 0, atom);
+    s.Atom(0x03F1, 0, NotesAtomBody(kFirstSlideId + k));
     AppendDrawing(&s, {SlideText{2, spec.slides[k].notes}}, 4096 + 64 * k, spec.slides[k].notesSlideNumberAt);
     s.End(notes);
     f.notesContainers.push_back(notes);
@@ -139,12 +176,7 @@ SlideDeck BuildSlideDeck(const SlideDeckSpec& spec) {
   }
   f.documentPersistId = static_cast<uint32_t>(f.persistOffsets.size()) + 1;
   f.documentContainer = s.Begin(0x03E8, 0);
-  Bytes documentAtom;
-  for (uint32_t word : {5760u, 4320u, 4320u, 5760u, 1u, 2u, 0u, 0u}) Put32(&documentAtom, word);
-  Put16(&documentAtom, 1);
-  Put16(&documentAtom, 0);
-  documentAtom.insert(documentAtom.end(), {0, 0, 0, 1});
-  s.Atom(0x03E9, 1, documentAtom);
+  s.Atom(0x03E9, 1, DocumentAtomBody());
   const uint32_t environment = s.Begin(0x03F2, 0);
   const uint32_t fonts = s.Begin(0x07D5, 0);
   for (size_t k = 0; k < spec.fonts.size(); ++k) {
@@ -201,6 +233,8 @@ SlideDeckSpec StandardDeckSpec() {
   listed.notes = u"Note of slide X here";
   listed.notesSlideNumberAt = 14;
   listed.advanceMilliseconds = 2500;
+  listed.outlinePlaceholders = true;
+  listed.animatedText = 1;
   SlideSpec contained;
   contained.containerTexts = {SlideText{0, u"Own title"},  SlideText{0, u"Second title"}, SlideText{1, u"Body one"},
                               SlideText{1, u"Body two"},   SlideText{1, u"Body three"},   SlideText{4, u"Box"},

@@ -27,6 +27,8 @@ struct SlideSpec {
   int notesSlideNumberAt = -1;            // a slide-number field at that character of the notes
   int titleSlideNumberAt = -1;            // in the first slide-list text
   uint32_t advanceMilliseconds = 0;       // not 0: the slide advances by itself
+  bool outlinePlaceholders = false;       // a placeholder shape in the drawing for each slide-list text
+  int animatedText = -1;                  // the slide-list text whose placeholder an animation targets
 };
 
 struct FontSpec {
@@ -49,6 +51,11 @@ struct SlideDeckSpec {
 
 struct SlideDeck {
   PptFixture fixture;
+  // Per slide: the ids of the placeholder shapes of its slide-list texts, and the positions of the
+  // VisualShapeAtom of its animation and of the time node two levels down (0 when none).
+  std::vector<std::vector<uint32_t>> placeholderShapes;
+  std::vector<uint32_t> visualShapeAtoms;
+  std::vector<uint32_t> timeNodes2;
   std::vector<uint32_t> slideIds;
   uint32_t masterId = kMasterSlideId;
 };

@@ -59,6 +59,22 @@ Bytes SlidePersistBody(uint32_t persistId, uint32_t slideId) {
   return body;
 }
 
+Bytes DocumentAtomBody() {
+  Bytes body;
+  for (uint32_t word : {5760u, 4320u, 4320u, 5760u, 1u, 2u, 0u, 0u}) Put32(&body, word);
+  Put16(&body, 1);
+  Put16(&body, 0);
+  body.insert(body.end(), {0, 0, 0, 1});
+  return body;
+}
+
+Bytes NotesAtomBody(uint32_t slideId) {
+  Bytes body;
+  Put32(&body, slideId);
+  Put32(&body, 0);
+  return body;
+}
+
 Bytes PersistDirectoryBody(uint32_t firstId, const std::vector<uint32_t>& offsets) {
   Bytes body;
   Put32(&body, firstId | static_cast<uint32_t>(offsets.size()) << 20);
@@ -109,22 +125,14 @@ PptFixture BuildPresentation(const PptShape& shape) {
   }
   for (unsigned k = 0; shape.notes && k < shape.slides; ++k) {
     const uint32_t notes = s.Begin(0x03F0, 0);
-    Bytes atom;
-    Put32(&atom, kFirstSlideId + k);
-    Put32(&atom, 0);
-    s.Atom(0x03F1, 0, atom);
+    s.Atom(0x03F1, 0, NotesAtomBody(kFirstSlideId + k));
     s.End(notes);
     f.notesContainers.push_back(notes);
     f.persistOffsets.push_back(notes);
   }
   f.documentPersistId = static_cast<uint32_t>(f.persistOffsets.size()) + 1;
   f.documentContainer = s.Begin(0x03E8, 0);
-  Bytes documentAtom;
-  for (uint32_t word : {5760u, 4320u, 4320u, 5760u, 1u, 2u, 0u, 0u}) Put32(&documentAtom, word);
-  Put16(&documentAtom, 1);
-  Put16(&documentAtom, 0);
-  documentAtom.insert(documentAtom.end(), {0, 0, 0, 1});
-  s.Atom(0x03E9, 1, documentAtom);
+  s.Atom(0x03E9, 1, DocumentAtomBody());
   const uint32_t environment = s.Begin(0x03F2, 0);
   s.End(environment);
   f.masterList = s.Begin(0x0FF0, 1);

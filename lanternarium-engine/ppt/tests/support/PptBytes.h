@@ -36,6 +36,10 @@ class StreamBuilder {
 };
 
 Bytes SlidePersistBody(uint32_t persistId, uint32_t slideId);
+// A DocumentAtom body: slides of 5760 x 4320 master units, notes pages the other way round.
+Bytes DocumentAtomBody();
+// A NotesAtom body of the slide.
+Bytes NotesAtomBody(uint32_t slideId);
 Bytes PersistDirectoryBody(uint32_t firstId, const std::vector<uint32_t>& offsets);
 Bytes UserEditBody(uint32_t previous, uint32_t persistDirectory, uint32_t documentPersistId, uint32_t seed);
 // "Current User": a CurrentUserAtom of the type, token and newest edit offset.
