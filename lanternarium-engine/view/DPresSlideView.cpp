@@ -3,6 +3,7 @@
 #include "lanternarium-engine/canvas/DCanvasManager.h"
 #include "lanternarium-engine/model/IDataProvider.h"
 #include "lanternarium-engine/model/ISlide.h"
+#include "lanternarium-engine/view/DPresViewState.h"
 
 namespace lanternarium {
 
@@ -67,11 +68,21 @@ BrmResult DPresSlideView::SetOnScreenLocation(const DRect& newLocation) {
 }
 
 BrmResult DPresSlideView::SuspendView(DPresViewState* state) {
-  return state == nullptr ? generalErrNULLPointer : generalErrNotImplemented;
+  if (state == nullptr) return generalErrNULLPointer;
+  state->slideIndex = currentSlide;
+  return state->SetPanLocation(pan);
 }
 
+// The slide and pan the view had; a slide the document no longer has leaves the view where it is.
 BrmResult DPresSlideView::UnsuspendView(DPresViewState* state) {
-  return state == nullptr ? generalErrNULLPointer : generalErrNotImplemented;
+  if (state == nullptr) return generalErrNULLPointer;
+  if (state->slideIndex < SlideCount()) currentSlide = state->slideIndex;
+  DPoint location{0, 0};
+  const BrmResult result = state->GetPanLocation(&location);
+  if (result != NO_ERROR) return result;
+  SetPanLocation(location);
+  rendered = false;
+  return NO_ERROR;
 }
 
 uint16_t DPresSlideView::SlideCount() {

@@ -368,7 +368,7 @@ TEST(ActionFiles, SuspendAndResumeByCaseAndPreference) {
       EXPECT_EQ(kNotesTextBlock, pending->selection.start.block) << name;
       // The next view that activates, whatever its mode, takes it over.
       uint32_t pixels[4] = {};
-      ASSERT_EQ(NO_ERROR, lntr_file_set_view_buffer(p.file, LNTR_VIEW_OUTLINE, ofc_pixel_format{0}, pixels, 1, 1));
+      ASSERT_EQ(NO_ERROR, lntr_file_set_view_buffer(p.file, LNTR_VIEW_SLIDE, ofc_pixel_format{0}, pixels, 1, 1));
       EXPECT_EQ(nullptr, p.Actions()->GetPendingViewState()) << name;
     }
   }

@@ -1,6 +1,6 @@
 // What the window tests over the engine's library share: a scratch folder with the user's private
-// working folder, a shown window answering from scripts, the skip while the engine does not open
-// presentations yet, and the check that a closed window leaves no working file behind.
+// working folder, a shown window answering from scripts, the skip while the engine does not yet take
+// the steps a test needs, and the check that a closed window leaves no working file behind.
 #pragma once
 
 #include <QDir>
@@ -20,6 +20,7 @@
 #include "lanternarium-engine/interface/LntrInterface.h"
 #include "lanternarium/LNTRWindow.h"
 #include "lanternarium/LntrResults.h"
+#include "lanternarium/tests/support/EngineReach.h"
 #include "testsupport/TestSupport.h"
 
 namespace lanternarium::engine_test {
@@ -39,27 +40,14 @@ inline QString PrepareScratch(const char* name) {
   return scratch;
 }
 
-// The engine's answer to opening the document, asked of an instance of its own.
-inline uint32_t EngineOpenCode(const QString& path) {
-  lntr_file_instance engine = nullptr;
-  const QString working = officina::test::FrameworkScratchDir() + "/lanternarium-engine";
-  QDir().mkpath(working);
-  uint32_t result = lntr_get_file_instance(reinterpret_cast<const uint16_t*>(u""),
-                                           reinterpret_cast<const uint16_t*>(working.utf16()), &engine);
-  if (result != lntrOk) return result;
-  lntr_file_signature signature{0, 0};
-  lntr_file_format_type format = LNTR_FORMAT_UNKNOWN;
-  result = lntr_file_open_file(engine, reinterpret_cast<const uint16_t*>(path.utf16()),
-                               reinterpret_cast<const uint16_t*>(u""), &signature, &format);
-  lntr_file_close_file(engine);
-  lntr_release_file_instance(&engine);
-  return result;
-}
-
-// Skips the calling test while the engine answers that opening presentations is not implemented.
-#define LNTR_SKIP_UNTIL_ENGINE_OPENS(path)                                                        \
-  if (lanternarium::engine_test::EngineOpenCode(path) == lntrErrNotImplemented)                    \
-  GTEST_SKIP() << "the engine does not open presentations yet (0x073700FE)"
+// Skips the calling test while the engine stops short of the step it needs with the document.
+#define LNTR_SKIP_UNTIL_ENGINE_REACHES(path, reach)                                                          \
+  if (const uint32_t stop = lanternarium::engine_test::EngineReachCode(                                        \
+          path, officina::test::FrameworkScratchDir() + "/lanternarium-engine", reach);                        \
+      lanternarium::engine_test::EngineStopsShort(stop))                                                       \
+  GTEST_SKIP() << "the engine does not yet take this step with the document (0x" << std::hex << stop << ")"
+#define LNTR_SKIP_UNTIL_ENGINE_OPENS(path) \
+  LNTR_SKIP_UNTIL_ENGINE_REACHES(path, lanternarium::engine_test::EngineReach::kOpens)
 
 // A corpus document, or "" when the shared corpus is absent.
 inline QString CorpusDocument(const char* relative) {

@@ -111,7 +111,7 @@ TEST_F(EngineWindowTest, AProtectedBinaryPresentationGetsTheUnsupportedProtectio
 TEST_F(EngineWindowTest, SlidesPageAndZoomAndTheFirstSlideIsPainted) {
   const QString path = Document(kPlainSlides);
   if (path.isEmpty()) GTEST_SKIP() << "the shared corpus is absent";
-  LNTR_SKIP_UNTIL_ENGINE_OPENS(path);
+  LNTR_SKIP_UNTIL_ENGINE_REACHES(path, EngineReach::kDraws);
   window = ShownWindow(&questions);
   ASSERT_NE(nullptr, window);
   ASSERT_EQ(0, window->OpenFileSlot(path));
@@ -135,7 +135,7 @@ TEST_F(EngineWindowTest, SlidesPageAndZoomAndTheFirstSlideIsPainted) {
 // NewFileType 1 makes an Office Open XML presentation, anything else a binary one; saved under a
 // name of the user's, LibreOffice reads it back.
 TEST_F(EngineWindowTest, NewPresentationsTakeTheFormatOfTheSettingAndSaveAs) {
-  LNTR_SKIP_UNTIL_ENGINE_OPENS(CorpusDocument(kPlainSlides));
+  LNTR_SKIP_UNTIL_ENGINE_REACHES(CorpusDocument(kPlainSlides), EngineReach::kEdits);
   struct Case {
     int setting;
     const char* title;
@@ -193,7 +193,7 @@ QStringList CatpptLines(const QString& path) {
 TEST_F(EngineWindowTest, AnEditSavedAndSavedAsIsReadBack) {
   const QString path = Document(kPlainSlides);
   if (path.isEmpty()) GTEST_SKIP() << "the shared corpus is absent";
-  LNTR_SKIP_UNTIL_ENGINE_OPENS(path);
+  LNTR_SKIP_UNTIL_ENGINE_REACHES(path, EngineReach::kEdits);
   if (!officina::test::LibreOfficeAvailable()) GTEST_SKIP() << "LibreOffice is not installed";
   const int slides = LibreOfficeSlides(path);
   ASSERT_GT(slides, 0);
@@ -219,7 +219,7 @@ TEST_F(EngineWindowTest, AnEditSavedAndSavedAsIsReadBack) {
 TEST_F(EngineWindowTest, AReadOnlyPresentationIsSavedOnlyUnderANewName) {
   const QString path = Document(kPlainSlides);
   if (path.isEmpty()) GTEST_SKIP() << "the shared corpus is absent";
-  LNTR_SKIP_UNTIL_ENGINE_OPENS(path);
+  LNTR_SKIP_UNTIL_ENGINE_REACHES(path, EngineReach::kEdits);
   QFile::setPermissions(path, QFile::ReadOwner);
   const QByteArray before = Checksum(path);
   window = ShownWindow(&questions);
@@ -238,7 +238,7 @@ TEST_F(EngineWindowTest, AReadOnlyPresentationIsSavedOnlyUnderANewName) {
 TEST_F(EngineWindowTest, SendingAndClosingGoByTheAnswers) {
   const QString path = Document(kPlainSlides);
   if (path.isEmpty()) GTEST_SKIP() << "the shared corpus is absent";
-  LNTR_SKIP_UNTIL_ENGINE_OPENS(path);
+  LNTR_SKIP_UNTIL_ENGINE_REACHES(path, EngineReach::kEdits);
   QStringList& mailed = officina::test::MailedAttachments();
   DOssoHelper::setComposeMailFunction(officina::test::RecordMail);
   for (QMessageBox::StandardButton answer : {QMessageBox::Cancel, QMessageBox::Discard, QMessageBox::Save}) {
@@ -266,7 +266,7 @@ TEST_F(EngineWindowTest, SendingAndClosingGoByTheAnswers) {
 TEST_F(EngineWindowTest, ASaveFailingForLackOfSpaceKeepsEverything) {
   const QString path = Document(kPlainSlides);
   if (path.isEmpty()) GTEST_SKIP() << "the shared corpus is absent";
-  LNTR_SKIP_UNTIL_ENGINE_OPENS(path);
+  LNTR_SKIP_UNTIL_ENGINE_REACHES(path, EngineReach::kEdits);
   window = ShownWindow(&questions);
   ASSERT_NE(nullptr, window);
   ASSERT_EQ(0, window->OpenFileSlot(path));

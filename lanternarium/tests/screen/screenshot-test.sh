@@ -23,7 +23,7 @@ program_session "$scratch" "" "$3" "$6"
 probe_status=0
 "$probe" "$scratch/working" "$document" || probe_status=$?
 if [ "$probe_status" -eq 77 ]; then
-  echo "skipped: the engine does not open presentations yet"
+  echo "skipped: the engine does not draw this presentation's slides yet"
   exit 77
 fi
 find "$scratch/working" -mindepth 1 -delete
