@@ -201,6 +201,11 @@ BrmResult DXmlWordModel::EditText(DSelection* documentRange, DSelection* storyRa
     return generalErrInvalidParameter;
   DXmlDomainPart* part = GetDomainPart(current);
   if (part == nullptr) return generalErrNotInitialized;
+  // The story's last paragraph mark stays: a range that takes it ends before it.
+  if ((flags & kEditInternal) == 0 && !story.IsInsertionPoint() && story.end == domains->GetDomainSize()) {
+    --story.end;
+    --document.end;
+  }
   std::u16string characters;
   const unsigned count = text != nullptr ? text->GetNumChars() : 0;
   try {

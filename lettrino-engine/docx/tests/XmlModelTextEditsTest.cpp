@@ -721,3 +721,32 @@ TEST(XmlModelTextEdits, SeededScriptsOverCorpusPackages) {
 }
 
 }  // namespace xml_model_test
+namespace xml_model_test {
+
+// A range that takes the story's last paragraph mark ends before it (a paragraph, or a table, then the
+// last paragraph): the deletion keeps the mark, and undo gives the part's bytes back.
+TEST(XmlModelTextEdits, ADeletionKeepsTheStorysLastMark) {
+  const std::string cell = "<w:tc><w:p><w:r><w:t>a</w:t></w:r></w:p></w:tc>";
+  const std::string bodies[] = {
+      P(R("x")) + P(R("yz")) + "<w:sectPr/>",
+      P(R("x")) + "<w:tbl><w:tr>" + cell + cell + "</w:tr></w:tbl>" + P(R("yz")) + "<w:sectPr/>",
+  };
+  for (const std::string& body : bodies) {
+    SCOPED_TRACE(body);
+    const std::string path = officina::test::MakeTempDir() + "/last.docx";
+    WritePackage(path, EditPackage(body, ""));
+    EditedPackage opened(path);
+    ASSERT_EQ(NO_ERROR, opened.Open());
+    lettrino::DXmlDomainPart* main = opened.model.GetDomainPart(lettrino::kDomainMain);
+    const std::string original = PartBytes(main);
+    const std::u16string text = opened.Text(lettrino::kDomainMain);
+    const auto length = static_cast<unsigned>(text.size());
+    ASSERT_EQ(NO_ERROR, opened.Edit(lettrino::kDomainMain, 1, length - 1, u""));
+    EXPECT_EQ(u"x\r", opened.Text(lettrino::kDomainMain));
+    ASSERT_EQ(NO_ERROR, opened.UndoAll());
+    EXPECT_EQ(text, opened.Text(lettrino::kDomainMain));
+    EXPECT_EQ(original, PartBytes(main));
+  }
+}
+
+}  // namespace xml_model_test

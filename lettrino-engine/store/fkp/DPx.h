@@ -24,6 +24,7 @@
 #include "lettrino-engine/store/DDataObject.h"
 #include "lettrino-engine/store/fkp/PageImageCache.h"
 #include "package/stream/DStreamBuffer.h"
+#include "platform/core/ResultCodes.h"
 
 class DListenerManager;
 class VFile;
@@ -34,9 +35,6 @@ class DFib;
 class DGenericChange;
 class DStream;
 struct DataLoadParams;
-
-constexpr BrmResult wdmErrCantSplitFkp = 0x07370305;
-constexpr BrmResult wdmErrCantFindAffectedFkpRange = 0x07370309;
 
 class DPx : public DDataObject {
  public:
