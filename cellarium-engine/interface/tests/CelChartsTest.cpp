@@ -547,6 +547,24 @@ std::vector<std::string> ConvertedCharts(const std::vector<std::string>& xlsx) {
   return lines;
 }
 
+// converted_charts.py's lines about LibreOffice's .xlsx copies of the workbooks, made and read in one
+// oracle run whose printed answer the committed oracle store keeps; each line starts with the copy's
+// name, "<workbook name without extension>.xlsx". The options go before the copies.
+std::vector<std::string> OfficeCopiesCharts(const std::vector<std::string>& workbooks,
+                                            std::vector<std::string> options = {}) {
+  options.insert(options.end(), workbooks.begin(), workbooks.end());
+  std::string out;
+  EXPECT_EQ(0, officina::test::RunOracleOnOfficeCopies(
+                   workbooks, "Calc MS Excel 2007 XML", "xlsx",
+                   officina::test::SourceDir() + "/cellarium-engine/interface/tests/converted_charts.py", options, &out))
+      << out;
+  std::vector<std::string> lines;
+  for (const std::string& line : SplitText(out, '\n')) {
+    if (!line.empty()) lines.push_back(line);
+  }
+  return lines;
+}
+
 // The field of a converted chart's line: 0 the element, ..., 3 the series, 4 the title.
 std::string Field(const std::string& line, int field) {
   size_t at = line.find('|');
@@ -1795,13 +1813,7 @@ TEST(CelChartsCorpus, LoadedChartsAgreeWithLibreOffice) {
   }
   cel_release_file_instance(&file);
   if (read.empty()) GTEST_SKIP() << "no corpus charts";
-  const std::string converted = officina::test::LibreOfficeStore(with_charts, "Calc MS Excel 2007 XML", "xlsx");
-  ASSERT_FALSE(converted.empty());
-  std::vector<std::string> packages;
-  for (const std::string& path : with_charts) {
-    packages.push_back(converted + path.substr(path.rfind('/'), path.size() - path.rfind('/') - 4) + ".xlsx");
-  }
-  const std::vector<std::string> lines = ConvertedCharts(packages);
+  const std::vector<std::string> lines = OfficeCopiesCharts(with_charts);
   std::vector<bool> used(lines.size(), false);
   int agreed = 0, unread = 0, deleted = 0;
   std::vector<std::string> problems;
@@ -2086,17 +2098,8 @@ TEST(CelChartsCorpus, EditedChartsSurviveSaving) {
   cel_release_file_instance(&file);
   if (edited.empty()) GTEST_SKIP() << "no corpus charts";
   if (!officina::test::LibreOfficeAvailable()) GTEST_SKIP() << officina::test::kLibreOfficeAbsent;
-  const std::string converted = officina::test::LibreOfficeStore(conversions, "Calc MS Excel 2007 XML", "xlsx");
-  ASSERT_FALSE(converted.empty());
-  std::vector<std::string> packages;
-  for (const std::string& path : conversions) {
-    const size_t slash = path.rfind('/') + 1;
-    packages.push_back(converted + "/" + path.substr(slash, path.size() - slash - 4) + ".xlsx");
-  }
-  const std::vector<std::string> lines = ConvertedCharts(packages);
-  std::vector<std::string> layout_args = {"--layout"};
-  layout_args.insert(layout_args.end(), packages.begin(), packages.end());
-  const std::vector<std::string> layouts = ConvertedCharts(layout_args);
+  const std::vector<std::string> lines = OfficeCopiesCharts(conversions);
+  const std::vector<std::string> layouts = OfficeCopiesCharts(conversions, {"--layout"});
   // LibreOffice may list a workbook's charts in another order: the edited chart is found by its new
   // title, and the original at the same place in LibreOffice's list.
   auto find = [&lines](const std::string& prefix, const std::string& title) {
