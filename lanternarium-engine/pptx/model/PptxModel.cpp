@@ -4,6 +4,10 @@
 #include <cstdlib>
 
 #include "lanternarium-engine/model/DPowerPointState.h"
+#include "lanternarium-engine/pptx/parts/DXmlContentTypesPart.h"
+#include "lanternarium-engine/pptx/parts/DXmlDocPropsPart.h"
+#include "lanternarium-engine/pptx/parts/DXmlPresentationPart.h"
+#include "lanternarium-engine/pptx/parts/DXmlRelationshipPart.h"
 #include "package/crypto/DXMLEncryption.h"
 #include "package/host/IPlatformModelExtender.h"
 #include "package/workfile/WorkingFile.h"
@@ -23,6 +27,18 @@ BrmResult DXmlPowerPointFile::CloseFile() {
 }
 
 BrmResult DXmlPowerPointFile::Teardown() {
+  // The parts first: they hold the streams given back below.
+  delete docProps;
+  docProps = nullptr;
+  delete contentTypes;
+  contentTypes = nullptr;
+  delete presentationPart;
+  presentationPart = nullptr;
+  delete presentationRels;
+  presentationRels = nullptr;
+  presentationProperties = XmlPresProps{};
+  delete document;
+  document = nullptr;
   ReleaseTempFiles(&presentationStream, &presentationRelationships);
   ReleaseTempFiles(&contentTypesStream, nullptr);
   BrmResult result = NO_ERROR;
