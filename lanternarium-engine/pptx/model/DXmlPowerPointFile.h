@@ -34,6 +34,7 @@ class DXmlContentTypesPart;
 class DXmlDocPropsPart;
 class DXmlPresentationPart;
 class DXmlRelationshipPart;
+class DXmlViewPropsPart;
 struct DataLoadParams;
 struct XmlDataLoadParams;
 
@@ -144,6 +145,7 @@ class DXmlPowerPointFile final : public DLNTRModelBase {
   DXmlPresentationPart* GetPresentationPart() const { return presentationPart; }
   DXmlRelationshipPart* GetPresentationRelationships() const { return presentationRels; }
   const XmlPresProps& GetPresentationProperties() const { return presentationProperties; }
+  DXmlViewPropsPart* GetViewProperties() const { return viewProps; }
 
   // The load contexts of a part: no journal while none is kept, so the open's parts track nothing.
   void InitializeDataLoadParams(DataLoadParams* data, XmlDataLoadParams* xml, DXmlStream* stream,
@@ -198,6 +200,8 @@ class DXmlPowerPointFile final : public DLNTRModelBase {
   BrmResult DecompressPresentationFiles();
   BrmResult PreparePresentation();
   BrmResult ParsePresentationProperties(const char* partName, XmlPresProps* props);
+  // The view properties and their relationships; a part without relationships is not loaded.
+  BrmResult PrepareViewProperties(const char* partName);
   BrmResult GetDocPropsPart(const char* partName, DXmlDocPropsPart** out);
   // Everything an open made, undone: streams, manager, reader, decrypted copy, id.
   BrmResult Teardown();
@@ -225,6 +229,10 @@ class DXmlPowerPointFile final : public DLNTRModelBase {
   DXmlPresentationPart* presentationPart = nullptr;
   DXmlContentTypesPart* contentTypes = nullptr;
   DXmlDocPropsPart* docProps = nullptr;
+  DXmlStream* viewPropsStream = nullptr;
+  DXmlStream* viewPropsRelationships = nullptr;
+  DXmlRelationshipPart* viewPropsRels = nullptr;
+  DXmlViewPropsPart* viewProps = nullptr;
   XmlPresProps presentationProperties;
   VFile* document = nullptr;  // the caller's file, as it was given
   PptSelection selection{};

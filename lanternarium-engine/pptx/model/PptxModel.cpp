@@ -8,6 +8,7 @@
 #include "lanternarium-engine/pptx/parts/DXmlDocPropsPart.h"
 #include "lanternarium-engine/pptx/parts/DXmlPresentationPart.h"
 #include "lanternarium-engine/pptx/parts/DXmlRelationshipPart.h"
+#include "lanternarium-engine/pptx/parts/DXmlViewPropsPart.h"
 #include "package/crypto/DXMLEncryption.h"
 #include "package/host/IPlatformModelExtender.h"
 #include "package/workfile/WorkingFile.h"
@@ -30,6 +31,10 @@ BrmResult DXmlPowerPointFile::Teardown() {
   // The parts first: they hold the streams given back below.
   delete docProps;
   docProps = nullptr;
+  delete viewProps;
+  viewProps = nullptr;
+  delete viewPropsRels;
+  viewPropsRels = nullptr;
   delete contentTypes;
   contentTypes = nullptr;
   delete presentationPart;
@@ -41,6 +46,7 @@ BrmResult DXmlPowerPointFile::Teardown() {
   document = nullptr;
   ReleaseTempFiles(&presentationStream, &presentationRelationships);
   ReleaseTempFiles(&contentTypesStream, nullptr);
+  ReleaseTempFiles(&viewPropsStream, &viewPropsRelationships);
   BrmResult result = NO_ERROR;
   if (workingFiles != nullptr) result = workingFiles->Close(false, false);
   delete workingFiles;

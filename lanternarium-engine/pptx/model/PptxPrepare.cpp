@@ -11,6 +11,7 @@
 #include "lanternarium-engine/pptx/parts/DXmlDocPropsPart.h"
 #include "lanternarium-engine/pptx/parts/DXmlPresentationPart.h"
 #include "lanternarium-engine/pptx/parts/DXmlRelationshipPart.h"
+#include "lanternarium-engine/pptx/parts/DXmlViewPropsPart.h"
 #include "lanternarium-engine/pptx/parts/PartXmlReading.h"
 #include "lanternarium-engine/pptx/parts/RelationshipPaths.h"
 #include "lanternarium-engine/pptx/parts/XmlDataLoadParams.h"
@@ -77,13 +78,37 @@ BrmResult DXmlPowerPointFile::PreparePresentation() {
   InitializeDataLoadParams(&data, &xml, contentTypesStream, kContentTypesName);
   result = contentTypes->Load(&xml);
   if (result != NO_ERROR) return result;
-  presentationProperties = XmlPresProps{};
   char* path = nullptr;
+  if (presentationPart->GetViewPropsPath(&path) == NO_ERROR && path != nullptr) result = PrepareViewProperties(path);
+  std::free(path);
+  path = nullptr;
+  if (result != NO_ERROR) return result;
+  presentationProperties = XmlPresProps{};
   if (presentationPart->GetPresPropsPath(&path) == NO_ERROR && path != nullptr)
     result = ParsePresentationProperties(path, &presentationProperties);
   std::free(path);
   if (result != NO_ERROR) return result;
   return GetDocPropsPart(kCorePropertiesName, &docProps);
+}
+
+BrmResult DXmlPowerPointFile::PrepareViewProperties(const char* partName) {
+  BrmResult result = GetTempFiles(partName, true, DXmlTempFileManager::kEditableCopy, &viewPropsStream,
+                                  &viewPropsRelationships);
+  // Without its relationships the part is left alone; a part named but not held, too.
+  if (result == ssdmErrXmlRelationshipNotFound || result == ssdmErrFileNotRecognized) {
+    ReleaseTempFiles(&viewPropsStream, &viewPropsRelationships);
+    return NO_ERROR;
+  }
+  if (result != NO_ERROR) return result;
+  DataLoadParams data;
+  XmlDataLoadParams xml;
+  InitializeDataLoadParams(&data, &xml, viewPropsRelationships, nullptr);
+  result = LoadRelationshipPart(&xml, partName, &viewPropsRels);
+  if (result != NO_ERROR) return result;
+  viewProps = new (std::nothrow) DXmlViewPropsPart();
+  if (viewProps == nullptr) return ssdmErrMemoryError;
+  InitializeDataLoadParams(&data, &xml, viewPropsStream, partName);
+  return viewProps->Load(&xml, viewPropsRels, presentationPart);
 }
 
 BrmResult DXmlPowerPointFile::ParsePresentationProperties(const char* partName, XmlPresProps* props) {
