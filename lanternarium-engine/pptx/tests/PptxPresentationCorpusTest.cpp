@@ -121,16 +121,30 @@ std::u16string Property(lntr_file_instance file, PropertyReader read) {
   return std::u16string(reinterpret_cast<const char16_t*>(buffer.data()));
 }
 
-std::map<std::string, int> ParseSlideCounts(const std::string& output) {
-  std::map<std::string, int> counts;
+// lo_slides.py's reading: the slide count, the page size in 1/100 mm and the properties.
+struct Office {
+  int slides = -1;
+  uint32_t width = 0, height = 0;
+  std::map<char, std::string> properties;
+};
+
+std::map<std::string, Office> ParseOffice(const std::string& output) {
+  std::map<std::string, Office> files;
   std::istringstream lines(output);
   std::string file;
   for (std::string line; std::getline(lines, line);) {
-    if (line.rfind("F ", 0) == 0) file = line.substr(2);
-    if (line.rfind("S ", 0) == 0) counts[file] = std::stoi(line.substr(2));
+    if (line.size() < 2) continue;
+    const std::string rest = line.substr(2);
+    if (line[0] == 'F') file = rest;
+    if (line[0] == 'S') files[file].slides = std::stoi(rest);
+    if (line[0] == 'Z') std::istringstream(rest) >> files[file].width >> files[file].height;
+    if (line[0] == 'T' || line[0] == 'A' || line[0] == 'D') files[file].properties[line[0]] = rest;
   }
-  return counts;
+  return files;
 }
+
+// 1/100 mm in master units (1/576 inch), as the model converts EMU (360 to the 1/100 mm).
+uint32_t MasterUnits(uint32_t hundredths) { return static_cast<uint32_t>(uint64_t{hundredths} * 360 * 10 / 15875); }
 
 TEST(PptxPresentationCorpus, EveryPackageReadsItsListsSizeAndPropertiesAsTheOraclesDo) {
   const std::string corpus = officina::test::CorpusDir();
@@ -142,13 +156,12 @@ TEST(PptxPresentationCorpus, EveryPackageReadsItsListsSizeAndPropertiesAsTheOrac
                 officina::test::SourceDir() + "/lanternarium-engine/pptx/tests/pptx_presentation.py", files, &output),
             0);
   const std::map<std::string, Expected> oracle = ParseOracle(output);
-  std::map<std::string, int> office;
+  std::map<std::string, Office> office;
   if (officina::test::LibreOfficeAvailable()) {
-    std::string counted;
-    ASSERT_EQ(officina::test::RunPythonCached(officina::test::SourceDir() + "/testsupport/lo_slides.py", files,
-                                              &counted),
+    std::string read;
+    ASSERT_EQ(officina::test::RunPythonCached(officina::test::SourceDir() + "/testsupport/lo_slides.py", files, &read),
               0);
-    office = ParseSlideCounts(counted);
+    office = ParseOffice(read);
   }
 
   const std::string scratch = officina::test::MakeTempDir();
@@ -173,6 +186,10 @@ TEST(PptxPresentationCorpus, EveryPackageReadsItsListsSizeAndPropertiesAsTheOrac
       EXPECT_EQ(expected.notes.empty() ? expected.notes : std::vector<std::string>{expected.notes.back()}, read.notes);
       uint32_t width = 0, height = 0;
       ASSERT_EQ(NO_ERROR, model->GetDefaultSlideDimensions(&width, &height));
+      if (office.count(path) != 0 && office.at(path).width != 0) {
+        EXPECT_NEAR(MasterUnits(office.at(path).width), width, 1) << "LibreOffice";
+        EXPECT_NEAR(MasterUnits(office.at(path).height), height, 1) << "LibreOffice";
+      }
       if (!expected.size.empty()) {
         std::istringstream size(expected.size);
         uint64_t cx = 0, cy = 0;
@@ -195,8 +212,9 @@ TEST(PptxPresentationCorpus, EveryPackageReadsItsListsSizeAndPropertiesAsTheOrac
     EXPECT_EQ(NO_ERROR, lntr_get_slide_count(entry, &count));
     EXPECT_EQ(static_cast<int32_t>(expected.slides.size()), count);
     slides += static_cast<unsigned>(count);
-    if (office.count(path) != 0) {
-      EXPECT_EQ(office.at(path), count) << "LibreOffice";
+    const Office* lo = office.count(path) != 0 ? &office.at(path) : nullptr;
+    if (lo != nullptr) {
+      EXPECT_EQ(lo->slides, count) << "LibreOffice";
       ++againstOffice;
     }
     const std::pair<char, PropertyReader> readers[] = {
@@ -204,7 +222,9 @@ TEST(PptxPresentationCorpus, EveryPackageReadsItsListsSizeAndPropertiesAsTheOrac
     for (const auto& reader : readers) {
       const auto given = expected.properties.find(reader.first);
       const std::u16string want = given != expected.properties.end() ? action_test::Wide(given->second) : u"";
-      EXPECT_EQ(want, Escaped(Property(entry, reader.second))) << reader.first;
+      const std::u16string given16 = Escaped(Property(entry, reader.second));
+      EXPECT_EQ(want, given16) << reader.first;
+      if (lo != nullptr) EXPECT_EQ(action_test::Wide(lo->properties.at(reader.first)), given16) << reader.first << " LibreOffice";
       properties += want.empty() ? 0 : 1;
     }
     lntr_file_close_file(entry);
