@@ -44,17 +44,7 @@ struct DrawingBench {
     std::free(base);
     std::free(relsName);
   }
-  DXmlStream* NewPart(const char* name, const std::string& bytes) {
-    DXmlStream* stream = nullptr;
-    char* path = const_cast<char*>(name);
-    EXPECT_EQ(bench.files.CreateTempFile(name, &stream, &path), NO_ERROR) << name;
-    if (path != name) std::free(path);
-    if (stream == nullptr) return nullptr;
-    unsigned written = 0;
-    EXPECT_EQ(stream->Write(static_cast<unsigned>(bytes.size()), bytes.data(), &written), NO_ERROR);
-    EXPECT_EQ(stream->Seek(0, IBrmStream::kFromStart), NO_ERROR);
-    return stream;
-  }
+  DXmlStream* NewPart(const char* name, const std::string& bytes) { return bench.NewPart(bytes, name); }
   std::string Find(const char* id, BrmResult* result) {
     char* path = nullptr;
     *result = part.FindShapeImage(id, &path);

@@ -86,17 +86,7 @@ struct PresBench {
     std::free(relsName);
     loaded = bench.Load(&part, partStream, name, true, &rels, &bench.saved);
   }
-  DXmlStream* NewPart(const char* name, const std::string& bytes) {
-    DXmlStream* stream = nullptr;
-    char* path = const_cast<char*>(name);
-    EXPECT_EQ(bench.files.CreateTempFile(name, &stream, &path), NO_ERROR) << name;
-    if (path != name) std::free(path);
-    if (stream == nullptr) return nullptr;
-    unsigned written = 0;
-    EXPECT_EQ(stream->Write(static_cast<unsigned>(bytes.size()), bytes.data(), &written), NO_ERROR);
-    EXPECT_EQ(stream->Seek(0, IBrmStream::kFromStart), NO_ERROR);
-    return stream;
-  }
+  DXmlStream* NewPart(const char* name, const std::string& bytes) { return bench.NewPart(bytes, name); }
   std::string Bytes() { return PartBytes(&part, partStream); }
   void Change() { bench.Change(&part, &rels); }
   void End() { bench.End(&part, &rels); }
@@ -143,17 +133,7 @@ std::string Take(char* text) {
 
 // part_xml_check.py's xmllint verdicts over the texts, one run.
 std::vector<std::string> XmlLint(const std::vector<std::string>& parts) {
-  const std::string folder = officina::test::MakeTempDir();
-  std::vector<std::string> paths;
-  for (size_t k = 0; k < parts.size(); ++k) {
-    paths.push_back(folder + "/part" + std::to_string(k) + ".xml");
-    EXPECT_TRUE(officina::test::WriteFileBytes(paths.back(), std::vector<uint8_t>(parts[k].begin(), parts[k].end())));
-  }
-  std::string out;
-  EXPECT_EQ(officina::test::RunPythonCached(
-                officina::test::SourceDir() + "/lanternarium-engine/pptx/parts/tests/part_xml_check.py", paths, &out),
-            0);
-  return Lines(out, "file");
+  return Lines(lanternarium::parts_test::CheckXml(parts), "file");
 }
 
 TEST(PresentationPart, ReadsListsIdsSizeAndOffsets) {
