@@ -65,6 +65,8 @@ class DXmlPowerPointFile final : public DLNTRModelBase {
   static constexpr uint32_t kSlideRangeGiven = 2;
   static constexpr uint32_t kNone = 0x7FFE7FFE;
   static constexpr char kCorePropertiesName[] = "docProps/core.xml";
+  // GetTempFiles mode of a part read, not edited: its stream read in place.
+  static constexpr uint32_t kReadInPlace = 0;
 
   DXmlPowerPointFile() = default;
   DXmlPowerPointFile(const DXmlPowerPointFile&) = delete;

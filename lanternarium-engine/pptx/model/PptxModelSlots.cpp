@@ -3,12 +3,14 @@
 // needs the slides themselves, editing or saving.
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "lanternarium-engine/host/IPlatformExtender.h"
 #include "lanternarium-engine/model/PptSelection.h"
 #include "lanternarium-engine/pptx/model/DXmlPowerPointFile.h"
 #include "lanternarium-engine/pptx/parts/DXmlDocPropsPart.h"
 #include "lanternarium-engine/pptx/parts/DXmlPresentationPart.h"
+#include "lanternarium-engine/pptx/parts/SlideTitleText.h"
 #include "package/docprops/DocProps.h"
 #include "package/filereplace/FileReplace.h"
 #include "platform/core/VFile.h"
@@ -76,10 +78,21 @@ BrmResult DXmlPowerPointFile::GetSlideID(uint16_t index, uint32_t* id, bool) {
   return presentationPart->SlideIndexToId(index, id);
 }
 
-BrmResult DXmlPowerPointFile::GetSlideTitle(uint32_t, VString* title) {
+BrmResult DXmlPowerPointFile::GetSlideTitle(uint32_t id, VString* title) {
   if (title == nullptr) return ssdmErrNULLPointer;
-  // No slide's title is cached while the slides are not read: the empty title.
-  return title->Copy("", VString::kEncodingWindows1252);
+  if (presentationPart == nullptr) return generalErrNotInitialized;
+  char* path = nullptr;
+  BrmResult result = presentationPart->GetSlidePath(id, &path);
+  DXmlStream* stream = nullptr;
+  if (result == NO_ERROR) result = GetTempFiles(path, false, kReadInPlace, &stream, nullptr);
+  std::free(path);
+  std::vector<uint16_t> text;
+  if (result == NO_ERROR) result = ReadSlideTitle(stream, &text);
+  ReleaseTempFiles(&stream, nullptr);
+  if (result != NO_ERROR) return result;
+  static const unsigned short kEmpty[] = {0};
+  return title->SetString(text.empty() ? kEmpty : text.data(), static_cast<unsigned>(text.size()),
+                          VString::kEncodingUTF16LE);
 }
 
 BrmResult DXmlPowerPointFile::GetSlideshowRange(uint16_t* first, uint16_t* last) {

@@ -21,14 +21,6 @@
 
 namespace lanternarium {
 
-namespace pptx_prepare {
-
-// A part read, not edited: its stream is read in place.
-constexpr uint32_t kReadInPlace = 0;
-
-}  // namespace pptx_prepare
-
-using namespace pptx_prepare;
 
 void DXmlPowerPointFile::InitializeDataLoadParams(DataLoadParams* data, XmlDataLoadParams* xml, DXmlStream* stream,
                                                   const char* partName) {

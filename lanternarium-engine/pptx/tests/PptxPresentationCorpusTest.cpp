@@ -143,6 +143,40 @@ std::map<std::string, Office> ParseOffice(const std::string& output) {
   return files;
 }
 
+// lo_slide_texts.py's first title text of each slide, by file and slide index.
+std::map<std::string, std::map<int, std::string>> ParseTitles(const std::string& output) {
+  std::map<std::string, std::map<int, std::string>> titles;
+  std::istringstream lines(output);
+  std::string file;
+  int slide = -1;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("F ", 0) == 0) file = line.substr(2);
+    if (line.rfind("S ", 0) == 0) slide = std::stoi(line.substr(2));
+    if (line.rfind("T title", 0) == 0 && titles[file].count(slide) == 0)
+      titles[file][slide] = line.size() > 8 ? line.substr(8) : "";
+  }
+  return titles;
+}
+
+// A title as lo_slide_texts.py writes it: paragraph and line breaks as "\n", backslashes doubled.
+std::u16string EscapedTitle(const std::u16string& text) {
+  std::u16string escaped;
+  for (char16_t c : text) {
+    if (c == u'\\') escaped += u"\\\\";
+    else if (c == u'\r' || c == u'\v' || c == u'\n') escaped += u"\\n";
+    else escaped += c;
+  }
+  return escaped;
+}
+
+std::u16string Title(lntr_file_instance file, int32_t slide) {
+  std::vector<uint16_t> buffer(4096, 0);
+  int32_t needed = 0;
+  if (lntr_get_slide_title(file, slide, buffer.data(), static_cast<int32_t>(buffer.size()), &needed) != NO_ERROR)
+    return u"<failed>";
+  return std::u16string(reinterpret_cast<const char16_t*>(buffer.data()));
+}
+
 // 1/100 mm in master units (1/576 inch), as the model converts EMU (360 to the 1/100 mm).
 uint32_t MasterUnits(uint32_t hundredths) { return static_cast<uint32_t>(uint64_t{hundredths} * 360 * 10 / 15875); }
 
@@ -157,17 +191,22 @@ TEST(PptxPresentationCorpus, EveryPackageReadsItsListsSizeAndPropertiesAsTheOrac
             0);
   const std::map<std::string, Expected> oracle = ParseOracle(output);
   std::map<std::string, Office> office;
+  std::map<std::string, std::map<int, std::string>> titles;
   if (officina::test::LibreOfficeAvailable()) {
     std::string read;
     ASSERT_EQ(officina::test::RunPythonCached(officina::test::SourceDir() + "/testsupport/lo_slides.py", files, &read),
               0);
     office = ParseOffice(read);
+    ASSERT_EQ(officina::test::RunPythonCached(officina::test::SourceDir() + "/testsupport/lo_slide_texts.py", files,
+                                              &read),
+              0);
+    titles = ParseTitles(read);
   }
 
   const std::string scratch = officina::test::MakeTempDir();
   lntr_file_instance entry = nullptr;
   ASSERT_EQ(NO_ERROR, lntr_get_file_instance(nullptr, action_test::P16(action_test::Wide(scratch)), &entry));
-  unsigned opened = 0, slides = 0, againstOffice = 0, properties = 0;
+  unsigned opened = 0, slides = 0, againstOffice = 0, properties = 0, titled = 0;
   for (const std::string& path : files) {
     SCOPED_TRACE(Name(path));
     ASSERT_EQ(oracle.count(path), 1u);
@@ -217,6 +256,12 @@ TEST(PptxPresentationCorpus, EveryPackageReadsItsListsSizeAndPropertiesAsTheOrac
       EXPECT_EQ(lo->slides, count) << "LibreOffice";
       ++againstOffice;
     }
+    for (int32_t slide = 0; slide < count && titles.count(path) != 0; ++slide) {
+      const auto& read = titles.at(path);
+      const std::u16string want = read.count(slide) != 0 ? action_test::Wide(read.at(slide)) : u"";
+      EXPECT_EQ(want, EscapedTitle(Title(entry, slide))) << "slide " << slide << " LibreOffice";
+      titled += want.empty() ? 0 : 1;
+    }
     const std::pair<char, PropertyReader> readers[] = {
         {'T', lntr_get_document_name}, {'A', lntr_get_document_author}, {'D', lntr_get_document_description}};
     for (const auto& reader : readers) {
@@ -230,8 +275,8 @@ TEST(PptxPresentationCorpus, EveryPackageReadsItsListsSizeAndPropertiesAsTheOrac
     lntr_file_close_file(entry);
   }
   lntr_release_file_instance(&entry);
-  std::printf("%zu packages: %u opened, %u slides, %u counts against LibreOffice, %u properties\n", files.size(),
-              opened, slides, againstOffice, properties);
+  std::printf("%zu packages: %u opened, %u slides (%u titled), %u counts against LibreOffice, %u properties\n",
+              files.size(), opened, slides, titled, againstOffice, properties);
   EXPECT_EQ(49u, opened);
 }
 
