@@ -50,8 +50,12 @@ BrmResult ReadSlideTitle(IBrmStream* slidePart, std::vector<uint16_t>* title) {
   bool isTitle = false;
   bool inText = false;
   bool paragraphs = false;
+  int32_t rootDepth = -1;
+  bool rootEnded = false;
   while (NextItem(&tokenizer, &item, &result)) {
     const bool start = item.type == xmlItemStartTag || item.type == xmlItemEmptyElementTag;
+    if (rootDepth < 0 && item.type == xmlItemStartTag) rootDepth = item.depth;
+    if (item.type == xmlItemEndTag && item.depth == rootDepth) rootEnded = true;
     if (shapeDepth < 0) {
       if (item.type == xmlItemStartTag && Is(item, "p:sp")) {
         shapeDepth = item.depth;
@@ -74,7 +78,8 @@ BrmResult ReadSlideTitle(IBrmStream* slidePart, std::vector<uint16_t>* title) {
     if (inText && item.type == xmlItemCharacterData) result = AppendText(item.text, title);
     if (result != NO_ERROR) return result;
   }
-  if (result == NO_ERROR && shapeDepth >= 0) result = ssdmErrFileNotRecognized;
+  // A part that ends before its root element does.
+  if (result == NO_ERROR && !rootEnded) result = ssdmErrFileNotRecognized;
   return result;
 }
 

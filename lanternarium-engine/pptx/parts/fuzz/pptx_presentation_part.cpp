@@ -1,11 +1,13 @@
 // Arbitrary bytes as a presentation part, a view-properties part and a VML drawing: the presentation
 // part read and its slide list edited (an entry added, one moved, one removed) in one change, the view
-// properties read and a slide's collapsed entry removed in another, the drawing searched for a shape id.
+// properties read and a slide's collapsed entry removed in another, the drawing searched for a shape id,
+// and the bytes read as a slide part for its title.
 // Every answer is a result code; undoing gives back the input's bytes, and a search changes nothing.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "lanternarium-engine/model/DPowerPointState.h"
 #include "lanternarium-engine/pptx/files/IXmlChangeFiles.h"
@@ -13,6 +15,7 @@
 #include "lanternarium-engine/pptx/parts/DXmlPresentationPart.h"
 #include "lanternarium-engine/pptx/parts/DXmlRelationshipPart.h"
 #include "lanternarium-engine/pptx/parts/DXmlViewPropsPart.h"
+#include "lanternarium-engine/pptx/parts/SlideTitleText.h"
 #include "lanternarium-engine/pptx/parts/XmlDataLoadParams.h"
 #include "lanternarium-engine/pptx/parts/fuzz/FuzzPart.h"
 #include "package/workfile/WorkingFile.h"
@@ -148,6 +151,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     drawing.FindShapeImage("_x0000_s1025", &picture);
     std::free(picture);
     Check(lanternarium::fuzz::StreamBytes(streams[3]) == input);
+    // The same bytes as a slide part whose title is read.
+    std::vector<uint16_t> title;
+    lanternarium::ReadSlideTitle(streams[3], &title);
     saved.UnInit(true);
   }
   for (lanternarium::DXmlEditStream* stream : streams) lanternarium::fuzz::DeletePartStream(&extender, stream);
