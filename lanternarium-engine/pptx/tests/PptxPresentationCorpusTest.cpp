@@ -206,7 +206,7 @@ TEST(PptxPresentationCorpus, EveryPackageReadsItsListsSizeAndPropertiesAsTheOrac
   const std::string scratch = officina::test::MakeTempDir();
   lntr_file_instance entry = nullptr;
   ASSERT_EQ(NO_ERROR, lntr_get_file_instance(nullptr, action_test::P16(action_test::Wide(scratch)), &entry));
-  unsigned opened = 0, slides = 0, againstOffice = 0, properties = 0, titled = 0;
+  unsigned opened = 0, slides = 0, againstOffice = 0, properties = 0, titled = 0, masters = 0, notesMasters = 0;
   for (const std::string& path : files) {
     SCOPED_TRACE(Name(path));
     ASSERT_EQ(oracle.count(path), 1u);
@@ -220,6 +220,11 @@ TEST(PptxPresentationCorpus, EveryPackageReadsItsListsSizeAndPropertiesAsTheOrac
     if (result == NO_ERROR) {
       ++opened;
       const Expected read = Read(*model->GetPresentationPart());
+      // Every part the lists name is an entry zipfile lists.
+      for (const auto* list : {&read.slides, &read.masters, &read.notes})
+        for (const std::string& row : *list) EXPECT_EQ(row.find(" ?"), std::string::npos) << row;
+      masters += static_cast<unsigned>(read.masters.size());
+      notesMasters += static_cast<unsigned>(read.notes.size());
       EXPECT_EQ(expected.slides, read.slides);
       EXPECT_EQ(NumberedMasters(expected.masters), read.masters);
       EXPECT_EQ(expected.notes.empty() ? expected.notes : std::vector<std::string>{expected.notes.back()}, read.notes);
@@ -275,8 +280,9 @@ TEST(PptxPresentationCorpus, EveryPackageReadsItsListsSizeAndPropertiesAsTheOrac
     lntr_file_close_file(entry);
   }
   lntr_release_file_instance(&entry);
-  std::printf("%zu packages: %u opened, %u slides (%u titled), %u counts against LibreOffice, %u properties\n",
-              files.size(), opened, slides, titled, againstOffice, properties);
+  std::printf("%zu packages: %u opened, %u slides (%u titled), %u masters, %u notes masters, %u counts against "
+              "LibreOffice, %u properties\n",
+              files.size(), opened, slides, titled, masters, notesMasters, againstOffice, properties);
   EXPECT_EQ(49u, opened);
 }
 
