@@ -4,6 +4,7 @@
 
 #include "lanternarium-engine/action/FileOnlyModels.h"
 #include "lanternarium-engine/model/IModel.h"
+#include "lanternarium-engine/pptx/model/DXmlPowerPointFile.h"
 
 namespace lanternarium {
 
@@ -13,7 +14,7 @@ BrmResult MakeDocumentModel(FileFormatType format, IModel** made) {
   if (format == kFormatBinary) {
     *made = new (std::nothrow) DBinaryFileOnlyModel();
   } else if (format == kFormatPackage || format == kFormatEncryptedPackage) {
-    *made = new (std::nothrow) DPackageFileOnlyModel();
+    *made = new (std::nothrow) DXmlPowerPointFile();
   } else {
     return ssdmErrFileNotRecognized;
   }

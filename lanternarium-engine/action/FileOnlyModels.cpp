@@ -6,7 +6,6 @@
 
 #include "lanternarium-engine/host/IPlatformExtender.h"
 #include "lanternarium-engine/ppt/DPowerPointFile.h"
-#include "lanternarium-engine/pptx/model/DXmlPowerPointFile.h"
 #include "package/filereplace/FileReplace.h"
 
 namespace lanternarium {
@@ -138,21 +137,5 @@ BrmResult DBinaryFileOnlyModel::CountSlides(uint16_t* count) const {
 
 uint32_t DBinaryFileOnlyModel::Checksum() const { return file->Checksum(); }
 const char* DBinaryFileOnlyModel::UniqueId() const { return file->UniqueId(); }
-
-DPackageFileOnlyModel::DPackageFileOnlyModel() : file(new (std::nothrow) DXmlPowerPointFile()) {}
-
-DPackageFileOnlyModel::~DPackageFileOnlyModel() {
-  CloseFile();
-  if (file != nullptr) file->Release();
-}
-
-BrmResult DPackageFileOnlyModel::OpenDocument(VFile* document, IPlatformExtender* extender, VString* password) {
-  if (file == nullptr) return generalErrMemoryError;
-  return file->OpenFile(document, extender, password, nullptr);
-}
-
-BrmResult DPackageFileOnlyModel::CloseDocument() { return file->CloseFile(); }
-uint32_t DPackageFileOnlyModel::Checksum() const { return file->GetChecksum(); }
-const char* DPackageFileOnlyModel::UniqueId() const { return file->GetUniqueId(); }
 
 }  // namespace lanternarium

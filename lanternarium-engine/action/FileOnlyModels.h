@@ -1,6 +1,6 @@
 // The models the factory makes while the document models do not yet implement the model interface:
 // each opens and closes its format's file through that format's file model (with its working files),
-// answers the signature, the edited flag and (binary files) the slide count, copies the document's bytes for save-as
+// answers the signature, the edited flag and the slide count, copies the document's bytes for save-as
 // and copy, and answers every other operation ssdmErrNotImplemented (0x07372CF8).
 #pragma once
 
@@ -12,7 +12,6 @@
 namespace lanternarium {
 
 class DPowerPointFile;
-class DXmlPowerPointFile;
 
 class DFileOnlyModel : public DLNTRModelBase {
  public:
@@ -112,22 +111,6 @@ class DBinaryFileOnlyModel final : public DFileOnlyModel {
   const char* UniqueId() const override;
 
   DPowerPointFile* file;  // owned
-};
-
-// The package presentation's file model (DXmlPowerPointFile), plain or encrypted.
-class DPackageFileOnlyModel final : public DFileOnlyModel {
- public:
-  DPackageFileOnlyModel();
-
- private:
-  ~DPackageFileOnlyModel() override;
-  BrmResult OpenDocument(VFile* file, IPlatformExtender* extender, VString* password) override;
-  BrmResult CloseDocument() override;
-  BrmResult CountSlides(uint16_t*) const override { return ssdmErrNotImplemented; }
-  uint32_t Checksum() const override;
-  const char* UniqueId() const override;
-
-  DXmlPowerPointFile* file;  // one reference
 };
 
 }  // namespace lanternarium

@@ -14,6 +14,7 @@
 #include "lanternarium-engine/canvas/DOrlaCanvasManager.h"
 #include "lanternarium-engine/host/DOrlaPlatformExtender.h"
 #include "lanternarium-engine/interface/OutlineTree.h"
+#include "package/docprops/DocProps.h"
 #include "package/interface/OfcConvert.h"
 #include "package/interface/TextBuffer.h"
 #include "package/version/VersionString.h"
@@ -116,7 +117,11 @@ void DLNTREngineBase::CloseFile() {
   if (actionManager != nullptr) actionManager->CloseFile();
 }
 
-void DLNTREngineBase::CacheDocProperties() { propertiesResult = actionManager->GetDocProperties(&properties); }
+// Emptied first: a document without properties must not show the previous document's.
+void DLNTREngineBase::CacheDocProperties() {
+  clear_doc_prop(&properties);
+  propertiesResult = actionManager->GetDocProperties(&properties);
+}
 
 BrmResult DLNTREngineBase::FileIsFileChanged(bool* changed) {
   if (changed == nullptr) return NO_ERROR;

@@ -4,13 +4,15 @@
 // working-file manager. All working files of a document are named by its unique id, drawn from the
 // shared working-file id draw, and lie in the extender's private working folder.
 //
-// This is the opening road: recognition, the package binding, the password, the saved state, and the
-// presentation part, its relationships and the content types checked out into working files. The parts'
-// own objects and the journal join it as they are built.
+// It answers the model interface's read queries from the presentation part (slide count and ids, the
+// slide-show range and timings, the slide size) and the core properties; the operations that need the
+// slides themselves, editing or saving answer ssdmErrNotImplemented (save-as and copy write the
+// document's own bytes).
 #pragma once
 
 #include <cstdint>
 
+#include "lanternarium-engine/model/DLNTRModelBase.h"
 #include "lanternarium-engine/pptx/files/DXmlStream.h"
 #include "lanternarium-engine/pptx/files/DXmlTempFileManager.h"
 #include "package/workfile/WorkingFileId.h"
@@ -28,7 +30,22 @@ class VString;
 
 namespace lanternarium {
 
-class DXmlPowerPointFile final {
+class DXmlContentTypesPart;
+class DXmlDocPropsPart;
+class DXmlPresentationPart;
+class DXmlRelationshipPart;
+class DXmlViewPropsPart;
+struct DataLoadParams;
+struct XmlDataLoadParams;
+
+// The presentation properties: the slide-show range as written (one-based, kNone when absent) and flags.
+struct XmlPresProps {
+  uint32_t firstSlide = 0x7FFE7FFE;
+  uint32_t lastSlide = 0x7FFE7FFE;
+  uint32_t flags = 1;  // kUseTimings
+};
+
+class DXmlPowerPointFile final : public DLNTRModelBase {
  public:
   // Protection flags: the package is encrypted.
   static constexpr uint32_t kProtectionEncrypted = 1;
@@ -43,12 +60,20 @@ class DXmlPowerPointFile final {
   static constexpr BrmResult kStorageNotOpen = 0x07372C23;
   static constexpr BrmResult kStorageNotOpened = 0x07372C24;
 
+  // Presentation-property flags: the slide show advances by itself; a slide range was given.
+  static constexpr uint32_t kUseTimings = 1;
+  static constexpr uint32_t kSlideRangeGiven = 2;
+  static constexpr uint32_t kNone = 0x7FFE7FFE;
+  static constexpr char kCorePropertiesName[] = "docProps/core.xml";
+  // GetTempFiles mode of a part read, not edited: its stream read in place.
+  static constexpr uint32_t kReadInPlace = 0;
+
   DXmlPowerPointFile() = default;
   DXmlPowerPointFile(const DXmlPowerPointFile&) = delete;
   DXmlPowerPointFile& operator=(const DXmlPowerPointFile&) = delete;
 
-  void AddRef() { refCount.Add(); }
-  void Release();
+  void AddRef() override { refCount.Add(); }
+  void Release() override;
 
   // The format of a file (kPptxFormatPackage, kPptxFormatEncrypted); see RecognizePowerPoint2007File.
   static BrmResult RecognizePowerPoint2007File(VFile* file, uint32_t* format);
@@ -58,9 +83,77 @@ class DXmlPowerPointFile final {
   // with a wrong one). A failed open leaves nothing in the working folder and the model closed: another
   // model (or this one) may try again. secondText is not used.
   BrmResult OpenFile(VFile* file, IPlatformModelExtender* extender, VString* password, VString* secondText);
+  BrmResult OpenFile(VFile* file, IPlatformExtender* extender, VString* password, VString* secondText) override;
   // Gives every part back and deletes every working file of the document; the working-file manager's
   // close result.
-  BrmResult CloseFile();
+  BrmResult CloseFile() override;
+
+  // The model interface (PptxModelSlots.cpp).
+  BrmResult SetSelection(const PptSelection* selection) override;
+  BrmResult GetSelection(PptSelection* selection) override;
+  BrmResult GetSlideCount(uint16_t* count, bool displayable) override;
+  BrmResult GetSlideID(uint16_t index, uint32_t* id, bool displayable) override;
+  BrmResult GetSlide(uint32_t id, ISlide** slide) override;
+  BrmResult GetSlideTitle(uint32_t id, VString* title) override;
+  BrmResult GetSlideTiming(uint32_t id, uint32_t* milliseconds) override;
+  BrmResult GetSlideshowRange(uint16_t* first, uint16_t* last) override;
+  bool IsAutoRunEnabled() override;
+  BrmResult GetFontInfo(uint32_t index, uint16_t* characterSet, uint16_t* pitch, uint16_t* family, uint16_t* name,
+                        uint32_t bytes) override;
+  BrmResult GetPictureInfo(uint32_t index, uint16_t* type, IBrmStream** stream) override;
+  BrmResult GetVisibleWordBounds(uint16_t slide, uint16_t block, uint32_t offset, bool trailing, uint32_t* start,
+                                 uint32_t* end) override;
+  BrmResult FlattenPlaceholderText(DList<CharacterBlock*>* blocks) override;
+  BrmResult FlattenNoteText(DList<CharacterBlock*>* blocks) override;
+  BrmResult SuspendFile(DPresViewState* viewState) override;
+  BrmResult UnsuspendFile(VFile* file, VString* password, IPlatformExtender* extender, DataRecoveryPrefType preference,
+                          const FileSignature* signature, DPresViewState* viewState, bool* notResumed,
+                          bool* tempFilesMissing, bool* recovered, bool* viewStateRestored) override;
+  BrmResult CloseSuspendedFile(IPlatformExtender* extender, const FileSignature& signature, bool keep) override;
+  BrmResult GetFileSignature(FileSignature* signature) override;
+  BrmResult Repoint(const VFile* file) override;
+  BrmResult SaveFile() override;
+  // The document's own bytes (encrypted as it is) written beside the target and renamed over it.
+  BrmResult SaveFileAs(VFile* file, bool deleteOld) override;
+  BrmResult CopyFileAs(VFile* file) override;
+  BrmResult CreateSingleSlideFile(uint16_t index, const uint16_t* path) override;
+  BrmResult GetFileEdited(bool* edited) override;
+  BrmResult GetOptionalDataActions(uint32_t mask, uint32_t* actions) override;
+  BrmResult SetText(const uint16_t* text, uint32_t length, uint32_t kind) override;
+  BrmResult InsertSlide() override;
+  BrmResult InsertSlideAtIndex(int32_t index) override;
+  BrmResult DuplicateSlide() override;
+  BrmResult DeleteSlide() override;
+  BrmResult SetSlideOrder(const uint32_t* slideIds) override;
+  BrmResult Promote() override;
+  BrmResult Demote() override;
+  BrmResult Cut(VFile* clipboard) override;
+  BrmResult Copy(VFile* clipboard) override;
+  BrmResult Paste(VFile* clipboard) override;
+  BrmResult Replace(VString* text) override;
+  BrmResult ReplaceAll(IFindEngine* engine, VString* find, VString* replacement, uint16_t* count) override;
+  BrmResult Undo() override;
+  BrmResult Redo() override;
+  BrmResult CheckCanEditInSelection(bool* can, bool forDelete) override;
+  BrmResult GetSlideOutline(int32_t slide, SlideOutlineData** items, int32_t* count) override;
+  BrmResult ReleaseSlideOutline(SlideOutlineData** items) override;
+  BrmResult GetDocProperties(doc_props_t* properties) override;
+  BrmResult ReleaseMemory() override;
+  BrmResult GetNoteCharacterCount(uint32_t* count) override;
+  BrmResult GetOutlineCharacterCount(uint32_t* count) override;
+
+  // The slide size in master units (1/576 inch); null outs are skipped.
+  BrmResult GetDefaultSlideDimensions(uint32_t* width, uint32_t* height) const;
+  DXmlPresentationPart* GetPresentationPart() const { return presentationPart; }
+  DXmlRelationshipPart* GetPresentationRelationships() const { return presentationRels; }
+  const XmlPresProps& GetPresentationProperties() const { return presentationProperties; }
+  DXmlViewPropsPart* GetViewProperties() const { return viewProps; }
+
+  // The load contexts of a part: no journal while none is kept, so the open's parts track nothing.
+  void InitializeDataLoadParams(DataLoadParams* data, XmlDataLoadParams* xml, DXmlStream* stream,
+                                const char* partName);
+  // The relationship part of the part, loaded into *out (which keeps it on failure too).
+  BrmResult LoadRelationshipPart(XmlDataLoadParams* params, const char* partName, DXmlRelationshipPart** out);
 
   // The part's stream and, when it has one and relationshipStream is given, its relationship part's,
   // checked out with the mode (DXmlTempFileManager::kEditableCopy for working copies). A part the package
@@ -98,7 +191,7 @@ class DXmlPowerPointFile final {
   void SetIdDraw(RandomDraw draw) { idDraw = draw; }
 
  private:
-  ~DXmlPowerPointFile();
+  ~DXmlPowerPointFile() override;
 
   BrmResult OpenFileInternal(VFile* file, VString* password);
   BrmResult CheckProtection(VFile* file, uint32_t* flags);
@@ -107,6 +200,11 @@ class DXmlPowerPointFile final {
   BrmResult BindPackage(VFile* file, VString* password);
   BrmResult OpenXmlFile();
   BrmResult DecompressPresentationFiles();
+  BrmResult PreparePresentation();
+  BrmResult ParsePresentationProperties(const char* partName, XmlPresProps* props);
+  // The view properties and their relationships; a part without relationships is not loaded.
+  BrmResult PrepareViewProperties(const char* partName);
+  BrmResult GetDocPropsPart(const char* partName, DXmlDocPropsPart** out);
   // Everything an open made, undone: streams, manager, reader, decrypted copy, id.
   BrmResult Teardown();
 
@@ -129,6 +227,17 @@ class DXmlPowerPointFile final {
   uint32_t protection = 0;
   DPowerPointState* savedState = nullptr;
   RandomDraw idDraw = DrawSystemRandom;
+  DXmlRelationshipPart* presentationRels = nullptr;
+  DXmlPresentationPart* presentationPart = nullptr;
+  DXmlContentTypesPart* contentTypes = nullptr;
+  DXmlDocPropsPart* docProps = nullptr;
+  DXmlStream* viewPropsStream = nullptr;
+  DXmlStream* viewPropsRelationships = nullptr;
+  DXmlRelationshipPart* viewPropsRels = nullptr;
+  DXmlViewPropsPart* viewProps = nullptr;
+  XmlPresProps presentationProperties;
+  VFile* document = nullptr;  // the caller's file, as it was given
+  PptSelection selection{};
 };
 
 }  // namespace lanternarium

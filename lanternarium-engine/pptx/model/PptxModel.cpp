@@ -4,6 +4,11 @@
 #include <cstdlib>
 
 #include "lanternarium-engine/model/DPowerPointState.h"
+#include "lanternarium-engine/pptx/parts/DXmlContentTypesPart.h"
+#include "lanternarium-engine/pptx/parts/DXmlDocPropsPart.h"
+#include "lanternarium-engine/pptx/parts/DXmlPresentationPart.h"
+#include "lanternarium-engine/pptx/parts/DXmlRelationshipPart.h"
+#include "lanternarium-engine/pptx/parts/DXmlViewPropsPart.h"
 #include "package/crypto/DXMLEncryption.h"
 #include "package/host/IPlatformModelExtender.h"
 #include "package/workfile/WorkingFile.h"
@@ -23,8 +28,25 @@ BrmResult DXmlPowerPointFile::CloseFile() {
 }
 
 BrmResult DXmlPowerPointFile::Teardown() {
+  // The parts first: they hold the streams given back below.
+  delete docProps;
+  docProps = nullptr;
+  delete viewProps;
+  viewProps = nullptr;
+  delete viewPropsRels;
+  viewPropsRels = nullptr;
+  delete contentTypes;
+  contentTypes = nullptr;
+  delete presentationPart;
+  presentationPart = nullptr;
+  delete presentationRels;
+  presentationRels = nullptr;
+  presentationProperties = XmlPresProps{};
+  delete document;
+  document = nullptr;
   ReleaseTempFiles(&presentationStream, &presentationRelationships);
   ReleaseTempFiles(&contentTypesStream, nullptr);
+  ReleaseTempFiles(&viewPropsStream, &viewPropsRelationships);
   BrmResult result = NO_ERROR;
   if (workingFiles != nullptr) result = workingFiles->Close(false, false);
   delete workingFiles;

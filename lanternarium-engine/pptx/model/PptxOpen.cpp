@@ -7,6 +7,7 @@
 #include <string>
 
 #include "lanternarium-engine/model/DPowerPointState.h"
+#include "lanternarium-engine/model/PptSelection.h"
 #include "lanternarium-engine/pptx/files/RelationshipPartName.h"
 #include "lanternarium-engine/pptx/files/ZipInfo.h"
 #include "lanternarium-engine/pptx/model/DXmlPowerPointFile.h"
@@ -37,7 +38,12 @@ BrmResult DXmlPowerPointFile::OpenFile(VFile* file, IPlatformModelExtender* give
   if (file == nullptr || givenExtender == nullptr) return ssdmErrNULLPointer;
   if (workingFiles != nullptr || uniqueId[0] != '\0') return generalErrInvalidParameter;
   extender = givenExtender;
-  const BrmResult result = OpenFileInternal(file, password);
+  InvalidateSelection(&selection);
+  BrmResult result = NO_ERROR;
+  document = new (std::nothrow) VFile();
+  if (document == nullptr) result = ssdmErrMemoryError;
+  if (result == NO_ERROR) result = document->Init(file);
+  if (result == NO_ERROR) result = OpenFileInternal(file, password);
   if (result != NO_ERROR) Teardown();
   return result;
 }
@@ -56,6 +62,7 @@ BrmResult DXmlPowerPointFile::OpenFileInternal(VFile* file, VString* password) {
   }
   if (result == NO_ERROR) result = workingFiles->Init(extender, packageFile, zip, savedState, uniqueId);
   if (result == NO_ERROR) result = DecompressPresentationFiles();
+  if (result == NO_ERROR) result = PreparePresentation();
   if (result == NO_ERROR) result = savedState->SetState(DPowerPointState::kStateOpen);
   return result;
 }

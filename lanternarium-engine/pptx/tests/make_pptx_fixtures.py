@@ -112,6 +112,39 @@ def replaced(entries, name, data):
     return [(n, data.encode("utf-8") if n == name else d, s) for n, d, s in entries]
 
 
+def added(entries, extra):
+    return entries + [(n, d.encode("utf-8"), False) for n, d in extra]
+
+
+def presentation_rels(extra=(), pres_props=True):
+    rows = ['Type="%s/theme" Target="theme/theme1.xml"' % DOC_REL,
+            'Type="%s/slide" Target="slides/slide1.xml"' % DOC_REL,
+            'Type="%s/tableStyles" Target="tableStyles.xml"' % DOC_REL]
+    if pres_props:
+        rows.append('Type="%s/presProps" Target="presProps.xml"' % DOC_REL)
+    return relationships(rows + list(extra))
+
+
+def with_pres_props(body):
+    return replaced(parts(), "ppt/presProps.xml", DECL + '<p:presentationPr xmlns:p="%s">%s</p:presentationPr>' % (PML, body))
+
+
+def with_view_props(body, view_rels=None):
+    """The presentation with a view-properties part (relationship rId5) and, unless None, its relationships."""
+    entries = replaced(parts(), "ppt/_rels/presentation.xml.rels",
+                       presentation_rels(['Type="%s/viewProps" Target="viewProps.xml"' % DOC_REL]))
+    extra = [("ppt/viewProps.xml", DECL + body)]
+    if view_rels is not None:
+        extra.append(("ppt/_rels/viewProps.xml.rels", relationships(view_rels)))
+    return added(entries, extra)
+
+
+def view_pr(slide_list):
+    return ('<p:viewPr xmlns:r="%s" xmlns:p="%s"><p:normalViewPr><p:restoredLeft sz="15620"/></p:normalViewPr>'
+            '<p:outlineViewPr><p:cViewPr><p:origin x="0" y="0"/></p:cViewPr><p:sldLst>%s</p:sldLst>'
+            '</p:outlineViewPr><p:gridSpacing cx="76200" cy="76200"/></p:viewPr>' % (DOC_REL, PML, slide_list))
+
+
 def damaged_crc(data, name):
     """The package with one byte of the named entry's data changed: a stored entry's CRC no longer matches,
     a deflated entry's data no longer inflates."""
@@ -150,6 +183,23 @@ def packages():
     yield "text.pptx", b"not a package at all\n" * 4
     yield "empty.pptx", b""
     yield "secret-plain.pptx", zip_bytes(parts(filler=400))
+    # Presentation, view and document properties.
+    yield "timings-off.pptx", zip_bytes(with_pres_props('<p:showPr useTimings="0"/>'))
+    yield "timings-false.pptx", zip_bytes(with_pres_props('<p:showPr useTimings="false"/>'))
+    yield "slide-range.pptx", zip_bytes(with_pres_props('<p:showPr useTimings="1"><p:sldRg st="2" end="4"/></p:showPr>'))
+    yield "range-without-start.pptx", zip_bytes(with_pres_props('<p:showPr><p:sldRg end="3"/></p:showPr>'))
+    yield "no-pres-props.pptx", zip_bytes(without(replaced(plain, "ppt/_rels/presentation.xml.rels",
+                                                          presentation_rels(pres_props=False)), "ppt/presProps.xml"))
+    yield "no-core.pptx", zip_bytes(without(plain, "docProps/core.xml"))
+    yield "bad-core.pptx", zip_bytes(replaced(plain, "docProps/core.xml", DECL + '<cp:coreProperties xmlns:cp="x" '
+                                              'xmlns:dc="http://purl.org/dc/elements/1.1/"><dc:title>Cut'))
+    slide_rel = ['Type="%s/slide" Target="slides/slide1.xml"' % DOC_REL]
+    yield "view-props.pptx", zip_bytes(with_view_props(view_pr('<p:sld r:id="rId1" collapse="1"/>'), slide_rel))
+    yield "view-props-other.pptx", zip_bytes(with_view_props(
+        view_pr('<p:sld r:id="rId1" collapse="1"/>'), ['Type="%s/slide" Target="slides/slide2.xml"' % DOC_REL]))
+    yield "view-props-end-tag.pptx", zip_bytes(with_view_props(view_pr('<p:sld r:id="rId1"></p:sld>'), slide_rel))
+    yield "view-props-no-rels.pptx", zip_bytes(with_view_props(view_pr('<p:sld r:id="rId1"/>')))
+    yield "view-props-no-view.pptx", zip_bytes(with_view_props('<p:other xmlns:p="%s"/>' % PML, slide_rel))
 
 
 def main(folder):

@@ -75,12 +75,12 @@ struct PartBench {
     return stream;
   }
 
-  // A new part holding the bytes, checked out.
-  DXmlStream* NewPart(const std::string& bytes) {
+  // A new part holding the bytes, checked out: named after the template, or with the name given.
+  DXmlStream* NewPart(const std::string& bytes, const char* name = nullptr) {
     DXmlStream* stream = nullptr;
-    char* path = nullptr;
-    EXPECT_EQ(files.CreateTempFile("ppt/slides/slide1.xml", &stream, &path), NO_ERROR);
-    std::free(path);
+    char* path = const_cast<char*>(name);
+    EXPECT_EQ(files.CreateTempFile(name != nullptr ? name : "ppt/slides/slide1.xml", &stream, &path), NO_ERROR);
+    if (path != name) std::free(path);
     if (stream == nullptr) return nullptr;
     unsigned written = 0;
     EXPECT_EQ(stream->Write(static_cast<unsigned>(bytes.size()), bytes.data(), &written), NO_ERROR);
@@ -141,6 +141,22 @@ struct PartBench {
 inline std::string PartBytes(DXmlDataObject* part, DXmlStream* stream) {
   EXPECT_EQ(part->Flush(), NO_ERROR);
   return pptx_test::StreamText(stream);
+}
+
+// part_xml_check.py over the texts, each written to a file of its own: xmllint's verdicts and what
+// ElementTree finds.
+inline std::string CheckXml(const std::vector<std::string>& parts) {
+  const std::string folder = officina::test::MakeTempDir();
+  std::vector<std::string> paths;
+  for (size_t k = 0; k < parts.size(); ++k) {
+    paths.push_back(folder + "/part" + std::to_string(k) + ".xml");
+    EXPECT_TRUE(officina::test::WriteFileBytes(paths.back(), std::vector<uint8_t>(parts[k].begin(), parts[k].end())));
+  }
+  std::string out;
+  EXPECT_EQ(officina::test::RunPythonCached(
+                officina::test::SourceDir() + "/lanternarium-engine/pptx/parts/tests/part_xml_check.py", paths, &out),
+            0);
+  return out;
 }
 
 // change_file.py's reading of the change files.

@@ -19,6 +19,7 @@ namespace {
 using lanternarium::DXmlContentTypesPart;
 using lanternarium::DXmlRelationshipPart;
 using lanternarium::DXmlStream;
+using lanternarium::parts_test::CheckXml;
 using lanternarium::parts_test::Lines;
 using lanternarium::parts_test::PartBench;
 using lanternarium::parts_test::PartBytes;
@@ -44,21 +45,6 @@ std::string Rel(const std::string& id, const std::string& type, const std::strin
 std::string Take(char* text) {
   std::string out = text != nullptr ? text : "(null)";
   std::free(text);
-  return out;
-}
-
-// part_xml_check.py over the bytes, written to a file of their own.
-std::string CheckXml(const std::vector<std::string>& parts) {
-  const std::string folder = officina::test::MakeTempDir();
-  std::vector<std::string> paths;
-  for (size_t k = 0; k < parts.size(); ++k) {
-    paths.push_back(folder + "/part" + std::to_string(k) + ".xml");
-    EXPECT_TRUE(officina::test::WriteFileBytes(paths.back(), std::vector<uint8_t>(parts[k].begin(), parts[k].end())));
-  }
-  std::string out;
-  EXPECT_EQ(officina::test::RunPythonCached(
-                officina::test::SourceDir() + "/lanternarium-engine/pptx/parts/tests/part_xml_check.py", paths, &out),
-            0);
   return out;
 }
 
