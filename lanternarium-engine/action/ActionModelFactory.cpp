@@ -4,6 +4,7 @@
 
 #include "lanternarium-engine/action/FileOnlyModels.h"
 #include "lanternarium-engine/model/IModel.h"
+#include "lanternarium-engine/ppt/DPowerPointFile.h"
 
 namespace lanternarium {
 
@@ -11,7 +12,7 @@ BrmResult MakeDocumentModel(FileFormatType format, IModel** made) {
   if (made == nullptr) return generalErrInvalidParameter;
   *made = nullptr;
   if (format == kFormatBinary) {
-    *made = new (std::nothrow) DBinaryFileOnlyModel();
+    *made = new (std::nothrow) DPowerPointFile();
   } else if (format == kFormatPackage || format == kFormatEncryptedPackage) {
     *made = new (std::nothrow) DPackageFileOnlyModel();
   } else {

@@ -2,40 +2,12 @@
 
 #include <cstdlib>
 #include <new>
-#include <string>
 
 #include "lanternarium-engine/host/IPlatformExtender.h"
-#include "lanternarium-engine/ppt/DPowerPointFile.h"
+#include "lanternarium-engine/model/DocumentCopy.h"
 #include "lanternarium-engine/pptx/model/DXmlPowerPointFile.h"
-#include "package/filereplace/FileReplace.h"
 
 namespace lanternarium {
-
-namespace {
-
-constexpr unsigned kCopyBlock = 60000;
-
-// The source's bytes into the open target.
-BrmResult CopyBytes(VFile* source, VFile* target) {
-  BrmResult result = source->Open(VFile::kReadOnly);
-  if (result != NO_ERROR) return result;
-  char* block = static_cast<char*>(std::malloc(kCopyBlock));
-  if (block == nullptr) result = generalErrMemoryError;
-  while (result == NO_ERROR) {
-    unsigned count = 0;
-    result = source->Read(kCopyBlock, block, &count);
-    if (result == vfileErrEOF) result = NO_ERROR;
-    if (result != NO_ERROR || count == 0) break;
-    unsigned written = 0;
-    result = target->Write(count, block, &written);
-    if (result == NO_ERROR && written != count) result = vfileErrOutOfStorageSpace;
-  }
-  std::free(block);
-  source->Close();
-  return result;
-}
-
-}  // namespace
 
 void DFileOnlyModel::Release() {
   if (--references == 0) delete this;
@@ -73,13 +45,7 @@ BrmResult DFileOnlyModel::GetFileEdited(bool* edited) {
 BrmResult DFileOnlyModel::CopyFileAs(VFile* file) {
   if (file == nullptr) return generalErrInvalidParameter;
   if (!open) return generalErrNotInitialized;
-  std::string target;
-  BrmResult result = file_replace_path_of(file, &target);
-  DFileReplacement replacement;
-  if (result == NO_ERROR) result = replacement.Begin(target.c_str());
-  if (result == NO_ERROR) result = CopyBytes(&document, replacement.GetFile());
-  if (result == NO_ERROR) result = replacement.Commit();
-  return result;
+  return CopyDocumentBytes(&document, file);
 }
 
 BrmResult DFileOnlyModel::SaveFileAs(VFile* file, bool deleteOld) {
@@ -115,29 +81,6 @@ BrmResult DFileOnlyModel::CheckCanEditInSelection(bool* can, bool) {
   *can = false;
   return NO_ERROR;
 }
-
-DBinaryFileOnlyModel::DBinaryFileOnlyModel() : file(new (std::nothrow) DPowerPointFile()) {}
-
-DBinaryFileOnlyModel::~DBinaryFileOnlyModel() {
-  CloseFile();
-  delete file;
-}
-
-BrmResult DBinaryFileOnlyModel::OpenDocument(VFile* document, IPlatformExtender* extender, VString*) {
-  if (file == nullptr) return generalErrMemoryError;
-  return file->OpenFile(document, extender);
-}
-
-BrmResult DBinaryFileOnlyModel::CloseDocument() { return file->CloseFile(); }
-
-BrmResult DBinaryFileOnlyModel::CountSlides(uint16_t* count) const {
-  const unsigned slides = file->SlideList().GetCount();
-  *count = static_cast<uint16_t>(slides < 0xFFFF ? slides : 0xFFFF);
-  return NO_ERROR;
-}
-
-uint32_t DBinaryFileOnlyModel::Checksum() const { return file->Checksum(); }
-const char* DBinaryFileOnlyModel::UniqueId() const { return file->UniqueId(); }
 
 DPackageFileOnlyModel::DPackageFileOnlyModel() : file(new (std::nothrow) DXmlPowerPointFile()) {}
 

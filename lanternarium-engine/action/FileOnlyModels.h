@@ -1,7 +1,7 @@
-// The models the factory makes while the document models do not yet implement the model interface:
-// each opens and closes its format's file through that format's file model (with its working files),
-// answers the signature, the edited flag and (binary files) the slide count, copies the document's bytes for save-as
-// and copy, and answers every other operation ssdmErrNotImplemented (0x07372CF8).
+// The model the factory makes for package presentations while their document model does not yet
+// implement the model interface: it opens and closes the file through the package's file model (with
+// its working files), answers the signature and the edited flag, copies the document's bytes for
+// save-as and copy, and answers every other operation ssdmErrNotImplemented (0x07372CF8).
 #pragma once
 
 #include <cstdint>
@@ -11,7 +11,6 @@
 
 namespace lanternarium {
 
-class DPowerPointFile;
 class DXmlPowerPointFile;
 
 class DFileOnlyModel : public DLNTRModelBase {
@@ -96,22 +95,6 @@ class DFileOnlyModel : public DLNTRModelBase {
   int references = 1;
   bool open = false;
   VFile document;  // the document's file
-};
-
-// The binary presentation's file model (DPowerPointFile).
-class DBinaryFileOnlyModel final : public DFileOnlyModel {
- public:
-  DBinaryFileOnlyModel();
-
- private:
-  ~DBinaryFileOnlyModel() override;
-  BrmResult OpenDocument(VFile* file, IPlatformExtender* extender, VString* password) override;
-  BrmResult CloseDocument() override;
-  BrmResult CountSlides(uint16_t* count) const override;
-  uint32_t Checksum() const override;
-  const char* UniqueId() const override;
-
-  DPowerPointFile* file;  // owned
 };
 
 // The package presentation's file model (DXmlPowerPointFile), plain or encrypted.
