@@ -167,6 +167,14 @@ struct Tally {
   }
 };
 
+// Where a character run's colour lies after its count and mask: past the fields the mask sets before it.
+uint32_t CharColourAt(uint32_t mask) {
+  uint32_t at = 0;
+  for (const uint32_t bits : {0x3FFFu, 0x10000u, 0x200000u, 0x400000u, 0x800000u, 0x20000u})
+    if (mask & bits) at += 2;
+  return at;
+}
+
 int SchemeColour(DSlideColorScheme* scheme, MasterScheme* master, uint32_t index) {
   uint8_t flag = 0, r = 0, g = 0, b = 0;
   scheme->GetRGB(master, 0x08000000u | index, &flag, &r, &g, &b);
@@ -244,13 +252,10 @@ void CompareBlock(VFile* stream, const OurBlock& ours, const LoBlock& theirs, DS
       if (mask & 0x2) tally->Note("italic", lo.italic == int((format.style & kStyleItalic) != 0), here);
       if (mask & 0x4) tally->Note("underline", lo.underline == int((format.style & kStyleUnderline) != 0), here);
       if (mask & 0x20000) tally->Note("size", lo.height == format.size * 10, here);
-      // A colour word of high byte 0 is a plain colour here; LibreOffice, as the published format, takes
-      // its high byte as scheme index 0 (the background colour).
-      if ((mask & 0x40000) && (format.color >> 24) == 0) {
-        tally->Note("colour of high byte 0 as LibreOffice reads it", lo.colour == SchemeColour(scheme, master, 0), here);
-      } else if (mask & 0x40000) {
-        tally->Note("colour", lo.colour == rgb, here);
-      }
+      // A stored index byte 0 names scheme colour 0 (the background colour), as LibreOffice reads it.
+      if ((mask & 0x40000) && (atom.U32(offset + 8 + CharColourAt(mask)) >> 24) == 0)
+        tally->Note("colour of index byte 0", lo.colour == SchemeColour(scheme, master, 0), here);
+      if (mask & 0x40000) tally->Note("colour", lo.colour == rgb, here);
     }
     first += count;
     offset += size;
@@ -260,8 +265,8 @@ void CompareBlock(VFile* stream, const OurBlock& ours, const LoBlock& theirs, DS
 // For every text block of every slide LibreOffice opens whose text it shows in one shape, the fields its
 // runs set equal LibreOffice's text portions: bold, italic, underline, size and colour per character,
 // alignment per paragraph, and every paragraph's indent level. Left out, with why: hyperlink text
-// (LibreOffice draws it as a field in the hyperlink colour, underlined); colour words of high byte 0 are
-// counted apart (GetRGB gives the plain colour, LibreOffice scheme colour 0).
+// (LibreOffice draws it as a field in the hyperlink colour, underlined). Colours stored with index byte
+// 0 are counted apart too: GetRGB gives them as scheme colour 0, as LibreOffice does.
 TEST(SlideFormatsLibreOffice, ExplicitRunFormatsEqualWhatLibreOfficeReads) {
   const std::string corpus = officina::test::CorpusDir();
   if (corpus.empty()) GTEST_SKIP() << "the shared corpus is absent";
