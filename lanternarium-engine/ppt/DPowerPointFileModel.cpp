@@ -1,6 +1,6 @@
 // The .ppt file model as the engine holds it: reference counting, the open through the model
 // interface, the selection, the outline and notes queries, the document properties, and the answers
-// of the operations that come with saving, resuming, pictures and edits.
+// of the operations that come with saving in place, resuming and edits.
 #include <string>
 
 #include "lanternarium-engine/host/IPlatformExtender.h"
@@ -75,7 +75,9 @@ BrmResult DPowerPointFile::GetOutlineCharacterCount(uint32_t* count) {
 BrmResult DPowerPointFile::FlattenPlaceholderText(DList<CharacterBlock*>*) { return ssdmErrNotImplemented; }
 BrmResult DPowerPointFile::FlattenNoteText(DList<CharacterBlock*>*) { return ssdmErrNotImplemented; }
 
-BrmResult DPowerPointFile::GetPictureInfo(uint32_t, uint16_t*, IBrmStream**) { return ssdmErrNotImplemented; }
+BrmResult DPowerPointFile::GetPictureInfo(uint32_t index, uint16_t* type, IBrmStream** stream) {
+  return pictureList.GetPictureInfo(index, type, stream);
+}
 BrmResult DPowerPointFile::GetVisibleWordBounds(uint16_t, uint16_t, uint32_t, bool, uint32_t*, uint32_t*) {
   return ssdmErrNotImplemented;
 }

@@ -75,6 +75,7 @@ BrmResult DPowerPointFile::GetSlide(uint32_t slideId, ISlide** slide) {
   if (entry == nullptr) return ssdmErrSlideNotFound;
   auto* made = new (std::nothrow) DPowerPointSlide();
   if (made == nullptr) return ssdmErrMemoryError;
+  made->SetFormatting(&slideFormatting);
   DListenerManager* listeners = extender != nullptr ? extender->GetListenerManager() : nullptr;
   BrmResult rc = made->Init(this, listeners, entry->atomOffset, entry->extParaAtoms);
   // A slide that failed to read is destroyed here: callers that end on a failure release nothing.
