@@ -62,6 +62,16 @@ std::string Backgrounds(const std::vector<uint32_t>& ids) {
   return text;
 }
 
+// The oracle's drawings of every file, asked once for the file set.
+void ListDrawings(const std::vector<std::string>& files, std::map<std::string, std::vector<ListedDrawing>>* listed) {
+  const std::string source = officina::test::SourceDir() + "/lanternarium-engine/";
+  std::vector<std::string> args = {source + "ppt/tests/ppt_walker.py"};
+  args.insert(args.end(), files.begin(), files.end());
+  std::string output;
+  ASSERT_EQ(officina::test::RunPythonCached(source + "ppt-slide/tests/slide_drawings.py", args, &output), 0);
+  *listed = ParseOracle(output);
+}
+
 std::vector<std::pair<std::string, uint32_t>> Containers(const DPowerPointFile& model) {
   std::vector<std::pair<std::string, uint32_t>> persistIds;
   for (unsigned k = 0; k < model.SlideList().GetCount(); ++k)
@@ -78,12 +88,8 @@ TEST(SlideDrawingCorpus, EveryDrawingGivesTheShapesTheOracleLists) {
   if (corpus.empty()) GTEST_SKIP() << "the shared corpus is absent";
   const std::vector<std::string> files = test::CorpusPresentations(corpus);
   ASSERT_FALSE(files.empty());
-  const std::string source = officina::test::SourceDir() + "/lanternarium-engine/";
-  std::vector<std::string> args = {source + "ppt/tests/ppt_walker.py"};
-  args.insert(args.end(), files.begin(), files.end());
-  std::string output;
-  ASSERT_EQ(officina::test::RunPythonCached(source + "ppt-slide/tests/slide_drawings.py", args, &output), 0);
-  const auto listed = ParseOracle(output);
+  std::map<std::string, std::vector<ListedDrawing>> listed;
+  ASSERT_NO_FATAL_FAILURE(ListDrawings(files, &listed));
 
   unsigned drawings = 0, shapes = 0, backgrounds = 0;
   for (const std::string& path : files) {
@@ -162,12 +168,8 @@ TEST(SlideDrawingCorpus, TheModelsSlidesDrawTheirOwnDrawings) {
   const std::string corpus = officina::test::CorpusDir();
   if (corpus.empty()) GTEST_SKIP() << "the shared corpus is absent";
   const std::vector<std::string> files = test::CorpusPresentations(corpus);
-  const std::string source = officina::test::SourceDir() + "/lanternarium-engine/";
-  std::vector<std::string> args = {source + "ppt/tests/ppt_walker.py"};
-  args.insert(args.end(), files.begin(), files.end());
-  std::string output;
-  ASSERT_EQ(officina::test::RunPythonCached(source + "ppt-slide/tests/slide_drawings.py", args, &output), 0);
-  const auto listed = ParseOracle(output);
+  std::map<std::string, std::vector<ListedDrawing>> listed;
+  ASSERT_NO_FATAL_FAILURE(ListDrawings(files, &listed));
   unsigned slides = 0, shapes = 0, withBlocks = 0, backgrounds = 0;
   for (const std::string& path : files) {
     SCOPED_TRACE(path);

@@ -167,7 +167,29 @@ struct Tally {
     if (same) return;
     if (differing[what]++ == 0) firstDifference[what] = where;
   }
+  // One line per kind compared.
+  std::string Summary() {
+    std::string summary;
+    for (const auto& [what, count] : compared) {
+      summary += "\n  " + what + ": " + std::to_string(count) + " compared, " + std::to_string(differing[what]) +
+                 " differ";
+      if (differing[what] > 0) summary += " (first: " + firstDifference[what] + ")";
+    }
+    return summary;
+  }
+  void ExpectNoDifference() {
+    for (const auto& [what, count] : differing) EXPECT_EQ(count, 0u) << what << ": " << firstDifference[what];
+  }
 };
+
+// LibreOffice's text portions of every page, asked once for the file set.
+void LoadLibreOffice(const std::vector<std::string>& files, std::map<std::string, LoPages>* office) {
+  std::string output;
+  ASSERT_EQ(officina::test::RunPythonCached(
+                officina::test::SourceDir() + "/lanternarium-engine/ppt-slide/tests/lo_slide_formats.py", files, &output),
+            0);
+  *office = ParseLibreOffice(output);
+}
 
 // Where a character run's colour lies after its count and mask: past the fields the mask sets before it.
 uint32_t CharColourAt(uint32_t mask) {
@@ -277,11 +299,8 @@ TEST(SlideFormatsLibreOffice, ExplicitRunFormatsEqualWhatLibreOfficeReads) {
   if (corpus.empty()) GTEST_SKIP() << "the shared corpus is absent";
   if (!officina::test::LibreOfficeAvailable()) GTEST_SKIP() << officina::test::kLibreOfficeAbsent;
   const std::vector<std::string> files = test::CorpusPresentations(corpus);
-  std::string output;
-  ASSERT_EQ(officina::test::RunPythonCached(
-                officina::test::SourceDir() + "/lanternarium-engine/ppt-slide/tests/lo_slide_formats.py", files, &output),
-            0);
-  std::map<std::string, LoPages> office = ParseLibreOffice(output);
+  std::map<std::string, LoPages> office;
+  ASSERT_NO_FATAL_FAILURE(LoadLibreOffice(files, &office));
   Tally tally;
   unsigned blocks = 0, matched = 0;
   for (const std::string& path : files) {
@@ -341,16 +360,10 @@ TEST(SlideFormatsLibreOffice, ExplicitRunFormatsEqualWhatLibreOfficeReads) {
       }
     }
   }
-  std::string summary;
-  for (const auto& [what, count] : tally.compared) {
-    summary += "\n  " + what + ": " + std::to_string(count) + " compared, " + std::to_string(tally.differing[what]) +
-               " differ";
-    if (tally.differing[what] > 0) summary += " (first: " + tally.firstDifference[what] + ")";
-  }
   std::printf("Slide formats against LibreOffice: %u of %u text blocks with runs found among its shapes; %u hyperlink "
-              "characters left out%s\n", matched, blocks, tally.links, summary.c_str());
+              "characters left out%s\n", matched, blocks, tally.links, tally.Summary().c_str());
   EXPECT_GT(matched, 0u);
-  for (const auto& [what, count] : tally.differing) EXPECT_EQ(count, 0u) << what << ": " << tally.firstDifference[what];
+  tally.ExpectNoDifference();
 }
 
 // A block of a model's slide as CompareBlock reads it: its text, its run atom and its hyperlink ranges.
@@ -415,11 +428,8 @@ TEST(SlideFormatsLibreOffice, TheModelsSlidesGiveTheSameFormats) {
   if (corpus.empty()) GTEST_SKIP() << "the shared corpus is absent";
   if (!officina::test::LibreOfficeAvailable()) GTEST_SKIP() << officina::test::kLibreOfficeAbsent;
   const std::vector<std::string> files = test::CorpusPresentations(corpus);
-  std::string output;
-  ASSERT_EQ(officina::test::RunPythonCached(
-                officina::test::SourceDir() + "/lanternarium-engine/ppt-slide/tests/lo_slide_formats.py", files, &output),
-            0);
-  std::map<std::string, LoPages> office = ParseLibreOffice(output);
+  std::map<std::string, LoPages> office;
+  ASSERT_NO_FATAL_FAILURE(LoadLibreOffice(files, &office));
   Tally tally;
   unsigned blocks = 0, matched = 0;
   for (const std::string& path : files) {
@@ -459,14 +469,10 @@ TEST(SlideFormatsLibreOffice, TheModelsSlidesGiveTheSameFormats) {
       slide->Release();
     }
   }
-  std::string summary;
-  for (const auto& [what, compared] : tally.compared)
-    summary += "\n  " + what + ": " + std::to_string(compared) + " compared, " + std::to_string(tally.differing[what]) +
-               " differ" + (tally.differing[what] > 0 ? " (first: " + tally.firstDifference[what] + ")" : "");
   std::printf("Slide formats through the model's slides: %u of %u blocks with runs found among LibreOffice's shapes%s\n",
-              matched, blocks, summary.c_str());
+              matched, blocks, tally.Summary().c_str());
   EXPECT_GT(matched, 0u);
-  for (const auto& [what, differing] : tally.differing) EXPECT_EQ(differing, 0u) << what << ": " << tally.firstDifference[what];
+  tally.ExpectNoDifference();
 }
 
 }  // namespace
