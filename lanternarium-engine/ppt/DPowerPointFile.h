@@ -215,6 +215,10 @@ class DPowerPointFile final : public DLNTRModelBase, public IPowerPointParentFil
   BrmResult ReleaseMemory() override;
   void ClearTextCacheInCachedSlides();
   DPowerPointState* SavedState() const { return savedState; }
+  // A slide or master copied into this document: its shape ids renumbered from firstShapeId in the
+  // working stream, and the pictures its picture frames show counted in their blip-store entries. The
+  // cached slide object of that id is dropped, so that the next one reads the new ids.
+  BrmResult EnsureValidShapeAndPicData(uint32_t slideId, uint32_t firstShapeId);
   // The pictures of the blip store, found while the document container was walked.
   const DPowerPointPictures& Pictures() const { return pictureList; }
   DPowerPointPictures& Pictures() { return pictureList; }

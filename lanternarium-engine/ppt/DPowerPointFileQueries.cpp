@@ -1,7 +1,9 @@
-// The read-only queries of a .ppt model and the cache of slide objects behind GetSlide.
+// The read-only queries of a .ppt model, the cache of slide objects behind GetSlide, and the shape
+// ids and picture counts of a slide copied in.
 #include <new>
 
 #include "lanternarium-engine/ppt-slide/DPowerPointSlide.h"
+#include "lanternarium-engine/ppt-slide/DSlideShapeIds.h"
 #include "lanternarium-engine/ppt/DPowerPointFile.h"
 #include "package/host/IPlatformModelExtender.h"
 #include "platform/core/DByteView.h"
@@ -243,6 +245,29 @@ BrmResult DPowerPointFile::GetOptionalDataActions(uint32_t asked, uint32_t* poss
   // Undo and redo come with the change journal, promote and demote with the paragraph runs.
   if ((asked & kRangeSelection) != 0 && selection.start.offset != selection.end.offset) *possible |= kRangeSelection;
   return NO_ERROR;
+}
+
+BrmResult DPowerPointFile::EnsureValidShapeAndPicData(uint32_t slideId, uint32_t firstShapeId) {
+  const PrvSlideEntry* entry = nullptr;
+  for (const DVector<PrvSlideEntry>* list : {&slides, &masters})
+    for (unsigned k = 0; k < list->GetCount() && entry == nullptr; ++k)
+      if ((*list)[k].atom.slideId == slideId) entry = &(*list)[k];
+  if (entry == nullptr) return ssdmErrSlideNotFound;
+  uint32_t container = 0;
+  BrmResult rc = GetPersistObjStreamPos(entry->atom.persistIdRef, &container, nullptr);
+  uint32_t size = 0;
+  if (rc == NO_ERROR) rc = StreamSize(&size);
+  DSlideShapeIds ids;
+  if (rc == NO_ERROR) rc = ids.ParseSlideContainerForShapeInfo(documentStream, size, container, kNone, false);
+  bool fix = false;
+  if (rc == NO_ERROR) rc = ids.NeedsToFixShapeData(&fix);
+  if (rc != NO_ERROR || !fix) return rc;
+  rc = ids.CreateNewShapeIDArray(firstShapeId);
+  if (rc == NO_ERROR) rc = ids.ParseSlideContainerForShapeInfo(documentStream, size, container, kNone, true);
+  if (rc == NO_ERROR) rc = ids.UpdateShapeList();
+  if (rc == NO_ERROR) rc = ids.UpdatePicRefs(&pictureList);
+  RemoveSlideFromCache(slideId);
+  return rc;
 }
 
 }  // namespace lanternarium
