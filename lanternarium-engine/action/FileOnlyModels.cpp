@@ -49,13 +49,9 @@ BrmResult DFileOnlyModel::CopyFileAs(VFile* file) {
 }
 
 BrmResult DFileOnlyModel::SaveFileAs(VFile* file, bool deleteOld) {
-  BrmResult result = CopyFileAs(file);
-  if (result != NO_ERROR) return result;
-  VFile old;
-  result = old.Init(&document);
-  if (result == NO_ERROR) result = document.Init(file);
-  if (result == NO_ERROR && deleteOld) result = old.Destroy();
-  return result;
+  if (file == nullptr) return generalErrInvalidParameter;
+  if (!open) return generalErrNotInitialized;
+  return SaveDocumentBytesAs(&document, file, deleteOld);
 }
 
 BrmResult DFileOnlyModel::GetSlideCount(uint16_t* count, bool) {

@@ -47,4 +47,20 @@ BrmResult CopyDocumentBytes(const VFile* document, VFile* target) {
   return result;
 }
 
+BrmResult SaveDocumentBytesAs(VFile* document, VFile* target, bool deleteOld) {
+  if (document == nullptr || target == nullptr) return generalErrInvalidParameter;
+  std::string oldPath;
+  std::string newPath;
+  BrmResult result = file_replace_path_of(document, &oldPath);
+  if (result == NO_ERROR) result = file_replace_resolve(oldPath.c_str(), &oldPath);
+  if (result == NO_ERROR) result = file_replace_path_of(target, &newPath);
+  if (result == NO_ERROR) result = file_replace_resolve(newPath.c_str(), &newPath);
+  if (result == NO_ERROR) result = CopyDocumentBytes(document, target);
+  VFile old;
+  if (result == NO_ERROR) result = old.Init(document);
+  if (result == NO_ERROR) result = document->Init(target);
+  if (result == NO_ERROR && deleteOld && oldPath != newPath) result = old.Destroy();
+  return result;
+}
+
 }  // namespace lanternarium

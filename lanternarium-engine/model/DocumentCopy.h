@@ -12,5 +12,8 @@ namespace lanternarium {
 // The bytes of the file the document names (opened read-only by a VFile of its own, so that an
 // open document file is left as it is) written to the target's path.
 BrmResult CopyDocumentBytes(const VFile* document, VFile* target);
+// The copy, after which the document names the target; deleteOld removes the file it named unless the
+// copy took its place (the same path, links followed).
+BrmResult SaveDocumentBytesAs(VFile* document, VFile* target, bool deleteOld);
 
 }  // namespace lanternarium

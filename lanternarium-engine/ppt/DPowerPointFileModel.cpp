@@ -1,8 +1,6 @@
 // The .ppt file model as the engine holds it: reference counting, the open through the model
 // interface, the selection, the outline and notes queries, the document properties, and the answers
 // of the operations that come with saving in place, resuming and edits.
-#include <string>
-
 #include "lanternarium-engine/host/IPlatformExtender.h"
 #include "lanternarium-engine/model/DNotesViewFlattener.h"
 #include "lanternarium-engine/model/DOutlineViewFlattener.h"
@@ -11,7 +9,6 @@
 #include "lanternarium-engine/ppt-slide/SlideOutline.h"
 #include "lanternarium-engine/ppt/DPowerPointFile.h"
 #include "package/docprops/CompoundSummary.h"
-#include "package/filereplace/FileReplace.h"
 #include "platform/core/VFile.h"
 
 namespace lanternarium {
@@ -115,19 +112,9 @@ BrmResult DPowerPointFile::CopyFileAs(VFile* file) {
 BrmResult DPowerPointFile::SaveFileAs(VFile* file, bool deleteOld) {
   if (file == nullptr) return generalErrNULLPointer;
   if (documentFile == nullptr || storage == nullptr) return generalErrNotInitialized;
-  std::string oldPath;
-  std::string newPath;
-  BrmResult rc = file_replace_path_of(documentFile, &oldPath);
-  if (rc == NO_ERROR) rc = file_replace_resolve(oldPath.c_str(), &oldPath);
-  if (rc == NO_ERROR) rc = file_replace_path_of(file, &newPath);
-  if (rc == NO_ERROR) rc = file_replace_resolve(newPath.c_str(), &newPath);
-  if (rc == NO_ERROR) rc = CopyFileAs(file);
-  VFile old;
-  if (rc == NO_ERROR) rc = old.Init(documentFile);
-  if (rc == NO_ERROR) rc = documentFile->Init(file);
-  if (rc == NO_ERROR && deleteOld && oldPath != newPath) rc = old.Destroy();
-  return rc;
+  return SaveDocumentBytesAs(documentFile, file, deleteOld);
 }
+
 BrmResult DPowerPointFile::CreateSingleSlideFile(uint16_t, const uint16_t*) { return ssdmErrNotImplemented; }
 
 BrmResult DPowerPointFile::GetFileEdited(bool* edited) {
