@@ -182,6 +182,16 @@ struct Tally {
   }
 };
 
+// The first block of the page not yet matched whose text is this one, marked matched; none: null.
+const LoBlock* Claim(std::vector<LoBlock>* page, const std::u16string& text) {
+  for (LoBlock& theirs : *page) {
+    if (theirs.used || theirs.text != text) continue;
+    theirs.used = true;
+    return &theirs;
+  }
+  return nullptr;
+}
+
 // LibreOffice's text portions of every page, asked once for the file set.
 void LoadLibreOffice(const std::vector<std::string>& files, std::map<std::string, LoPages>* office) {
   std::string output;
@@ -349,14 +359,11 @@ TEST(SlideFormatsLibreOffice, ExplicitRunFormatsEqualWhatLibreOfficeReads) {
       for (const OurBlock& block : slideBlocks) {
         if (block.style == 0 || block.text.empty()) continue;
         ++blocks;
-        for (LoBlock& theirs : pages[int(index)]) {
-          if (theirs.used || theirs.text != block.text) continue;
-          theirs.used = true;
-          ++matched;
-          CompareBlock(stream, block, theirs, SchemeResolver(&scheme, &master),
-                       name + " slide " + std::to_string(index), &tally);
-          break;
-        }
+        const LoBlock* theirs = Claim(&pages[int(index)], block.text);
+        if (theirs == nullptr) continue;
+        ++matched;
+        CompareBlock(stream, block, *theirs, SchemeResolver(&scheme, &master), name + " slide " + std::to_string(index),
+                     &tally);
       }
     }
   }
@@ -456,15 +463,12 @@ TEST(SlideFormatsLibreOffice, TheModelsSlidesGiveTheSameFormats) {
         const OurBlock block = SlideBlock(slide, k);
         if (block.style == 0 || block.text.empty()) continue;
         ++blocks;
-        for (LoBlock& theirs : pages[int(index)]) {
-          if (theirs.used || theirs.text != block.text) continue;
-          theirs.used = true;
-          ++matched;
-          CompareBlock(slide->Stream(), block, theirs, resolve, name + " slide " + std::to_string(index), &tally);
-          CompareSlideRuns(slide, k, block, name + " slide " + std::to_string(index) + " block " + std::to_string(k),
-                           &tally);
-          break;
-        }
+        const LoBlock* theirs = Claim(&pages[int(index)], block.text);
+        if (theirs == nullptr) continue;
+        ++matched;
+        CompareBlock(slide->Stream(), block, *theirs, resolve, name + " slide " + std::to_string(index), &tally);
+        CompareSlideRuns(slide, k, block, name + " slide " + std::to_string(index) + " block " + std::to_string(k),
+                         &tally);
       }
       slide->Release();
     }
