@@ -242,7 +242,7 @@ BrmResult DPowerPointFile::GetFontInfo(uint32_t index, uint16_t* characterSet, u
 BrmResult DPowerPointFile::GetOptionalDataActions(uint32_t asked, uint32_t* possible) {
   if (possible == nullptr) return generalErrNULLPointer;
   if ((asked & kMoreThanOneSlide) != 0 && slides.GetCount() > 1) *possible |= kMoreThanOneSlide;
-  // Undo and redo come with the change journal, promote and demote with the paragraph runs.
+  // Undo and redo come with the change journal, promote and demote with the text edits.
   if ((asked & kRangeSelection) != 0 && selection.start.offset != selection.end.offset) *possible |= kRangeSelection;
   return NO_ERROR;
 }
