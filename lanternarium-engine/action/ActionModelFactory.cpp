@@ -1,9 +1,10 @@
 // The model of each recognised format, made through the action manager's factory.
 #include "lanternarium-engine/action/DActionManager.h"
+
 #include <new>
 
-#include "lanternarium-engine/action/FileOnlyModels.h"
 #include "lanternarium-engine/model/IModel.h"
+#include "lanternarium-engine/ppt/DPowerPointFile.h"
 #include "lanternarium-engine/pptx/model/DXmlPowerPointFile.h"
 
 namespace lanternarium {
@@ -12,7 +13,7 @@ BrmResult MakeDocumentModel(FileFormatType format, IModel** made) {
   if (made == nullptr) return generalErrInvalidParameter;
   *made = nullptr;
   if (format == kFormatBinary) {
-    *made = new (std::nothrow) DBinaryFileOnlyModel();
+    *made = new (std::nothrow) DPowerPointFile();
   } else if (format == kFormatPackage || format == kFormatEncryptedPackage) {
     *made = new (std::nothrow) DXmlPowerPointFile();
   } else {

@@ -16,8 +16,10 @@ constexpr BrmResult kNoPresentation = ssActionErrInvalidParam;
 
 }  // namespace
 
+// An instance released with a presentation still open closes it: its working files go with it (a
+// suspended one is no longer held here).
 DActionManager::~DActionManager() {
-  DestroyMemberClasses();
+  CloseFile();
   if (extender != nullptr) extender->Release();
 }
 

@@ -99,7 +99,7 @@ struct ShapeRenderData {
   uint32_t outlineTextIndex;
   uint32_t textType;
   uint32_t exObjRef;
-  uint32_t textBlock;  // 0xFFFFFFFF when the text box yields none
+  uint32_t textBlock;  // the slide's block of its text box; 0xFFFFFFFF: no text box, or one that yields none
   uint8_t contentFlags;
   uint8_t contentFlags2;
   const ShapeRenderData* parent;

@@ -12,6 +12,7 @@
 
 #include "lanternarium-engine/model/ISlide.h"
 #include "lanternarium-engine/model/PowerPointMessages.h"
+#include "lanternarium-engine/ppt-slide/ISlideTextboxSink.h"
 #include "lanternarium-engine/ppt-slide/PrvTextBlockInfo.h"
 #include "lanternarium-engine/ppt/PptRecordWalker.h"
 #include "package/DVector.h"
@@ -49,7 +50,7 @@ struct PrvAnimationTarget {
 constexpr uint32_t kBoundFirstRecord = 0xFFFFFFFF;
 constexpr uint32_t kBoundSlideEntry = 0xFFFFFFFE;
 
-class DPowerPointSlide final : public ISlide, public IListener {
+class DPowerPointSlide final : public ISlide, public IListener, public ISlideTextboxSink {
  public:
   DPowerPointSlide();
   DPowerPointSlide(const DPowerPointSlide&) = delete;
@@ -94,6 +95,11 @@ class DPowerPointSlide final : public ISlide, public IListener {
   BrmResult GetTextBlockParagraphBoundaries(uint32_t block, uint32_t offset, uint32_t* start, uint32_t* end) override;
 
   BrmResult HandleMessage(uint32_t channel, IMessage* message) override;
+  // The block of the drawing's ClientTextbox whose header lies at position: a text box's own text (its
+  // StyleTextProp9Atom, when the shape's tags hold one, as its extended runs), the slide-list text its
+  // OutlineTextRefAtom names, or a placeholder text of the shape; none: 0xFFFFFFFF. Text boxes are
+  // added as blocks first (AddTextboxesAsTextBlocks).
+  BrmResult AddDrawingTextbox(uint32_t position, uint32_t shapeId, uint32_t* block) override;
 
   // False when a notes page exists whose notes block has no text header.
   BrmResult GetNoteEditSupport(bool* supported);

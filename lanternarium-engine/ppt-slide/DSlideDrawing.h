@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "lanternarium-engine/model/ShapeRenderData.h"
+#include "lanternarium-engine/ppt-slide/ISlideTextboxSink.h"
 #include "lanternarium-engine/ppt-slide/SlideShapeDecoders.h"
 #include "package/DVector.h"
 #include "platform/core/ResultCodes.h"
@@ -24,16 +25,6 @@ struct PowerPointSlideDrawingAtom {
   uint16_t versionInstance;
   uint32_t length;
   uint8_t* body;  // null for a container or an empty atom
-};
-
-// The slide's side of a text box met while drawing: adds the text of the ClientTextbox whose header
-// lies at position as a text block of the shape and gives its index (0xFFFFFFFF when it yields none).
-class ISlideTextboxSink {
- public:
-  virtual BrmResult AddDrawingTextbox(uint32_t position, uint32_t shapeId, uint32_t* block) = 0;
-
- protected:
-  ~ISlideTextboxSink() = default;
 };
 
 class DSlideDrawing final : private IShapeLookup {

@@ -1,7 +1,8 @@
 // A slide's eight-colour scheme and its master's, and the resolution of the colour words stored in
 // text runs, bullets and shape properties into red, green and blue.
 //
-// A colour word (u32): high byte 0 a plain 0xBBGGRR; 1-7 with the low 24 bits 0 the scheme colour of
+// A colour word (u32), as shapes store them and as the text readers make them of stored text colours
+// (TextColourWord): high byte 0 a plain 0xBBGGRR; 1-7 with the low 24 bits 0 the scheme colour of
 // that number; 0x08 with a low byte 0-7 the scheme colour of the low byte; 0xFE and 0xFF a plain colour
 // reported with flag byte 0; any other high byte a plain colour reported with it as flag byte.
 #pragma once

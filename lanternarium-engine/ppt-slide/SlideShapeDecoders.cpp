@@ -45,6 +45,7 @@ void ApplyEntry(uint16_t id, uint32_t value, bool inherited, ShapeRenderData* sh
 void ClearShape(ShapeRenderData* shape) {
   std::memset(shape, 0, sizeof *shape);
   shape->placeholderPosition = 0xFFFFFFFFu;
+  shape->textBlock = 0xFFFFFFFFu;
   InitializePropSet(shape->props);
 }
 

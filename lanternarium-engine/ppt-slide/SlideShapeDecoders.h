@@ -32,7 +32,7 @@ enum OfficeArtRecordType : uint16_t {
   kArtCalloutRule = 0xF017,
 };
 
-// Clears the shape: no placeholder, the default property set.
+// Clears the shape: no placeholder, no text block, the default property set.
 void ClearShape(ShapeRenderData* shape);
 
 void ParseShape(uint16_t instance, const DByteView& body, ShapeRenderData* shape);

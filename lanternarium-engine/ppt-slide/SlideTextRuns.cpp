@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "lanternarium-engine/ppt/PptMasterStyles.h"
 #include "lanternarium-engine/ppt/PptRecord.h"
 #include "package/DVector.h"
 
@@ -131,7 +132,7 @@ BrmResult ParseStyleTextPropAtomParaAtts(uint32_t textType, const DByteView& ato
   if (mask & 0x80) format->flags |= kParaBulletChar, format->bulletChar = run.U16();
   if (mask & 0x10) format->flags |= kParaBulletFont, format->bulletFont = run.U16();
   if (mask & 0x40) format->flags |= kParaBulletSize, format->bulletSize = run.U16();
-  if (mask & 0x20) format->flags |= kParaBulletColor, format->bulletColor = run.U32();
+  if (mask & 0x20) format->flags |= kParaBulletColor, format->bulletColor = TextColourWord(run.U32());
   if (mask & 0x800) format->flags |= kParaAlignment, format->alignment = run.U16();
   if (mask & 0x1000) format->flags |= kParaLineSpacing, format->lineSpacing = static_cast<int16_t>(run.U16());
   if (mask & 0x2000) format->flags |= kParaSpaceBefore, format->spaceBefore = static_cast<int16_t>(run.U16());
@@ -168,7 +169,7 @@ BrmResult ParseStyleTextPropAtomCharAtts(const DByteView& atom, uint32_t offset,
   if (mask & 0x400000) run.Skip(2);
   if (mask & 0x800000) format->flags |= kCharSymbolFont, format->symbolFont = run.U16();
   if (mask & 0x20000) format->flags |= kCharSize, format->size = run.U16();
-  if (mask & 0x40000) format->flags |= kCharColor, format->color = run.U32();
+  if (mask & 0x40000) format->flags |= kCharColor, format->color = TextColourWord(run.U32());
   if (mask & 0x80000) run.Skip(2);  // position
   format->extendedStyleIndex = (mask & 0x3C00) >> 10;
   if (run.Cut()) return ssdmErrInvalidTextLength;

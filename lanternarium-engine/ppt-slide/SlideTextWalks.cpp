@@ -27,6 +27,8 @@ enum SlideRecordType : uint16_t {
   kRecordSpContainer = 0xF004,
   kRecordFsp = 0xF00A,
   kRecordClientTextbox = 0xF00D,
+  kRecordClientData = 0xF011,
+  kRecordStyleTextProp9 = 0x0FAC,
 };
 
 constexpr uint32_t kNoShape = 0x7FFF7FFF;
@@ -342,21 +344,41 @@ BrmResult DPowerPointSlide::AddTextboxesAsTextBlocks() {
   return AddTextboxesFrom(drawingPosition, drawingLength + kRecordHeaderSize);
 }
 
+// The StyleTextProp9Atom a shape's tags hold: the first record of a binary tag's data blob.
+static BrmResult FindTaggedExtendedAtom(VFile* stream, const PptRecord& record, uint32_t* extended) {
+  if (record.header.length < kRecordHeaderSize) return NO_ERROR;
+  PptRecordHeader inner{};
+  const BrmResult rc = ReadRecordHeader(stream, record.offset + kRecordHeaderSize, &inner);
+  if (rc != NO_ERROR) return rc;
+  if (inner.type == kRecordStyleTextProp9 && inner.length <= record.header.length - kRecordHeaderSize)
+    *extended = record.offset + kRecordHeaderSize;
+  return NO_ERROR;
+}
+
 BrmResult DPowerPointSlide::AddTextboxesFrom(uint32_t start, uint32_t length) {
   uint32_t size = 0;
   BrmResult rc = parent->GetStreamSize(&size);
   if (rc != NO_ERROR) return rc;
   uint32_t shapeId = 0;
+  uint32_t extended = 0;
   auto visit = [&](const PptRecord& record, WalkStep* step) -> BrmResult {
     *step = WalkStep::kSkip;
     switch (record.header.type) {
+      case kRecordSpContainer:
+        shapeId = 0;
+        extended = 0;
+        *step = WalkStep::kDescend;
+        return NO_ERROR;
       case kRecordDrawing:
       case kRecordDgContainer:
       case kRecordSpgrContainer:
-      case kRecordSpContainer:
+      case kRecordClientData:
+      case kRecordProgTags:
+      case kRecordProgBinaryTag:
         *step = WalkStep::kDescend;
-        if (record.header.type == kRecordSpContainer) shapeId = 0;
         return NO_ERROR;
+      case kRecordBinaryTagDataBlob:
+        return FindTaggedExtendedAtom(stream, record, &extended);
       case kRecordFsp:
         return ReadShapeId(stream, record, &shapeId);
       case kRecordClientTextbox: {
@@ -365,7 +387,9 @@ BrmResult DPowerPointSlide::AddTextboxesFrom(uint32_t start, uint32_t length) {
         const unsigned before = blocks.GetCount();
         const BrmResult result =
             ParsePowerPointStream(record.offset + kRecordHeaderSize, record.header.length, kBlockOfTextBox, shapeId);
-        for (unsigned k = before; !isMaster && k < blocks.GetCount(); ++k) {
+        for (unsigned k = before; k < blocks.GetCount(); ++k) {
+          if (blocks[k].extendedStylePosition == 0) blocks[k].extendedStylePosition = extended;
+          if (isMaster) continue;
           blocks[k].textType = kTextTypeOther;
           blocks[k].flags |= kBlockMadeOther;
         }
@@ -378,6 +402,55 @@ BrmResult DPowerPointSlide::AddTextboxesFrom(uint32_t start, uint32_t length) {
   const PptRecordWalker walker(stream, size, parent);
   bool stopped = false;
   return walker.WalkRange(start, length, visit, &stopped);
+}
+
+BrmResult DPowerPointSlide::AddDrawingTextbox(uint32_t position, uint32_t shapeId, uint32_t* block) {
+  if (block == nullptr) return generalErrNULLPointer;
+  *block = 0xFFFFFFFFu;
+  BrmResult rc = AddTextboxesAsTextBlocks();
+  PptRecordHeader header{};
+  if (rc == NO_ERROR) rc = ReadRecordHeader(stream, position, &header);
+  if (rc != NO_ERROR) return rc;
+  const uint64_t end = uint64_t(position) + kRecordHeaderSize + header.length;
+  // A text of the box itself, or the slide-list text its OutlineTextRefAtom names.
+  for (uint32_t k = 0; k < blocks.GetCount(); ++k) {
+    if (CheckBlock(k) != NO_ERROR) continue;
+    if (blocks[k].headerPosition > position && blocks[k].headerPosition < end) {
+      *block = k;
+      return NO_ERROR;
+    }
+  }
+  uint32_t size = 0;
+  rc = parent->GetStreamSize(&size);
+  if (rc != NO_ERROR) return rc;
+  uint32_t reference = 0xFFFFFFFFu;
+  const PptRecordWalker walker(stream, size, parent);
+  bool stopped = false;
+  rc = walker.WalkRange(position + kRecordHeaderSize, header.length,
+                        [&](const PptRecord& record, WalkStep* step) -> BrmResult {
+                          *step = WalkStep::kSkip;
+                          if (record.header.type != kRecordOutlineTextRefAtom || record.header.length < 4)
+                            return NO_ERROR;
+                          uint8_t word[4];
+                          const BrmResult read = ReadBytesAt(stream, record.offset + kRecordHeaderSize, word, 4);
+                          if (read == NO_ERROR) reference = DByteView(word, sizeof word).U32(0);
+                          *step = WalkStep::kStop;
+                          return read;
+                        },
+                        &stopped);
+  if (rc != NO_ERROR) return rc;
+  if (reference != 0xFFFFFFFFu && CheckBlock(reference) == NO_ERROR &&
+      blocks[reference].containerKind == kBlockOfSlideList) {
+    *block = reference;
+    return NO_ERROR;
+  }
+  for (uint32_t k = 0; shapeId != 0 && k < blocks.GetCount(); ++k) {
+    if (CheckBlock(k) == NO_ERROR && blocks[k].shapeId == shapeId) {
+      *block = k;
+      break;
+    }
+  }
+  return NO_ERROR;
 }
 
 }  // namespace lanternarium

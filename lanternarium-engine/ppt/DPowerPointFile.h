@@ -11,6 +11,7 @@
 #include "lanternarium-engine/model/DPowerPointState.h"
 #include "lanternarium-engine/model/PptSelection.h"
 #include "lanternarium-engine/model/PowerPointMessages.h"
+#include "lanternarium-engine/ppt-slide/DSlideFormatting.h"
 #include "lanternarium-engine/ppt/DPowerPointPictures.h"
 #include "lanternarium-engine/ppt/IPowerPointParentFile.h"
 #include "lanternarium-engine/ppt/PptFontList.h"
@@ -168,7 +169,7 @@ class DPowerPointFile final : public DLNTRModelBase, public IPowerPointParentFil
   BrmResult FlattenNoteText(DList<CharacterBlock*>* blocks) override;
 
   // The model as the engine holds it (DPowerPointFileModel.cpp): reference counted; the open builds the
-  // text views' indexes. Operations that come with saving, resuming, pictures and edits answer
+  // text views' indexes. Operations that come with saving in place, resuming and edits answer
   // ssdmErrNotImplemented.
   void AddRef() override { ++references; }
   void Release() override;
@@ -214,6 +215,10 @@ class DPowerPointFile final : public DLNTRModelBase, public IPowerPointParentFil
   BrmResult ReleaseMemory() override;
   void ClearTextCacheInCachedSlides();
   DPowerPointState* SavedState() const { return savedState; }
+  // A slide or master copied into this document: its shape ids renumbered from firstShapeId in the
+  // working stream, and the pictures its picture frames show counted in their blip-store entries. The
+  // cached slide object of that id is dropped, so that the next one reads the new ids.
+  BrmResult EnsureValidShapeAndPicData(uint32_t slideId, uint32_t firstShapeId);
   // The pictures of the blip store, found while the document container was walked.
   const DPowerPointPictures& Pictures() const { return pictureList; }
   DPowerPointPictures& Pictures() { return pictureList; }
@@ -287,6 +292,8 @@ class DPowerPointFile final : public DLNTRModelBase, public IPowerPointParentFil
   PptFontList fonts;
   PptMasterStyleCache masterStyleCache;
   DVector<PrvSlideSlot> slideCache;
+  // The runs, numbers, colours and drawing of every slide made here.
+  DSlideFormatting slideFormatting;
   DVector<PrvNotesOfSlide> notesIndex;
   bool slideCacheUsed = false;
 };

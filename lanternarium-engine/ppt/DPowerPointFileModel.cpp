@@ -1,13 +1,15 @@
 // The .ppt file model as the engine holds it: reference counting, the open through the model
 // interface, the selection, the outline and notes queries, the document properties, and the answers
-// of the operations that come with saving, resuming, pictures and edits.
+// of the operations that come with saving in place, resuming and edits.
 #include "lanternarium-engine/host/IPlatformExtender.h"
 #include "lanternarium-engine/model/DNotesViewFlattener.h"
 #include "lanternarium-engine/model/DOutlineViewFlattener.h"
+#include "lanternarium-engine/model/DocumentCopy.h"
 #include "lanternarium-engine/model/ISlide.h"
 #include "lanternarium-engine/ppt-slide/SlideOutline.h"
 #include "lanternarium-engine/ppt/DPowerPointFile.h"
 #include "package/docprops/CompoundSummary.h"
+#include "platform/core/VFile.h"
 
 namespace lanternarium {
 
@@ -70,11 +72,17 @@ BrmResult DPowerPointFile::GetOutlineCharacterCount(uint32_t* count) {
 BrmResult DPowerPointFile::FlattenPlaceholderText(DList<CharacterBlock*>*) { return ssdmErrNotImplemented; }
 BrmResult DPowerPointFile::FlattenNoteText(DList<CharacterBlock*>*) { return ssdmErrNotImplemented; }
 
-BrmResult DPowerPointFile::GetPictureInfo(uint32_t, uint16_t*, IBrmStream**) { return ssdmErrNotImplemented; }
+BrmResult DPowerPointFile::GetPictureInfo(uint32_t index, uint16_t* type, IBrmStream** stream) {
+  return pictureList.GetPictureInfo(index, type, stream);
+}
 BrmResult DPowerPointFile::GetVisibleWordBounds(uint16_t, uint16_t, uint32_t, bool, uint32_t*, uint32_t*) {
   return ssdmErrNotImplemented;
 }
-BrmResult DPowerPointFile::SuspendFile(DPresViewState*) { return ssdmErrNotImplemented; }
+// The document cannot be suspended yet: it is closed with its working files, which no resume would read.
+BrmResult DPowerPointFile::SuspendFile(DPresViewState*) {
+  CloseFile();
+  return ssdmErrNotImplemented;
+}
 BrmResult DPowerPointFile::UnsuspendFile(VFile*, VString*, IPlatformExtender*, DataRecoveryPrefType,
                                          const FileSignature*, DPresViewState*, bool*, bool*, bool*, bool*) {
   return ssdmErrNotImplemented;
@@ -92,8 +100,21 @@ BrmResult DPowerPointFile::GetFileSignature(FileSignature* signature) {
 }
 
 BrmResult DPowerPointFile::SaveFile() { return ssdmErrNotImplemented; }
-BrmResult DPowerPointFile::SaveFileAs(VFile*, bool) { return ssdmErrNotImplemented; }
-BrmResult DPowerPointFile::CopyFileAs(VFile*) { return ssdmErrNotImplemented; }
+// The document has no edits of its own yet: its file's bytes are the copy.
+BrmResult DPowerPointFile::CopyFileAs(VFile* file) {
+  if (file == nullptr) return generalErrNULLPointer;
+  if (documentFile == nullptr || storage == nullptr) return generalErrNotInitialized;
+  return CopyDocumentBytes(documentFile, file);
+}
+
+// The copy becomes the document. The open storage goes on reading the file it opened, whose bytes the
+// copy repeats; deleteOld removes that file's name unless the copy took its place.
+BrmResult DPowerPointFile::SaveFileAs(VFile* file, bool deleteOld) {
+  if (file == nullptr) return generalErrNULLPointer;
+  if (documentFile == nullptr || storage == nullptr) return generalErrNotInitialized;
+  return SaveDocumentBytesAs(documentFile, file, deleteOld);
+}
+
 BrmResult DPowerPointFile::CreateSingleSlideFile(uint16_t, const uint16_t*) { return ssdmErrNotImplemented; }
 
 BrmResult DPowerPointFile::GetFileEdited(bool* edited) {

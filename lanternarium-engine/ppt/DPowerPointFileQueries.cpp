@@ -1,7 +1,9 @@
-// The read-only queries of a .ppt model and the cache of slide objects behind GetSlide.
+// The read-only queries of a .ppt model, the cache of slide objects behind GetSlide, and the shape
+// ids and picture counts of a slide copied in.
 #include <new>
 
 #include "lanternarium-engine/ppt-slide/DPowerPointSlide.h"
+#include "lanternarium-engine/ppt-slide/DSlideShapeIds.h"
 #include "lanternarium-engine/ppt/DPowerPointFile.h"
 #include "package/host/IPlatformModelExtender.h"
 #include "platform/core/DByteView.h"
@@ -75,6 +77,7 @@ BrmResult DPowerPointFile::GetSlide(uint32_t slideId, ISlide** slide) {
   if (entry == nullptr) return ssdmErrSlideNotFound;
   auto* made = new (std::nothrow) DPowerPointSlide();
   if (made == nullptr) return ssdmErrMemoryError;
+  made->SetFormatting(&slideFormatting);
   DListenerManager* listeners = extender != nullptr ? extender->GetListenerManager() : nullptr;
   BrmResult rc = made->Init(this, listeners, entry->atomOffset, entry->extParaAtoms);
   // A slide that failed to read is destroyed here: callers that end on a failure release nothing.
@@ -239,9 +242,32 @@ BrmResult DPowerPointFile::GetFontInfo(uint32_t index, uint16_t* characterSet, u
 BrmResult DPowerPointFile::GetOptionalDataActions(uint32_t asked, uint32_t* possible) {
   if (possible == nullptr) return generalErrNULLPointer;
   if ((asked & kMoreThanOneSlide) != 0 && slides.GetCount() > 1) *possible |= kMoreThanOneSlide;
-  // Undo and redo come with the change journal, promote and demote with the paragraph runs.
+  // Undo and redo come with the change journal, promote and demote with the text edits.
   if ((asked & kRangeSelection) != 0 && selection.start.offset != selection.end.offset) *possible |= kRangeSelection;
   return NO_ERROR;
+}
+
+BrmResult DPowerPointFile::EnsureValidShapeAndPicData(uint32_t slideId, uint32_t firstShapeId) {
+  const PrvSlideEntry* entry = nullptr;
+  for (const DVector<PrvSlideEntry>* list : {&slides, &masters})
+    for (unsigned k = 0; k < list->GetCount() && entry == nullptr; ++k)
+      if ((*list)[k].atom.slideId == slideId) entry = &(*list)[k];
+  if (entry == nullptr) return ssdmErrSlideNotFound;
+  uint32_t container = 0;
+  BrmResult rc = GetPersistObjStreamPos(entry->atom.persistIdRef, &container, nullptr);
+  uint32_t size = 0;
+  if (rc == NO_ERROR) rc = StreamSize(&size);
+  DSlideShapeIds ids;
+  if (rc == NO_ERROR) rc = ids.ParseSlideContainerForShapeInfo(documentStream, size, container, kNone, false);
+  bool fix = false;
+  if (rc == NO_ERROR) rc = ids.NeedsToFixShapeData(&fix);
+  if (rc != NO_ERROR || !fix) return rc;
+  rc = ids.CreateNewShapeIDArray(firstShapeId);
+  if (rc == NO_ERROR) rc = ids.ParseSlideContainerForShapeInfo(documentStream, size, container, kNone, true);
+  if (rc == NO_ERROR) rc = ids.UpdateShapeList();
+  if (rc == NO_ERROR) rc = ids.UpdatePicRefs(&pictureList);
+  RemoveSlideFromCache(slideId);
+  return rc;
 }
 
 }  // namespace lanternarium

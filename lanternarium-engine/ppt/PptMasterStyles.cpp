@@ -50,6 +50,13 @@ bool Field16(FieldCursor* cursor, T* value) {
   return true;
 }
 
+bool TextColour(FieldCursor* cursor, uint32_t* value) {
+  uint32_t raw = 0;
+  if (!cursor->U32(&raw)) return false;
+  *value = TextColourWord(raw);
+  return true;
+}
+
 bool Signed16(FieldCursor* cursor, int32_t* value) {
   uint16_t raw = 0;
   if (!cursor->U16(&raw)) return false;
@@ -80,6 +87,11 @@ bool IsDerivedFromBody(uint16_t textType) { return textType == 5 || textType == 
 
 }  // namespace
 
+uint32_t TextColourWord(uint32_t stored) {
+  const uint32_t index = stored >> 24;
+  return index <= 7 ? 0x08000000u | index : stored;
+}
+
 uint32_t ParseTxMasterStyleParaProps(const uint8_t* data, uint32_t bytesLeft, PowerPointParaFormat* f) {
   FieldCursor c(data, bytesLeft);
   uint32_t mask = 0;
@@ -88,7 +100,7 @@ uint32_t ParseTxMasterStyleParaProps(const uint8_t* data, uint32_t bytesLeft, Po
   Take(mask, 0x0080, kParaBulletChar, &f->flags, [&] { return Field16(&c, &f->bulletChar); });
   Take(mask, 0x0010, kParaBulletFont, &f->flags, [&] { return Field16(&c, &f->bulletFont); });
   Take(mask, 0x0040, kParaBulletSize, &f->flags, [&] { return Field16(&c, &f->bulletSize); });
-  Take(mask, 0x0020, kParaBulletColor, &f->flags, [&] { return c.U32(&f->bulletColor); });
+  Take(mask, 0x0020, kParaBulletColor, &f->flags, [&] { return TextColour(&c, &f->bulletColor); });
   Take(mask, 0x0800, kParaAlignment, &f->flags, [&] { return Field16(&c, &f->alignment); });
   Take(mask, 0x1000, kParaLineSpacing, &f->flags, [&] { return Signed16(&c, &f->lineSpacing); });
   Take(mask, 0x2000, kParaSpaceBefore, &f->flags, [&] { return Signed16(&c, &f->spaceBefore); });
@@ -118,7 +130,7 @@ uint32_t ParseTxMasterStyleCharProps(const uint8_t* data, uint32_t bytesLeft, Po
   if ((mask & 0x400000) != 0) c.Skip(2);  // ANSI font
   Take(mask, 0x800000, kCharSymbolFont, &f->flags, [&] { return Field16(&c, &f->symbolFont); });
   Take(mask, 0x20000, kCharSize, &f->flags, [&] { return Field16(&c, &f->size); });
-  Take(mask, 0x40000, kCharColor, &f->flags, [&] { return c.U32(&f->color); });
+  Take(mask, 0x40000, kCharColor, &f->flags, [&] { return TextColour(&c, &f->color); });
   if ((mask & 0x80000) != 0) c.Skip(2);    // position
   if ((mask & 0x100000) != 0) c.Skip(4);   // extension of a later version
   if ((mask & 0x1000000) != 0) c.Skip(2);  // East Asian font of a later version

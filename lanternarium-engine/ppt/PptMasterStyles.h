@@ -21,6 +21,11 @@ namespace lanternarium {
 constexpr unsigned kMasterTextTypes = 9;
 constexpr unsigned kMasterStyleLevels = 5;
 
+// The colour word (see SlideColorScheme.h) of a text colour as runs and master styles store it: index
+// byte 0x00-0x07 names that scheme colour (0x08000000 | index, its red, green and blue bytes unused);
+// 0xFE, and any other index byte, leaves the word as it is (0xFE: the plain colour of the low bytes).
+uint32_t TextColourWord(uint32_t stored);
+
 // One paragraph exception at data; the bytes it takes (all that are left when it runs past them).
 uint32_t ParseTxMasterStyleParaProps(const uint8_t* data, uint32_t bytesLeft, PowerPointParaFormat* format);
 // One character exception.

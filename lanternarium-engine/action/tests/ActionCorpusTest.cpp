@@ -9,7 +9,11 @@
 #include <vector>
 
 #include "lanternarium-engine/action/tests/ActionFixture.h"
+#include "lanternarium-engine/model/ISlide.h"
+#include "lanternarium-engine/ppt/DPowerPointFile.h"
+#include "lanternarium-engine/host/DOrlaPlatformExtender.h"
 #include "platform/core/VFile.h"
+#include "platform/core/VString.h"
 #include "testsupport/OracleCache.h"
 
 namespace lanternarium::action_test {
@@ -116,6 +120,121 @@ TEST(ActionCorpus, EveryPresentationOpensAndClosesThroughTheEntry) {
   EXPECT_EQ(58, opened[".ppt"]);
   EXPECT_EQ(4, refusals[".ppt"][ssdmErrPasswordProtectedUnsupported]) << "the encrypted .ppt files";
   EXPECT_EQ(46, opened[".pptx"]);
+}
+
+std::u16string Text(const VString& text) {
+  const unsigned short* wide = text.GetWideStringPointer();
+  return wide == nullptr ? u"" : std::u16string(reinterpret_cast<const char16_t*>(wide), text.GetNumChars());
+}
+
+// The outline tree's texts, depth first, each after its depth.
+void Flatten(const lntr_outline_element* elements, int depth, std::vector<std::u16string>* out) {
+  for (const lntr_outline_element* e = elements; e != nullptr && e->text != nullptr; ++e) {
+    out->push_back(std::u16string(size_t(depth), u'>') + reinterpret_cast<const char16_t*>(e->text));
+    Flatten(e->children, depth + 1, out);
+  }
+}
+
+// What the model itself answers for one slide, read without the entry.
+struct ModelSlide {
+  std::u16string title;
+  std::u16string note;
+  std::vector<std::u16string> outline;
+  BrmResult outlineResult = NO_ERROR;
+};
+
+ModelSlide ReadDirectly(DPowerPointFile* model, uint16_t index) {
+  ModelSlide read;
+  uint32_t id = 0;
+  EXPECT_EQ(NO_ERROR, model->GetSlideID(index, &id, true));
+  VString title;
+  EXPECT_EQ(NO_ERROR, model->GetSlideTitle(id, &title));
+  read.title = Text(title);
+  ISlide* slide = nullptr;
+  EXPECT_EQ(NO_ERROR, model->GetSlide(id, &slide));
+  uint16_t* note = nullptr;
+  uint32_t length = 0;
+  if (slide != nullptr && slide->GetNote(&note, &length) == NO_ERROR && note != nullptr)
+    read.note.assign(reinterpret_cast<const char16_t*>(note), length);
+  delete[] note;
+  if (slide != nullptr) slide->Release();
+  SlideOutlineData* items = nullptr;
+  int32_t count = 0;
+  read.outlineResult = model->GetSlideOutline(index, &items, &count);
+  // The tree nests each paragraph under the nearest shallower one before it.
+  std::vector<int32_t> levels;
+  for (int32_t k = 0; k < count; ++k) {
+    while (!levels.empty() && levels.back() >= items[k].level) levels.pop_back();
+    read.outline.push_back(std::u16string(levels.size(), u'>') +
+                           (items[k].text != nullptr ? Text(*items[k].text) : u""));
+    levels.push_back(items[k].level);
+  }
+  model->ReleaseSlideOutline(&items);
+  return read;
+}
+
+// Through the entry: the count, and each slide's title, note and outline as the model answers them.
+TEST(ActionCorpus, EveryBinaryPresentationsSlidesReadThroughTheEntry) {
+  const std::string corpus = officina::test::CorpusDir();
+  if (corpus.empty()) GTEST_SKIP() << "the shared corpus is absent";
+  const std::string scratch = officina::test::MakeTempDir();
+  lntr_file_instance file = nullptr;
+  ASSERT_EQ(NO_ERROR, lntr_get_file_instance(nullptr, P16(Wide(scratch)), &file));
+  unsigned files = 0, slides = 0, titles = 0, notes = 0, paragraphs = 0;
+  for (const std::string& name : officina::test::FilesIn(corpus + "/slideshow")) {
+    if (!EndsWith(name, ".ppt")) continue;
+    SCOPED_TRACE(name);
+    const std::string path = corpus + "/slideshow/" + name;
+    const std::u16string wide = Wide(path);
+    lntr_file_signature signature{};
+    if (lntr_file_open_file(file, P16(wide), nullptr, &signature, nullptr) != NO_ERROR) continue;
+    // The model read directly, beside the one the entry holds, in the same working folder.
+    DPowerPointFile model;
+    VFile document;
+    ASSERT_EQ(NO_ERROR, document.Init(path.c_str()));
+    IPlatformExtender* extender = EngineOf(file)->GetExtender();
+    ASSERT_EQ(NO_ERROR, model.OpenFile(&document, extender, nullptr, nullptr));
+    ++files;
+    uint16_t expected = 0;
+    ASSERT_EQ(NO_ERROR, model.GetSlideCount(&expected, true));
+    int32_t count = -1;
+    ASSERT_EQ(NO_ERROR, lntr_get_slide_count(file, &count));
+    EXPECT_EQ(int32_t{expected}, count);
+    for (int32_t k = 0; k < count && k == int32_t(uint16_t(k)); ++k) {
+      const ModelSlide direct = ReadDirectly(&model, static_cast<uint16_t>(k));
+      ++slides;
+      int32_t needed = 0;
+      EXPECT_EQ(NO_ERROR, lntr_get_slide_title(file, k, nullptr, 0, &needed)) << "slide " << k;
+      std::vector<uint16_t> title(size_t(needed) + 1, 0xFFFF);
+      EXPECT_EQ(NO_ERROR, lntr_get_slide_title(file, k, title.data(), needed + 1, &needed)) << "slide " << k;
+      EXPECT_EQ(direct.title, std::u16string(reinterpret_cast<const char16_t*>(title.data()))) << "slide " << k;
+      if (!direct.title.empty()) ++titles;
+      EXPECT_EQ(NO_ERROR, lntr_get_slide_note(file, k, nullptr, 0, 0, &needed)) << "slide " << k;
+      EXPECT_EQ(int32_t(direct.note.size() + 2), needed) << "slide " << k;
+      std::vector<uint16_t> note(size_t(needed), 0xFFFF);
+      EXPECT_EQ(NO_ERROR, lntr_get_slide_note(file, k, note.data(), needed, 0, &needed)) << "slide " << k;
+      if (!direct.note.empty()) {
+        ++notes;
+        EXPECT_EQ(direct.note + u"\r", std::u16string(reinterpret_cast<const char16_t*>(note.data()), note.size() - 1))
+            << "slide " << k;
+        EXPECT_EQ(0, note.back()) << "slide " << k;
+      }
+      lntr_outline_element* tree = nullptr;
+      const BrmResult outlineResult = lntr_get_slide_outline(file, k, &tree);
+      EXPECT_EQ(direct.outlineResult, outlineResult) << "slide " << k;
+      std::vector<std::u16string> outline;
+      Flatten(tree, 0, &outline);
+      lntr_free_slide_outline(file, &tree);
+      EXPECT_EQ(direct.outline, outline) << "slide " << k;
+      paragraphs += static_cast<unsigned>(outline.size());
+    }
+    model.CloseFile();
+    lntr_file_close_file(file);
+  }
+  lntr_release_file_instance(&file);
+  std::printf(".ppt through the entry: %u files, %u slides, %u titles, %u notes, %u outline paragraphs\n", files,
+              slides, titles, notes, paragraphs);
+  EXPECT_EQ(58u, files);
 }
 
 }  // namespace

@@ -202,6 +202,9 @@ TEST(ActionFiles, TheFileModelsOpenCopyAndCloseTheTemplates) {
     }
     EXPECT_EQ(NO_ERROR, lntr_file_copy_file_as(file, P16(copyWide))) << c.name;
     EXPECT_EQ(Bytes(path), Bytes(copy)) << c.name;
+    // Saved under its own name, the document stays though the old file is to go.
+    EXPECT_EQ(NO_ERROR, lntr_file_save_file_as(file, P16(wide), true, &signature)) << c.name;
+    EXPECT_EQ(Bytes(copy), Bytes(path)) << c.name;
     EXPECT_EQ(NO_ERROR, lntr_file_save_file_as(file, P16(movedWide), true, &signature)) << c.name;
     EXPECT_EQ(Bytes(copy), Bytes(moved)) << c.name;
     EXPECT_FALSE(Exists(path)) << c.name << ": the old file deleted";

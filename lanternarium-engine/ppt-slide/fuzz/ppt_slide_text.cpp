@@ -1,6 +1,7 @@
 // Opens arbitrary bytes as a PowerPoint 97-2003 file and reads every slide, master and notes page the
 // way the views do: blocks with the drawing's text boxes, their texts, types, flags and paragraph
-// bounds, titles, notes in one piece and in parts, master styles of every text type. Every input must
+// bounds, titles, notes in one piece and in parts, master styles of every text type, and as the renderer
+// does: each block's runs and numbers, colours, the drawing walked to a callback. Every input must
 // give result codes, never a crash or a hang, and the working folder must be empty afterwards.
 #include <stdlib.h>
 
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <string>
 
+#include "lanternarium-engine/model/IPowerPointModelDrawCallback.h"
 #include "lanternarium-engine/model/PowerPointTextFormats.h"
 #include "lanternarium-engine/ppt-slide/DPowerPointSlide.h"
 #include "lanternarium-engine/ppt/DPowerPointFile.h"
@@ -44,6 +46,45 @@ void ReadBlocks(ISlide* slide) {
   slide->GetTitleTextBlock(&title);
 }
 
+// Accepts every shape.
+class IgnoringCallback final : public lanternarium::IPowerPointModelDrawCallback {
+ public:
+  BrmResult DrawShape(ISlide*, const lanternarium::ShapeRenderData*, lanternarium::ShapeRenderData*) override {
+    return NO_ERROR;
+  }
+  BrmResult DrawContentForPlaceholder(ISlide*, const lanternarium::ShapeRenderData*,
+                                      lanternarium::ShapeRenderData*) override {
+    return NO_ERROR;
+  }
+};
+
+constexpr uint16_t kMostRunsRead = 64;
+
+void ReadFormats(ISlide* slide) {
+  IgnoringCallback callback;
+  slide->RenderSlideBackground(&callback);
+  slide->RenderSlideObjects(&callback, false);
+  slide->RenderSlideObjects(nullptr, true);
+  uint32_t count = 0;
+  slide->GetTextBlockCount(&count);
+  for (uint32_t block = 0; block <= count; ++block) {
+    uint32_t length = 0;
+    uint16_t level = 0;
+    lanternarium::PowerPointParaFormat para{};
+    lanternarium::PowerPointCharFormat character{};
+    for (uint16_t run = 0; run < kMostRunsRead; ++run)
+      if (slide->GetTextBlockParaFmtRun(block, 0xFFFFFFFF, run, &length, &level, &para) != NO_ERROR) break;
+    for (uint16_t run = 0; run < kMostRunsRead; ++run)
+      if (slide->GetTextBlockCharFmtRun(block, 0xFFFFFFFF, run, &length, &character) != NO_ERROR) break;
+    VString number;
+    bool bullet = false;
+    slide->GetTextBlockAutoNumber(block, 0xFFFFFFFF, 0, &number, &bullet);
+  }
+  uint8_t flag = 0, red = 0, green = 0, blue = 0;
+  for (uint32_t colour : {0x00000000u, 0x08000003u, 0x08000009u, 0x05000000u, 0xFE123456u})
+    slide->GetRGB(colour, &flag, &red, &green, &blue);
+}
+
 void ReadNotes(ISlide* slide) {
   bool has = false;
   slide->HasNote(&has);
@@ -66,6 +107,7 @@ void ReadSlide(lanternarium::DPowerPointFile* model, uint32_t id) {
   if (slide == nullptr) return;
   if (rc == NO_ERROR) {
     ReadBlocks(slide);
+    ReadFormats(slide);
     ReadNotes(slide);
     uint32_t value = 0;
     slide->GetMasterSlideID(&value);

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "lanternarium-engine/model/ISlide.h"
+#include "lanternarium-engine/ppt-slide/DPowerPointSlide.h"
 #include "lanternarium-engine/ppt-slide/DSlideDrawing.h"
 #include "lanternarium-engine/ppt-slide/tests/support/RecordingDrawCallback.h"
 #include "lanternarium-engine/ppt/DPowerPointFile.h"
@@ -59,6 +62,16 @@ std::string Backgrounds(const std::vector<uint32_t>& ids) {
   return text;
 }
 
+// The oracle's drawings of every file, asked once for the file set.
+void ListDrawings(const std::vector<std::string>& files, std::map<std::string, std::vector<ListedDrawing>>* listed) {
+  const std::string source = officina::test::SourceDir() + "/lanternarium-engine/";
+  std::vector<std::string> args = {source + "ppt/tests/ppt_walker.py"};
+  args.insert(args.end(), files.begin(), files.end());
+  std::string output;
+  ASSERT_EQ(officina::test::RunPythonCached(source + "ppt-slide/tests/slide_drawings.py", args, &output), 0);
+  *listed = ParseOracle(output);
+}
+
 std::vector<std::pair<std::string, uint32_t>> Containers(const DPowerPointFile& model) {
   std::vector<std::pair<std::string, uint32_t>> persistIds;
   for (unsigned k = 0; k < model.SlideList().GetCount(); ++k)
@@ -75,12 +88,8 @@ TEST(SlideDrawingCorpus, EveryDrawingGivesTheShapesTheOracleLists) {
   if (corpus.empty()) GTEST_SKIP() << "the shared corpus is absent";
   const std::vector<std::string> files = test::CorpusPresentations(corpus);
   ASSERT_FALSE(files.empty());
-  const std::string source = officina::test::SourceDir() + "/lanternarium-engine/";
-  std::vector<std::string> args = {source + "ppt/tests/ppt_walker.py"};
-  args.insert(args.end(), files.begin(), files.end());
-  std::string output;
-  ASSERT_EQ(officina::test::RunPythonCached(source + "ppt-slide/tests/slide_drawings.py", args, &output), 0);
-  const auto listed = ParseOracle(output);
+  std::map<std::string, std::vector<ListedDrawing>> listed;
+  ASSERT_NO_FATAL_FAILURE(ListDrawings(files, &listed));
 
   unsigned drawings = 0, shapes = 0, backgrounds = 0;
   for (const std::string& path : files) {
@@ -126,6 +135,106 @@ TEST(SlideDrawingCorpus, EveryDrawingGivesTheShapesTheOracleLists) {
   std::printf("Slide drawings: %u drawings, %u shapes, %u background shapes as the oracle lists them\n", drawings,
               shapes, backgrounds);
   EXPECT_GT(shapes, 0u);
+}
+
+// Records each shape as the recording callback does, with the text block the slide gave its text box.
+class BlockRecordingCallback final : public IPowerPointModelDrawCallback {
+ public:
+  BrmResult DrawShape(ISlide* slide, const ShapeRenderData* parent, ShapeRenderData* shape) override {
+    return Record("shape", slide, parent, shape);
+  }
+  BrmResult DrawContentForPlaceholder(ISlide* slide, const ShapeRenderData* parent, ShapeRenderData* shape) override {
+    return Record("placeholder", slide, parent, shape);
+  }
+  std::vector<std::string> lines;
+  std::vector<uint32_t> blocks;
+  std::vector<uint32_t> ids;
+  ISlide* seen = nullptr;
+
+ private:
+  BrmResult Record(const char* call, ISlide* slide, const ShapeRenderData* parent, ShapeRenderData* shape) {
+    seen = slide;
+    lines.push_back(test::ShapeLine(call, *shape, parent));
+    blocks.push_back(shape->textBlock);
+    ids.push_back(shape->shapeId);
+    return NO_ERROR;
+  }
+};
+
+// Each slide and master of the model draws through its own RenderSlideObjects the shapes the oracle
+// lists for its container, handing itself to the callback; the text boxes it meets name blocks of
+// the slide, each text box block once.
+TEST(SlideDrawingCorpus, TheModelsSlidesDrawTheirOwnDrawings) {
+  const std::string corpus = officina::test::CorpusDir();
+  if (corpus.empty()) GTEST_SKIP() << "the shared corpus is absent";
+  const std::vector<std::string> files = test::CorpusPresentations(corpus);
+  std::map<std::string, std::vector<ListedDrawing>> listed;
+  ASSERT_NO_FATAL_FAILURE(ListDrawings(files, &listed));
+  unsigned slides = 0, shapes = 0, withBlocks = 0, backgrounds = 0;
+  for (const std::string& path : files) {
+    SCOPED_TRACE(path);
+    test::OpenedPresentation presentation;
+    if (presentation.Open(path) != NO_ERROR) continue;
+    ASSERT_EQ(listed.count(path), 1u);
+    DPowerPointFile& model = presentation.model;
+    std::vector<const PrvSlideEntry*> entries;
+    for (unsigned k = 0; k < model.SlideList().GetCount(); ++k) entries.push_back(&model.SlideList()[k]);
+    for (unsigned k = 0; k < model.MasterList().GetCount(); ++k) entries.push_back(&model.MasterList()[k]);
+    for (const PrvSlideEntry* entry : entries) {
+      uint32_t container = 0;
+      ASSERT_EQ(model.GetPersistObjStreamPos(entry->atom.persistIdRef, &container, nullptr), NO_ERROR);
+      const ListedDrawing* expected = nullptr;
+      for (const ListedDrawing& drawing : listed.at(path)) {
+        std::istringstream words(drawing.head);
+        std::string word, kind, at;
+        words >> word >> kind >> at;
+        if (at == std::to_string(container)) expected = &drawing;
+      }
+      ASSERT_NE(expected, nullptr) << container;
+      if (expected->head.find(" error") != std::string::npos) continue;
+      ISlide* slide = nullptr;
+      if (model.GetSlide(entry->atom.slideId, &slide) != NO_ERROR) continue;
+      BlockRecordingCallback objects, background, parsed;
+      EXPECT_EQ(slide->RenderSlideObjects(&objects, false), NO_ERROR) << expected->head;
+      EXPECT_EQ(slide->RenderSlideBackground(&background), NO_ERROR) << expected->head;
+      EXPECT_EQ(slide->RenderSlideObjects(&parsed, true), NO_ERROR) << expected->head;
+      EXPECT_EQ(Comparable(objects.lines), Comparable(expected->shapes)) << expected->head;
+      std::vector<uint32_t> backgroundIds;
+      for (const std::string& line : background.lines) {
+        std::istringstream words(line);
+        std::string word;
+        uint32_t id = 0;
+        words >> word >> word >> word >> id;
+        backgroundIds.push_back(id);
+      }
+      EXPECT_EQ(Backgrounds(backgroundIds), expected->backgrounds) << expected->head;
+      EXPECT_TRUE(parsed.lines.empty());
+      if (!objects.lines.empty()) EXPECT_EQ(objects.seen, slide);
+      uint32_t count = 0;
+      EXPECT_EQ(slide->GetTextBlockCount(&count), NO_ERROR);
+      std::vector<uint32_t> named;
+      for (size_t k = 0; k < objects.blocks.size(); ++k) {
+        const uint32_t block = objects.blocks[k];
+        if (block == 0xFFFFFFFFu) continue;
+        ASSERT_LT(block, count) << expected->head;
+        // A text box's own block is the one of its shape, named by one shape only.
+        const PrvTextBlockInfo* info = static_cast<DPowerPointSlide*>(slide)->TextBlock(block);
+        if (info->containerKind == kBlockOfTextBox) {
+          EXPECT_EQ(info->shapeId, objects.ids[k]) << expected->head;
+          EXPECT_EQ(std::count(named.begin(), named.end(), block), 0) << expected->head << " block " << block;
+        }
+        named.push_back(block);
+      }
+      withBlocks += static_cast<unsigned>(named.size());
+      ++slides;
+      shapes += static_cast<unsigned>(objects.lines.size());
+      backgrounds += static_cast<unsigned>(backgroundIds.size());
+      slide->Release();
+    }
+  }
+  std::printf("Slide drawings through the model's slides: %u slides and masters, %u shapes (%u with a text block), "
+              "%u background shapes as the oracle lists them\n", slides, shapes, withBlocks, backgrounds);
+  EXPECT_GT(withBlocks, 0u);
 }
 
 }  // namespace

@@ -176,7 +176,8 @@ TEST(SlideDrawing, ParseOnlyCallsNothingAndKeepsEveryShape) {
   EXPECT_EQ(slide.drawing.Shapes().GetCount(), 7u);
   ShapeRenderData shape;
   ASSERT_EQ(slide.drawing.FindShape(1025, &shape), NO_ERROR);
-  EXPECT_EQ(shape.textBlock, 0u);
+  // Parse only asks the slide for no block: the text box names none.
+  EXPECT_EQ(shape.textBlock, 0xFFFFFFFFu);
   // A text box the slide cannot add ends the walk with its code.
   sink.failure = ssdmErrMemoryError;
   EXPECT_EQ(slide.drawing.RenderSlideObjects(nullptr, &recorder, &sink, false), ssdmErrMemoryError);

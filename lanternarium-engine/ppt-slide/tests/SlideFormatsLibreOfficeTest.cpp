@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "lanternarium-engine/ppt-slide/DPowerPointSlide.h"
 #include "lanternarium-engine/ppt-slide/SlideColorScheme.h"
 #include "lanternarium-engine/ppt-slide/SlideShapeDecoders.h"
 #include "lanternarium-engine/ppt-slide/SlideTextRuns.h"
@@ -165,12 +167,46 @@ struct Tally {
     if (same) return;
     if (differing[what]++ == 0) firstDifference[what] = where;
   }
+  // One line per kind compared.
+  std::string Summary() {
+    std::string summary;
+    for (const auto& [what, count] : compared) {
+      summary += "\n  " + what + ": " + std::to_string(count) + " compared, " + std::to_string(differing[what]) +
+                 " differ";
+      if (differing[what] > 0) summary += " (first: " + firstDifference[what] + ")";
+    }
+    return summary;
+  }
+  void ExpectNoDifference() {
+    for (const auto& [what, count] : differing) EXPECT_EQ(count, 0u) << what << ": " << firstDifference[what];
+  }
 };
 
-int SchemeColour(DSlideColorScheme* scheme, MasterScheme* master, uint32_t index) {
-  uint8_t flag = 0, r = 0, g = 0, b = 0;
-  scheme->GetRGB(master, 0x08000000u | index, &flag, &r, &g, &b);
-  return (int(r) << 16) | (int(g) << 8) | b;
+// The first block of the page not yet matched whose text is this one, marked matched; none: null.
+const LoBlock* Claim(std::vector<LoBlock>* page, const std::u16string& text) {
+  for (LoBlock& theirs : *page) {
+    if (theirs.used || theirs.text != text) continue;
+    theirs.used = true;
+    return &theirs;
+  }
+  return nullptr;
+}
+
+// LibreOffice's text portions of every page, asked once for the file set.
+void LoadLibreOffice(const std::vector<std::string>& files, std::map<std::string, LoPages>* office) {
+  std::string output;
+  ASSERT_EQ(officina::test::RunPythonCached(
+                officina::test::SourceDir() + "/lanternarium-engine/ppt-slide/tests/lo_slide_formats.py", files, &output),
+            0);
+  *office = ParseLibreOffice(output);
+}
+
+// Where a character run's colour lies after its count and mask: past the fields the mask sets before it.
+uint32_t CharColourAt(uint32_t mask) {
+  uint32_t at = 0;
+  for (const uint32_t bits : {0x3FFFu, 0x10000u, 0x200000u, 0x400000u, 0x800000u, 0x20000u})
+    if (mask & bits) at += 2;
+  return at;
 }
 
 int LoAdjust(uint16_t alignment) {
@@ -179,8 +215,19 @@ int LoAdjust(uint16_t alignment) {
 }
 
 // Compares the explicit formats of one block's runs with LibreOffice's.
-void CompareBlock(VFile* stream, const OurBlock& ours, const LoBlock& theirs, DSlideColorScheme* scheme,
-                  MasterScheme* master, const std::string& where, Tally* tally) {
+// A colour word as 0xRRGGBB.
+using ColourResolver = std::function<int(uint32_t)>;
+
+ColourResolver SchemeResolver(DSlideColorScheme* scheme, MasterScheme* master) {
+  return [scheme, master](uint32_t word) {
+    uint8_t flag = 0, r = 0, g = 0, b = 0;
+    scheme->GetRGB(master, word, &flag, &r, &g, &b);
+    return (int(r) << 16) | (int(g) << 8) | b;
+  };
+}
+
+void CompareBlock(VFile* stream, const OurBlock& ours, const LoBlock& theirs, const ColourResolver& resolve,
+                  const std::string& where, Tally* tally) {
   AtomBody body;
   ASSERT_EQ(body.Read(stream, ours.style), NO_ERROR);
   const DByteView atom = body.View();
@@ -223,9 +270,7 @@ void CompareBlock(VFile* stream, const OurBlock& ours, const LoBlock& theirs, DS
     uint32_t count = 0, size = 0;
     if (ParseStyleTextPropAtomCharAtts(atom, offset, &count, &format, &size) != NO_ERROR) return;
     const uint32_t mask = atom.U32(offset + 4);
-    uint8_t flag = 0, r = 0, g = 0, b = 0;
-    if (mask & 0x40000) scheme->GetRGB(master, format.color, &flag, &r, &g, &b);
-    const int rgb = (int(r) << 16) | (int(g) << 8) | b;
+    const int rgb = (mask & 0x40000) ? resolve(format.color) : 0;
     for (uint64_t c = first; c < first + count && c < ours.text.size() && c < theirs.chars.size(); ++c) {
       const LoChar& lo = theirs.chars[c];
       if (lo.separator || ours.text[c] == u'\r') continue;
@@ -244,13 +289,10 @@ void CompareBlock(VFile* stream, const OurBlock& ours, const LoBlock& theirs, DS
       if (mask & 0x2) tally->Note("italic", lo.italic == int((format.style & kStyleItalic) != 0), here);
       if (mask & 0x4) tally->Note("underline", lo.underline == int((format.style & kStyleUnderline) != 0), here);
       if (mask & 0x20000) tally->Note("size", lo.height == format.size * 10, here);
-      // A colour word of high byte 0 is a plain colour here; LibreOffice, as the published format, takes
-      // its high byte as scheme index 0 (the background colour).
-      if ((mask & 0x40000) && (format.color >> 24) == 0) {
-        tally->Note("colour of high byte 0 as LibreOffice reads it", lo.colour == SchemeColour(scheme, master, 0), here);
-      } else if (mask & 0x40000) {
-        tally->Note("colour", lo.colour == rgb, here);
-      }
+      // A stored index byte 0 names scheme colour 0 (the background colour), as LibreOffice reads it.
+      if ((mask & 0x40000) && (atom.U32(offset + 8 + CharColourAt(mask)) >> 24) == 0)
+        tally->Note("colour of index byte 0", lo.colour == resolve(0x08000000u), here);
+      if (mask & 0x40000) tally->Note("colour", lo.colour == rgb, here);
     }
     first += count;
     offset += size;
@@ -260,18 +302,15 @@ void CompareBlock(VFile* stream, const OurBlock& ours, const LoBlock& theirs, DS
 // For every text block of every slide LibreOffice opens whose text it shows in one shape, the fields its
 // runs set equal LibreOffice's text portions: bold, italic, underline, size and colour per character,
 // alignment per paragraph, and every paragraph's indent level. Left out, with why: hyperlink text
-// (LibreOffice draws it as a field in the hyperlink colour, underlined); colour words of high byte 0 are
-// counted apart (GetRGB gives the plain colour, LibreOffice scheme colour 0).
+// (LibreOffice draws it as a field in the hyperlink colour, underlined). Colours stored with index byte
+// 0 are counted apart too: GetRGB gives them as scheme colour 0, as LibreOffice does.
 TEST(SlideFormatsLibreOffice, ExplicitRunFormatsEqualWhatLibreOfficeReads) {
   const std::string corpus = officina::test::CorpusDir();
   if (corpus.empty()) GTEST_SKIP() << "the shared corpus is absent";
   if (!officina::test::LibreOfficeAvailable()) GTEST_SKIP() << officina::test::kLibreOfficeAbsent;
   const std::vector<std::string> files = test::CorpusPresentations(corpus);
-  std::string output;
-  ASSERT_EQ(officina::test::RunPythonCached(
-                officina::test::SourceDir() + "/lanternarium-engine/ppt-slide/tests/lo_slide_formats.py", files, &output),
-            0);
-  std::map<std::string, LoPages> office = ParseLibreOffice(output);
+  std::map<std::string, LoPages> office;
+  ASSERT_NO_FATAL_FAILURE(LoadLibreOffice(files, &office));
   Tally tally;
   unsigned blocks = 0, matched = 0;
   for (const std::string& path : files) {
@@ -320,27 +359,124 @@ TEST(SlideFormatsLibreOffice, ExplicitRunFormatsEqualWhatLibreOfficeReads) {
       for (const OurBlock& block : slideBlocks) {
         if (block.style == 0 || block.text.empty()) continue;
         ++blocks;
-        for (LoBlock& theirs : pages[int(index)]) {
-          if (theirs.used || theirs.text != block.text) continue;
-          theirs.used = true;
-          ++matched;
-          CompareBlock(stream, block, theirs, &scheme, &master,
-                       name + " slide " + std::to_string(index), &tally);
-          break;
-        }
+        const LoBlock* theirs = Claim(&pages[int(index)], block.text);
+        if (theirs == nullptr) continue;
+        ++matched;
+        CompareBlock(stream, block, *theirs, SchemeResolver(&scheme, &master), name + " slide " + std::to_string(index),
+                     &tally);
       }
     }
   }
-  std::string summary;
-  for (const auto& [what, count] : tally.compared) {
-    summary += "\n  " + what + ": " + std::to_string(count) + " compared, " + std::to_string(tally.differing[what]) +
-               " differ";
-    if (tally.differing[what] > 0) summary += " (first: " + tally.firstDifference[what] + ")";
-  }
   std::printf("Slide formats against LibreOffice: %u of %u text blocks with runs found among its shapes; %u hyperlink "
-              "characters left out%s\n", matched, blocks, tally.links, summary.c_str());
+              "characters left out%s\n", matched, blocks, tally.links, tally.Summary().c_str());
   EXPECT_GT(matched, 0u);
-  for (const auto& [what, count] : tally.differing) EXPECT_EQ(count, 0u) << what << ": " << tally.firstDifference[what];
+  tally.ExpectNoDifference();
+}
+
+// A block of a model's slide as CompareBlock reads it: its text, its run atom and its hyperlink ranges.
+OurBlock SlideBlock(DPowerPointSlide* slide, uint32_t block) {
+  OurBlock ours;
+  uint16_t* text = nullptr;
+  uint32_t length = 0;
+  if (slide->GetTextBlockText(block, &text, &length) == NO_ERROR && text != nullptr)
+    for (uint32_t k = 0; k < length; ++k) ours.text.push_back(text[k] == 0x0B ? u'\n' : char16_t(text[k]));
+  delete[] text;
+  const PrvTextBlockInfo* info = slide->TextBlock(block);
+  ours.style = info->stylePosition;
+  for (uint32_t k = 0; k < info->interactiveCount; ++k) {
+    uint8_t range[8];
+    if (info->interactive[k].range != 0 &&
+        ReadBytesAt(slide->Stream(), info->interactive[k].range + kRecordHeaderSize, range, sizeof range) == NO_ERROR)
+      ours.links.push_back({DByteView(range, 8).U32(0), DByteView(range, 8).U32(4)});
+  }
+  return ours;
+}
+
+// The slide's character runs over its master styles against the atom's own: the same counts, and the
+// fields the atom sets as it sets them.
+void CompareSlideRuns(DPowerPointSlide* slide, uint32_t block, const OurBlock& ours, const std::string& where,
+                      Tally* tally) {
+  AtomBody body;
+  ASSERT_EQ(body.Read(slide->Stream(), ours.style), NO_ERROR);
+  const DByteView atom = body.View();
+  const uint64_t covered = ours.text.size() + 1;
+  uint32_t offset = 0;
+  for (uint64_t sum = 0; sum < covered && offset < atom.Size();) {
+    PowerPointParaFormat format = {};
+    uint32_t count = 0, size = 0;
+    uint16_t level = 0;
+    if (ParseStyleTextPropAtomParaAtts(1, atom, offset, &count, &level, &format, &size) != NO_ERROR) return;
+    sum += count;
+    offset += size;
+  }
+  uint64_t sum = 0;
+  for (uint16_t run = 0; sum < covered && offset < atom.Size(); ++run) {
+    PowerPointCharFormat raw = {};
+    uint32_t count = 0, size = 0;
+    if (ParseStyleTextPropAtomCharAtts(atom, offset, &count, &raw, &size) != NO_ERROR) return;
+    PowerPointCharFormat laid = {};
+    uint32_t length = 0;
+    const BrmResult rc = slide->GetTextBlockCharFmtRun(block, 0xFFFFFFFF, run, &length, &laid);
+    const uint32_t set = raw.flags & (kCharStyle | kCharFont | kCharSize | kCharColor);
+    tally->Note("character runs through the slide",
+                rc == NO_ERROR && length == count && (laid.flags & set) == set &&
+                    (!(set & kCharSize) || laid.size == raw.size) && (!(set & kCharColor) || laid.color == raw.color) &&
+                    (!(set & kCharFont) || laid.font == raw.font),
+                where + " run " + std::to_string(run));
+    sum += count;
+    offset += size;
+  }
+}
+
+// The same comparison through the model's slide objects: their blocks (text boxes added), their runs'
+// atoms and their GetRGB, which finds the slide's scheme or its master's itself.
+TEST(SlideFormatsLibreOffice, TheModelsSlidesGiveTheSameFormats) {
+  const std::string corpus = officina::test::CorpusDir();
+  if (corpus.empty()) GTEST_SKIP() << "the shared corpus is absent";
+  if (!officina::test::LibreOfficeAvailable()) GTEST_SKIP() << officina::test::kLibreOfficeAbsent;
+  const std::vector<std::string> files = test::CorpusPresentations(corpus);
+  std::map<std::string, LoPages> office;
+  ASSERT_NO_FATAL_FAILURE(LoadLibreOffice(files, &office));
+  Tally tally;
+  unsigned blocks = 0, matched = 0;
+  for (const std::string& path : files) {
+    if (office.count(path) == 0) continue;
+    SCOPED_TRACE(path);
+    test::OpenedPresentation presentation;
+    if (presentation.Open(path) != NO_ERROR) continue;
+    DPowerPointFile& model = presentation.model;
+    LoPages& pages = office[path];
+    const std::string name = path.substr(path.find_last_of('/') + 1);
+    for (unsigned index = 0; index < model.SlideList().GetCount(); ++index) {
+      ISlide* made = nullptr;
+      if (model.GetSlide(model.SlideList()[index].atom.slideId, &made) != NO_ERROR) continue;
+      auto* slide = static_cast<DPowerPointSlide*>(made);
+      EXPECT_EQ(slide->AddTextboxesAsTextBlocks(), NO_ERROR);
+      uint32_t count = 0;
+      EXPECT_EQ(slide->GetTextBlockCount(&count), NO_ERROR);
+      const ColourResolver resolve = [slide](uint32_t word) {
+        uint8_t flag = 0, r = 0, g = 0, b = 0;
+        EXPECT_EQ(slide->GetRGB(word, &flag, &r, &g, &b), NO_ERROR);
+        return (int(r) << 16) | (int(g) << 8) | b;
+      };
+      for (uint32_t k = 0; k < count; ++k) {
+        const OurBlock block = SlideBlock(slide, k);
+        if (block.style == 0 || block.text.empty()) continue;
+        ++blocks;
+        const LoBlock* theirs = Claim(&pages[int(index)], block.text);
+        if (theirs == nullptr) continue;
+        ++matched;
+        CompareBlock(slide->Stream(), block, *theirs, resolve, name + " slide " + std::to_string(index), &tally);
+        CompareSlideRuns(slide, k, block, name + " slide " + std::to_string(index) + " block " + std::to_string(k),
+                         &tally);
+      }
+      slide->Release();
+    }
+  }
+  std::printf("Slide formats through the model's slides: %u of %u blocks with runs found among LibreOffice's shapes%s\n",
+              matched, blocks, tally.Summary().c_str());
+  EXPECT_GT(matched, 0u);
+  tally.ExpectNoDifference();
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "lanternarium-engine/ppt-slide/DPowerPointSlide.h"
 #include "lanternarium-engine/ppt-slide/DSlideDrawing.h"
 #include "lanternarium-engine/ppt-slide/SlideAutoNumber.h"
 #include "lanternarium-engine/ppt-slide/tests/support/TextParagraphs.h"
@@ -139,6 +140,47 @@ TEST(SlideNumbersLibreOffice, NumbersOccurInOrderOnTheSlidesPrintedPage) {
       EXPECT_NE(at, std::string::npos) << number << " after " << from << " in " << pages[index];
       if (at != std::string::npos) from = at + number.size();
     }
+  }
+}
+
+// The model's slides number the same paragraphs of their text boxes themselves: the extended runs
+// the shapes' tags hold, over the document's own master styles.
+TEST(SlideNumbersLibreOffice, TheModelsSlidesNumberTheirTextBoxes) {
+  const std::string fixture = officina::test::SourceDir() + "/lanternarium-engine/ppt-slide/tests/fixtures/numbers.ppt";
+  test::OpenedPresentation presentation;
+  ASSERT_EQ(presentation.Open(fixture), NO_ERROR);
+  DPowerPointFile& model = presentation.model;
+  ASSERT_EQ(model.SlideList().GetCount(), 6u);
+  const std::vector<std::vector<std::string>> expected = {
+      {"c)", "I.", "d)"}, {"1.", "2.", "3."}, {"(IV)", "(V)"}, {"7)", "8)", "I.", "9)"},
+      {"i.", "ii.", "iii."}, {"A.", "B."}};
+  for (unsigned index = 0; index < 6; ++index) {
+    SCOPED_TRACE(index);
+    ISlide* made = nullptr;
+    ASSERT_EQ(model.GetSlide(model.SlideList()[index].atom.slideId, &made), NO_ERROR);
+    auto* slide = static_cast<DPowerPointSlide*>(made);
+    ASSERT_EQ(slide->AddTextboxesAsTextBlocks(), NO_ERROR);
+    uint32_t count = 0;
+    ASSERT_EQ(slide->GetTextBlockCount(&count), NO_ERROR);
+    std::vector<std::string> numbers;
+    for (uint32_t block = 0; block < count; ++block) {
+      const PrvTextBlockInfo* info = slide->TextBlock(block);
+      if (info->containerKind != kBlockOfTextBox || info->extendedStylePosition == 0) continue;
+      uint16_t* text = nullptr;
+      uint32_t length = 0;
+      ASSERT_EQ(slide->GetTextBlockText(block, &text, &length), NO_ERROR);
+      for (uint32_t c = 0; c < length; ++c) {
+        if (c > 0 && text[c - 1] != u'\r') continue;
+        VString number;
+        bool bullet = true;
+        EXPECT_EQ(slide->GetTextBlockAutoNumber(block, 0xFFFFFFFF, c, &number, &bullet), NO_ERROR);
+        EXPECT_FALSE(bullet);
+        numbers.push_back(test::Narrow(number));
+      }
+      delete[] text;
+    }
+    EXPECT_EQ(numbers, expected[index]);
+    slide->Release();
   }
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ios>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "lanternarium-engine/ppt-slide/SlideTextRuns.h"
 #include "lanternarium-engine/ppt-slide/tests/support/SlideStreamFile.h"
 #include "lanternarium-engine/ppt-slide/tests/support/TextParagraphs.h"
+#include "lanternarium-engine/ppt/PptMasterStyles.h"
 #include "platform/core/VString.h"
 
 namespace lanternarium {
@@ -338,6 +340,28 @@ TEST(SlideTextRuns, ExtendedEntriesAreCountedAndFilledFromTheMaster) {
   EXPECT_EQ(size, entry.size());
   EXPECT_EQ(zero.pictureBullet, 0);
   EXPECT_EQ(zero.flags, 0u);
+}
+
+}  // namespace
+}  // namespace lanternarium
+
+namespace lanternarium {
+namespace {
+
+// A text colour's index byte 0-7 names a scheme colour whatever its other bytes; 0xFE a plain colour.
+TEST(SlideTextRuns, StoredTextColoursBecomeColourWords) {
+  const struct {
+    uint32_t stored;
+    uint32_t word;
+  } cases[] = {{0x00000000, 0x08000000}, {0x00123456, 0x08000000}, {0x03000000, 0x08000003},
+               {0x07FFFFFF, 0x08000007}, {0xFE123456, 0xFE123456}, {0x08000003, 0x08000003},
+               {0xFF000000, 0xFF000000}};
+  for (const auto& c : cases) EXPECT_EQ(TextColourWord(c.stored), c.word) << std::hex << c.stored;
+  // Both run readers and the master styles store the word.
+  const uint8_t master[] = {0x00, 0x00, 0x04, 0x00, 0x56, 0x34, 0x12, 0x00};
+  PowerPointCharFormat format = {};
+  EXPECT_EQ(ParseTxMasterStyleCharProps(master, sizeof master, &format), sizeof master);
+  EXPECT_EQ(format.color, 0x08000000u);
 }
 
 }  // namespace

@@ -608,12 +608,22 @@ TEST(SlideText, OutlineReferencesAndAnimationTargets) {
   slide->Release();
 }
 
-TEST(SlideText, FormatsAndDrawingWaitForTheirReader) {
+TEST(SlideText, FormatsAndDrawingGoThroughTheModelsReader) {
   OpenDeck open;
   ASSERT_EQ(open.opened, NO_ERROR);
   DPowerPointSlide* slide = open.Slide(open.deck.slideIds[0]);
   uint32_t length = 0;
   uint16_t level = 0;
+  PowerPointParaFormat para{};
+  PowerPointCharFormat character{};
+  // The model's slides read their runs and walk their drawing.
+  EXPECT_EQ(slide->GetTextBlockParaFmtRun(0, 0xFFFFFFFF, 0, &length, &level, &para), NO_ERROR);
+  EXPECT_GT(length, 0u);
+  EXPECT_EQ(slide->GetTextBlockCharFmtRun(0, 0xFFFFFFFF, 0, &length, &character), NO_ERROR);
+  EXPECT_EQ(slide->GetTextBlockParaFmtRun(0, 0xFFFFFFFF, 0, &length, &level, nullptr), generalErrInvalidParameter);
+  EXPECT_EQ(slide->RenderSlideObjects(nullptr, true), NO_ERROR);
+  // Without a reader they wait for one.
+  slide->SetFormatting(nullptr);
   EXPECT_EQ(slide->GetTextBlockParaFmtRun(0, 0xFFFFFFFF, 0, &length, &level, nullptr), ssdmErrNotImplemented);
   EXPECT_EQ(slide->GetTextBlockCharFmtRun(0, 0xFFFFFFFF, 0, &length, nullptr), ssdmErrNotImplemented);
   EXPECT_EQ(slide->RenderSlideObjects(nullptr, true), ssdmErrNotImplemented);

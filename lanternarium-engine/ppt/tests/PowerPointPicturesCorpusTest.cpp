@@ -57,10 +57,12 @@ bool ReadAll(IBrmStream* stream, uint16_t kind, std::vector<uint8_t>* bytes) {
   return true;
 }
 
-std::string Line(unsigned index, const DPowerPointPictures& pictures) {
+// A picture as the model hands it out to the renderer.
+std::string Line(unsigned index, DPowerPointFile* model) {
+  const DPowerPointPictures& pictures = model->Pictures();
   uint16_t kind = 0;
   IBrmStream* stream = nullptr;
-  const BrmResult rc = pictures.GetPictureInfo(index, &kind, &stream);
+  const BrmResult rc = model->GetPictureInfo(index, &kind, &stream);
   const std::string head = "picture " + std::to_string(index) + " ";
   if (rc == generalErrInvalidParameter)
     return head + "none " + std::to_string(pictures.GetEntry(index).blipVersionInstance >> 4);
@@ -97,7 +99,7 @@ TEST(PowerPointPicturesCorpus, EveryPictureGivesTheBytesTheOracleTakesFromPictur
     }
     std::vector<std::string> lines;
     for (unsigned k = 0; k < model.Pictures().GetCount(); ++k) {
-      lines.push_back(Line(k, model.Pictures()));
+      lines.push_back(Line(k, &model));
       pictures += lines.back().find(" none ") == std::string::npos;
       empty += lines.back().find(" none ") != std::string::npos;
     }
@@ -108,7 +110,7 @@ TEST(PowerPointPicturesCorpus, EveryPictureGivesTheBytesTheOracleTakesFromPictur
     EXPECT_EQ(lines, comparable);
     uint16_t kind = 0;
     IBrmStream* stream = nullptr;
-    EXPECT_EQ(model.Pictures().GetPictureInfo(model.Pictures().GetCount(), &kind, &stream),
+    EXPECT_EQ(model.GetPictureInfo(model.Pictures().GetCount(), &kind, &stream),
               ssdmErrInvalidPictureIndex);
     EXPECT_EQ(stream, nullptr);
   }
