@@ -13,7 +13,7 @@ using namespace lanternarium;
 using drawingml_test::DrawingBench;
 using drawingml_test::kTheme;
 
-std::string Snippet(const std::string& body) {
+std::string ColourSnippet(const std::string& body) {
   return "<p:sld xmlns:a=\"a\" xmlns:p=\"p\">" + body + "</p:sld>";
 }
 
@@ -75,7 +75,7 @@ TEST(DrawingColors, ColourElementsGiveTheirProcessedColourWords) {
   ASSERT_NE(theme, nullptr);
   ASSERT_EQ(theme->Parse(), NO_ERROR);
   for (const ColorCase& c : cases) {
-    auto part = bench.Load<DXmlCommonPart>(Snippet(c.xml));
+    auto part = bench.Load<DXmlCommonPart>(ColourSnippet(c.xml));
     ASSERT_NE(part, nullptr);
     if (c.themed) part->SetTheme(theme.get());
     if (c.mapped) {
@@ -98,7 +98,7 @@ TEST(DrawingColors, ColourElementsGiveTheirProcessedColourWords) {
 
 TEST(DrawingColors, TransformsAreKeptWithTheirValues) {
   DrawingBench bench;
-  auto part = bench.Load<DXmlCommonPart>(Snippet(
+  auto part = bench.Load<DXmlCommonPart>(ColourSnippet(
       "<a:solidFill><a:schemeClr val=\"accent2\"><a:satMod val=\"150000\"/><a:hueOff val=\"5400000\"/>"
       "<a:gray/><a:lumOff val=\"-10000\"/><a:shade val=\"40000\"/></a:schemeClr></a:solidFill><a:next/>"));
   ASSERT_NE(part, nullptr);
@@ -128,7 +128,7 @@ TEST(DrawingColors, TheProcessedColourStandsUntilForced) {
   auto other = bench.Load<DXmlThemePart>(
       "<a:theme><a:themeElements><a:clrScheme><a:accent1><a:srgbClr val=\"00FF00\"/></a:accent1>"
       "<a:dk1><a:srgbClr val=\"FFFFFF\"/></a:dk1></a:clrScheme></a:themeElements></a:theme>");
-  auto part = bench.Load<DXmlCommonPart>(Snippet(""));
+  auto part = bench.Load<DXmlCommonPart>(ColourSnippet(""));
   ASSERT_TRUE(theme && other && part);
   ASSERT_EQ(theme->Parse(), NO_ERROR);
   ASSERT_EQ(other->Parse(), NO_ERROR);
@@ -165,7 +165,7 @@ TEST(DrawingColors, ColourDataToIntTakesDirectColoursOnly) {
   };
   DrawingBench bench;
   for (const auto& c : cases) {
-    auto part = bench.Load<DXmlCommonPart>(Snippet(c.xml));
+    auto part = bench.Load<DXmlCommonPart>(ColourSnippet(c.xml));
     ASSERT_NE(part, nullptr);
     DXMLTokenizerItem item{};
     ASSERT_TRUE(part->At("a:dk1", &item));
