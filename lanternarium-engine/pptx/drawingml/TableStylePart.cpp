@@ -160,7 +160,8 @@ BrmResult DXmlTableStylePart::ParseCellStyle(DXMLTokenizerItem* item, TableCellT
   XmlColorData fill{};
   XmlColorData borders[4] = {};
   BrmResult result = NO_ERROR;
-  while (item->type == xmlItemStartTag) {
+  const bool content = item->type == xmlItemStartTag;
+  while (content) {
     result = NextInElement(&tokenizer, item);
     if (result != NO_ERROR || IsEndTag(*item, "a:tcStyle")) break;
     if (IsStartTag(*item, "a:fill")) {
