@@ -40,7 +40,7 @@ struct DrawingBench {
   DXmlFontTable fonts;
   DXmlPicTable pictures;
 
-  DrawingBench() {
+  explicit DrawingBench(const std::string& path = pptx_test::Fixture("plain.pptx")) : bench(path) {
     uint32_t id = 0;
     EXPECT_EQ(fonts.AddFont("Arial", 0, 0, &id), NO_ERROR);
   }
