@@ -31,6 +31,15 @@ struct Opened : Part {
         return true;
     return false;
   }
+  // Restarts and reads to the n-th (from 0) start or empty-element tag of the name.
+  bool AtNth(const char* name, unsigned n, DXMLTokenizerItem* item) {
+    if (!At(name, item)) return false;
+    for (unsigned seen = 0; seen < n;)
+      if (!Next(item)) return false;
+      else if ((item->type == xmlItemStartTag || item->type == xmlItemEmptyElementTag) && std::strcmp(item->text, name) == 0)
+        ++seen;
+    return true;
+  }
   // The next item of the tokenizer.
   bool Next(DXMLTokenizerItem* item) { return this->tokenizer.ParseItem(item) == xmlTokenizerOK; }
 };
