@@ -155,6 +155,7 @@ class DXmlCommonPart : public DXmlDataObject {
   DXmlFontTable* fontTable = nullptr;
   DXmlPicTable* picTable = nullptr;
   DXmlThemePart* theme = nullptr;
+  // Allocated with new by the slide part's background reader; deleted with the part.
   ShapeRenderData* background = nullptr;
   uint32_t colorMap[kColorMapSize] = {};
 };

@@ -20,7 +20,7 @@ BrmResult DXmlFontTable::AddFont(const char* typeface, uint32_t charset, uint32_
   if (converted != NO_ERROR) {
     std::free(name);
     if (id != nullptr && !entries.empty()) *id = 0;
-    return converted;
+    return converted == kUtf8ToWideFailed ? ssdmErrInvalidXml : converted;
   }
   for (size_t k = 0; k < entries.size(); ++k) {
     if (entries[k].length != length || std::memcmp(entries[k].name, name, length * sizeof(uint16_t)) != 0) continue;

@@ -17,8 +17,8 @@ class DXmlFontTable {
   DXmlFontTable(const DXmlFontTable&) = delete;
   DXmlFontTable& operator=(const DXmlFontTable&) = delete;
 
-  // The id of the typeface (UTF-8); a new name is appended. A typeface that is no UTF-8 gives the
-  // conversion's code and, when the table has entries, id 0 (font 0 stands in).
+  // The id of the typeface (UTF-8); a new name is appended. A typeface that is no UTF-8 gives
+  // ssdmErrInvalidXml and, when the table has entries, id 0 (font 0 stands in).
   BrmResult AddFont(const char* typeface, uint32_t charset, uint32_t pitchFamily, uint32_t* id);
   // The entry's name (borrowed, not NUL-terminated), its length in UTF-16 units, charset, pitch (low two
   // bits of the pitch-and-family value) and family (five bits from bit 4); ssdmErrInvalidFontIndex and

@@ -83,6 +83,7 @@ BrmResult DXmlCommonPart::ParseParagraphProperties(DXMLTokenizerItem* item, cons
         uint32_t count = 0;
         result = Utf8ToWide(character, &wide, &count);
         if (result == NO_ERROR && count > 0) SetBullets(1, wide[0], para);
+        if (result == kUtf8ToWideFailed) result = ssdmErrInvalidXml;
         std::free(wide);
       }
     } else if (IsEmptyTag(*item, "a:buAutoNum")) {

@@ -111,6 +111,11 @@ TEST(DrawingText, BulletsNumbersSpacingAndAlignment) {
   unknown.autoNumber = 16 << 8;
   DXmlCommonPart::GetNumberType(&unknown, name);
   EXPECT_STREQ(name, "arabicPeriod");
+  // A bullet character that is no UTF-8 is damaged XML; what was read before stays.
+  read = ReadParagraph(bench, "<a:pPr algn=\"r\"><a:buChar char=\"\xC3\"/></a:pPr>");
+  EXPECT_EQ(read.result, ssdmErrInvalidXml);
+  EXPECT_EQ(read.para.alignment, 2);
+  EXPECT_EQ(read.para.flags & 0x1u, 0u);
   // A bullet turned off clears its flag.
   read = ReadParagraph(bench, "<a:pPr><a:buChar char=\"o\"/><a:buNone/></a:pPr>");
   EXPECT_EQ(read.para.bulletFlags, 0);

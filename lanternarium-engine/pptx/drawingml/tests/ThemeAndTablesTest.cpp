@@ -208,7 +208,7 @@ TEST(DrawingTables, FontsAndPicturesGetPackageWideIds) {
   EXPECT_EQ(fonts.GetFont(4, &name, &length, &charset, &pitch, &family), ssdmErrInvalidFontIndex);
   EXPECT_EQ(pitch, 2u);
   id = 77;
-  EXPECT_NE(fonts.AddFont("\xFF\xFE", 0, 0, &id), NO_ERROR);
+  EXPECT_EQ(fonts.AddFont("\xFF\xFE", 0, 0, &id), ssdmErrInvalidXml);
   EXPECT_EQ(id, 0u);
   EXPECT_EQ(fonts.GetCount(), 4u);
 
