@@ -1,5 +1,5 @@
 // The fixture colours.pptx (make_drawingml_fixture.py) read by the engine's DrawingML readers and by
-// LibreOffice Impress (testsupport/lo_slides.py --shapes): each shape's fill colour, and the first run
+// LibreOffice Impress (lo_shape_formats.py): each shape's fill colour, and the first run
 // and paragraph of its text.
 #include <gtest/gtest.h>
 
@@ -38,8 +38,9 @@ std::string FixturePath() {
 
 std::vector<OfficeShape> OfficeShapes(const std::string& path) {
   std::string out;
-  EXPECT_EQ(officina::test::RunPythonCached(officina::test::SourceDir() + "/testsupport/lo_slides.py",
-                                            {"--shapes", path}, &out),
+  EXPECT_EQ(officina::test::RunPythonCached(
+                officina::test::SourceDir() + "/lanternarium-engine/pptx/drawingml/tests/lo_shape_formats.py", {path},
+                &out),
             0);
   std::vector<OfficeShape> shapes;
   std::istringstream lines(out);
