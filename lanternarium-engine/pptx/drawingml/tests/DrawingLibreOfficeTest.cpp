@@ -95,8 +95,10 @@ TEST(DrawingOracles, FixtureColoursAndTextAsLibreOfficeReadsThem) {
     map[kSchemeBg2] = kSchemeLt2;
     map[kSchemeTx1] = kSchemeDk1;
     map[kSchemeTx2] = kSchemeDk2;
-    // The office applies shade and tint to linear RGB components; the engine changes the HLS lightness.
+    // The office applies shade and tint to linear RGB components; the engine changes the HLS lightness:
+    // the fills of shapes 6 and 7 and the run colour of shape 6 are compared with the snippet cases only.
     const std::vector<bool> lightnessOnly = {true, true, true, true, true, false, false};
+    const std::vector<bool> runLightnessOnly = {true, true, true, true, true, false, true};
     std::string summary;
     for (unsigned k = 0; k < office.size(); ++k) {
       SCOPED_TRACE("shape " + std::to_string(k + 1));
@@ -124,7 +126,7 @@ TEST(DrawingOracles, FixtureColoursAndTextAsLibreOfficeReadsThem) {
       EXPECT_EQ((chars.style & kStyleBold) != 0 ? 150.0 : 100.0, expected.weight);
       EXPECT_EQ((chars.style & kStyleItalic) != 0 ? "ITALIC" : "NONE", expected.posture);
       EXPECT_EQ((chars.style & kStyleUnderline) != 0 ? 1 : 0, expected.underline);
-      if ((chars.flags & kCharColor) != 0 && k != 5)
+      if ((chars.flags & kCharColor) != 0 && runLightnessOnly[k])
         EXPECT_TRUE(Near(expected.color, chars.color)) << std::hex << chars.color << " " << expected.color;
     }
     std::printf("DrawingML fixture against LibreOffice (fill ours/office):%s\n", summary.c_str());
