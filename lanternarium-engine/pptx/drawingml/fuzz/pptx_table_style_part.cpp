@@ -18,8 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     DXmlTableStylePart styles;
     if (!bench.Load(&styles, "ppt/tableStyles.xml")) abort();
     styles.Parse();
+    // Kept ids are cut to 38 characters: a longer one names no style of any part.
     const XmlTableStyle* first = nullptr;
-    if (styles.GetStyleFromGuid("{no such style}", &first) != 1 ||
+    if (styles.GetStyleFromGuid("{longer than any id a style can keep, so unknown}", &first) != 1 ||
         std::strcmp(first->styleId, DXmlTableStylePart::kBuiltInStyleId) != 0)
       __builtin_trap();
     const XmlTableStyle* builtIn = nullptr;
