@@ -27,6 +27,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-olefile python3-xlrd python3-openpyxl python3-docx python3-msoffcrypto-tool
   python3-fonttools python3-freetype unzip openssl
+  python3-webcolors  # the CSS colour names against which the DrawingML preset colours are checked
   libxml2-utils  # xmllint: the word package parts the engine writes must stay well formed
   python3-lxml  # the word package parts' oracle reads the font table and relationships with it
   # LibreOffice as a test oracle (testsupport/LibreOffice.h), for the fixture scripts and the

@@ -42,6 +42,11 @@ struct PowerPointParaFormat {
   uint16_t defaultTabSize;
   uint16_t tabCount;
   uint32_t tabStops[kMostTabStops];
+  // Package paragraphs only: bit 0 numbered, bit 1 start number given, bits 8-15 the numbering scheme,
+  // bits 16-31 the start number; the left margin and indent in EMU as the part writes them.
+  uint32_t autoNumber;
+  int32_t leftMarginEmu;
+  int32_t indentEmu;
 };
 
 // PowerPointCharFormat::flags
