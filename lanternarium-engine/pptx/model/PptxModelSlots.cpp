@@ -6,43 +6,17 @@
 #include <vector>
 
 #include "lanternarium-engine/host/IPlatformExtender.h"
+#include "lanternarium-engine/model/DocumentCopy.h"
 #include "lanternarium-engine/model/PptSelection.h"
 #include "lanternarium-engine/pptx/model/DXmlPowerPointFile.h"
 #include "lanternarium-engine/pptx/parts/DXmlDocPropsPart.h"
 #include "lanternarium-engine/pptx/parts/DXmlPresentationPart.h"
 #include "lanternarium-engine/pptx/parts/SlideTitleText.h"
 #include "package/docprops/DocProps.h"
-#include "package/filereplace/FileReplace.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VString.h"
 
 namespace lanternarium {
-
-namespace pptx_slots {
-
-constexpr unsigned kCopyBlock = 60000;
-
-// The source's bytes into the open target, the source opened read-only for it.
-BrmResult CopyDocumentBytes(VFile* source, VFile* target) {
-  BrmResult result = source->Open(VFile::kReadOnly);
-  if (result != NO_ERROR) return result;
-  char* block = static_cast<char*>(std::malloc(kCopyBlock));
-  if (block == nullptr) result = generalErrMemoryError;
-  while (result == NO_ERROR) {
-    unsigned count = 0;
-    result = source->Read(kCopyBlock, block, &count);
-    if (result == vfileErrEOF) result = NO_ERROR;
-    if (result != NO_ERROR || count == 0) break;
-    unsigned written = 0;
-    result = target->Write(count, block, &written);
-    if (result == NO_ERROR && written != count) result = vfileErrOutOfStorageSpace;
-  }
-  std::free(block);
-  source->Close();
-  return result;
-}
-
-}  // namespace pptx_slots
 
 BrmResult DXmlPowerPointFile::OpenFile(VFile* file, IPlatformExtender* givenExtender, VString* password,
                                        VString* secondText) {
@@ -137,23 +111,13 @@ BrmResult DXmlPowerPointFile::GetFileEdited(bool* edited) {
 BrmResult DXmlPowerPointFile::CopyFileAs(VFile* file) {
   if (file == nullptr) return ssdmErrNULLPointer;
   if (document == nullptr) return generalErrNotInitialized;
-  std::string target;
-  BrmResult result = file_replace_path_of(file, &target);
-  DFileReplacement replacement;
-  if (result == NO_ERROR) result = replacement.Begin(target.c_str());
-  if (result == NO_ERROR) result = pptx_slots::CopyDocumentBytes(document, replacement.GetFile());
-  if (result == NO_ERROR) result = replacement.Commit();
-  return result;
+  return CopyDocumentBytes(document, file);
 }
 
 BrmResult DXmlPowerPointFile::SaveFileAs(VFile* file, bool deleteOld) {
-  BrmResult result = CopyFileAs(file);
-  if (result != NO_ERROR) return result;
-  VFile old;
-  result = old.Init(document);
-  if (result == NO_ERROR) result = document->Init(file);
-  if (result == NO_ERROR && deleteOld) result = old.Destroy();
-  return result;
+  if (file == nullptr) return ssdmErrNULLPointer;
+  if (document == nullptr) return generalErrNotInitialized;
+  return SaveDocumentBytesAs(document, file, deleteOld);
 }
 
 BrmResult DXmlPowerPointFile::GetOptionalDataActions(uint32_t, uint32_t* actions) {
