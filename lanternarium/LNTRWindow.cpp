@@ -67,6 +67,7 @@ int32_t LNTRWindow::Init() {
     return static_cast<int32_t>(result);
   }
   createMenus();
+  buildToolBar();
   buildViews();
   return 0;
 }
@@ -146,6 +147,7 @@ void LNTRWindow::buildViews() {
   connect(view, &DLNTRScrollView::saveFileSignal, this, &LNTRWindow::saveSlot);
   view->setFocus();
   checkViewModeAction();
+  barsFollowViewMode(LNTR_VIEW_SLIDE);
 }
 
 void LNTRWindow::checkViewModeAction() {
