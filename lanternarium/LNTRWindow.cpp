@@ -138,6 +138,7 @@ void LNTRWindow::buildViews() {
   backButton->hide();
   connect(backButton, &FullScreenBackButton::clicked, this, &LNTRWindow::fullscreenSlot);
   layout->addWidget(view);
+  buildFindToolbar(layout);
   setCentralWidget(central);
   central->show();
   noteDialog = new LNTRNoteViewDialog(this);

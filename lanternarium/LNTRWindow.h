@@ -22,12 +22,14 @@ class DLNTRScrollView;
 class DZoomSlider;
 class FullScreenBackButton;
 class LNTRNoteViewDialog;
+class LNTRFindToolbar;
 class LNTRToolBar;
 class PasswordDialog;
 class QAction;
 class QActionGroup;
 class QCloseEvent;
 class QKeyEvent;
+class QLayout;
 class WindowQuestions;
 
 class LNTRWindow : public IDocumentWindow {
@@ -44,6 +46,7 @@ class LNTRWindow : public IDocumentWindow {
   LNTRNoteViewDialog* noteViewDialog() const { return noteDialog; }
   DZoomSlider* zoomControl() const { return zoomSlider; }
   LNTRToolBar* toolBarWidget() const { return toolBar; }
+  LNTRFindToolbar* findToolbarWidget() const { return findToolbar; }
   FullScreenBackButton* fullScreenBackButton() const { return backButton; }
   // The folder of this user's working files (new presentations are reserved there).
   QString workingFolder() const { return privateFolder; }
@@ -71,6 +74,8 @@ class LNTRWindow : public IDocumentWindow {
   void saveSlot();
   void saveAsSlot();
   void zoomSlot();
+  void findSlot();
+  void onCloseFindToolbar();
   void sendSlot();
   void fullscreenSlot();
   void increaseIndentOutlineSlot();
@@ -94,6 +99,8 @@ class LNTRWindow : public IDocumentWindow {
   void checkViewModeAction();
   // The toolbar and its connections (LNTRWindowBars.cpp).
   void buildToolBar();
+  // The find bar under the view, hidden.
+  void buildFindToolbar(QLayout* layout);
   // The bars follow the view mode the scroll view was just put into.
   void barsFollowViewMode(lntr_view_mode mode);
   void showToolBar(bool shown);
@@ -131,4 +138,5 @@ class LNTRWindow : public IDocumentWindow {
   QAction* menuActions[kMenuItems] = {};
   LNTRNoteViewDialog* noteDialog = nullptr;
   LNTRToolBar* toolBar = nullptr;
+  LNTRFindToolbar* findToolbar = nullptr;
 };

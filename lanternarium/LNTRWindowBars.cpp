@@ -1,6 +1,9 @@
-// The window's bars: the toolbar over the view and its commands' connections.
+// The window's bars: the toolbar over the view, the find bar under it, and their connections.
+#include <QLayout>
+
 #include "lanternarium/DLNTRFile.h"
 #include "lanternarium/DLNTRScrollView.h"
+#include "lanternarium/LNTRFindToolbar.h"
 #include "lanternarium/LNTRToolBar.h"
 #include "lanternarium/LNTRWindow.h"
 
@@ -11,6 +14,7 @@ void LNTRWindow::buildToolBar() {
   connect(toolBar, &LNTRToolBar::saveSignal, this, &LNTRWindow::saveSlot);
   connect(toolBar, &LNTRToolBar::saveAsSignal, this, &LNTRWindow::saveAsSlot);
   connect(toolBar, &LNTRToolBar::zoomSignal, this, &LNTRWindow::zoomSlot);
+  connect(toolBar, &LNTRToolBar::findSignal, this, &LNTRWindow::findSlot);
   connect(toolBar, &LNTRToolBar::sendSignal, this, &LNTRWindow::sendSlot);
   connect(toolBar, &LNTRToolBar::fullscreenSignal, this, &LNTRWindow::fullscreenSlot);
   connect(toolBar, &LNTRToolBar::increaseIndentOutlineSignal, this, &LNTRWindow::increaseIndentOutlineSlot);
@@ -21,8 +25,48 @@ void LNTRWindow::buildToolBar() {
   connect(file.get(), &DLNTRFile::slideChanged, toolBar, &LNTRToolBar::slideChanged);
 }
 
-void LNTRWindow::barsFollowViewMode(lntr_view_mode mode) { toolBar->updateViewMode(mode); }
+void LNTRWindow::buildFindToolbar(QLayout* layout) {
+  findToolbar = new LNTRFindToolbar(file.get(), this);
+  findToolbar->setupUi();
+  findToolbar->hide();
+  layout->addWidget(findToolbar);
+  connect(findToolbar, &LNTRFindToolbar::slideChanged, this, &LNTRWindow::goToSlide);
+  connect(findToolbar, &LNTRFindToolbar::closeToolbarSignal, this, &LNTRWindow::onCloseFindToolbar);
+  connect(findToolbar, &LNTRFindToolbar::searchInSlideViewFinished, this, &LNTRWindow::setOutlineViewMode);
+  connect(findToolbar, &LNTRFindToolbar::searchInOutlineViewFinished, this, &LNTRWindow::setSlideViewMode);
+  connect(view, &DLNTRScrollView::findSignal, this, &LNTRWindow::findSlot);
+}
+
+void LNTRWindow::barsFollowViewMode(lntr_view_mode mode) {
+  toolBar->updateViewMode(mode);
+  // A hidden bar has no find run: the Find command starts one for the view it finds.
+  if (findToolbar != nullptr && findToolbar->isVisible()) {
+    findToolbar->setSearchView(mode, currentSlide());
+  }
+}
 
 void LNTRWindow::showToolBar(bool shown) { toolBar->setVisible(shown); }
 
-void LNTRWindow::hideBars() { showToolBar(false); }
+void LNTRWindow::hideBars() {
+  showToolBar(false);
+  if (findToolbar != nullptr) {
+    findToolbar->hide();
+  }
+}
+
+void LNTRWindow::findSlot() {
+  showToolBar(false);
+  if (findToolbar == nullptr) {
+    return;
+  }
+  findToolbar->focusAndStartSearch();
+  findToolbar->show();
+  findToolbar->setSearchView(viewMode(), currentSlide());
+}
+
+void LNTRWindow::onCloseFindToolbar() {
+  showToolBar(true);
+  if (findToolbar != nullptr) {
+    findToolbar->hide();
+  }
+}
