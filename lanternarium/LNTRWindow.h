@@ -75,6 +75,8 @@ class LNTRWindow : public IDocumentWindow {
   void saveAsSlot();
   void zoomSlot();
   void findSlot();
+  void gotoSlideSlot();
+  void slideSorterActionSlot();
   void onCloseFindToolbar();
   void sendSlot();
   void fullscreenSlot();

@@ -1,9 +1,12 @@
-// The window's bars: the toolbar over the view, the find bar under it, and their connections.
+// The window's bars: the toolbar over the view, the find bar under it, and their connections; the
+// slide picker and the slide sorter they open.
 #include <QLayout>
 
 #include "lanternarium/DLNTRFile.h"
 #include "lanternarium/DLNTRScrollView.h"
 #include "lanternarium/LNTRFindToolbar.h"
+#include "lanternarium/LNTRSlidePicker.h"
+#include "lanternarium/LNTRSlideSorter.h"
 #include "lanternarium/LNTRToolBar.h"
 #include "lanternarium/LNTRWindow.h"
 
@@ -17,6 +20,7 @@ void LNTRWindow::buildToolBar() {
   connect(toolBar, &LNTRToolBar::findSignal, this, &LNTRWindow::findSlot);
   connect(toolBar, &LNTRToolBar::sendSignal, this, &LNTRWindow::sendSlot);
   connect(toolBar, &LNTRToolBar::fullscreenSignal, this, &LNTRWindow::fullscreenSlot);
+  connect(toolBar, &LNTRToolBar::gotoSlideSignal, this, &LNTRWindow::gotoSlideSlot);
   connect(toolBar, &LNTRToolBar::increaseIndentOutlineSignal, this, &LNTRWindow::increaseIndentOutlineSlot);
   connect(toolBar, &LNTRToolBar::decreaseIndentOutlineSignal, this, &LNTRWindow::decreaseIndentOutlineSlot);
   connect(toolBar, &LNTRToolBar::newSlideOutlineSignal, this, &LNTRWindow::newSlideOutlineSlot);
@@ -35,6 +39,7 @@ void LNTRWindow::buildFindToolbar(QLayout* layout) {
   connect(findToolbar, &LNTRFindToolbar::searchInSlideViewFinished, this, &LNTRWindow::setOutlineViewMode);
   connect(findToolbar, &LNTRFindToolbar::searchInOutlineViewFinished, this, &LNTRWindow::setSlideViewMode);
   connect(view, &DLNTRScrollView::findSignal, this, &LNTRWindow::findSlot);
+  connect(view, &DLNTRScrollView::gotoSlideSignal, this, &LNTRWindow::gotoSlideSlot);
 }
 
 void LNTRWindow::barsFollowViewMode(lntr_view_mode mode) {
@@ -69,4 +74,14 @@ void LNTRWindow::onCloseFindToolbar() {
   if (findToolbar != nullptr) {
     findToolbar->hide();
   }
+}
+
+void LNTRWindow::gotoSlideSlot() {
+  LNTRSlidePicker picker(this, file.get());
+  picker.exec();
+}
+
+void LNTRWindow::slideSorterActionSlot() {
+  LNTRSlideSorter sorter(this, file.get());
+  sorter.exec();
 }
