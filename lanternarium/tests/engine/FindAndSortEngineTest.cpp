@@ -23,20 +23,10 @@ namespace {
 
 using namespace lanternarium::engine_test;
 using officina::test::RecordedFindMessages;
-using officina::test::ScriptedQuestions;
 using officina::test::TakeInformationBoxes;
 
-class FindAndSortEngineTest : public ::testing::Test {
+class FindAndSortEngineTest : public ScratchWindowTest {
  protected:
-  void SetUp() override {
-    scratch = PrepareScratch(::testing::UnitTest::GetInstance()->current_test_info()->name());
-    TakeInformationBoxes();
-  }
-  void TearDown() override {
-    window.reset();
-    TakeInformationBoxes();
-    EXPECT_EQ(0, WorkingFiles(scratch)) << "working files left behind";
-  }
   // The fixture copied into the documents folder.
   QString Fixture(const char* name) {
     const QString source =
@@ -44,31 +34,23 @@ class FindAndSortEngineTest : public ::testing::Test {
     return CopyInto(source, scratch + "/docs/" + name);
   }
 
-  QString scratch;
-  std::unique_ptr<LNTRWindow> window;
-  ScriptedQuestions* questions = nullptr;
+  // A shown window with the document opened.
+  void Open(const QString& path) {
+    window = ShownWindow(&questions);
+    ASSERT_NE(nullptr, window);
+    ASSERT_EQ(0, window->OpenFileSlot(path));
+  }
 };
 
 // The slide titles LibreOffice reads, in order.
 QStringList LibreOfficeTitles(const QString& path) {
-  std::string out;
-  QStringList titles;
-  if (officina::test::RunPythonCached(officina::test::SourceDir() + "/testsupport/lo_slide_texts.py",
-                                      {path.toStdString()}, &out) != 0) {
-    return titles;
-  }
-  for (const QString& line : QString::fromStdString(out).split('\n')) {
-    if (line.startsWith("T title ")) titles << line.mid(8);
-  }
-  return titles;
+  return OracleLines("testsupport/lo_slide_texts.py", path, "T title ");
 }
 
 TEST_F(FindAndSortEngineTest, ReturnStepsThroughTheHitsAndTheOutlineGoesOnAfterYes) {
   const QString path = Fixture("find_slides.ppt");
   LNTR_SKIP_UNTIL_ENGINE_REACHES(path, EngineReach::kDraws);
-  window = ShownWindow(&questions);
-  ASSERT_NE(nullptr, window);
-  ASSERT_EQ(0, window->OpenFileSlot(path));
+  ASSERT_NO_FATAL_FAILURE(Open(path));
   LNTRFindToolbar* bar = window->findToolbarWidget();
   auto recorded = std::make_unique<RecordedFindMessages>();
   RecordedFindMessages* told = recorded.get();
@@ -98,9 +80,7 @@ TEST_F(FindAndSortEngineTest, ASortedPresentationIsReadBackInTheNewOrder) {
   const QString path = Fixture("find_slides.ppt");
   LNTR_SKIP_UNTIL_ENGINE_REACHES(path, EngineReach::kEdits);
   if (!officina::test::LibreOfficeAvailable()) GTEST_SKIP() << "LibreOffice is not installed";
-  window = ShownWindow(&questions);
-  ASSERT_NE(nullptr, window);
-  ASSERT_EQ(0, window->OpenFileSlot(path));
+  ASSERT_NO_FATAL_FAILURE(Open(path));
   {
     LNTRSlideSorter sorter(window.get(), window->documentFile());
     sorter.moveDownSlot();
@@ -115,9 +95,7 @@ TEST_F(FindAndSortEngineTest, ASortedPresentationIsReadBackInTheNewOrder) {
 TEST_F(FindAndSortEngineTest, SortingSlidesWithTabbedTitlesInTheSlideViewPasses) {
   const QString path = Fixture("tabbed_titles.ppt");
   LNTR_SKIP_UNTIL_ENGINE_REACHES(path, EngineReach::kEdits);
-  window = ShownWindow(&questions);
-  ASSERT_NE(nullptr, window);
-  ASSERT_EQ(0, window->OpenFileSlot(path));
+  ASSERT_NO_FATAL_FAILURE(Open(path));
   QString title;
   ASSERT_EQ(0u, window->documentFile()->slideTitle(1, &title));
   {
