@@ -29,7 +29,6 @@
 namespace {
 
 using namespace lanternarium::engine_test;
-using officina::test::ScriptedQuestions;
 using officina::test::TakeInformationBoxes;
 
 const char kPlainSlides[] = "slideshow/Single_Coloured_Page_With_Fonts_and_Alignments.ppt";
