@@ -3,6 +3,7 @@
 #include <QStringListModel>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <numeric>
 #include <vector>
 

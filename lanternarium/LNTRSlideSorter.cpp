@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QStringListModel>
 
+#include <algorithm>
 #include <numeric>
 
 #include "framework/app/TextDomain.h"

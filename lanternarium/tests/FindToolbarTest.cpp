@@ -3,6 +3,7 @@
 // and Done.
 #include <QApplication>
 #include <QSignalSpy>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include "framework/tests/support/ScriptedQuestions.h"
 #include "lanternarium/DLNTRScrollView.h"
 #include "lanternarium/LNTRFindToolbar.h"
+#include "lanternarium/LNTRNoteViewDialog.h"
 #include "lanternarium/LNTRToolBar.h"
 #include "lanternarium/tests/LanternariumTestSupport.h"
 #include "lanternarium/tests/WindowFixture.h"
@@ -262,6 +264,20 @@ TEST_F(WindowFindTest, DoneHidesTheBarAndTheNextFindStartsANewRunWithTheRemember
   window->fullscreenSlot();
   EXPECT_FALSE(bar->isVisible());
   EXPECT_TRUE(window->toolBarWidget()->isVisible());
+}
+
+TEST_F(WindowFindTest, TheNoteViewHidesBothBarsAndBringsBackOnlyTheToolbar) {
+  ASSERT_EQ(0, window->OpenFileSlot(MakeDocument("Talk.ppt")));
+  window->findSlot();
+  bool hidden = false;
+  QTimer::singleShot(0, [&] {
+    hidden = !window->toolBarWidget()->isVisible() && !window->findToolbarWidget()->isVisible();
+    window->noteViewDialog()->reject();
+  });
+  window->setNoteViewMode();
+  EXPECT_TRUE(hidden);
+  EXPECT_TRUE(window->toolBarWidget()->isVisible());
+  EXPECT_FALSE(window->findToolbarWidget()->isVisible());
 }
 
 }  // namespace
