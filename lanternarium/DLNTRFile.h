@@ -21,6 +21,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "framework/tiles/DMutex.h"
 #include "lanternarium-engine/interface/LntrInterface.h"
@@ -91,6 +92,22 @@ class DLNTRFile : public QObject {
   uint32_t enterControlCharacter(lntr_control_char character, bool shift);
   uint32_t getSelection(lntr_view_mode* mode, int32_t* slide, uint32_t* start, uint32_t* end);
   uint32_t setSelection(lntr_view_mode mode, uint32_t start, uint32_t end);
+
+  // Find and replace (DLNTRFileFind.cpp). A find run searches the slide view (0) or the outline
+  // (1) from a slide on; the notes view has none (0x07370004 without asking the engine) and any
+  // other view starts nothing (0).
+  uint32_t initializeFindReplace(int view, int32_t startSlide, lntr_find_procedure_flags flags);
+  uint32_t setFindReplaceParameters(const QString& search, const QString& replacement, lntr_find_replace_flags flags);
+  // One step of the run; the views redraw after it, as the selection moves to the hit.
+  uint32_t findNext(lntr_find_status* status, lntr_find_result* result);
+  uint32_t endFindReplace();
+
+  // The slides in a new order: order[i] is the present index of the slide to stand at i, one
+  // entry per slide (0x07370004 for another count, without asking the engine).
+  uint32_t setSlideOrder(const std::vector<uint32_t>& order);
+  // Attaches the image's own pixels (32 bits a pixel, rows of width * 4 bytes) as the view's
+  // buffer; a null image detaches it.
+  uint32_t setViewBuffer(lntr_view_mode mode, QImage* image);
 
  signals:
   // The current slide changed (emitted on the bridge by the window and the slide view).

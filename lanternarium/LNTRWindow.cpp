@@ -67,6 +67,7 @@ int32_t LNTRWindow::Init() {
     return static_cast<int32_t>(result);
   }
   createMenus();
+  buildToolBar();
   buildViews();
   return 0;
 }
@@ -101,7 +102,8 @@ void LNTRWindow::createMenus() {
   static const char* const texts[kMenuItems] = {"Slide", "Outline", "Note", "Slide Sorter",
                                                 "Properties", "About", "Help"};
   void (LNTRWindow::*const handlers[kMenuItems])() = {
-      &LNTRWindow::setSlideViewMode, &LNTRWindow::setOutlineViewMode, &LNTRWindow::setNoteViewMode, nullptr,
+      &LNTRWindow::setSlideViewMode, &LNTRWindow::setOutlineViewMode, &LNTRWindow::setNoteViewMode,
+      &LNTRWindow::slideSorterActionSlot,
       &LNTRWindow::filePropertiesActionSlot, &LNTRWindow::aboutActionSlot, &LNTRWindow::helpActionSlot};
   viewModeGroup = new QActionGroup(this);
   viewModeGroup->setExclusive(true);
@@ -112,12 +114,7 @@ void LNTRWindow::createMenus() {
       menuActions[i]->setCheckable(true);
       viewModeGroup->addAction(menuActions[i]);
     }
-    if (handlers[i] != nullptr) {
-      connect(menuActions[i], &QAction::triggered, this, handlers[i]);
-    } else {
-      // The slide sorter comes with the toolbars; until then its item shows but does nothing.
-      menuActions[i]->setEnabled(false);
-    }
+    connect(menuActions[i], &QAction::triggered, this, handlers[i]);
     bar->addAction(menuActions[i]);
   }
   setMenuBar(bar);
@@ -137,6 +134,7 @@ void LNTRWindow::buildViews() {
   backButton->hide();
   connect(backButton, &FullScreenBackButton::clicked, this, &LNTRWindow::fullscreenSlot);
   layout->addWidget(view);
+  buildFindToolbar(layout);
   setCentralWidget(central);
   central->show();
   noteDialog = new LNTRNoteViewDialog(this);
@@ -146,6 +144,7 @@ void LNTRWindow::buildViews() {
   connect(view, &DLNTRScrollView::saveFileSignal, this, &LNTRWindow::saveSlot);
   view->setFocus();
   checkViewModeAction();
+  barsFollowViewMode(LNTR_VIEW_SLIDE);
 }
 
 void LNTRWindow::checkViewModeAction() {

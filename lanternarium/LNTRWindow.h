@@ -15,17 +15,21 @@
 #include <memory>
 
 #include "framework/app/IDocumentWindow.h"
+#include "lanternarium-engine/interface/LntrInterface.h"
 
 class DLNTRFile;
 class DLNTRScrollView;
 class DZoomSlider;
 class FullScreenBackButton;
 class LNTRNoteViewDialog;
+class LNTRFindToolbar;
+class LNTRToolBar;
 class PasswordDialog;
 class QAction;
 class QActionGroup;
 class QCloseEvent;
 class QKeyEvent;
+class QLayout;
 class WindowQuestions;
 
 class LNTRWindow : public IDocumentWindow {
@@ -41,6 +45,8 @@ class LNTRWindow : public IDocumentWindow {
   DLNTRScrollView* scrollView() const { return view; }
   LNTRNoteViewDialog* noteViewDialog() const { return noteDialog; }
   DZoomSlider* zoomControl() const { return zoomSlider; }
+  LNTRToolBar* toolBarWidget() const { return toolBar; }
+  LNTRFindToolbar* findToolbarWidget() const { return findToolbar; }
   FullScreenBackButton* fullScreenBackButton() const { return backButton; }
   // The folder of this user's working files (new presentations are reserved there).
   QString workingFolder() const { return privateFolder; }
@@ -68,6 +74,10 @@ class LNTRWindow : public IDocumentWindow {
   void saveSlot();
   void saveAsSlot();
   void zoomSlot();
+  void findSlot();
+  void gotoSlideSlot();
+  void slideSorterActionSlot();
+  void onCloseFindToolbar();
   void sendSlot();
   void fullscreenSlot();
   void increaseIndentOutlineSlot();
@@ -89,6 +99,15 @@ class LNTRWindow : public IDocumentWindow {
   void createMenus();
   void buildViews();
   void checkViewModeAction();
+  // The toolbar and its connections (LNTRWindowBars.cpp).
+  void buildToolBar();
+  // The find bar under the view, hidden.
+  void buildFindToolbar(QLayout* layout);
+  // The bars follow the view mode the scroll view was just put into.
+  void barsFollowViewMode(lntr_view_mode mode);
+  void showToolBar(bool shown);
+  // Full screen and the notes view show neither the toolbar nor the find bar.
+  void hideBars();
   void closeZoomSlider();
   // The password question of an open: its outcome, 0x0737000A when the user cancels.
   uint32_t askPassword(const QString& path);
@@ -120,4 +139,6 @@ class LNTRWindow : public IDocumentWindow {
   QActionGroup* viewModeGroup = nullptr;
   QAction* menuActions[kMenuItems] = {};
   LNTRNoteViewDialog* noteDialog = nullptr;
+  LNTRToolBar* toolBar = nullptr;
+  LNTRFindToolbar* findToolbar = nullptr;
 };

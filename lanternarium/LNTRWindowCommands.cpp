@@ -14,6 +14,7 @@
 #include "lanternarium/ErrorMessages.h"
 #include "lanternarium/LNTRNoteViewDialog.h"
 #include "lanternarium/LNTRPropertiesDialog.h"
+#include "lanternarium/LNTRToolBar.h"
 #include "lanternarium/LNTRWindow.h"
 #include "lanternarium/LNTRWindowFactory.h"
 #include "lanternarium/LntrResults.h"
@@ -32,12 +33,14 @@ void LNTRWindow::setSlideViewMode() {
   }
   view->setViewMode(LNTR_VIEW_SLIDE);
   checkViewModeAction();
+  barsFollowViewMode(LNTR_VIEW_SLIDE);
 }
 
 void LNTRWindow::setOutlineViewMode() {
   if (view != nullptr) {
     view->setViewMode(LNTR_VIEW_OUTLINE);
     checkViewModeAction();
+    barsFollowViewMode(LNTR_VIEW_OUTLINE);
   }
   closeZoomSlider();
 }
@@ -50,6 +53,7 @@ void LNTRWindow::setNoteViewMode() {
     view->saveSelection();
     view->setEnabled(false);
   }
+  hideBars();
   closeZoomSlider();
   const uint32_t result = noteDialog->showNote(file.get(), currentSlide());
   if (result == lntrOk) {
@@ -59,6 +63,7 @@ void LNTRWindow::setNoteViewMode() {
     view->restoreSelection();
     view->setEnabled(true);
   }
+  showToolBar(true);
   checkViewModeAction();
   if (result != lntrOk) {
     qDebug() << "LNTRWindow::setNoteViewMode() left with error code " << result;
@@ -66,6 +71,9 @@ void LNTRWindow::setNoteViewMode() {
 }
 
 void LNTRWindow::closeZoomSlider() {
+  if (toolBar != nullptr) {
+    toolBar->uncheckZoom();
+  }
   delete zoomSlider;
   zoomSlider = nullptr;
 }
@@ -92,11 +100,13 @@ void LNTRWindow::zoomSlot() {
 void LNTRWindow::fullscreenSlot() {
   if (fullScreen) {
     showNormal();
+    showToolBar(true);
     backButton->hide();
     fullScreen = false;
     return;
   }
   showFullScreen();
+  hideBars();
   backButton->resize(kBackButtonSize, kBackButtonSize);
   const QRect desktop = QApplication::desktop()->screenGeometry(this);
   backButton->move(backButton->parentWidget()->mapFromGlobal(

@@ -15,6 +15,11 @@ QMessageBox::StandardButton FindMessages::askContinuePastSelection() {
                                QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton);
 }
 
+QMessageBox::StandardButton FindMessages::askContinueInView(const QString& question) {
+  return QMessageBox::question(nullptr, translatedText("Find completed"), question, QMessageBox::Yes | QMessageBox::No,
+                               QMessageBox::NoButton);
+}
+
 void FindMessages::inform(const QString& title, const QString& text) {
   QMessageBox::information(nullptr, title, text, QMessageBox::Ok);
 }

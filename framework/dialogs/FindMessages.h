@@ -14,6 +14,9 @@ class FindMessages {
   // "Continue find": a search stopped at the end of the selection; Yes searches the rest of the
   // document.
   virtual QMessageBox::StandardButton askContinuePastSelection();
+  // "Find completed" with a question of going on in another view (already translated): Yes
+  // switches to that view and searches on.
+  virtual QMessageBox::StandardButton askContinueInView(const QString& question);
   // An information box with title and text (both already translated) and an OK button.
   virtual void inform(const QString& title, const QString& text);
 };

@@ -327,6 +327,44 @@ def indent_icon(size, direction):
     return scaled_shapes(size, shapes)
 
 
+def slide_frame(extra=()):
+    """A slide: a framed page in landscape with a title bar."""
+    shapes = [(rect(0.10, 0.22, 0.78, 0.78), INK), (rect(0.14, 0.26, 0.74, 0.74), (250, 250, 250, 255)),
+              (rect(0.20, 0.32, 0.68, 0.40), (210, 90, 40, 255))]
+    return shapes + list(extra)
+
+
+def plus(cx, cy, half, colour):
+    return [(rect(cx - half, cy - half / 4, cx + half, cy + half / 4), colour),
+            (rect(cx - half / 4, cy - half, cx + half / 4, cy + half), colour)]
+
+
+def slide_edits_icon(size):
+    return scaled_shapes(size, slide_frame(plus(0.78, 0.74, 0.14, BLUE)))
+
+
+def insert_slide_icon(size):
+    return scaled_shapes(size, slide_frame(plus(0.78, 0.74, 0.16, (40, 140, 60, 255))))
+
+
+def duplicate_slide_icon(size):
+    behind = [(rect(0.20, 0.12, 0.88, 0.68), INK), (rect(0.24, 0.16, 0.84, 0.64), (220, 220, 220, 255))]
+    return scaled_shapes(size, behind + slide_frame())
+
+
+def delete_slide_icon(size):
+    red = (200, 40, 40, 255)
+    return scaled_shapes(size, slide_frame([(segment(0.60, 0.58, 0.92, 0.90, 0.07), red),
+                                            (segment(0.60, 0.90, 0.92, 0.58, 0.07), red)]))
+
+
+def note_icon(size):
+    """A yellow sticky note with lines of writing."""
+    note = [(rect(0.10, 0.10, 0.90, 0.90), (200, 170, 30, 255)), (rect(0.14, 0.14, 0.86, 0.86), (250, 225, 90, 255))]
+    lines = [(rect(0.24, y, 0.76, y + 0.06), INK) for y in (0.32, 0.48, 0.64)]
+    return scaled_shapes(size, note + lines)
+
+
 def text_cursor_icon(size):
     white = (255, 255, 255, 255)
     return scaled_shapes(size, [(rect(0.46, 0.16, 0.54, 0.84), white),
@@ -432,6 +470,13 @@ def main():
         "Toolbar_Indent_Icon_48x48.png": lambda: indent_icon(48, 0),
         "Toolbar_Increase_Indent_Icon_48x48.png": lambda: indent_icon(48, 1),
         "Toolbar_Decrease_Indent_Icon_48x48.png": lambda: indent_icon(48, -1),
+        # The presentation program's toolbar: the outline's slide commands.
+        "ToolbarSlideEdits.png": lambda: slide_edits_icon(48),
+        "ToolbarInsertSlide.png": lambda: insert_slide_icon(48),
+        "ToolbarDuplicateSlide.png": lambda: duplicate_slide_icon(48),
+        "ToolbarDeleteSlide.png": lambda: delete_slide_icon(48),
+        # The presentation engine's mark of a slide with notes.
+        "NoteIcon.png": lambda: note_icon(16),
         # The word engine's icons drawn in the text.
         "TextBoxAnchor.png": lambda: anchor_icon(14),
         "UnsupportedFeature.png": lambda: unsupported_icon(16),

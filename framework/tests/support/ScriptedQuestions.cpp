@@ -40,6 +40,10 @@ QMessageBox::StandardButton RecordedFindMessages::askStartAgain() { return answe
 
 QMessageBox::StandardButton RecordedFindMessages::askContinuePastSelection() { return answer("Continue find"); }
 
+QMessageBox::StandardButton RecordedFindMessages::askContinueInView(const QString& question) {
+  return answer(question);
+}
+
 void RecordedFindMessages::inform(const QString& title, const QString& text) { shown << title + ": " + text; }
 
 QStringList& MailedAttachments() {

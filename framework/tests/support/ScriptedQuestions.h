@@ -57,6 +57,8 @@ class RecordedFindMessages : public FindMessages {
 
   QMessageBox::StandardButton askStartAgain() override;
   QMessageBox::StandardButton askContinuePastSelection() override;
+  // Recorded by its question.
+  QMessageBox::StandardButton askContinueInView(const QString& question) override;
   void inform(const QString& title, const QString& text) override;
 
  private:

@@ -7,12 +7,14 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QString>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <deque>
 #include <memory>
+#include <string>
 
 #include "framework/app/DApplicationSettings.h"
 #include "framework/tests/support/FrameworkTestSupport.h"
@@ -21,6 +23,7 @@
 #include "lanternarium/LNTRWindow.h"
 #include "lanternarium/LntrResults.h"
 #include "lanternarium/tests/support/EngineReach.h"
+#include "testsupport/OracleCache.h"
 #include "testsupport/TestSupport.h"
 
 namespace lanternarium::engine_test {
@@ -83,6 +86,39 @@ inline int WorkingFiles(const QString& scratch) {
     ++count;
   }
   return count;
+}
+
+// A test with a fresh scratch folder and a window slot; it checks that the window, once gone, left
+// no working file behind.
+class ScratchWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    scratch = PrepareScratch(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    officina::test::TakeInformationBoxes();
+  }
+  void TearDown() override {
+    window.reset();
+    officina::test::TakeInformationBoxes();
+    EXPECT_EQ(0, WorkingFiles(scratch)) << "working files left behind";
+  }
+
+  QString scratch;
+  std::unique_ptr<LNTRWindow> window;
+  officina::test::ScriptedQuestions* questions = nullptr;
+};
+
+// The lines an oracle script (a path under the source tree) prints about one file that begin with
+// prefix, the prefix cut off; none when the script fails.
+inline QStringList OracleLines(const char* script, const QString& path, const QString& prefix) {
+  std::string out;
+  QStringList lines;
+  if (officina::test::RunPythonCached(officina::test::SourceDir() + "/" + script, {path.toStdString()}, &out) != 0) {
+    return lines;
+  }
+  for (const QString& line : QString::fromStdString(out).split('\n')) {
+    if (line.startsWith(prefix)) lines << line.mid(prefix.size());
+  }
+  return lines;
 }
 
 }  // namespace lanternarium::engine_test

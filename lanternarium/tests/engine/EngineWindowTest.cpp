@@ -29,32 +29,19 @@
 namespace {
 
 using namespace lanternarium::engine_test;
-using officina::test::ScriptedQuestions;
 using officina::test::TakeInformationBoxes;
 
 const char kPlainSlides[] = "slideshow/Single_Coloured_Page_With_Fonts_and_Alignments.ppt";
 const char kProtected[] = "slideshow/Password_Protected-np-hello.ppt";
 
-class EngineWindowTest : public ::testing::Test {
+class EngineWindowTest : public ScratchWindowTest {
  protected:
-  void SetUp() override {
-    scratch = PrepareScratch(::testing::UnitTest::GetInstance()->current_test_info()->name());
-    TakeInformationBoxes();
-  }
-  void TearDown() override {
-    window.reset();
-    TakeInformationBoxes();
-    EXPECT_EQ(0, WorkingFiles(scratch)) << "working files left behind";
-  }
   // The corpus document copied into the documents folder; "" (and the test skipped) without it.
   QString Document(const char* relative) {
     const QString corpus = CorpusDocument(relative);
     if (corpus.isEmpty() || !QFile::exists(corpus)) return QString();
     return CopyInto(corpus, scratch + "/docs/" + QFileInfo(corpus).fileName());
   }
-  QString scratch;
-  std::unique_ptr<LNTRWindow> window;
-  ScriptedQuestions* questions = nullptr;
 };
 
 QByteArray Checksum(const QString& path) {
@@ -177,16 +164,7 @@ int LibreOfficeSlides(const QString& path) {
 
 // The lines catppt reads; empty when it cannot.
 QStringList CatpptLines(const QString& path) {
-  std::string out;
-  QStringList lines;
-  if (officina::test::RunPythonCached(officina::test::SourceDir() + "/lanternarium/tests/engine/catppt_text.py",
-                                      {path.toStdString()}, &out) != 0) {
-    return lines;
-  }
-  for (const QString& line : QString::fromStdString(out).split('\n')) {
-    if (line.startsWith("T ")) lines << line.mid(2);
-  }
-  return lines;
+  return OracleLines("lanternarium/tests/engine/catppt_text.py", path, "T ");
 }
 
 // An edit saved in place and saved under another name: LibreOffice and catppt read both back.

@@ -297,6 +297,10 @@ lntr_result lntr_file_set_view_buffer(lntr_file_instance file, lntr_view_mode mo
                           .answer(fake::isEngine(file))) {
     return code;
   }
+  if (mode == LNTR_VIEW_OUTLINE) {
+    theEngine.outlineBuffer = buffer;
+    return 0;
+  }
   theEngine.viewBuffer = buffer;
   theEngine.viewWidth = width;
   theEngine.viewHeight = height;
@@ -371,6 +375,53 @@ lntr_result lntr_file_get_selection(lntr_file_instance file, lntr_view_mode* mod
 
 lntr_result lntr_file_set_selection(lntr_file_instance file, lntr_view_mode mode, uint32_t first, uint32_t end) {
   return (Call("lntr_file_set_selection") << file << mode << first << end).answer(fake::isEngine(file));
+}
+
+lntr_result lntr_file_set_slide_order(lntr_file_instance file, const uint32_t* order) {
+  Call call("lntr_file_set_slide_order");
+  call << file;
+  if (order != nullptr) {
+    for (int32_t i = 0; i < theEngine.slideCount; ++i) call << order[i];
+  }
+  if (uint32_t code = call.answer(fake::isEngine(file) && order != nullptr)) return code;
+  theEngine.slideOrder.assign(order, order + theEngine.slideCount);
+  return 0;
+}
+
+lntr_result lntr_file_initialize_slide_find_replace(lntr_file_instance file, int32_t startSlide,
+                                                    lntr_find_procedure_flags flags) {
+  return (Call("lntr_file_initialize_slide_find_replace") << file << startSlide << flags).answer(fake::isEngine(file));
+}
+
+lntr_result lntr_file_initialize_outline_find_replace(lntr_file_instance file, int32_t startSlide,
+                                                      lntr_find_procedure_flags flags) {
+  return (Call("lntr_file_initialize_outline_find_replace") << file << startSlide << flags)
+      .answer(fake::isEngine(file));
+}
+
+lntr_result lntr_file_set_find_replace_parameters(lntr_file_instance file, const uint16_t* search,
+                                                  const uint16_t* replacement, lntr_find_replace_flags flags) {
+  return (Call("lntr_file_set_find_replace_parameters") << file << fake::Text{search} << fake::Text{replacement}
+                                                        << flags)
+      .answer(fake::isEngine(file));
+}
+
+lntr_result lntr_file_find_next(lntr_file_instance file, lntr_find_status* status, lntr_find_result* result) {
+  if (uint32_t code = (Call("lntr_file_find_next") << file).answer(fake::isEngine(file) && status != nullptr)) {
+    return code;
+  }
+  std::lock_guard<std::recursive_mutex> lock(fake::recordMutex);
+  *status = LNTR_FIND_NOT_FOUND;
+  if (!theEngine.findAnswers.empty()) {
+    *status = theEngine.findAnswers.front().first;
+    if (result != nullptr) *result = theEngine.findAnswers.front().second;
+    theEngine.findAnswers.erase(theEngine.findAnswers.begin());
+  }
+  return 0;
+}
+
+lntr_result lntr_file_end_find_replace(lntr_file_instance file) {
+  return (Call("lntr_file_end_find_replace") << file).answer(fake::isEngine(file));
 }
 
 }  // extern "C"

@@ -18,6 +18,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "lanternarium-engine/interface/LntrInterface.h"
@@ -50,6 +51,12 @@ struct Engine {
   void* viewBuffer = nullptr;
   int32_t viewWidth = 0;
   int32_t viewHeight = 0;
+  // The outline view's buffer: its address, or null when detached.
+  void* outlineBuffer = nullptr;
+  // What each find_next answers, in order (status, then the hit); once they are used up, not found.
+  std::vector<std::pair<lntr_find_status, lntr_find_result>> findAnswers;
+  // The last slide order the engine took.
+  std::vector<uint32_t> slideOrder;
 };
 
 Engine& engine();
