@@ -59,6 +59,7 @@ class DViewBlock {
     uint32_t jumpOffset;
     int32_t jumpPixel;
     int32_t pixelsToProject;
+    int32_t windowTop;  // onscreen y of the manager asking, so a child answers in its window
   };
 
   DViewBlock() = default;

@@ -20,6 +20,7 @@ class IDataProvider;
 class IPlatformExtender;
 
 constexpr int32_t kUnknownPosition = 0x7FFF7FFF;
+constexpr uint32_t kUnknownOffset = 0x7FFF7FFF;
 
 // Where the caret stands while it moves: goal x (kUnknownPosition = none), at the end of a wrapped
 // line, and the unit a press and drag select in (0 characters, 1 words, 2 paragraphs).

@@ -209,19 +209,16 @@ BrmResult TestLeafBlock::LocateSelectionVertically(const PptCharOffsetSelection&
                                  : (GetNormalizedSelectionEnd(params.endType, selection) == kSelectionLaterEnd ? ordered.second : ordered.first);
   int rowTop = 0;
   const size_t row = RowOf(important, &rowTop);
-  const int top = DocTop();
-  const int windowTop = onscreen.y;
-  // Position of the row relative to this leaf's onscreen top.
-  const int rowY = rowTop - top;
+  // The row in window coordinates, against the asking manager's window.
+  const int rowY = onscreen.y + rowTop - DocTop();
   const int rowBottom = rowY + flow->rows[row].height;
-  if (rowY < 0) {
-    out->scrollAmount = rowY;
-  } else if (rowBottom > out->windowHeight) {
-    out->scrollAmount = rowBottom - out->windowHeight;
+  if (rowY < out->windowTop) {
+    out->scrollAmount = rowY - out->windowTop;
+  } else if (rowBottom > out->windowTop + out->windowHeight) {
+    out->scrollAmount = rowBottom - (out->windowTop + out->windowHeight);
   } else {
     out->scrollAmount = 0;
   }
-  (void)windowTop;
   return NO_ERROR;
 }
 

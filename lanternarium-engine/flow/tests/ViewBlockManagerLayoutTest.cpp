@@ -1,0 +1,165 @@
+// The manager's layout over test leaves through the canvas manager's real windows: random scrolling
+// against fresh placements, and the edge cases of scrolling, paging and redrawing.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "lanternarium-engine/flow/tests/support/FlowHarness.h"
+#include "lanternarium-engine/flow/tests/support/TestViewBlockManager.h"
+
+namespace lanternarium {
+namespace {
+
+using test::FlowHarness;
+using test::TestFlow;
+using test::TestViewBlockManager;
+
+constexpr int kWidth = 24;
+constexpr int kHeight = 60;
+
+struct View {
+  explicit View(TestFlow* flow, int height = kHeight) : h(kWidth, height), manager(flow) {}
+  BrmResult Open(uint32_t end, uint32_t offset = 0, int pixel = 0) {
+    BrmResult result = manager.Init(0, end, kWidth, kUnknownPosition, 0, &h.helpers, &h.canvas, nullptr, nullptr,
+                                    nullptr);
+    if (result == NO_ERROR) result = manager.PlaceRoot(kWidth, h.height, offset, pixel);
+    return result;
+  }
+  FlowHarness h;
+  TestViewBlockManager manager;
+};
+
+// Both windows of a fresh manager placed at the view's scroll location.
+void ExpectLikeFreshPlacement(View& view, TestFlow* flow, FlowHarness& fresh, const std::string& step) {
+  uint32_t offset = 0;
+  int pixel = 0;
+  view.manager.GetVerticalScrollLocation(&offset, &pixel);
+  for (DrawWindowType window : {kDrawWindowOnscreen, kDrawWindowOffscreen}) {
+    fresh.canvas.EraseRect(window, DRect{0, 0, fresh.width, fresh.height});
+  }
+  {
+    TestViewBlockManager placed(flow);
+    ASSERT_EQ(NO_ERROR, placed.Init(0, flow->end, kWidth, kUnknownPosition, 0, &fresh.helpers, &fresh.canvas, nullptr,
+                                    nullptr, nullptr));
+    ASSERT_EQ(NO_ERROR, placed.PlaceRoot(kWidth, fresh.height, offset, pixel));
+    for (DrawWindowType window : {kDrawWindowOnscreen, kDrawWindowOffscreen}) {
+      ASSERT_EQ(fresh.Pixels(window), view.h.Pixels(window)) << step << " window " << window << " at " << offset << "+" << pixel;
+    }
+  }
+}
+
+TEST(ViewBlockManagerLayout, RandomScrollsPagesJumpsAndBordersMatchAFreshPlacement) {
+  TestFlow flow = TestFlow::Uniform(3000, 2, {3, 7, 12, 5, 9, 1, 20});
+  View view(&flow);
+  ASSERT_EQ(NO_ERROR, view.h.initResult);
+  ASSERT_EQ(NO_ERROR, view.Open(flow.end));
+  FlowHarness fresh(kWidth, kHeight);
+  ASSERT_EQ(NO_ERROR, fresh.initResult);
+  std::mt19937 random(1234);
+  const int leafBound = kHeight / 4 + 4;  // rows of at least 1 pixel, two to a leaf of at least 4
+  for (int step = 0; step < 300; ++step) {
+    const int op = static_cast<int>(random() % 5);
+    std::string name;
+    if (op == 0) {
+      int amount = static_cast<int>(random() % (2 * kHeight + 20)) - kHeight - 10;
+      name = "scroll " + std::to_string(amount);
+      ASSERT_EQ(NO_ERROR, view.manager.Scroll(kAxisVertical, &amount)) << name;
+    } else if (op == 1) {
+      int amount = 0;
+      const bool forward = random() % 3 != 0;
+      name = forward ? "page down" : "page up";
+      ASSERT_EQ(NO_ERROR, view.manager.Page(kAxisVertical, forward, &amount)) << name;
+    } else if (op == 2) {
+      const uint32_t offset = static_cast<uint32_t>(random() % flow.end);
+      name = "jump " + std::to_string(offset);
+      ASSERT_EQ(NO_ERROR, view.manager.JumpVertically(offset, 0)) << name;
+    } else if (op == 3) {
+      const int k = static_cast<int>(random() % kHeight);
+      name = "border " + std::to_string(k);
+      int amount = -k;
+      ASSERT_EQ(NO_ERROR, view.manager.ShiftBothWindowBorders(kBorderBottom, &amount, -k)) << name;
+      amount = k;
+      ASSERT_EQ(NO_ERROR, view.manager.ShiftBothWindowBorders(kBorderBottom, &amount, k)) << name;
+      ASSERT_EQ(k, amount) << name;
+    } else {
+      int amount = static_cast<int>(random() % 9) + 1;
+      name = "many small scrolls";
+      for (int i = 0; i < 40; ++i) ASSERT_EQ(NO_ERROR, view.manager.Scroll(kAxisVertical, &amount));
+    }
+    ASSERT_EQ(kHeight, view.manager.Onscreen().height) << name;
+    ASSERT_LE(flow.liveLeaves, leafBound) << name;
+    ExpectLikeFreshPlacement(view, &flow, fresh, name + " at step " + std::to_string(step));
+    if (HasFatalFailure()) return;
+  }
+  EXPECT_LE(flow.maxLiveLeaves, leafBound + kHeight);
+}
+
+TEST(ViewBlockManagerLayout, ScrollingThroughTenThousandLeavesKeepsFewAlive) {
+  TestFlow flow = TestFlow::Uniform(10000, 1, {4, 6, 3});
+  View view(&flow);
+  ASSERT_EQ(NO_ERROR, view.Open(flow.end));
+  int scrolled = 0;
+  for (;;) {
+    int amount = kHeight - 1;
+    ASSERT_EQ(NO_ERROR, view.manager.Scroll(kAxisVertical, &amount));
+    if (amount == 0) break;
+    scrolled += amount;
+    ASSERT_LE(flow.liveLeaves, kHeight / 3 + 2);
+  }
+  EXPECT_GT(scrolled, 40000);
+  EXPECT_LE(flow.maxLiveLeaves, kHeight / 3 + 3);
+  // the last row stands at the top and the rows below the content are white
+  const std::vector<uint32_t> pixels = view.h.Pixels(kDrawWindowOnscreen);
+  uint32_t offset = 0;
+  view.manager.GetVerticalScrollLocation(&offset, nullptr);
+  EXPECT_EQ(flow.rows.back().start, offset);
+  for (int y = flow.rows.back().height; y < kHeight; ++y) {
+    ASSERT_EQ(0xFFFFFFu, pixels[y * kWidth + 3]) << y;
+  }
+}
+
+TEST(ViewBlockManagerLayout, EdgeCasesOfScrollPageAndRedraw) {
+  TestFlow flow = TestFlow::Uniform(200, 2, {5, 8});
+  {
+    View view(&flow);
+    ASSERT_EQ(NO_ERROR, view.Open(flow.end));
+    int amount = kHeight;  // a scroll by the whole height keeps one row of it
+    ASSERT_EQ(NO_ERROR, view.manager.Scroll(kAxisVertical, &amount));
+    EXPECT_EQ(kHeight - 1, amount);
+    amount = 0;
+    ASSERT_EQ(NO_ERROR, view.manager.Page(kAxisVertical, true, &amount));
+    EXPECT_EQ(kHeight - view.h.canvas.Metrics().lineHeight, amount);
+    // a scroll offset beyond a new end moves to end - 1
+    ASSERT_EQ(NO_ERROR, view.manager.JumpVertically(300, 0));
+    ASSERT_EQ(NO_ERROR, view.manager.RedrawDocumentAfterDataChange(0, 240));
+    uint32_t offset = 0;
+    view.manager.GetVerticalScrollLocation(&offset, nullptr);
+    EXPECT_EQ(239u, offset);
+  }
+  {
+    const int line = FlowHarness(kWidth, kHeight).canvas.Metrics().lineHeight;
+    ASSERT_GT(line, 2);
+    View view(&flow, line);  // no taller than one line: a page is the whole height
+    ASSERT_EQ(NO_ERROR, view.Open(flow.end));
+    int amount = 0;
+    ASSERT_EQ(NO_ERROR, view.manager.Page(kAxisVertical, true, &amount));
+    EXPECT_EQ(line, amount);
+  }
+  {
+    View view(&flow);
+    ASSERT_EQ(NO_ERROR, view.Open(flow.end));
+    int amount = -kHeight;
+    ASSERT_EQ(NO_ERROR, view.manager.ShiftBothWindowBorders(kBorderBottom, &amount, -kHeight));
+    EXPECT_EQ(-kHeight, amount);
+    EXPECT_EQ(0u, view.manager.OnscreenChildren()->GetCount());
+    const std::vector<uint32_t> before = view.h.Pixels(kDrawWindowOnscreen);
+    const DViewBlock::BlockLocation location = view.manager.Onscreen();
+    ASSERT_EQ(NO_ERROR, view.manager.RedrawDocument());  // height 0: only the lists change
+    EXPECT_EQ(before, view.h.Pixels(kDrawWindowOnscreen));
+    EXPECT_EQ(0, memcmp(&location, &view.manager.Onscreen(), sizeof location));
+    EXPECT_EQ(0, flow.liveLeaves);
+  }
+}
+
+}  // namespace
+}  // namespace lanternarium
