@@ -8,7 +8,7 @@
 #include "lanternarium-engine/flow/tests/support/TestViewBlockManager.h"
 
 namespace lanternarium {
-namespace {
+namespace layout_test {
 
 using test::FlowHarness;
 using test::TestFlow;
@@ -161,5 +161,5 @@ TEST(ViewBlockManagerLayout, EdgeCasesOfScrollPageAndRedraw) {
   }
 }
 
-}  // namespace
+}  // namespace layout_test
 }  // namespace lanternarium
