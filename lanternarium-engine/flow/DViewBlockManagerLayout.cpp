@@ -283,7 +283,16 @@ BrmResult DViewBlockManager::ExpandTopOnscreenBorder(int* amount) {
     achieved = blank;
   }
   DViewBlock* first = onscreenList->GetFront();
-  if (first == nullptr && result == NO_ERROR && achieved > *amount) result = CreateChildAbove(onscreen.scrollOffset, &first);
+  if (first == nullptr && result == NO_ERROR && achieved > *amount) {
+    // Nothing shown yet: the content above ends at the scroll location, or at the range end when the
+    // block stands with its bottom at the top.
+    uint32_t anchor = onscreen.scrollOffset;
+    if (anchor == kUnknownOffset && docHeight != kUnknownPosition && onscreen.docY != kUnknownPosition &&
+        onscreen.docY >= docHeight) {
+      anchor = end;
+    }
+    result = CreateChildAbove(anchor, &first);
+  }
   while (result == NO_ERROR && first != nullptr && achieved > *amount) {
     int rest = *amount - achieved;
     result = first->ShiftBothWindowBorders(kBorderTop, &rest, rest);

@@ -18,7 +18,8 @@ constexpr int kWidth = 24;
 constexpr int kHeight = 60;
 
 struct View {
-  explicit View(TestFlow* flow, int height = kHeight) : h(kWidth, height), manager(flow) {}
+  explicit View(TestFlow* flow, int height = kHeight, uint32_t groupSize = 0)
+      : h(kWidth, height), manager(flow, groupSize) {}
   BrmResult Open(uint32_t end, uint32_t offset = 0, int pixel = 0) {
     BrmResult result = manager.Init(0, end, kWidth, kUnknownPosition, 0, &h.helpers, &h.canvas, nullptr, nullptr,
                                     nullptr);
@@ -30,7 +31,8 @@ struct View {
 };
 
 // Both windows of a fresh manager placed at the view's scroll location.
-void ExpectLikeFreshPlacement(View& view, TestFlow* flow, FlowHarness& fresh, const std::string& step) {
+void ExpectLikeFreshPlacement(View& view, TestFlow* flow, FlowHarness& fresh, const std::string& step,
+                              uint32_t groupSize) {
   uint32_t offset = 0;
   int pixel = 0;
   view.manager.GetVerticalScrollLocation(&offset, &pixel);
@@ -38,7 +40,7 @@ void ExpectLikeFreshPlacement(View& view, TestFlow* flow, FlowHarness& fresh, co
     fresh.canvas.EraseRect(window, DRect{0, 0, fresh.width, fresh.height});
   }
   {
-    TestViewBlockManager placed(flow);
+    TestViewBlockManager placed(flow, groupSize);
     ASSERT_EQ(NO_ERROR, placed.Init(0, flow->end, kWidth, kUnknownPosition, 0, &fresh.helpers, &fresh.canvas, nullptr,
                                     nullptr, nullptr));
     ASSERT_EQ(NO_ERROR, placed.PlaceRoot(kWidth, fresh.height, offset, pixel));
@@ -48,15 +50,22 @@ void ExpectLikeFreshPlacement(View& view, TestFlow* flow, FlowHarness& fresh, co
   }
 }
 
-TEST(ViewBlockManagerLayout, RandomScrollsPagesJumpsAndBordersMatchAFreshPlacement) {
+class RandomLayout : public testing::TestWithParam<uint32_t> {};
+
+// Flat (leaves under the root) and nested (managers of 3 leaves under the root).
+INSTANTIATE_TEST_SUITE_P(ViewBlockManagerLayout, RandomLayout, testing::Values(0u, 3u));
+
+TEST_P(RandomLayout, ScrollsPagesJumpsAndBordersMatchAFreshPlacement) {
+  const uint32_t groupSize = GetParam();
   TestFlow flow = TestFlow::Uniform(3000, 2, {3, 7, 12, 5, 9, 1, 20});
-  View view(&flow);
+  View view(&flow, kHeight, groupSize);
   ASSERT_EQ(NO_ERROR, view.h.initResult);
   ASSERT_EQ(NO_ERROR, view.Open(flow.end));
   FlowHarness fresh(kWidth, kHeight);
   ASSERT_EQ(NO_ERROR, fresh.initResult);
   std::mt19937 random(1234);
-  const int leafBound = kHeight / 4 + 4;  // rows of at least 1 pixel, two to a leaf of at least 4
+  // leaves of at least 4 pixels, and with groups the leaves of a group measured above the top
+  const int leafBound = kHeight / 4 + 4 + static_cast<int>(groupSize);
   for (int step = 0; step < 300; ++step) {
     const int op = static_cast<int>(random() % 5);
     std::string name;
@@ -88,7 +97,7 @@ TEST(ViewBlockManagerLayout, RandomScrollsPagesJumpsAndBordersMatchAFreshPlaceme
     }
     ASSERT_EQ(kHeight, view.manager.Onscreen().height) << name;
     ASSERT_LE(flow.liveLeaves, leafBound) << name;
-    ExpectLikeFreshPlacement(view, &flow, fresh, name + " at step " + std::to_string(step));
+    ExpectLikeFreshPlacement(view, &flow, fresh, name + " at step " + std::to_string(step), groupSize);
     if (HasFatalFailure()) return;
   }
   EXPECT_LE(flow.maxLiveLeaves, leafBound + kHeight);

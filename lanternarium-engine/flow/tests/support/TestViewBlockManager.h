@@ -10,7 +10,8 @@ namespace test {
 
 class TestViewBlockManager final : public DViewBlockManager {
  public:
-  explicit TestViewBlockManager(TestFlow* flow) : flow(flow) {}
+  // groupSize 0: the children are leaves; else managers of groupSize leaves each.
+  explicit TestViewBlockManager(TestFlow* flow, uint32_t groupSize = 0) : flow(flow), groupSize(groupSize) {}
   BrmResult CreateViewBlock(DViewBlock** out, uint32_t offset) override;
   BrmResult GetCharOffsetSelection(PptCharOffsetSelection* out) override;
   // Places the root over the whole window (both windows alike) at the scroll location and draws it.
@@ -20,6 +21,7 @@ class TestViewBlockManager final : public DViewBlockManager {
 
  private:
   TestFlow* flow;
+  uint32_t groupSize;
 };
 
 }  // namespace test
