@@ -170,5 +170,32 @@ TEST(ViewBlockManagerLayout, EdgeCasesOfScrollPageAndRedraw) {
   }
 }
 
+TEST(ViewBlockManagerLayout, AMidBlockShiftBeyondTheFreeRowsPushesTheExcessToTheParent) {
+  TestFlow flow = TestFlow::Uniform(100, 2, {5, 8});  // leaves of 13 pixels, managers of 39
+  View view(&flow, kHeight, 3);
+  ASSERT_EQ(NO_ERROR, view.Open(flow.end));
+  const DViewBlockList* groups = view.manager.OnscreenChildren();
+  ASSERT_EQ(2u, groups->GetCount());
+  DViewBlock* block = nullptr;
+  ASSERT_EQ(NO_ERROR, groups->GetBlockFromIndex(0, &block));
+  auto* group = static_cast<DViewBlockManager*>(block);
+  ASSERT_EQ(39, group->Onscreen().height);
+  DViewBlock* grown = nullptr;
+  DViewBlock* below = nullptr;
+  ASSERT_EQ(NO_ERROR, group->OnscreenChildren()->GetBlockFromIndex(1, &grown));
+  ASSERT_EQ(NO_ERROR, group->OnscreenChildren()->GetBlockFromIndex(2, &below));
+  const std::vector<uint32_t> before = view.h.Pixels(kDrawWindowOnscreen);
+  // the second leaf grows by 5 rows at y 20; no row is free below the group's last leaf
+  ASSERT_EQ(NO_ERROR, group->ShiftPixelsBelowLine(20, kHeight - 20, 5, grown));
+  const std::vector<uint32_t> after = view.h.Pixels(kDrawWindowOnscreen);
+  for (int y : {20, 30, 38}) EXPECT_EQ(before[y * kWidth + 2], after[(y + 5) * kWidth + 2]) << y;  // the group's rows
+  for (int y : {39, 45, 54}) EXPECT_EQ(before[y * kWidth + 2], after[(y + 5) * kWidth + 2]) << y;  // the parent's
+  FlatDataChange change;
+  change.oldStart = grown->GetStart();
+  ASSERT_EQ(NO_ERROR, group->UpdateAfterDataChange(change));
+  EXPECT_EQ(44, group->Onscreen().height);  // grown by what the parent took
+  EXPECT_EQ(31, below->Onscreen().y);
+}
+
 }  // namespace layout_test
 }  // namespace lanternarium
