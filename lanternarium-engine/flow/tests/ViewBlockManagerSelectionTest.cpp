@@ -68,17 +68,19 @@ TEST(ViewBlockManagerSelection, ShowingScrollsOrJumps) {
     const char* name;
     uint32_t offset;
     std::pair<uint32_t, int> location;
-    int liveAfter;
   } cases[] = {
-      {"just below: scrolls its bottom into view", 38, {9, 5}, -1},
-      {"far below: jumps", 900, {900, 0}, -1},
-      {"just above: scrolls its top into view", 880, {879, 0}, -1},
-      {"far above: jumps", 0, {0, 0}, -1},
+      {"just below: scrolls its bottom into view", 38, {9, 5}},
+      {"far below: jumps", 900, {900, 0}},
+      {"just above: scrolls its top into view", 880, {879, 0}},
+      {"far above: jumps", 0, {0, 0}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     view.manager.selection = {c.offset, c.offset};
+    const int created = view.flow.createdLeaves;
     ASSERT_EQ(NO_ERROR, view.manager.ShowSelection(Params{0, 0}));
+    // measured within the budget of one window, then drawn: nothing more is laid out
+    EXPECT_LE(view.flow.createdLeaves - created, 2 * (kHeight / 13 + 3));
     EXPECT_EQ(c.location, view.ScrollLocation());
     EXPECT_EQ(kHeight, view.manager.Onscreen().height);
     EXPECT_LE(view.flow.liveLeaves, kHeight / 13 + 2);

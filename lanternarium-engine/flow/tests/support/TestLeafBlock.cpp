@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "lanternarium-engine/flow/DViewBlockManager.h"
+
 namespace lanternarium {
 namespace test {
 
@@ -34,6 +36,7 @@ uint32_t TestFlow::RowColour(size_t row) {
 
 TestLeafBlock::TestLeafBlock(TestFlow* flow) : flow(flow) {
   ++flow->liveLeaves;
+  ++flow->createdLeaves;
   flow->maxLiveLeaves = std::max(flow->maxLiveLeaves, flow->liveLeaves);
 }
 
@@ -185,11 +188,7 @@ BrmResult TestLeafBlock::DetermineSelectionVisibility(const PptCharOffsetSelecti
                                                       ShowSelectionParams params, int, int,
                                                       SelectionVisibility* out) {
   if (out == nullptr) return ssViewErrInvalidParam;
-  PptCharOffsetSelection ordered = selection;
-  ConvertSelectionLeftToRight(&ordered);
-  const uint32_t important = GetNormalizedSelectionEnd(params.endType, selection) == kSelectionLaterEnd && ordered.second > ordered.first
-                                 ? ordered.second - 1
-                                 : (GetNormalizedSelectionEnd(params.endType, selection) == kSelectionLaterEnd ? ordered.second : ordered.first);
+  const uint32_t important = DViewBlockManager::GetImportantSelectionOffset(selection, params);
   int rowTop = 0;
   const size_t row = RowOf(important, &rowTop);
   const int top = DocTop();
@@ -202,11 +201,7 @@ BrmResult TestLeafBlock::DetermineSelectionVisibility(const PptCharOffsetSelecti
 BrmResult TestLeafBlock::LocateSelectionVertically(const PptCharOffsetSelection& selection,
                                                    ShowSelectionParams params, LocateSelectionVertParams* out) {
   if (out == nullptr) return ssViewErrInvalidParam;
-  PptCharOffsetSelection ordered = selection;
-  ConvertSelectionLeftToRight(&ordered);
-  const uint32_t important = GetNormalizedSelectionEnd(params.endType, selection) == kSelectionLaterEnd && ordered.second > ordered.first
-                                 ? ordered.second - 1
-                                 : (GetNormalizedSelectionEnd(params.endType, selection) == kSelectionLaterEnd ? ordered.second : ordered.first);
+  const uint32_t important = DViewBlockManager::GetImportantSelectionOffset(selection, params);
   int rowTop = 0;
   const size_t row = RowOf(important, &rowTop);
   // The row in window coordinates, against the asking manager's window.

@@ -23,6 +23,7 @@ struct TestFlow {
   uint32_t end = 0;
   int liveLeaves = 0;
   int maxLiveLeaves = 0;
+  int createdLeaves = 0;
   std::vector<std::string> calls;  // "MouseDown 12" and the like, from every leaf
 
   // count leaves of rows rows each; row i has height heights[i % heights.size()], 3 characters.
