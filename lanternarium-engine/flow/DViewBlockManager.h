@@ -104,7 +104,9 @@ class DViewBlockManager : public DViewBlock, public IMidBlockShifter {
   // Places the temporary child at y, lets it locate the selection and destroys it.
   BrmResult LocateInTemporaryChild(DViewBlock* child, int y, const PptCharOffsetSelection& selection,
                                    ShowSelectionParams params, LocateSelectionVertParams* out);
+  // Moves the children below the shifting one and the bottom by the recorded shift and growth.
   BrmResult UpdateAfterMidBlockShift();
+  BrmResult HandleInvalidatedPixelsFromMidBlockShift();
   BrmResult MoveInsertionPointUp(uint32_t modifiers, bool* moved);
   BrmResult MoveInsertionPointDown(uint32_t modifiers, bool* moved);
   // The child holding offset: an onscreen one, else a new one (*created set, the caller destroys it).

@@ -684,9 +684,28 @@ BrmResult DViewBlockManager::UpdateAfterMidBlockShift() {
   if (result == NO_ERROR) {
     UpdateBorder(kDrawWindowOffscreen, kBorderBottom, growth);
     UpdateBorder(kDrawWindowOnscreen, kBorderBottom, growth);
+    result = HandleInvalidatedPixelsFromMidBlockShift();
     ConditionallyCalculateDocHeight();
   }
   ClearShiftRecord();
+  return result;
+}
+
+BrmResult DViewBlockManager::HandleInvalidatedPixelsFromMidBlockShift() {
+  const int redraw = invalidatedPixels;
+  const int limit = regionEnd;
+  shiftingChild = nullptr;  // the children redraw themselves now
+  // Give up the rows past the region and those holding no valid drawing, then let the children
+  // draw the latter again; what they cannot fill turns white.
+  int up = std::min(Bottom() - redraw, limit) - Bottom();
+  BrmResult result = NO_ERROR;
+  if (up < 0) result = ShiftBothWindowBorders(kBorderBottom, &up, up);
+  const int down = std::min(limit - Bottom(), redraw);
+  if (result == NO_ERROR && down > 0) {
+    int drawn = down;
+    result = ShiftBothWindowBorders(kBorderBottom, &drawn, down);
+    if (result == NO_ERROR) result = ExpandBottomWhiteSpace(down - drawn);
+  }
   return result;
 }
 

@@ -195,6 +195,12 @@ TEST(ViewBlockManagerLayout, AMidBlockShiftBeyondTheFreeRowsPushesTheExcessToThe
   ASSERT_EQ(NO_ERROR, group->UpdateAfterDataChange(change));
   EXPECT_EQ(44, group->Onscreen().height);  // grown by what the parent took
   EXPECT_EQ(31, below->Onscreen().y);
+  // the parent applies its part: what lies below moves, its bottom stays at the window's
+  ASSERT_EQ(NO_ERROR, groups->GetBlockFromIndex(1, &block));
+  ASSERT_EQ(NO_ERROR, view.manager.UpdateAfterDataChange(change));
+  EXPECT_EQ(44, block->Onscreen().y);
+  EXPECT_EQ(kHeight, view.manager.Onscreen().height);
+  EXPECT_EQ(kHeight - 44, block->Onscreen().height);
 }
 
 }  // namespace layout_test
