@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "lanternarium-engine/flow/tests/support/FlowHarness.h"
+#include "lanternarium-engine/host/DAppState.h"
 #include "lanternarium-engine/flow/tests/support/TestViewBlockManager.h"
 
 namespace lanternarium {
@@ -184,6 +185,36 @@ TEST(ViewBlockManagerSelection, EditsMoveTheRangesArithmetically) {
   EXPECT_EQ(910u, second->GetStart());
   EXPECT_EQ(914u, third->GetStart());
   EXPECT_EQ((std::vector<std::string>{"DataChange -2"}), view.flow.calls);
+}
+
+TEST(ViewBlockManagerSelection, SelectionCursorAndDragReachTheChildrenConcerned) {
+  View view;
+  ASSERT_EQ(NO_ERROR, view.Open());
+  // [4, 14) touches the first three leaves, each told its own part
+  ASSERT_EQ(NO_ERROR, view.manager.UpdateAfterSelectionChange(4, 14));
+  EXPECT_EQ((std::vector<std::string>{"Selection 4", "SelectionEnd 6", "Selection 6", "SelectionEnd 12", "Selection 12",
+                                      "SelectionEnd 14"}),
+            view.flow.calls);
+  view.flow.calls.clear();
+  ASSERT_EQ(NO_ERROR, view.manager.UpdateAfterCursorChange(13));
+  ASSERT_EQ(NO_ERROR, view.manager.UpdateAfterCursorChange(900));  // not onscreen: nobody
+  EXPECT_EQ((std::vector<std::string>{"Cursor 13"}), view.flow.calls);
+  view.flow.calls.clear();
+  // a drag goes to the child holding the selection's start, clamped to it within the manager
+  DAppState state;
+  view.h.helpers.appState = &state;
+  view.manager.selection = {7, 7};
+  bool handled = false;
+  ASSERT_EQ(NO_ERROR, view.manager.MouseMove(0, 1, 0, DPoint{5, 50}, &handled));
+  EXPECT_TRUE(handled);
+  EXPECT_TRUE(view.flow.calls.empty());  // character-select mode: nothing to do
+  state.SetAppEditMode(DAppStateBase::kEditModeNormal);
+  ASSERT_EQ(NO_ERROR, view.manager.MouseMove(0, 1, 0, DPoint{5, 50}, &handled));
+  EXPECT_EQ((std::vector<std::string>{"MouseMove 25"}), view.flow.calls);
+  view.flow.calls.clear();
+  ASSERT_EQ(NO_ERROR, view.manager.MouseMove(0, 1, 0, DPoint{5, 90}, &handled));  // below the manager: kept
+  EXPECT_EQ((std::vector<std::string>{"MouseMove 90"}), view.flow.calls);
+  view.h.helpers.appState = nullptr;
 }
 
 }  // namespace selection_test
