@@ -5,6 +5,7 @@
 #include "lettrino-engine/layout/DPagination.h"
 #include "lettrino-engine/layout/TableRows.h"
 #include "lettrino-engine/view/ViewUtilities.h"
+#include "package/geometry/PadRectangles.h"
 
 namespace lettrino {
 
@@ -43,32 +44,8 @@ BrmResult DPagination::AddRectangleToRegion(const ofc_rect& rect, bool separate,
 }
 
 void DPagination::PadRectanglesOut(CharRegion* region, int32_t left, int32_t right) {
-  if (region == nullptr || region->count == 0) return;
-  ofc_rect* r = region->rects;
-  r[0].width = right - r[0].x;
-  if (region->count >= 2) {
-    ofc_rect& last = r[region->count - 1];
-    last.width = last.x + last.width - left;
-    last.x = left;
-  }
-  if (region->count == 3) {
-    r[1].x = left;
-    r[1].width = right - left;
-  }
-  const uint32_t initial = region->count;
-  if (region->count >= 2 && r[0].x == r[1].x && r[0].width == r[1].width) {
-    r[0] = UnionOfRects(r[0], r[1]);
-    for (uint32_t i = 1; i + 1 < region->count; ++i) r[i] = r[i + 1];
-    --region->count;
-  }
-  if (initial == 3 && region->count >= 2) {
-    ofc_rect& a = r[region->count - 2];
-    const ofc_rect& b = r[region->count - 1];
-    if (a.x == b.x && a.width == b.width) {
-      a = UnionOfRects(a, b);
-      --region->count;
-    }
-  }
+  if (region == nullptr) return;
+  PadRectangles(region->rects, &region->count, left, right, UnionOfRects);
 }
 
 BrmResult DPagination::GetMaxCommonTableLevelOfRegion(uint32_t viewMode, uint32_t start, uint32_t end,
