@@ -76,6 +76,7 @@ BrmResult DPowerPointSlideRendering::Init(DCanvasManager* manager, IDataProvider
   canvasManager = manager;
   model = provider;
   slide = bound;
+  currentSlide = bound;
   if (backgroundCache == nullptr) {
     backgroundCache = new (std::nothrow) DPowerPointSlideRenderingCache();
     if (backgroundCache == nullptr) return generalErrMemoryError;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 #include "lanternarium-engine/model/IDataProvider.h"
 #include "lanternarium-engine/model/ISlide.h"
@@ -28,6 +30,13 @@ int32_t InsetToSlideUnits(uint32_t emu) {
 uint32_t TabInterval(const PowerPointParaFormat& format) {
   const uint32_t interval = (format.flags & kParaDefaultTab) != 0 ? format.defaultTabSize : 720;
   return interval != 0 ? interval : 720;
+}
+
+// Whether a 0-terminated UTF-16 name holds the needle, exactly.
+bool NameContains(const uint16_t* name, std::u16string_view needle) {
+  std::u16string hay;
+  for (size_t i = 0; name[i] != 0; ++i) hay.push_back(static_cast<char16_t>(name[i]));
+  return hay.find(needle) != std::u16string::npos;
 }
 
 uint32_t NextStop(uint32_t x, uint32_t interval) {
@@ -352,13 +361,7 @@ BrmResult SlideTextLayout::DrawBullet(uint32_t offset, const PowerPointParaForma
   bool exact = false;
   canvas->SetFont(spec, &exact);
   selectedRun = nullptr;
-  static const uint16_t kSpecial[] = {'Y', 'i', 'n', 'g', 'y', 'D', 'i', 'n', 'g', 'S', 'p', 'e', 'c', 'i', 'a', 'l', 0};
-  if (named && glyphs[0] == 0x2022) {
-    unsigned position = 0;
-    VString needle;
-    needle.Copy(kSpecial, VString::kEncodingUTF16LE);
-    if (face.Find(needle, true, &position) == NO_ERROR) glyphs[0] = 0x009F;
-  }
+  if (named && glyphs[0] == 0x2022 && NameContains(name, u"YingyDingSpecial")) glyphs[0] = 0x009F;
   uint32_t total = 0;
   std::vector<uint32_t> advances;
   for (uint16_t g : glyphs) {
@@ -371,7 +374,8 @@ BrmResult SlideTextLayout::DrawBullet(uint32_t offset, const PowerPointParaForma
     glyphs.assign(1, kHyphen);
     advances.assign(1, 0);
   }
-  point.y += static_cast<int32_t>(ComputeSpacingPixels(para.lineSpacing, lineHeight, scale));
+  const int32_t spacing = (para.flags & kParaLineSpacing) != 0 ? para.lineSpacing : 100;
+  point.y += static_cast<int32_t>(ComputeSpacingPixels(spacing, lineHeight, scale));
   if ((para.flags & kParaBulletSize) != 0 && para.bulletSize < 75) point.y -= 2;
   if (draw) {
     for (size_t k = 0; k < glyphs.size(); ++k) {
