@@ -40,7 +40,51 @@ constexpr double kMostDiffering = 0.10;
 const char kLiberation[] = "/usr/share/fonts/truetype/liberation";
 
 // Slides beyond the threshold today, "file:slide" with the reason; the list only shrinks.
-const std::map<std::string, std::string> kKnownBeyond = {};
+const char kUnwired[] =
+    "large text, pictures or bullets: the .ppt slide hands over no run formats, pictures or numbers yet";
+const std::map<std::string, std::string> kKnownBeyond = {
+    {"41246-1.ppt:3", kUnwired},
+    {"42474-2.ppt:3", kUnwired},
+    {"42485.ppt:1", kUnwired},
+    {"42486.ppt:1", kUnwired},
+    {"42486.ppt:3", kUnwired},
+    {"44770.ppt:2", kUnwired},
+    {"53446.ppt:1", kUnwired},
+    {"53446.ppt:2", kUnwired},
+    {"53446.ppt:3", kUnwired},
+    {"54332a.ppt:1", kUnwired},
+    {"54541_cropped_bitmap.ppt:1", kUnwired},
+    {"60003.ppt:1", kUnwired},
+    {"60003.ppt:2", kUnwired},
+    {"60003.ppt:3", kUnwired},
+    {"br.com.diversas.palestras_Nelson_20-_20Temas_20Diversos_20XXXVI_pmrg_462538ba7a204-programa_alianca_12-04-2007.ppt:1", kUnwired},
+    {"br.com.diversas.palestras_Nelson_20-_20Temas_20Diversos_20XXXVI_pmrg_462538ba7a204-programa_alianca_12-04-2007.ppt:2", kUnwired},
+    {"br.com.diversas.palestras_Nelson_20-_20Temas_20Diversos_20XXXVI_pmrg_462538ba7a204-programa_alianca_12-04-2007.ppt:3", kUnwired},
+    {"bug45124.ppt:1", kUnwired},
+    {"bug52297.ppt:1", kUnwired},
+    {"bug52297.ppt:2", kUnwired},
+    {"bug58516.ppt:3", kUnwired},
+    {"bug58718_008495.ppt:3", kUnwired},
+    {"bug58718_008524.ppt:1", kUnwired},
+    {"bug58718_008524.ppt:2", kUnwired},
+    {"bug58718_008524.ppt:3", kUnwired},
+    {"bug58733_671884.ppt:1", kUnwired},
+    {"bug58733_671884.ppt:2", kUnwired},
+    {"bug58733_671884.ppt:3", kUnwired},
+    {"bug60345_paperfigures.ppt:1", kUnwired},
+    {"bug61881.ppt:1", kUnwired},
+    {"bug61881.ppt:2", kUnwired},
+    {"customGeo.ppt:2", kUnwired},
+    {"customGeo.ppt:3", kUnwired},
+    {"iisd_report.ppt:1", kUnwired},
+    {"iisd_report.ppt:2", kUnwired},
+    {"iisd_report.ppt:3", kUnwired},
+    {"missing-moveto.ppt:1", kUnwired},
+    {"missing-moveto.ppt:2", kUnwired},
+    {"missing-moveto.ppt:3", kUnwired},
+};
+// Slides within the threshold today: the floor only rises.
+constexpr unsigned kLeastPassing = 63;
 
 // The rectangles (pixels) of the shapes the renderer leaves undrawn, collected on a walk of its own.
 class UndrawnShapes final : public IPowerPointModelDrawCallback {
@@ -111,14 +155,20 @@ BrmResult DrawSlide(test::OpenedPresentation& p, test::DrawingFormatting& format
   if (result == NO_ERROR) result = p.model.GetSlide(id, &slide);
   if (result != NO_ERROR) return result;
   formatting.AttachWhereMissing(static_cast<DPowerPointSlide*>(slide));
-  uint32_t masterId = 0;
-  if (slide->GetMasterSlideID(&masterId) == NO_ERROR && masterId != 0 && masterId != id) {
+  // The masters behind it (a title master has a master of its own), a few levels at most.
+  uint32_t below = id, masterId = 0;
+  ISlide* level = slide->AddRef();
+  for (int depth = 0; depth < 4 && level->GetMasterSlideID(&masterId) == NO_ERROR && masterId != 0 &&
+                      masterId != below;
+       ++depth) {
     ISlide* master = nullptr;
-    if (p.model.GetSlide(masterId, &master) == NO_ERROR && master != nullptr) {
-      formatting.AttachWhereMissing(static_cast<DPowerPointSlide*>(master));
-      master->Release();
-    }
+    if (p.model.GetSlide(masterId, &master) != NO_ERROR || master == nullptr) break;
+    formatting.AttachWhereMissing(static_cast<DPowerPointSlide*>(master));
+    level->Release();
+    level = master;
+    below = masterId;
   }
+  level->Release();
   uint32_t w = 0, h = 0;
   slide->GetDimensions(&w, &h);
   if (w == 0 || h == 0) {
@@ -248,9 +298,11 @@ TEST(SlideRenderingCorpus, FirstSlidesBesideLibreOffice) {
               "the cells masked under shapes not drawn; side by side in %s\n",
               passed, slides, opened, cells + masked == 0 ? 0.0 : 100.0 * masked / (cells + masked), out.c_str());
   for (const auto& [key, reason] : beyond) {
-    std::printf("  %s: %s%s\n", key.c_str(), reason.c_str(), kKnownBeyond.count(key) ? "" : " (new)");
+    const auto known = kKnownBeyond.find(key);
+    std::printf("  %s: %s (%s)\n", key.c_str(), reason.c_str(), known != kKnownBeyond.end() ? known->second.c_str() : "new");
   }
   EXPECT_GT(opened, 0u);
+  EXPECT_GE(passed, kLeastPassing);
 }
 
 }  // namespace
