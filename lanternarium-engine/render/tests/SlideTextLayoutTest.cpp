@@ -233,6 +233,18 @@ TEST_F(TextDrawing, NumberedParagraphs) {
   EXPECT_EQ(log[2], "Char97(112,20)");
 }
 
+TEST_F(TextDrawing, AdvancesBeyondAByteAreMeasuredAgain) {
+  ScriptedTextBlock block = Text(u"aa");
+  PowerPointCharFormat large{};
+  large.flags = kCharSize;
+  large.size = 60;  // 480 pixels at this scale: 288 wide, more than a cache byte holds
+  block.chars = {{2, large}};
+  const std::vector<std::string> log = Draw(block, Box());
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_EQ(log[0].rfind("Char97(72,", 0), 0u);
+  EXPECT_EQ(log[1].rfind("Char97(360,", 0), 0u) << log[1];
+}
+
 TEST_F(TextDrawing, PreRenderMeasuresInSlideUnits) {
   slide.blocks.assign(1, Text(u"a\rb"));
   ShapeRenderData box = Box();
