@@ -258,7 +258,8 @@ BrmResult DPowerPointSlideRendering::ResolveColor(const ShapeRenderData* shape, 
                                                   DRGBValue* out, int depth) {
   if (out == nullptr) return generalErrInvalidParameter;
   if (currentSlide == nullptr) return generalErrNULLPointer;
-  if (colour == 0) colour = propertyId == kPropFillBackColor ? 0 : 0x08000000;
+  // A fill colour of exactly 0 stands for scheme colour 0; under every other property it is black.
+  if (colour == 0 && propertyId == kPropFillColor) colour = 0x08000000;
   const uint32_t top = colour >> 24;
   const bool plain = top == 0 || top > 0x1B || (colour & 0xFFFFFF) == 0 ||
                      (colour >= 0x08000000 && colour <= 0x08000007);
@@ -339,9 +340,8 @@ BrmResult DPowerPointSlideRendering::DrawRectangle(const ShapeRenderData& shape)
   if (IsGradient(shape)) gradient = DrawGradient(shape);
   if (PropSet(shape, kSlotLineColor)) SetForegroundFrom(&shape, PropValue(shape, kSlotLineColor), kPropLineColor);
   if (PropSet(shape, kSlotLineWidth)) {
-    unsigned short style = 0;
     const uint32_t width = PenWidthFromEmu(PropValue(shape, kSlotLineWidth), scale);
-    canvas->SetPen(&style, width, width);
+    canvas->SetPen(nullptr, width, width);  // the style stays as it is
   }
   if (PropSet(shape, kSlotLineBooleans)) {
     const uint32_t booleans = PropValue(shape, kSlotLineBooleans);
@@ -388,9 +388,8 @@ BrmResult DPowerPointSlideRendering::DrawLine(ShapeRenderData& shape) {
   if ((shape.shapeFlags & kShapeFlagFlipV) != 0) std::swap(a.top, a.bottom);
   canvas->PushState();
   if (PropSet(shape, kSlotLineWidth)) {
-    unsigned short style = 0;
     const uint32_t width = PenWidthFromEmu(PropValue(shape, kSlotLineWidth), scale);
-    canvas->SetPen(&style, width, width);
+    canvas->SetPen(nullptr, width, width);  // the style stays as it is
   }
   if (PropSet(shape, kSlotLineColor)) SetForegroundFrom(&shape, PropValue(shape, kSlotLineColor), kPropLineColor);
   if (PropSet(shape, kSlotLineBooleans) && (PropValue(shape, kSlotLineBooleans) & kLineOn) != 0) {
@@ -493,8 +492,7 @@ BrmResult DPowerPointSlideRendering::DrawTableCell(const ShapeRenderData& shape)
   for (const Border& b : borders) {
     if (!PropSet(shape, b.slot) || PropValue(shape, b.slot) / 12700.0 <= 0) continue;
     SetForegroundFrom(&shape, shape.props[b.slot].mask, kPropLineColor);
-    unsigned short style = 0;
-    canvas->SetPen(&style, borderWidth, borderWidth);
+    canvas->SetPen(nullptr, borderWidth, borderWidth);
     canvas->DrawLine(b.x1, b.y1, b.x2, b.y2);
   }
   canvas->PopState();

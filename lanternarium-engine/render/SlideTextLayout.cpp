@@ -310,8 +310,7 @@ void SlideTextLayout::DrawUnderline(int32_t x1, int32_t x2, int32_t y, uint32_t 
   unsigned short style = 0;
   unsigned int penWidth = 0, penHeight = 0;
   canvas->GetPen(&style, &penWidth, &penHeight);
-  unsigned short none = 0;
-  canvas->SetPen(&none, t, t);
+  canvas->SetPen(nullptr, t, t);
   canvas->DrawLine(frame.x0 + x1, at, frame.x0 + x2, at);
   canvas->SetPen(&style, penWidth, penHeight);
 }

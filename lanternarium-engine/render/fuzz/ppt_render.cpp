@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "lanternarium-engine/ppt-slide/DPowerPointSlide.h"
+#include "lanternarium-engine/model/ISlide.h"
 #include "lanternarium-engine/ppt/DPowerPointFile.h"
 #include "lanternarium-engine/render/DPowerPointSlideRendering.h"
 #include "lanternarium-engine/render/tests/support/DrawingFormatting.h"
@@ -20,22 +20,6 @@ namespace {
 
 constexpr uint16_t kMostSlides = 16;
 
-// The slide and the masters behind it get the drawing reader when the model gives them none.
-void Attach(lanternarium::DPowerPointFile& model, lanternarium::test::DrawingFormatting& formatting,
-            lanternarium::ISlide* slide, uint32_t id) {
-  formatting.AttachWhereMissing(static_cast<lanternarium::DPowerPointSlide*>(slide));
-  uint32_t masterId = 0;
-  for (int depth = 0; depth < 4 && slide->GetMasterSlideID(&masterId) == NO_ERROR && masterId != 0 && masterId != id;
-       ++depth) {
-    lanternarium::ISlide* master = nullptr;
-    if (model.GetSlide(masterId, &master) != NO_ERROR || master == nullptr) return;
-    formatting.AttachWhereMissing(static_cast<lanternarium::DPowerPointSlide*>(master));
-    id = masterId;
-    slide = master;
-    master->Release();  // the model keeps it cached
-  }
-}
-
 void DrawEverySlide(lanternarium::DPowerPointFile& model, uint32_t streamSize) {
   lanternarium::test::DrawingFormatting formatting(streamSize);
   lanternarium::DPowerPointSlideRendering rendering;
@@ -47,7 +31,7 @@ void DrawEverySlide(lanternarium::DPowerPointFile& model, uint32_t streamSize) {
     if (model.GetSlideID(k, &id, true) != NO_ERROR || model.GetSlide(id, &slide) != NO_ERROR || slide == nullptr) {
       continue;
     }
-    Attach(model, formatting, slide, id);
+    formatting.AttachWithMasters(&model, slide, id);
     for (const DRect size : {DRect{0, 0, 64, 48}, DRect{0, 0, 640, 480}}) {
       auto* canvas = new DCanvasOrlaCairo();
       if (canvas->InitCanvas(kCanvasTypeImage, size, 32, nullptr) == NO_ERROR &&

@@ -266,6 +266,8 @@ TEST_F(ShapeDrawing, ColoursResolveThroughSchemeAndDerivation) {
   EXPECT_EQ(c.red, 255);  // scheme colour 0 (white)
   ASSERT_EQ(rendering.GetColor(&shape, 0, 387, &c), NO_ERROR);
   EXPECT_EQ(c.red, 0);  // plain black under the fill back colour
+  ASSERT_EQ(rendering.GetColor(&shape, 0, 448, &c), NO_ERROR);
+  EXPECT_EQ(c.red, 0);  // and under the line colour
   ASSERT_EQ(rendering.GetColor(&shape, 0x08000004, 385, &c), NO_ERROR);
   EXPECT_EQ(c.green, 0xCC);
   ASSERT_EQ(rendering.GetColor(&shape, 0x108001F0, 385, &c), NO_ERROR);

@@ -1,5 +1,7 @@
 #include "lanternarium-engine/render/tests/support/DrawingFormatting.h"
 
+#include "lanternarium-engine/model/IDataProvider.h"
+#include "lanternarium-engine/model/ISlide.h"
 #include "lanternarium-engine/ppt-slide/DPowerPointSlide.h"
 #include "lanternarium-engine/ppt-slide/DSlideDrawing.h"
 #include "lanternarium-engine/ppt-slide/SlideColorScheme.h"
@@ -10,6 +12,23 @@ void DrawingFormatting::AttachWhereMissing(DPowerPointSlide* slide) {
   if (slide == nullptr) return;
   uint8_t flag = 0, red = 0, green = 0, blue = 0;
   if (slide->GetRGB(0x08000000, &flag, &red, &green, &blue) == ssdmErrNotImplemented) slide->SetFormatting(this);
+}
+
+void DrawingFormatting::AttachWithMasters(IDataProvider* model, ISlide* slide, uint32_t id) {
+  if (model == nullptr || slide == nullptr) return;
+  AttachWhereMissing(static_cast<DPowerPointSlide*>(slide));
+  ISlide* level = slide->AddRef();
+  uint32_t masterId = 0;
+  for (int depth = 0; depth < 4 && level->GetMasterSlideID(&masterId) == NO_ERROR && masterId != 0 && masterId != id;
+       ++depth) {
+    ISlide* master = nullptr;
+    if (model->GetSlide(masterId, &master) != NO_ERROR || master == nullptr) break;
+    AttachWhereMissing(static_cast<DPowerPointSlide*>(master));
+    level->Release();
+    level = master;
+    id = masterId;
+  }
+  level->Release();
 }
 
 BrmResult DrawingFormatting::GetRGB(DPowerPointSlide* slide, uint32_t colour, uint8_t* flag, uint8_t* red,

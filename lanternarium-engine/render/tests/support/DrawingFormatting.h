@@ -9,6 +9,8 @@
 
 namespace lanternarium {
 class DPowerPointSlide;
+class IDataProvider;
+class ISlide;
 }
 
 namespace lanternarium::test {
@@ -20,6 +22,9 @@ class DrawingFormatting final : public ISlideFormatting {
 
   // Gives the slide this reader when it has none of its own (its colours are not answered).
   void AttachWhereMissing(DPowerPointSlide* slide);
+  // The same for the slide with that id and the masters behind it (a title master has a master of its
+  // own), a few levels at most; the model keeps the slides it hands out.
+  void AttachWithMasters(IDataProvider* model, ISlide* slide, uint32_t id);
 
   BrmResult GetTextBlockParaFmtRun(DPowerPointSlide*, uint32_t, uint32_t, uint16_t, uint32_t*, uint16_t*,
                                    PowerPointParaFormat*) override {
