@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "lanternarium-engine/model/ISlide.h"
 #include "lanternarium-engine/ppt/DPowerPointFile.h"
 #include "lanternarium-engine/render/DPowerPointSlideRendering.h"
 #include "lanternarium-engine/render/tests/support/DrawingFormatting.h"
