@@ -16,6 +16,7 @@
 namespace lanternarium {
 
 class DPowerPointSlideRenderingCache;
+class FindResultListMgr;
 
 class DPowerPointSlideRendering final : public ISlideRendering, public IPowerPointModelDrawCallback {
  public:
@@ -34,6 +35,10 @@ class DPowerPointSlideRendering final : public ISlideRendering, public IPowerPoi
   DPowerPointSlideRenderingCache* GetBackgroundCache() const { return backgroundCache; }
 
   BrmResult RenderSlideDrawing(ISlide* slide);
+
+  // The find hits to highlight (not owned; null for none): their characters are painted in the canvas
+  // manager's selection colour and their rectangles reported back, one per line.
+  void SetFindHits(FindResultListMgr* hits) { findHits = hits; }
 
   // IPowerPointModelDrawCallback.
   BrmResult DrawShape(ISlide* slide, const ShapeRenderData* parent, ShapeRenderData* shape) override;
@@ -74,6 +79,7 @@ class DPowerPointSlideRendering final : public ISlideRendering, public IPowerPoi
   DRatio scale{1, 1};
   uint32_t backgroundDrawn = 0;
   ISlide* currentSlide = nullptr;  // the slide whose walk is under way, for colour lookups
+  FindResultListMgr* findHits = nullptr;
 };
 
 }  // namespace lanternarium

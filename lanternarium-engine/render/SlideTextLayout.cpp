@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "lanternarium-engine/action/FindResultListMgr.h"
+#include "lanternarium-engine/canvas/DCanvasManager.h"
 #include "lanternarium-engine/model/IDataProvider.h"
 #include "lanternarium-engine/model/ISlide.h"
 #include "lanternarium-engine/ppt-slide/SlideTextRuns.h"
@@ -65,6 +67,21 @@ bool IsWhiteSpaceChar(uint16_t c) {
 }
 
 bool IsWordBreakChar(uint16_t c) { return IsWhiteSpaceChar(c) || (c >= 0x4E00 && c <= 0x9FBF); }
+
+DRect ClipRectIfOutofSlideBoundary(DRect r, int width, int height) {
+  if (r.x >= width || r.y >= height || r.x + r.width <= 0 || r.y + r.height <= 0) return DRect{-1, -1, -1, -1};
+  if (r.x < 0) {
+    r.width += r.x;
+    r.x = 0;
+  }
+  if (r.y < 0) {
+    r.height += r.y;
+    r.y = 0;
+  }
+  r.width = std::min(r.width, width - r.x);
+  r.height = std::min(r.height, height - r.y);
+  return r;
+}
 
 TextFrame GetTextFrame(const ShapeRenderData& shape, const DRatio& scale, int targetWidth, int targetHeight) {
   const ShapeRect& a = shape.anchor;
@@ -165,6 +182,7 @@ BrmResult SlideTextLayout::Load() {
     charRuns.push_back(run);
     start += run.length;
   }
+  if (rendering.canvasManager != nullptr) highlight = rendering.canvasManager->GetSelectionColor();
   wrap = !(PropSet(shape, kSlotWrapText) && PropValue(shape, kSlotWrapText) == 2);
   frame = GetTextFrame(shape, scale, rendering.targetWidth, rendering.targetHeight);
   anchoring = GetTextAnchoring(shape);
@@ -388,9 +406,48 @@ BrmResult SlideTextLayout::DrawBullet(uint32_t offset, const PowerPointParaForma
   return NO_ERROR;
 }
 
+BrmResult SlideTextLayout::NextHit() {
+  bool found = false;
+  const BrmResult result = rendering.findHits->GetNextFindResultInTextBlock(slideId, block, &found, &hitStart, &hitEnd);
+  hitKnown = result == NO_ERROR && found;
+  hitRestart = false;
+  return result;
+}
+
+BrmResult SlideTextLayout::ReportHit(uint32_t i) {
+  const DRect clipped = ClipRectIfOutofSlideBoundary(hitRect, rendering.targetWidth, rendering.targetHeight);
+  return rendering.findHits->AddRect(slideId, block, static_cast<uint16_t>(i), clipped);
+}
+
+BrmResult SlideTextLayout::HighlightHit(uint32_t i, DPoint baseline, uint32_t advance, uint32_t lineHeight,
+                                        uint16_t ascent) {
+  if (i == hitStart || hitRestart) {
+    hitRect = DRect{baseline.x, baseline.y - ascent, 0, static_cast<int>(lineHeight)};
+    hitRestart = false;
+  }
+  if (i < hitStart || i > hitEnd) return NO_ERROR;
+  DRGBValue saved{};
+  canvas->GetForegroundColor(&saved);
+  canvas->SetForegroundColor(&highlight);
+  DRect cell{baseline.x, baseline.y - ascent, static_cast<int>(advance), static_cast<int>(lineHeight)};
+  BrmResult result = canvas->FillRect(&cell, 0);
+  canvas->SetForegroundColor(&saved);
+  hitRect.width += static_cast<int>(advance);
+  if (result == NO_ERROR && i == hitEnd) {
+    result = ReportHit(i);
+    if (result == NO_ERROR) result = NextHit();
+  }
+  return result;
+}
+
 BrmResult SlideTextLayout::Pass(bool draw, int32_t startY, int32_t* finalY) {
   int32_t x = 0, y = startY;
   uint32_t lineHeight = 0;
+  uint16_t lineAscent = 0;
+  if (draw && rendering.findHits != nullptr) {
+    const BrmResult result = NextHit();
+    if (result != NO_ERROR) return result;
+  }
   bool underline = false;
   int32_t underlineStart = 0;
   PowerPointParaFormat para{};
@@ -458,9 +515,15 @@ BrmResult SlideTextLayout::Pass(bool draw, int32_t startY, int32_t* finalY) {
         underlineStart = x;
         y += lineAdvance(lineHeight);
         Line line{};
+        if (draw && hitKnown && hitStart < i && i <= hitEnd) {
+          result = ReportHit(i);
+          if (result != NO_ERROR) return result;
+          hitRestart = true;
+        }
         result = MeasureLine(i, static_cast<uint32_t>(std::max(0, frame.width - x)), &line);
         if (result != NO_ERROR) return result;
         lineHeight = line.height;
+        lineAscent = line.ascent;
         wrapped = true;
       }
     }
@@ -469,6 +532,7 @@ BrmResult SlideTextLayout::Pass(bool draw, int32_t startY, int32_t* finalY) {
       const BrmResult result = MeasureLine(i, static_cast<uint32_t>(std::max(0, frame.width - x)), &line);
       if (result != NO_ERROR) return result;
       lineHeight = line.height;
+      lineAscent = line.ascent;
     }
     bool aligned = false;
     if (newPara && block != titleBlock && (para.flags & kParaBulletChar) != 0 && c != kReturn) {
@@ -537,6 +601,10 @@ BrmResult SlideTextLayout::Pass(bool draw, int32_t startY, int32_t* finalY) {
       uint32_t advance = 0;
       if (result == NO_ERROR) result = Advance(i, run, &advance);
       if (result != NO_ERROR) return result;
+      if (draw && hitKnown) {
+        result = HighlightHit(i, DPoint{frame.x0 + x, baselineY}, advance, lineHeight, lineAscent);
+        if (result != NO_ERROR) return result;
+      }
       if (draw && c >= 32) {
         DPoint at{frame.x0 + x, baselineY};
         result = canvas->DrawUCharAt(c, &at);
@@ -552,7 +620,8 @@ BrmResult SlideTextLayout::Pass(bool draw, int32_t startY, int32_t* finalY) {
 }
 
 BrmResult SlideTextLayout::Layout(bool draw, uint32_t* height) {
-  BrmResult result = Load();
+  BrmResult result = slide->GetSlideID(&slideId);
+  if (result == NO_ERROR) result = Load();
   if (result != NO_ERROR || text.empty()) {
     if (height != nullptr && result == NO_ERROR) *height = 0;
     return result;

@@ -26,6 +26,9 @@ bool IsWordBreakChar(uint16_t c);
 bool IsWhiteSpaceChar(uint16_t c);
 
 // The text rectangle of a shape in pixels, clipped to the target.
+// A rectangle cut to a canvas of width × height; one wholly outside becomes {-1, -1, -1, -1}.
+DRect ClipRectIfOutofSlideBoundary(DRect rect, int width, int height);
+
 struct TextFrame {
   int32_t x0;
   int32_t y0;
@@ -82,6 +85,10 @@ class SlideTextLayout {
   BrmResult DrawBullet(uint32_t offset, const PowerPointParaFormat& para, const FormatRun* run, bool draw, DPoint point,
                        uint32_t lineHeight, uint32_t* width);
   void DrawUnderline(int32_t x1, int32_t x2, int32_t y, uint32_t lineHeight);
+  // The hit rectangle cut to the canvas, or all -1 when it lies outside, reported at character i.
+  BrmResult ReportHit(uint32_t i);
+  BrmResult NextHit();
+  BrmResult HighlightHit(uint32_t i, DPoint baseline, uint32_t advance, uint32_t lineHeight, uint16_t ascent);
   IBrmFontManager::CharacterSet CharSetOf(uint16_t c) const;
   int32_t Px(int32_t slideUnits) const;
 
@@ -100,6 +107,14 @@ class SlideTextLayout {
   TextAnchoring anchoring{};
   bool wrap = true;
   uint32_t titleBlock = 0xFFFFFFFFu;
+  // The find hit under way (pass 1 only): first and last character, its rectangle on this line.
+  bool hitKnown = false;
+  bool hitRestart = false;
+  uint16_t hitStart = 0;
+  uint16_t hitEnd = 0;
+  DRect hitRect{};
+  uint32_t slideId = 0;
+  DRGBValue highlight{0, 0x33, 0x99, 0xFF};
   const FormatRun* selectedRun = nullptr;
   IBrmFontManager::CharacterSet selectedSet = IBrmFontManager::kCharSetNone;
 };

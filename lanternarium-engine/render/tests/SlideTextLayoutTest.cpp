@@ -6,10 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "lanternarium-engine/action/FindResultListMgr.h"
 #include "lanternarium-engine/render/DPowerPointSlideRendering.h"
 #include "lanternarium-engine/render/SlideShapeGeometry.h"
 #include "lanternarium-engine/render/SlideTextLayout.h"
 #include "lanternarium-engine/render/tests/support/ScriptedDrawSlide.h"
+#include "platform/core/VString.h"
 #include "testsupport/TextRecordingCanvas.h"
 
 namespace lanternarium {
@@ -243,6 +245,57 @@ TEST_F(TextDrawing, AdvancesBeyondAByteAreMeasuredAgain) {
   ASSERT_EQ(log.size(), 2u);
   EXPECT_EQ(log[0].rfind("Char97(72,", 0), 0u);
   EXPECT_EQ(log[1].rfind("Char97(360,", 0), 0u) << log[1];
+}
+
+// Find hits: characters highlighted in the selection colour under the text, one rectangle per line.
+std::vector<std::string> Regions(FindResultListMgr& hits) {
+  FindRegion* regions = nullptr;
+  int count = 0;
+  EXPECT_EQ(hits.GetFindResultRegions(&regions, &count), NO_ERROR);
+  std::vector<std::string> out;
+  for (int k = 0; k < count; ++k) {
+    for (uint32_t r = 0; r < regions[k].count; ++r) out.push_back(TextRecordingCanvas::R(&regions[k].rects[r]));
+  }
+  return out;
+}
+
+TEST_F(TextDrawing, FindHitsHighlightedAndReportedPerLine) {
+  FindResultListMgr hits;
+  VString search;
+  ASSERT_EQ(search.Copy("b cd", VString::kEncodingUTF8), NO_ERROR);
+  ASSERT_EQ(hits.SetSearchString(search), NO_ERROR);
+  FindResultData hit;
+  hit.textBlock = 0;
+  hit.characterStart = 1;
+  hit.slideId = slide.id;
+  ASSERT_EQ(hits.AddFindResult(hit), NO_ERROR);
+  rendering.SetFindHits(&hits);
+  Draw(Text(u"ab cd"), Box());
+  std::vector<std::string> fills;
+  for (const auto& l : canvas->log) {
+    if (l.rfind("Fill{", 0) == 0 && l.find("{0,0,640,480}") == std::string::npos) fills.push_back(l);
+  }
+  ASSERT_EQ(fills.size(), 4u);
+  EXPECT_EQ(fills[0], "Fill{79,5,7,15}51/153/255");
+  EXPECT_EQ(Regions(hits), (std::vector<std::string>{"{79,5,28,15}"}));
+  // Wrapped over two lines: two rectangles.
+  hits.FreeRectangleArray();
+  Draw(Text(u"ab cd"), Box(102));
+  EXPECT_EQ(Regions(hits), (std::vector<std::string>{"{79,5,14,15}", "{72,20,14,15}"}));
+  rendering.SetFindHits(nullptr);
+}
+
+TEST(TextClip, RectanglesCutToTheCanvas) {
+  struct Case {
+    DRect in, out;
+  } cases[] = {
+      {{10, 10, 20, 20}, {10, 10, 20, 20}}, {{-5, 10, 20, 20}, {0, 10, 15, 20}},  {{90, 90, 20, 20}, {90, 90, 10, 10}},
+      {{100, 0, 5, 5}, {-1, -1, -1, -1}},   {{-10, -10, 10, 10}, {-1, -1, -1, -1}}, {{0, -3, 5, 5}, {0, 0, 5, 2}},
+  };
+  for (const Case& c : cases) {
+    const DRect r = ClipRectIfOutofSlideBoundary(c.in, 100, 100);
+    EXPECT_EQ(TextRecordingCanvas::R(&r), TextRecordingCanvas::R(&c.out));
+  }
 }
 
 TEST_F(TextDrawing, PreRenderMeasuresInSlideUnits) {
