@@ -10,6 +10,7 @@
 #include "lanternarium-engine/render/DPowerPointSlideRendering.h"
 #include "lanternarium-engine/render/DPowerPointSlideRenderingCache.h"
 #include "lanternarium-engine/render/SlideShapeGeometry.h"
+#include "lanternarium-engine/render/tests/support/RecordedSlide.h"
 #include "lanternarium-engine/render/tests/support/ScriptedDrawSlide.h"
 #include "platform/canvas/DCanvasOrlaCairo.h"
 #include "platform/canvas/tests/FakeFonts.h"
@@ -174,17 +175,8 @@ TEST_F(SlideOrder, ZeroWidthSlideAndMissingMaster) {
 }
 
 // Shapes on a recording canvas at 1:1 scale (slide 640 units wide, target 640 pixels).
-class ShapeDrawing : public ::testing::Test {
+class ShapeDrawing : public test::RecordedSlide {
  protected:
-  void SetUp() override {
-    canvas = new TextRecordingCanvas();
-    canvas->Init(kCanvasTypeImage, DRect{0, 0, 640, 480}, nullptr);
-    slide.width = 640;
-    slide.height = 480;
-    ASSERT_EQ(rendering.Init(nullptr, &model, &slide), NO_ERROR);
-    ASSERT_EQ(rendering.SetTarget(canvas, 640, 480), NO_ERROR);
-  }
-  void TearDown() override { canvas->ReleaseCanvas(); }
   std::vector<std::string> Draw(ShapeRenderData shape) {
     slide.shapes.assign(1, shape);
     canvas->log.clear();
@@ -196,10 +188,6 @@ class ShapeDrawing : public ::testing::Test {
     }
     return out;
   }
-  ScriptedDrawSlide slide;
-  ScriptedDrawModel model;
-  DPowerPointSlideRendering rendering;
-  TextRecordingCanvas* canvas = nullptr;
 };
 
 TEST_F(ShapeDrawing, RectangleFillOutlineAndTypesNotDrawn) {

@@ -10,6 +10,7 @@
 #include "lanternarium-engine/render/DPowerPointSlideRendering.h"
 #include "lanternarium-engine/render/SlideShapeGeometry.h"
 #include "lanternarium-engine/render/SlideTextLayout.h"
+#include "lanternarium-engine/render/tests/support/RecordedSlide.h"
 #include "lanternarium-engine/render/tests/support/ScriptedDrawSlide.h"
 #include "platform/core/VString.h"
 #include "testsupport/TextRecordingCanvas.h"
@@ -24,17 +25,8 @@ using test::ScriptedDrawSlide;
 using test::ScriptedTextBlock;
 using test::SetProp;
 
-class TextDrawing : public ::testing::Test {
+class TextDrawing : public test::RecordedSlide {
  protected:
-  void SetUp() override {
-    canvas = new TextRecordingCanvas();
-    canvas->Init(kCanvasTypeImage, DRect{0, 0, 640, 480}, nullptr);
-    slide.width = 640;
-    slide.height = 480;
-    ASSERT_EQ(rendering.Init(nullptr, &model, &slide), NO_ERROR);
-    ASSERT_EQ(rendering.SetTarget(canvas, 640, 480), NO_ERROR);
-  }
-  void TearDown() override { canvas->ReleaseCanvas(); }
   // A text box 0..327 wide (text from x 72, 255 pixels wide) and 0..99 high.
   static ShapeRenderData Box(int16_t right = 327) {
     ShapeRenderData box = MakeShape(202, 0, 0, right, 99);
@@ -66,10 +58,6 @@ class TextDrawing : public ::testing::Test {
     p.flags = flags;
     return p;
   }
-  ScriptedDrawSlide slide;
-  ScriptedDrawModel model;
-  DPowerPointSlideRendering rendering;
-  TextRecordingCanvas* canvas = nullptr;
 };
 
 TEST_F(TextDrawing, WordsFollowOneAnotherOnTheBaseline) {
