@@ -552,7 +552,9 @@ BrmResult SlideTextLayout::Pass(bool draw, int32_t startY, int32_t* finalY) {
                                           &bulletWidth);
       if (result != NO_ERROR) return result;
       if ((para.flags & kParaIndent) != 0 && bulletWidth == 0) {
+        // No bullet shows: the line starts at the indent and is aligned as a line without one.
         x = Px(para.indent);
+        aligned = false;
       } else {
         x = bulletX + static_cast<int32_t>(bulletWidth);
         if ((para.flags & kParaLeftMargin) != 0) x = std::max(x, Px(para.leftMargin));

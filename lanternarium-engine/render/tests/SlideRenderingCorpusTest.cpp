@@ -38,6 +38,7 @@ const char kUnwired[] =
     "large text, pictures or bullets: the .ppt slide hands over no run formats, pictures or numbers yet";
 const std::map<std::string, std::string> kKnownBeyond = {
     {"41246-1.ppt:3", kUnwired},
+    {"42474-2.ppt:1", "the title wraps a word earlier than in LibreOffice (the fonts' advances differ)"},
     {"42474-2.ppt:3", kUnwired},
     {"42485.ppt:1", kUnwired},
     {"42486.ppt:1", kUnwired},

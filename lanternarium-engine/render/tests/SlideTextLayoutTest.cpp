@@ -203,6 +203,16 @@ TEST_F(TextDrawing, BulletsMarginsAndSpecialRules) {
   EXPECT_EQ(Draw(block, Box())[0], "Char97(72,15)");
 }
 
+TEST_F(TextDrawing, ACentredParagraphWithoutAVisibleBulletIsCentred) {
+  ScriptedTextBlock block = Text(u"ab");
+  PowerPointParaFormat hidden = Para(kParaBulletFlags | kParaBulletChar | kParaIndent | kParaAlignment);
+  hidden.bulletFlags = 0;  // the character is set, the bullet is off
+  hidden.bulletChar = 0x2022;
+  hidden.alignment = 1;
+  block.paras = {{2, hidden}};
+  EXPECT_EQ(Draw(block, Box())[0], "Char97(192,15)");
+}
+
 TEST_F(TextDrawing, NumberedParagraphs) {
   ScriptedTextBlock block = Text(u"ab");
   block.autoNumber = u"1.";
