@@ -34,6 +34,7 @@ void DRenderEngine::ResetMemberVars() {
   columnWidth = columnX = 0;
   noteIconX = 0;
   displayNoteIcons = 0;
+  complete = false;
 }
 
 void DRenderEngine::GetCharType(uint16_t code, DCharType* type, uint32_t* breakClass) {
@@ -55,6 +56,16 @@ void DRenderEngine::GetCharType(uint16_t code, DCharType* type, uint32_t* breakC
   }
   if (type != nullptr) *type = t;
   if (breakClass != nullptr) *breakClass = c;
+}
+
+BrmResult DRenderEngine::EnsureLine(const RenderSettings& settings) {
+  if (settings.flattener == nullptr || settings.start == kNone) return ssViewErrInvalidParam;
+  if (complete && lineStart == settings.start && flattener != nullptr &&
+      flattener->ViewKind() == settings.flattener->ViewKind()) {
+    flattener = settings.flattener;
+    return NO_ERROR;
+  }
+  return PreRenderLine(settings);
 }
 
 BrmResult DRenderEngine::ApplyFontInfo(const CharFormat& format) {

@@ -11,6 +11,8 @@
 #include "lanternarium-engine/lines/TextRuns.h"
 #include "lanternarium-engine/model/DPowerPointFlattener.h"
 #include "lanternarium-engine/model/IDataProvider.h"
+#include "platform/core/Point.h"
+#include "platform/core/Rect.h"
 #include "platform/core/ResultCodes.h"
 #include "platform/core/VString.h"
 
@@ -69,6 +71,18 @@ class DRenderEngine {
     uint32_t type = kOrdinary;
   };
 
+  enum TapCharType : uint32_t { kTapNone = 0, kTapSlideIcon = 1, kTapNoteIcon = 2 };
+
+  struct DrawSettings {
+    DRect* onscreenRect = nullptr;
+    int32_t onscreenX = 0;
+    int32_t onscreenY = 0;
+    DRect* offscreenRect = nullptr;
+    int32_t offscreenX = 0;
+    int32_t offscreenY = 0;
+    uint8_t markSelection = 0;
+  };
+
   DRenderEngine() = default;
   DRenderEngine(const DRenderEngine&) = delete;
   DRenderEngine& operator=(const DRenderEngine&) = delete;
@@ -88,6 +102,27 @@ class DRenderEngine {
   BrmResult GetRightIndent(int32_t width, int32_t* out) const;
   BrmResult GetWidthOfSpaceAfterAutoNumber(int32_t* out) const;
   BrmResult ApplyFontInfo(const CharFormat& format);
+
+  // LineDrawing.cpp: the held line (laid out again only when another is asked for) drawn off screen
+  // and copied to the screen, with the model's selection highlighted.
+  BrmResult RenderLineOfText(const RenderSettings& settings, uint32_t* nextStart, int32_t* height, DrawSettings* draw);
+  BrmResult MarkSelectedCharacters();
+  BrmResult DrawLineOnScreen(const DrawSettings& draw);
+  BrmResult DrawLineOffScreen(const DRect& rect, int32_t xOffset, int32_t yOffset);
+  BrmResult DrawSlideAndNoteIcons(const DPoint& at, int32_t width, int32_t iconAscent);
+  BrmResult DrawSelection(const DRect& rect, int32_t xOffset, int32_t yOffset, int32_t x0, int32_t x1);
+  BrmResult CopyLineToScreen(const DRect& from, int32_t fromX, int32_t fromY, const DRect& to, int32_t toX, int32_t toY);
+
+  // LineHitTesting.cpp: caret places and taps.
+  BrmResult GetPointInfo(const RenderSettings& settings, uint32_t* offset, int32_t* x, bool allowAfterLineEnd,
+                         int32_t* caretHeight, int32_t* caretTop, TapCharType* tap, uint32_t* tapOffset);
+  BrmResult IsLineBreakable(const RenderSettings& settings, bool* breakable, uint32_t* wordEnd);
+  BrmResult MapLineCharIndexToDomainCharOffset(uint32_t index, uint32_t* offset) const;
+  BrmResult GetVerticalCursorPosition(uint32_t offset, int32_t* height, int32_t* top);
+  BrmResult GetClosestOffsetFromPosition(int32_t* x, bool allowAfterLineEnd, uint32_t* offset, TapCharType* tap,
+                                         uint32_t* tapOffset);
+  BrmResult GetTapCharType(uint32_t index, TapCharType* tap) const;
+  void GetWordBounds(uint32_t index, uint32_t limit, uint32_t* start, uint32_t* end, bool* separator) const;
 
   // The held line.
   bool HoldsLine(uint32_t start, const DPowerPointFlattener* flattener) const {
@@ -140,6 +175,11 @@ class DRenderEngine {
   int32_t NoteIconWidth() const;
   int32_t FitIndent(int32_t indent, int32_t width, int32_t test) const;
 
+  // Keeps the held line when it starts at the settings' start in the same view kind, else lays it out.
+  BrmResult EnsureLine(const RenderSettings& settings);
+  uint32_t LineIndexOfOffset(uint32_t offset) const;
+  BrmResult SlideIconAscent(int32_t* iconAscent);
+
   // LineText.cpp
   BrmResult SlideOf(uint16_t slideIndex, ISlide** slide);
   BrmResult FindParagraphStart(uint32_t offset, uint32_t blockStart, uint32_t* start);
@@ -184,6 +224,7 @@ class DRenderEngine {
   int32_t columnX = 0;
   int32_t noteIconX = 0;
   uint8_t displayNoteIcons = 0;
+  bool complete = false;
 };
 
 }  // namespace lanternarium

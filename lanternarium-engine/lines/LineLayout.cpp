@@ -27,6 +27,7 @@ BrmResult DRenderEngine::PreRenderLine(const RenderSettings& settings) {
   availableWidth = width;
   result = CalcLineHeight();
   if (result == NO_ERROR) result = MarkEnd(fitted, width);
+  complete = result == NO_ERROR;
   return result;
 }
 
@@ -194,7 +195,6 @@ void DRenderEngine::Break(uint32_t* fitted, bool overflowed) {
   TrimTextRuns(&runs, n);
   if (runs.size() > 1 && runs.back().Length() == 0) runs.pop_back();
   lineEnd = runs.empty() ? lineStart : runs.back().end;
-  codes.resize(std::min<size_t>(codes.size(), n));
   *fitted = n;
 }
 

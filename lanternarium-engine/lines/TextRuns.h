@@ -29,6 +29,14 @@ void TrimTextRuns(std::vector<TextRun>* runs, uint32_t count);
 // run already does or the count is past the runs' characters. `first` gets the index of the run that
 // starts there.
 BrmResult SplitTextRunByCharCount(std::vector<TextRun>* runs, uint32_t count, uint32_t* first);
+// Splits the run strictly containing the flat offset into [start, offset) and [offset, end), marking
+// the first for rejoining when asked; nothing when no run contains it strictly.
+void SplitTextRunByOffset(std::vector<TextRun>* runs, uint32_t offset, bool rejoin);
+// Merges every run marked for rejoining with the run after it; the merged run takes the later run's
+// end and rejoin mark.
+void CombineTextRuns(std::vector<TextRun>* runs);
+// Clears every run's selected mark and then rejoins the runs split for a selection.
+void UnmarkSelectedCharacters(std::vector<TextRun>* runs);
 // The number of characters of the runs.
 uint32_t CountTextRunCharacters(const std::vector<TextRun>& runs);
 

@@ -65,7 +65,8 @@ class FixedCanvasManager final : public DCanvasManager {
   }
   BrmResult SetClippingRegion(DrawWindowType, const DRect& newClip) override {
     clip = newClip;
-    log.push_back("clip");
+    log.push_back("clip " + std::to_string(newClip.x) + "," + std::to_string(newClip.y) + "," +
+                  std::to_string(newClip.width) + "," + std::to_string(newClip.height));
     return NO_ERROR;
   }
   BrmResult DrawChars(DrawWindowType, VString* text, uint32_t start, uint32_t count, int x, int y) override {
@@ -75,12 +76,16 @@ class FixedCanvasManager final : public DCanvasManager {
     return NO_ERROR;
   }
   BrmResult DrawLine(DrawWindowType, const DPoint&, const DPoint&) override { return NO_ERROR; }
-  BrmResult DrawFullRect(DrawWindowType, const DRect&) override { return NO_ERROR; }
+  BrmResult DrawFullRect(DrawWindowType, const DRect& r) override {
+    log.push_back("fill " + std::to_string(r.x) + "," + std::to_string(r.width));
+    return NO_ERROR;
+  }
   BrmResult DrawEmptyRect(DrawWindowType, const DRect&) override { return NO_ERROR; }
   BrmResult DrawSelectionRect(DrawWindowType, const DRect&) override { return NO_ERROR; }
   BrmResult EraseRect(DrawWindowType, const DRect&) override { return NO_ERROR; }
-  BrmResult CopyRect(DrawWindowType, DrawWindowType, const DRect&, const DPoint&) override {
-    log.push_back("copy");
+  BrmResult CopyRect(DrawWindowType, DrawWindowType, const DRect& from, const DPoint& to) override {
+    log.push_back("copy " + std::to_string(from.x) + "," + std::to_string(from.y) + "," + std::to_string(from.width) +
+                  "," + std::to_string(from.height) + " to " + std::to_string(to.x) + "," + std::to_string(to.y));
     return NO_ERROR;
   }
   BrmResult DrawIconImage(DrawWindowType, DOrlaResourceManager::IconID icon, const DPoint& at) override {
