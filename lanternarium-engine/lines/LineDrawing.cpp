@@ -19,10 +19,7 @@ BrmResult DRenderEngine::RenderLineOfText(const RenderSettings& settings, uint32
   const bool held = complete && lineStart == settings.start;
   BrmResult result = EnsureLine(settings);
   if (result != NO_ERROR) return result;
-  if (held) {
-    UnmarkSelectedCharacters(&runs);
-    CombineTextRuns(&runs);
-  }
+  if (held) UnmarkSelectedCharacters(&runs);
   if (draw != nullptr) {
     if (draw->markSelection != 0) result = MarkSelectedCharacters();
     if (result == NO_ERROR) result = DrawLineOnScreen(*draw);
@@ -52,7 +49,7 @@ BrmResult DRenderEngine::MarkSelectedCharacters() {
   SplitTextRunByOffset(&runs, lo, true);
   SplitTextRunByOffset(&runs, hi, true);
   for (TextRun& run : runs) {
-    if (run.start >= lo && run.end <= hi && run.Length() > 0) run.word |= TextRun::kSelected;
+    if (run.start >= lo && run.end <= hi && run.Length() > 0) run.packed |= kTextRunSelected;
   }
   return NO_ERROR;
 }
@@ -107,7 +104,7 @@ BrmResult DRenderEngine::DrawLineOffScreen(const DRect& rect, int32_t xOffset, i
     index += run.Length();
     if (run.Length() == 0 || run.Format() >= formats.size() || index >= characters.size()) continue;
     result = HeightOf(formats[run.Format()], &a, &d);
-    const bool selected = (run.word & TextRun::kSelected) != 0;
+    const bool selected = (run.packed & kTextRunSelected) != 0;
     if (result == NO_ERROR && selected) {
       result = DrawSelection(rect, xOffset, yOffset, characters[first].x, characters[index].x);
     }

@@ -53,13 +53,13 @@ BrmResult DRenderEngine::LoadMoreText(uint32_t offset, bool* loaded) {
 }
 
 BrmResult DRenderEngine::StartRun(uint32_t offset) {
-  const uint32_t word = TextRun::WordOf(formats.empty() ? 0 : static_cast<uint32_t>(formats.size() - 1));
+  const uint32_t packed = TextRun::PackedOf(formats.empty() ? 0 : static_cast<uint32_t>(formats.size() - 1));
   if (!runs.empty() && runs.back().Length() == 0) {
-    runs.back() = TextRun{offset, offset, word};
+    runs.back() = TextRun{offset, offset, packed};
     return NO_ERROR;
   }
   if (runs.size() == runs.capacity()) runs.reserve(runs.capacity() + 5);
-  runs.push_back(TextRun{offset, offset, word});
+  runs.push_back(TextRun{offset, offset, packed});
   return NO_ERROR;
 }
 
@@ -68,9 +68,9 @@ BrmResult DRenderEngine::IsolateCharacter(uint32_t offset) {
   if (runs.back().Length() != 0) StartRun(offset);
   runs.back().start = offset;
   runs.back().end = offset + 1;
-  const uint32_t word = runs.back().word;
+  const uint32_t packed = runs.back().packed;
   if (runs.size() == runs.capacity()) runs.reserve(runs.capacity() + 5);
-  runs.push_back(TextRun{offset + 1, offset + 1, word});
+  runs.push_back(TextRun{offset + 1, offset + 1, packed});
   return NO_ERROR;
 }
 
@@ -261,9 +261,7 @@ BrmResult DRenderEngine::CalcLineHeight() {
 }
 
 BrmResult DRenderEngine::MarkEnd(uint32_t fitted, int32_t width) {
-  uint32_t first = 0;
-  BrmResult result = SplitTextRunByCharCount(&runs, visibleCount, &first);
-  if (result != NO_ERROR) return result;
+  SplitTextRunByCharCount(&runs, visibleCount, false);
   uint32_t kept = fitted;
   while (kept > 0 && characters[kept].x > width) --kept;
   TrimTextRuns(&runs, kept);

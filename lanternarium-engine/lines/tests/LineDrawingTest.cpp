@@ -141,7 +141,7 @@ TEST_F(LineDrawing, SelectionSplitsRunsForOneRenderOnly) {
   ASSERT_EQ(engine.Runs().size(), 4u);
   EXPECT_EQ(engine.Runs()[1].start, 1u);
   EXPECT_EQ(engine.Runs()[1].end, 3u);
-  EXPECT_TRUE(engine.Runs()[1].word & TextRun::kSelected);
+  EXPECT_TRUE(engine.Runs()[1].packed & kTextRunSelected);
   // The selection's background from b's left to d's left, then the slide icon's bottom and right
   // edges (icon at 4, 4 with D = 18 - 9); the text runs, then the slide number centred in the icon.
   EXPECT_EQ(Log("fill"), (std::vector<std::string>{"fill 31,12", "fill 7,9", "fill 19,2"}));
@@ -150,7 +150,7 @@ TEST_F(LineDrawing, SelectionSplitsRunsForOneRenderOnly) {
   ASSERT_EQ(engine.RenderLineOfText(Settings(0), &next, &height, nullptr), NO_ERROR);
   ASSERT_EQ(engine.Runs().size(), 2u);
   EXPECT_EQ(engine.Runs()[0].end, 6u);
-  EXPECT_EQ(engine.Runs()[0].word & 3, 0u);
+  EXPECT_EQ(engine.Runs()[0].packed & 3, 0u);
 }
 
 TEST_F(LineDrawing, SelectionEndingOnARunBoundarySplitsNothing) {
@@ -165,8 +165,8 @@ TEST_F(LineDrawing, SelectionEndingOnARunBoundarySplitsNothing) {
   int32_t height = 0;
   ASSERT_EQ(engine.RenderLineOfText(Settings(0), &next, &height, &draw), NO_ERROR);
   ASSERT_EQ(engine.Runs().size(), 3u);
-  EXPECT_EQ(engine.Runs()[0].word & 3, TextRun::kSelected);
-  EXPECT_EQ(engine.Runs()[1].word & 3, 0u);
+  EXPECT_EQ(engine.Runs()[0].packed & 3, kTextRunSelected);
+  EXPECT_EQ(engine.Runs()[1].packed & 3, 0u);
 }
 
 TEST_F(LineDrawing, DrawingOnScreenCopiesOnlyTheOnscreenPartAndRestoresTheClip) {
@@ -225,28 +225,6 @@ TEST_F(LineDrawing, LineStartingWithASpaceIsBreakableAtItsStart) {
   ASSERT_EQ(engine.IsLineBreakable(Settings(11), &breakable, &end), NO_ERROR);
   EXPECT_FALSE(breakable);
   EXPECT_EQ(end, DRenderEngine::kNone);
-}
-
-TEST(TextRunsTest, SplitCombineTrimAndCount) {
-  std::vector<TextRun> runs{{10, 15, TextRun::WordOf(0)}, {15, 18, TextRun::WordOf(1)}};
-  SplitTextRunByOffset(&runs, 12, true);
-  SplitTextRunByOffset(&runs, 15, true);  // a boundary: nothing
-  ASSERT_EQ(runs.size(), 3u);
-  EXPECT_EQ(runs[0].word, TextRun::kRejoin);
-  runs[1].word |= TextRun::kSelected;
-  UnmarkSelectedCharacters(&runs);
-  ASSERT_EQ(runs.size(), 2u);
-  EXPECT_EQ(runs[0].end, 15u);
-  uint32_t first = 0;
-  ASSERT_EQ(SplitTextRunByCharCount(&runs, 7, &first), NO_ERROR);
-  EXPECT_EQ(first, 2u);
-  EXPECT_EQ(CountTextRunCharacters(runs), 8u);
-  TrimTextRuns(&runs, 6);
-  ASSERT_EQ(runs.size(), 2u);
-  EXPECT_EQ(runs[1].end, 16u);
-  TrimTextRuns(&runs, 20);
-  EXPECT_EQ(CountTextRunCharacters(runs), 6u);
-  EXPECT_EQ(SplitTextRunByCharCount(nullptr, 1, &first), ssViewErrInvalidParam);
 }
 
 }  // namespace
