@@ -25,7 +25,7 @@ void DRenderEngine::ResetMemberVars() {
   paragraph = ParaFormat();
   firstLine = endsParagraph = 0;
   visibleCount = trimmedCount = 0;
-  availableWidth = 0;
+  availableWidth = fullWidth = 0;
   numberText.Clear();
   numberWidth = numberX = 0;
   slideNumberText.Clear();

@@ -209,6 +209,7 @@ class DRenderEngine {
   uint32_t visibleCount = 0;
   uint32_t trimmedCount = 0;
   int32_t availableWidth = 0;
+  int32_t fullWidth = 0;  // the settings' width, which the indents are fitted to
   VString numberText;
   int32_t numberWidth = 0;
   CharFormat numberFormat;

@@ -18,6 +18,7 @@ BrmResult DRenderEngine::PreRenderLine(const RenderSettings& settings) {
   displayNoteIcons = settings.displayNoteIcons;
   lineEnd = settings.start;
   int32_t width = settings.width;
+  fullWidth = settings.width;
   uint32_t fitted = 0;
   bool overflowed = false;
   BrmResult result = Parse(&width, &fitted, &overflowed);
@@ -141,7 +142,7 @@ BrmResult DRenderEngine::Parse(int32_t* width, uint32_t* fitted, bool* overflowe
       stop = true;
     } else if (type == kTab) {
       result = IsolateCharacter(offset);
-      if (result == NO_ERROR) result = GetTabStopPosition(x, *width, &x);
+      if (result == NO_ERROR) result = GetTabStopPosition(x, fullWidth, &x);  // the indents' width
     } else {
       if (type == kNonBreakingHyphen) {
         codes[i] = u'-';

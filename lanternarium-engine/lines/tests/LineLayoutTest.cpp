@@ -170,6 +170,15 @@ TEST_F(LineLayout, TabStopsAtMultiplesOfHalfAnInch) {
   EXPECT_EQ(Runs(), (RunList{{0, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 5}, {5, 6}}));
 }
 
+TEST_F(LineLayout, TabBeforeTheLeftIndentOnAFirstLineGoesToIt) {
+  // At 100 pixels the first-line indent fits no longer (100 - 12 - 3 is below an inch) while the left
+  // indent is fitted to (100 - 96) / 2 = 2.
+  Open({Slide(1, {{0, 0, u"\tb"}})});
+  ASSERT_EQ(Lay(0, 100), NO_ERROR);
+  EXPECT_EQ(engine.Characters()[0].x, 0);
+  EXPECT_EQ(engine.Characters()[1].x, 2);
+}
+
 TEST_F(LineLayout, TrailingSpacesDoNotWrapAndThosePastTheEdgeAreTrimmed) {
   Open({Slide(1, {{0, 0, u"T"}, {1, 0, u"aaaaaaaaaa" + std::u16string(100, u' ') + u"b"}})});
   ASSERT_EQ(Lay(2, 300), NO_ERROR);
@@ -268,6 +277,35 @@ TEST_F(LineLayout, ArgumentsAreChecked) {
   DRenderEngine::RenderSettings settings;
   EXPECT_EQ(engine.PreRenderLine(settings), ssViewErrInvalidParam);
   EXPECT_EQ(engine.GetText(0, 5, nullptr), ssViewErrInvalidParam);
+}
+
+}  // namespace
+}  // namespace lanternarium
+
+namespace lanternarium {
+namespace {
+
+TEST(LineCharTypes, TypesAndBreakClassesByCode) {
+  const struct {
+    uint16_t code;
+    DRenderEngine::DCharType type;
+    uint32_t breakClass;
+  } cases[] = {
+      {9, DRenderEngine::kTab, 2},           {11, DRenderEngine::kLineBreak, 3},
+      {13, DRenderEngine::kParagraphEnd, 3}, {30, DRenderEngine::kNonBreakingHyphen, 0},
+      {32, DRenderEngine::kSpace, 2},        {0x2005, DRenderEngine::kSpace, 2},
+      {150, DRenderEngine::kEnDash, 0},      {0x2013, DRenderEngine::kEnDash, 0},
+      {151, DRenderEngine::kEmDash, 0},      {0x2014, DRenderEngine::kEmDash, 0},
+      {160, DRenderEngine::kNonBreakingSpace, 0}, {'a', DRenderEngine::kOrdinary, 0},
+      {0x4E2D, DRenderEngine::kOrdinary, 0},
+  };
+  for (const auto& c : cases) {
+    DRenderEngine::DCharType type = DRenderEngine::kOrdinary;
+    uint32_t breakClass = 9;
+    DRenderEngine::GetCharType(c.code, &type, &breakClass);
+    EXPECT_EQ(type, c.type) << c.code;
+    EXPECT_EQ(breakClass, c.breakClass) << c.code;
+  }
 }
 
 }  // namespace
