@@ -3,6 +3,7 @@
 // 10, half an inch 48 pixels, an inch 96, the note icon 12 wide.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -305,6 +306,54 @@ TEST(LineCharTypes, TypesAndBreakClassesByCode) {
     DRenderEngine::GetCharType(c.code, &type, &breakClass);
     EXPECT_EQ(type, c.type) << c.code;
     EXPECT_EQ(breakClass, c.breakClass) << c.code;
+  }
+}
+
+}  // namespace
+}  // namespace lanternarium
+
+namespace lanternarium {
+namespace {
+
+// Random blocks of words, tabs, spaces, line breaks, paragraph ends and CJK text, laid out line by line
+// at random widths (down to one pixel): every line makes progress, stays within its block, and its
+// runs are ascending and end at the line's end or, with trimmed spaces, before it.
+TEST_F(LineLayout, EveryLineOfRandomTextMakesProgressWithinItsBlock) {
+  std::mt19937 random(127);
+  const char16_t pieces[] = {u'a', u'b', u'W', u' ', u'\t', u'\v', u'\r', 0x4E2D, 0x2014, 30, 160};
+  std::vector<FakeTextBlock> blocks{{0, 0, u"Title"}};
+  for (int b = 0; b < 4; ++b) {
+    std::u16string text;
+    const size_t length = random() % 400;
+    for (size_t i = 0; i < length; ++i) text += pieces[random() % (sizeof(pieces) / sizeof(pieces[0]))];
+    blocks.push_back(FakeTextBlock{1, 0, text});
+  }
+  Open({Slide(1, blocks, u"note")});
+  uint32_t end = 0;
+  ASSERT_EQ(Outline()->GetEndCharOffset(&end), NO_ERROR);
+  for (int32_t width : {1, 20, 60, 120, 400}) {
+    uint32_t start = 0;
+    int lines = 0;
+    while (start < end) {
+      ASSERT_EQ(Lay(start, width), NO_ERROR) << start;
+      uint16_t slide = 0, block = 0;
+      uint32_t blockStart = 0, blockEnd = 0, column = 0;
+      ASSERT_EQ(Outline()->MapCharOffsetToSlideId(start, &slide, &block, &column), NO_ERROR);
+      ASSERT_EQ(Outline()->MapSlideIdToCharOffset(slide, block, &blockStart, &blockEnd), NO_ERROR);
+      ASSERT_GT(engine.LineEnd(), start);
+      ASSERT_LE(engine.LineEnd(), blockEnd);
+      ASSERT_LE(engine.VisibleCount(), engine.LineEnd() - start);
+      uint32_t at = start;
+      for (const TextRun& run : engine.Runs()) {
+        ASSERT_EQ(run.start, at);
+        ASSERT_LE(run.start, run.end);
+        at = run.end;
+      }
+      ASSERT_EQ(at + engine.TrimmedCount(), engine.LineEnd());
+      ASSERT_GT(engine.LineHeight(), 0);
+      start = engine.LineEnd();
+      ASSERT_LT(++lines, 5000);
+    }
   }
 }
 
