@@ -102,6 +102,15 @@ class DRenderEngine {
   BrmResult GetRightIndent(int32_t width, int32_t* out) const;
   BrmResult GetWidthOfSpaceAfterAutoNumber(int32_t* out) const;
   BrmResult ApplyFontInfo(const CharFormat& format);
+  // Ascent and descent of the current font; with an icon (iconId != kNoIcon) the descent is at least
+  // one unit and the ascent reaches the icon's height above it. The extensions are 0.
+  static constexpr uint32_t kNoIcon = 0xFFFFFFFF;
+  BrmResult GetAppliedFontHeightComponents(uint32_t iconId, uint32_t style, int32_t* fontAscent,
+                                           int32_t* fontDescent, int32_t* above, int32_t* below);
+  // The height of 10-point bold sans-serif text, a title line's text.
+  BrmResult GetLineHeightForSlideTitle(int32_t* out);
+  // The height of 10-point text with the slide icon's frame: 4 units above, at least 5 below.
+  BrmResult GetSlideIconHeight(int32_t* out);
 
   // LineDrawing.cpp: the held line (laid out again only when another is asked for) drawn off screen
   // and copied to the screen, with the model's selection highlighted.
@@ -178,7 +187,8 @@ class DRenderEngine {
   // Keeps the held line when it starts at the settings' start in the same view kind, else lays it out.
   BrmResult EnsureLine(const RenderSettings& settings);
   uint32_t LineIndexOfOffset(uint32_t offset) const;
-  BrmResult SlideIconAscent(int32_t* iconAscent);
+  // The slide icon's pseudo-run: its number's font, raised to fit the note icon when the slide has a note.
+  BrmResult SlideIconAscent(int32_t* iconAscent, int32_t* iconDescent);
 
   // LineText.cpp
   BrmResult SlideOf(uint16_t slideIndex, ISlide** slide);

@@ -80,16 +80,11 @@ BrmResult DRenderEngine::DrawSelection(const DRect& rect, int32_t xOffset, int32
   return result;
 }
 
-BrmResult DRenderEngine::SlideIconAscent(int32_t* iconAscent) {
-  int32_t d = 0;
-  BrmResult result = HeightOf(slideNumberFormat, iconAscent, &d);
-  if (result != NO_ERROR || paragraph.hasNote == 0) return result;
-  int iconWidth = 0, iconHeight = 0;
-  if (canvas->GetIconDimensions(DOrlaResourceManager::kIconNote, &iconWidth, &iconHeight) == NO_ERROR) {
-    d = std::max(d, canvas->Metrics().minimumHeightUnit);
-    *iconAscent = std::max(*iconAscent, iconHeight - d);
-  }
-  return NO_ERROR;
+BrmResult DRenderEngine::SlideIconAscent(int32_t* iconAscent, int32_t* iconDescent) {
+  const BrmResult result = ApplyFontInfo(slideNumberFormat);
+  if (result != NO_ERROR) return result;
+  const uint32_t icon = paragraph.hasNote != 0 ? static_cast<uint32_t>(DOrlaResourceManager::kIconNote) : kNoIcon;
+  return GetAppliedFontHeightComponents(icon, slideNumberFormat.style, iconAscent, iconDescent, nullptr, nullptr);
 }
 
 BrmResult DRenderEngine::DrawLineOffScreen(const DRect& rect, int32_t xOffset, int32_t yOffset) {
@@ -120,7 +115,7 @@ BrmResult DRenderEngine::DrawLineOffScreen(const DRect& rect, int32_t xOffset, i
   }
   if (firstLine != 0 && !NotesView()) {
     if (paragraph.title != 0) {
-      result = SlideIconAscent(&a);
+      result = SlideIconAscent(&a, &d);
       if (result == NO_ERROR) {
         result = DrawSlideAndNoteIcons(DPoint{rect.x + slideIconX - xOffset, rect.y + ascent - a - yOffset},
                                        slideIconWidth, a);

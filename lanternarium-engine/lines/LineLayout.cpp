@@ -214,6 +214,43 @@ BrmResult DRenderEngine::HeightOf(const CharFormat& format, int32_t* itemAscent,
   return result;
 }
 
+BrmResult DRenderEngine::GetAppliedFontHeightComponents(uint32_t iconId, uint32_t, int32_t* fontAscent,
+                                                       int32_t* fontDescent, int32_t* above, int32_t* below) {
+  if (fontAscent == nullptr || fontDescent == nullptr || canvas == nullptr) return ssViewErrInvalidParam;
+  int height = 0, under = 0;
+  BrmResult result = canvas->GetFontHeight(&height, &under);
+  if (result != NO_ERROR) return result;
+  *fontAscent = height - under;
+  *fontDescent = under;
+  if (iconId != kNoIcon) {
+    int iconWidth = 0, iconHeight = 0;
+    result = canvas->GetIconDimensions(static_cast<DOrlaResourceManager::IconID>(iconId), &iconWidth, &iconHeight);
+    if (result != NO_ERROR) return result;
+    *fontDescent = std::max(*fontDescent, canvas->Metrics().minimumHeightUnit);
+    *fontAscent = std::max(*fontAscent, iconHeight - *fontDescent);
+  }
+  if (above != nullptr) *above = 0;
+  if (below != nullptr) *below = 0;
+  return NO_ERROR;
+}
+
+BrmResult DRenderEngine::GetLineHeightForSlideTitle(int32_t* out) {
+  if (out == nullptr) return ssViewErrInvalidParam;
+  int32_t a = 0, d = 0;
+  const BrmResult result = HeightOf(CharFormat{10, 1, IBrmFontManager::kCharSetLatin}, &a, &d);
+  if (result == NO_ERROR) *out = a + d;
+  return result;
+}
+
+BrmResult DRenderEngine::GetSlideIconHeight(int32_t* out) {
+  if (out == nullptr) return ssViewErrInvalidParam;
+  const int32_t u = canvas->Metrics().minimumHeightUnit;
+  int32_t a = 0, d = 0;
+  const BrmResult result = HeightOf(CharFormat{10, 0, IBrmFontManager::kCharSetLatin}, &a, &d);
+  if (result == NO_ERROR) *out = a + 4 * u + std::max(d, 5 * u);
+  return result;
+}
+
 BrmResult DRenderEngine::CalcLineHeight() {
   const int32_t u = canvas->Metrics().minimumHeightUnit;
   bool measured = false;
@@ -232,15 +269,8 @@ BrmResult DRenderEngine::CalcLineHeight() {
   }
   if (firstLine != 0 && !NotesView()) {
     if (paragraph.title != 0) {
-      result = HeightOf(slideNumberFormat, &a, &d);
+      result = SlideIconAscent(&a, &d);
       if (result != NO_ERROR) return result;
-      if (paragraph.hasNote != 0) {
-        int iconWidth = 0, iconHeight = 0;
-        if (canvas->GetIconDimensions(DOrlaResourceManager::kIconNote, &iconWidth, &iconHeight) == NO_ERROR) {
-          d = std::max(d, u);
-          a = std::max(a, iconHeight - d);
-        }
-      }
       take(a + 4 * u, std::max(d, 5 * u));
     }
     if (paragraph.bulleted != 0) {

@@ -271,6 +271,24 @@ TEST_F(LineLayout, TextComesInChunksOfAHundredCharacters) {
   EXPECT_LE(engine.Characters().size(), 101u);
 }
 
+TEST_F(LineLayout, TitleAndSlideIconHeights) {
+  Open({Slide(1, {{0, 0, u"T"}})});
+  int32_t height = 0;
+  ASSERT_EQ(engine.GetLineHeightForSlideTitle(&height), NO_ERROR);
+  EXPECT_EQ(height, 13);
+  ASSERT_EQ(engine.GetSlideIconHeight(&height), NO_ERROR);
+  EXPECT_EQ(height, 11 + 4 + 5);
+  int32_t a = 0, d = 0;
+  ASSERT_EQ(engine.GetAppliedFontHeightComponents(1, 0, &a, &d, nullptr, nullptr), NO_ERROR);
+  EXPECT_EQ(a, 11);  // the icon (10 high) fits above the descent of 2
+  EXPECT_EQ(d, 2);
+  canvas.size = 4;  // 5 high, 1 below: the icon raises the ascent to 9
+  ASSERT_EQ(engine.GetAppliedFontHeightComponents(1, 0, &a, &d, nullptr, nullptr), NO_ERROR);
+  EXPECT_EQ(a, 9);
+  EXPECT_EQ(d, 1);
+  EXPECT_EQ(engine.GetSlideIconHeight(nullptr), ssViewErrInvalidParam);
+}
+
 TEST_F(LineLayout, ArgumentsAreChecked) {
   DRenderEngine bare;
   EXPECT_EQ(bare.Init(nullptr, &canvas), ssViewErrInvalidParam);
