@@ -46,6 +46,8 @@ class DPowerPointFlattener {
   BrmResult AddToList(uint32_t slideId, uint16_t slideIndex, uint16_t textBlock, uint32_t column, uint32_t length);
 
   DList<CharacterBlock*>* GetBlocks() { return &blocks; }
+  // 1 the outline view, 2 the notes view.
+  uint32_t ViewKind() const { return kind; }
 
  protected:
   explicit DPowerPointFlattener(uint32_t kind) : kind(kind) {}

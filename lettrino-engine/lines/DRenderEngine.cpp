@@ -532,49 +532,11 @@ void DRenderEngine::GetWordBounds(uint32_t index, uint32_t limit, uint32_t* star
   *end = e;
 }
 
-uint32_t DRenderEngine::RunLengths() const {
-  uint32_t sum = 0;
-  for (const TextRun& run : runs) sum += run.end - run.start;
-  return sum;
-}
+uint32_t DRenderEngine::RunLengths() const { return CountTextRunCharacters(runs); }
 
-void DRenderEngine::TrimTextRuns(uint32_t n) {
-  uint32_t before = 0;
-  for (size_t r = 0; r < runs.size(); ++r) {
-    const uint32_t length = runs[r].end - runs[r].start;
-    if (before + length >= n) {
-      runs[r].end = runs[r].start + (n - before);
-      runs.resize(r + 1);
-      return;
-    }
-    before += length;
-  }
-}
+void DRenderEngine::TrimTextRuns(uint32_t n) { ::TrimTextRuns(&runs, n); }
 
-void DRenderEngine::SplitTextRunByCharCount(uint32_t n, bool markSplit) {
-  uint32_t before = 0;
-  for (size_t r = 0; r < runs.size(); ++r) {
-    const uint32_t length = runs[r].end - runs[r].start;
-    if (n > before && n < before + length) {
-      SplitRunAt(r, n - before, markSplit);
-      return;
-    }
-    before += length;
-  }
-}
-
-// The tail keeps the run's marks; the head is marked as a split point when asked, so that
-// CombineTextRuns joins the two again.
-void DRenderEngine::SplitRunAt(size_t r, uint32_t length, bool markSplit) {
-  TextRun tail = runs[r];
-  tail.start = runs[r].start + length;
-  runs[r].end = tail.start;
-  if (markSplit)
-    runs[r].packed |= 2;
-  else
-    runs[r].packed &= ~2u;
-  runs.insert(runs.begin() + static_cast<std::ptrdiff_t>(r) + 1, tail);
-}
+void DRenderEngine::SplitTextRunByCharCount(uint32_t n, bool markSplit) { ::SplitTextRunByCharCount(&runs, n, markSplit); }
 
 // Only a line that ran full (or met a break) moves its end back to a word boundary: a line that
 // ended with its range keeps every character it took.

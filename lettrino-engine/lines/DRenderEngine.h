@@ -11,6 +11,7 @@
 #include "lettrino-engine/lines/RunFormats.h"
 #include "lettrino-engine/model/IDataProvider.h"
 #include "lettrino-engine/store/sprm/SprmRecords.h"
+#include "package/lines/TextRunArray.h"
 #include "platform/core/VString.h"
 
 namespace lettrino {
@@ -175,7 +176,6 @@ class DRenderEngine {
   void IsolateRun(uint32_t offset);
   void TrimTextRuns(uint32_t n);
   void SplitTextRunByCharCount(uint32_t n, bool markSplit = false);
-  void SplitRunAt(size_t run, uint32_t length, bool markSplit);
   uint32_t RunLengths() const;
   bool IsStandAlone(uint32_t i) const;
   int32_t RightIndent() const;

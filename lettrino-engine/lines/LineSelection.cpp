@@ -36,34 +36,12 @@ void DRenderEngine::MarkCharactersAsSelected(uint32_t start, uint32_t end, bool)
     if (run.start >= start && run.end <= end && run.end > run.start) run.packed |= 1;
 }
 
-void DRenderEngine::UnmarkSelectedCharacters() {
-  bool any = false;
-  for (TextRun& run : runs) {
-    any = any || (run.packed & 1) != 0;
-    run.packed &= ~1u;
-  }
-  if (any) CombineTextRuns();
-}
+void DRenderEngine::UnmarkSelectedCharacters() { ::UnmarkSelectedCharacters(&runs); }
 
 void DRenderEngine::SplitTextRunByOffset(uint32_t offset, bool markSplit) {
-  for (size_t r = 0; r < runs.size(); ++r) {
-    if (offset > runs[r].start && offset < runs[r].end) {
-      SplitRunAt(r, offset - runs[r].start, markSplit);
-      return;
-    }
-  }
+  ::SplitTextRunByOffset(&runs, offset, markSplit);
 }
 
-void DRenderEngine::CombineTextRuns() {
-  for (size_t r = 0; r + 1 < runs.size();) {
-    if ((runs[r].packed & 2) == 0) {
-      ++r;
-      continue;
-    }
-    runs[r].end = runs[r + 1].end;
-    runs[r].packed = (runs[r].packed & ~2u) | (runs[r + 1].packed & 2u);
-    runs.erase(runs.begin() + static_cast<std::ptrdiff_t>(r) + 1);
-  }
-}
+void DRenderEngine::CombineTextRuns() { ::CombineTextRuns(&runs); }
 
 }  // namespace lettrino

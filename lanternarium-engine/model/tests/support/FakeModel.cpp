@@ -105,9 +105,19 @@ BrmResult FakeSlide::GetTextBlockText(uint32_t block, uint16_t** text, uint32_t*
   return CopyOut(data.blocks[block].text, text, length);
 }
 
-BrmResult FakeSlide::GetTextBlockParaFmtRun(uint32_t, uint32_t, uint16_t, uint32_t*, uint16_t*, PowerPointParaFormat*) {
-  return Call("GetTextBlockParaFmtRun") != NO_ERROR ? script->ResultOf("slide.GetTextBlockParaFmtRun")
-                                                     : generalErrNotImplemented;
+BrmResult FakeSlide::GetTextBlockParaFmtRun(uint32_t block, uint32_t, uint16_t run, uint32_t* runLength,
+                                            uint16_t* indentLevel, PowerPointParaFormat*) {
+  BrmResult result = Call("GetTextBlockParaFmtRun");
+  if (result != NO_ERROR) return result;
+  if (block >= data.blocks.size()) return ssdmErrInvalidTextBlockIndex;
+  if (runLength == nullptr || indentLevel == nullptr) return generalErrInvalidParameter;
+  const FakeTextBlock& b = data.blocks[block];
+  std::vector<std::pair<uint32_t, uint16_t>> runs = b.paragraphs;
+  if (runs.empty()) runs.push_back({static_cast<uint32_t>(b.text.size()), 0});
+  if (run >= runs.size()) return generalErrInvalidParameter;
+  *runLength = runs[run].first;
+  *indentLevel = runs[run].second;
+  return NO_ERROR;
 }
 
 BrmResult FakeSlide::GetTextBlockCharFmtRun(uint32_t, uint32_t, uint16_t, uint32_t*, PowerPointCharFormat*) {
@@ -115,11 +125,12 @@ BrmResult FakeSlide::GetTextBlockCharFmtRun(uint32_t, uint32_t, uint16_t, uint32
                                                      : generalErrNotImplemented;
 }
 
-BrmResult FakeSlide::GetTextBlockAutoNumber(uint32_t, uint32_t, uint32_t, VString* text, bool* isBullet) {
+BrmResult FakeSlide::GetTextBlockAutoNumber(uint32_t block, uint32_t, uint32_t, VString* text, bool* isBullet) {
   BrmResult result = Call("GetTextBlockAutoNumber");
   if (result != NO_ERROR) return result;
-  if (isBullet != nullptr) *isBullet = false;
-  return SetWide(text, u"");
+  const bool known = block < data.blocks.size();
+  if (isBullet != nullptr) *isBullet = known && data.blocks[block].bullet;
+  return SetWide(text, known ? data.blocks[block].autoNumber : u"");
 }
 
 BrmResult FakeSlide::GetTextBlockFlags(uint32_t block, uint32_t* flags) {

@@ -19,6 +19,11 @@ struct FakeTextBlock {
   uint32_t type = 1;  // 0 title, 1 body, 2 notes, 4 other, ...
   uint32_t flags = 0;  // bit 0: a text box added from the drawing
   std::u16string text;
+  // Paragraph format runs as (length, indent level); none: one run over the text at level 0.
+  std::vector<std::pair<uint32_t, uint16_t>> paragraphs;
+  // What GetTextBlockAutoNumber gives for every paragraph of the block.
+  std::u16string autoNumber;
+  bool bullet = false;
 };
 
 // One paragraph of a slide's outline.
