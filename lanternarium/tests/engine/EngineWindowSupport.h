@@ -23,6 +23,7 @@
 #include "lanternarium/LNTRWindow.h"
 #include "lanternarium/LntrResults.h"
 #include "lanternarium/tests/support/EngineReach.h"
+#include "platform/fonts/FontFolders.h"
 #include "testsupport/OracleCache.h"
 #include "testsupport/TestSupport.h"
 
@@ -46,8 +47,8 @@ inline QString PrepareScratch(const char* name) {
 // Skips the calling test while the engine stops short of the step it needs with the document.
 #define LNTR_SKIP_UNTIL_ENGINE_REACHES(path, reach)                                                          \
   if (const uint32_t stop = lanternarium::engine_test::EngineReachCode(                                        \
-          path, officina::test::FrameworkScratchDir() + "/lanternarium-engine", reach);                        \
-      lanternarium::engine_test::EngineStopsShort(stop))                                                       \
+          path, officina::test::FrameworkScratchDir() + "/lanternarium-engine", BrmFontFolder(), reach);       \
+      lanternarium::engine_test::EngineStopsShort(stop, reach))                                                       \
   GTEST_SKIP() << "the engine does not yet take this step with the document (0x" << std::hex << stop << ")"
 #define LNTR_SKIP_UNTIL_ENGINE_OPENS(path) \
   LNTR_SKIP_UNTIL_ENGINE_REACHES(path, lanternarium::engine_test::EngineReach::kOpens)

@@ -29,17 +29,28 @@ AMOUNT_TOLERANCE = 0.35
 
 
 def slide_rectangle(width, height, rows):
-    """(left, top, right, bottom), exclusive ends, of what lies inside the bands; None without."""
+    """(left, top, right, bottom), exclusive ends, of what lies inside the bands; None without.
+
+    The bands run beside the slide, above and below it, or both: the slide's columns are read along
+    the middle band row and its rows down the slide's middle column, so a slide that fills the view's
+    width or height is found as well."""
     band_rows = [y for y in range(height) if BAND in rows[y]]
     if not band_rows:
         return None
     top, bottom = band_rows[0], band_rows[-1] + 1
-    inner_rows = [y for y in range(top, bottom) if any(p != BAND for p in rows[y])]
-    inner_cols = [x for x in range(width) if any(rows[y][x] != BAND for y in range(top, bottom))
-                  and any(rows[y][x] == BAND for y in range(top, bottom))]
-    if not inner_rows or not inner_cols:
+    middle = rows[(top + bottom) // 2]
+    band_cols = [x for x in range(width) if middle[x] == BAND]
+    inner_cols = [x for x in range(band_cols[0], band_cols[-1] + 1) if middle[x] != BAND] if band_cols else []
+    if not inner_cols:
+        inner_cols = [x for x in range(width) if middle[x] != BAND]
+    if not inner_cols:
         return None
-    return inner_cols[0], inner_rows[0], inner_cols[-1] + 1, inner_rows[-1] + 1
+    left, right = inner_cols[0], inner_cols[-1] + 1
+    column = (left + right) // 2
+    inner_rows = [y for y in range(top, bottom) if rows[y][column] != BAND]
+    if not inner_rows:
+        return None
+    return left, inner_rows[0], right, inner_rows[-1] + 1
 
 
 def text_rows(pixel_at, width, height, kind):

@@ -22,9 +22,11 @@ enum class EngineReach { kOpens, kDraws, kEdits };
 // The first slide came out as one colour (and the bands around it): nothing is drawn on it yet.
 constexpr uint32_t kSlideDrawnBlank = 0x7FFF0001;
 
-// A step answered as not implemented, or a blank first slide.
-inline bool EngineStopsShort(uint32_t code) {
-  return code == lntrErrNotImplemented || code == 0x07372CF8 || code == kSlideDrawnBlank;
+// An open answered as not implemented; a later step that fails in any way (an edit the engine does not
+// take yet is refused before the model is asked), or a blank first slide.
+inline bool EngineStopsShort(uint32_t code, EngineReach reach) {
+  if (reach != EngineReach::kOpens) return code != lntrOk;
+  return code == lntrErrNotImplemented || code == 0x07372CF8;
 }
 
 // Whether the first slide drawn into a small buffer has more than its paper and its bands.
@@ -38,15 +40,17 @@ inline uint32_t DrawFirstSlide(lntr_file_instance engine) {
 }
 
 // The engine's answer to the steps up to the one asked, on a private copy of the document in the
-// working folder given, by an instance of its own; lntrOk when it takes every step.
-inline uint32_t EngineReachCode(const QString& path, const QString& working, EngineReach reach) {
+// working folder given, by an instance of its own drawing with the faces of the font folder;
+// lntrOk when it takes every step.
+inline uint32_t EngineReachCode(const QString& path, const QString& working, const QString& fonts,
+                                EngineReach reach) {
   QDir().mkpath(working);
   const QString copy = working + "/reach-" + QFileInfo(path).fileName();
   QFile::remove(copy);
   if (!QFile::copy(path, copy)) return 0x07370103;
   QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
   lntr_file_instance engine = nullptr;
-  uint32_t result = lntr_get_file_instance(reinterpret_cast<const uint16_t*>(u""),
+  uint32_t result = lntr_get_file_instance(reinterpret_cast<const uint16_t*>(fonts.utf16()),
                                            reinterpret_cast<const uint16_t*>(working.utf16()), &engine);
   if (result == lntrOk) {
     lntr_file_signature signature{0, 0};
