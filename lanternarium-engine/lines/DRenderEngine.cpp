@@ -58,6 +58,17 @@ void DRenderEngine::GetCharType(uint16_t code, DCharType* type, uint32_t* breakC
   if (breakClass != nullptr) *breakClass = c;
 }
 
+BrmResult DRenderEngine::GetCharType(uint32_t offset, DCharType* type, uint32_t* breakClass) {
+  if (type != nullptr) *type = kOrdinary;
+  if (breakClass != nullptr) *breakClass = 0;
+  VString character;
+  const BrmResult result = GetText(offset, 1, &character);
+  if (result != NO_ERROR) return result;
+  if (character.GetNumChars() == 0) return ssViewErrInvalidParam;
+  GetCharType(static_cast<uint16_t>(character.GetUCharAt(0)), type, breakClass);
+  return NO_ERROR;
+}
+
 BrmResult DRenderEngine::EnsureLine(const RenderSettings& settings) {
   if (settings.flattener == nullptr || settings.start == kNone) return ssViewErrInvalidParam;
   if (complete && lineStart == settings.start && flattener != nullptr &&

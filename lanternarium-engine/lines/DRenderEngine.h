@@ -96,6 +96,10 @@ class DRenderEngine {
   BrmResult GetParagraphFormat(uint32_t offset, uint32_t* paragraphStart, uint32_t* paragraphEnd, ParaFormat* format);
   BrmResult GetDisplayableRange(uint32_t offset, uint16_t* slide, uint16_t* block, uint32_t* start, uint32_t* end);
   static void GetCharType(uint16_t code, DCharType* type, uint32_t* breakClass);
+  // The type and break class of the character at a flat offset of the current flattener's flow (a
+  // block's end position is its paragraph end). When the text cannot be read: ordinary, class 0 and
+  // the error. Pass a code as uint16_t to reach the table above, an offset as uint32_t to reach this.
+  BrmResult GetCharType(uint32_t offset, DCharType* type, uint32_t* breakClass);
   BrmResult GetTabStopPosition(int32_t x, int32_t width, int32_t* out) const;
   BrmResult GetLeftIndent(int32_t width, int32_t* out) const;
   BrmResult GetFirstLineIndent(int32_t width, int32_t* out) const;

@@ -176,7 +176,7 @@ BrmResult DRenderEngine::Parse(int32_t* width, uint32_t* fitted, bool* overflowe
 uint32_t DRenderEngine::CharSeparatorAt(uint32_t index) const {
   if (index >= codes.size()) return 0;
   uint32_t flags = 0;
-  GetCharType(codes[index], nullptr, &flags);
+  GetCharType(static_cast<uint16_t>(codes[index]), nullptr, &flags);
   return flags & kSeparator;
 }
 

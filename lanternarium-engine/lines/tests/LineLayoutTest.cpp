@@ -327,6 +327,55 @@ TEST(LineCharTypes, TypesAndBreakClassesByCode) {
   }
 }
 
+// The character at a flat offset, read through the held line's flattener; a block's end position is
+// its paragraph end.
+TEST_F(LineLayout, CharTypeAtAnOffsetOfTheFlow) {
+  const std::u16string body{u'a', 9, u' ', 11, 0x2014, 160, 30, 0x2005, 150};
+  Open({Slide(1, {{0, 0, u"Ab"}, {1, 0, body}})});
+  DRenderEngine::DCharType type = DRenderEngine::kSpace;
+  uint32_t breakClass = 9;
+  // Nothing laid out yet: no flow to read.
+  EXPECT_EQ(engine.GetCharType(0u, &type, &breakClass), ssViewErrInvalidParam);
+  EXPECT_EQ(type, DRenderEngine::kOrdinary);
+  EXPECT_EQ(breakClass, 0u);
+  ASSERT_EQ(Lay(0, 300), NO_ERROR);
+  uint32_t bodyStart = 0, bodyEnd = 0;
+  ASSERT_EQ(Outline()->MapSlideIdToCharOffset(0, 1, &bodyStart, &bodyEnd), NO_ERROR);
+  ASSERT_EQ(bodyStart, 3u);
+  const struct {
+    uint32_t offset;
+    DRenderEngine::DCharType type;
+    uint32_t breakClass;
+  } cases[] = {
+      {0, DRenderEngine::kOrdinary, 0},           {2, DRenderEngine::kParagraphEnd, 3},
+      {3, DRenderEngine::kOrdinary, 0},           {4, DRenderEngine::kTab, 2},
+      {5, DRenderEngine::kSpace, 2},              {6, DRenderEngine::kLineBreak, 3},
+      {7, DRenderEngine::kEmDash, 0},             {8, DRenderEngine::kNonBreakingSpace, 0},
+      {9, DRenderEngine::kNonBreakingHyphen, 0},  {10, DRenderEngine::kSpace, 2},
+      {11, DRenderEngine::kEnDash, 0},            {12, DRenderEngine::kParagraphEnd, 3},
+  };
+  for (const auto& c : cases) {
+    type = DRenderEngine::kSpace;
+    breakClass = 9;
+    EXPECT_EQ(engine.GetCharType(c.offset, &type, &breakClass), NO_ERROR) << c.offset;
+    EXPECT_EQ(type, c.type) << c.offset;
+    EXPECT_EQ(breakClass, c.breakClass) << c.offset;
+  }
+  // Either output may be left out.
+  EXPECT_EQ(engine.GetCharType(4u, nullptr, &breakClass), NO_ERROR);
+  EXPECT_EQ(breakClass, 2u);
+  EXPECT_EQ(engine.GetCharType(4u, &type, nullptr), NO_ERROR);
+  EXPECT_EQ(type, DRenderEngine::kTab);
+  // Past the flow's end: an error, with an ordinary character of class 0.
+  for (uint32_t offset : {bodyEnd, bodyEnd + 50, DRenderEngine::kNone}) {
+    type = DRenderEngine::kSpace;
+    breakClass = 9;
+    EXPECT_NE(engine.GetCharType(offset, &type, &breakClass), NO_ERROR) << offset;
+    EXPECT_EQ(type, DRenderEngine::kOrdinary) << offset;
+    EXPECT_EQ(breakClass, 0u) << offset;
+  }
+}
+
 }  // namespace
 }  // namespace lanternarium
 
