@@ -106,6 +106,9 @@ class DRenderEngine {
   BrmResult GetRightIndent(int32_t width, int32_t* out) const;
   BrmResult GetWidthOfSpaceAfterAutoNumber(int32_t* out) const;
   BrmResult ApplyFontInfo(const CharFormat& format);
+  // Gives the character at offset, at or after the last run's end, a run of its own (followed by a
+  // fresh empty run) and sets height to the icon's height plus one height unit.
+  BrmResult ParseIconChar(uint32_t offset, DOrlaResourceManager::IconID icon, int32_t* height);
   // Ascent and descent of the current font; with an icon (iconId != kNoIcon) the descent is at least
   // one unit and the ascent reaches the icon's height above it. The extensions are 0.
   static constexpr uint32_t kNoIcon = 0xFFFFFFFF;

@@ -75,6 +75,18 @@ BrmResult DRenderEngine::IsolateCharacter(uint32_t offset) {
   return NO_ERROR;
 }
 
+BrmResult DRenderEngine::ParseIconChar(uint32_t offset, DOrlaResourceManager::IconID icon, int32_t* height) {
+  if (height == nullptr || canvas == nullptr || offset >= kNone) return ssViewErrInvalidParam;
+  if (!runs.empty() && offset < runs.back().end) return ssViewErrInvalidParam;
+  int iconWidth = 0, iconHeight = 0;
+  BrmResult result = canvas->GetIconDimensions(icon, &iconWidth, &iconHeight);
+  if (result != NO_ERROR) return result;
+  if (runs.empty()) StartRun(offset);
+  result = IsolateCharacter(offset);
+  if (result == NO_ERROR) *height = iconHeight + canvas->Metrics().minimumHeightUnit;
+  return result;
+}
+
 BrmResult DRenderEngine::StoreCharFormat(uint32_t offset, uint32_t charSet) {
   uint16_t slideIndex = 0, block = 0;
   uint32_t blockStart = 0, blockEnd = 0;

@@ -376,6 +376,55 @@ TEST_F(LineLayout, CharTypeAtAnOffsetOfTheFlow) {
   }
 }
 
+// An icon's character gets a run of its own and a fresh run after it; the answer is the icon's height
+// (10) plus one height unit.
+TEST_F(LineLayout, IconCharacterIsolatesItsRunAndGivesTheIconsHeight) {
+  Open({Slide(1, {{0, 0, u"Ab"}, {1, 0, u"abc def"}})});
+  const int32_t u = canvas.Metrics().minimumHeightUnit;
+  ASSERT_GT(u, 0);
+  auto runsOf = [](const DRenderEngine& e) {
+    RunList runs;
+    for (const TextRun& run : e.Runs()) runs.push_back({run.start, run.end});
+    return runs;
+  };
+  const struct {
+    bool laidOut;  // the body's first line laid out first (runs up to its end, 11)
+    std::vector<uint32_t> offsets;
+    RunList runs;
+  } cases[] = {
+      {false, {5}, {{5, 6}, {6, 6}}},
+      {false, {5, 6}, {{5, 6}, {6, 7}, {7, 7}}},
+      {false, {5, 9}, {{5, 6}, {9, 10}, {10, 10}}},
+      {true, {11}, {{3, 10}, {10, 11}, {11, 12}, {12, 12}}},
+      {true, {11, 12}, {{3, 10}, {10, 11}, {11, 12}, {12, 13}, {13, 13}}},
+  };
+  for (const auto& c : cases) {
+    DRenderEngine fresh;
+    ASSERT_EQ(fresh.Init(model, &canvas), NO_ERROR);
+    DRenderEngine& e = c.laidOut ? engine : fresh;
+    if (c.laidOut) ASSERT_EQ(Lay(3, 300), NO_ERROR);
+    for (uint32_t offset : c.offsets) {
+      int32_t height = 0;
+      ASSERT_EQ(e.ParseIconChar(offset, DOrlaResourceManager::kIconNote, &height), NO_ERROR) << offset;
+      EXPECT_EQ(height, 10 + u);
+    }
+    EXPECT_EQ(runsOf(e), c.runs) << c.offsets.front();
+  }
+}
+
+TEST_F(LineLayout, IconCharacterRefusesOffsetsBeforeTheLastRunAndNullOutputs) {
+  Open({Slide(1, {{0, 0, u"Ab"}, {1, 0, u"abc def"}})});
+  ASSERT_EQ(Lay(3, 300), NO_ERROR);
+  const RunList before = Runs();
+  int32_t height = -1;
+  for (uint32_t offset : {0u, 3u, 10u, DRenderEngine::kNone}) {
+    EXPECT_EQ(engine.ParseIconChar(offset, DOrlaResourceManager::kIconNote, &height), ssViewErrInvalidParam) << offset;
+  }
+  EXPECT_EQ(engine.ParseIconChar(11, DOrlaResourceManager::kIconNote, nullptr), ssViewErrInvalidParam);
+  EXPECT_EQ(height, -1);
+  EXPECT_EQ(Runs(), before);
+}
+
 }  // namespace
 }  // namespace lanternarium
 
