@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string>
+#include <vector>
 
 #include "lanternarium-engine/flow/tests/support/FlowHarness.h"
 #include "lanternarium-engine/flow/tests/support/TestViewBlockManager.h"
@@ -12,6 +14,7 @@ namespace layout_test {
 
 using test::FlowHarness;
 using test::TestFlow;
+using test::TestLeafBlock;
 using test::TestViewBlockManager;
 
 constexpr int kWidth = 24;
@@ -20,9 +23,9 @@ constexpr int kHeight = 60;
 struct View {
   explicit View(TestFlow* flow, int height = kHeight, uint32_t groupSize = 0)
       : h(kWidth, height), manager(flow, groupSize) {}
-  BrmResult Open(uint32_t end, uint32_t offset = 0, int pixel = 0) {
+  BrmResult Open(uint32_t end, uint32_t offset = 0, int pixel = 0, IParentWindow* window = nullptr) {
     BrmResult result = manager.Init(0, end, kWidth, kUnknownPosition, 0, &h.helpers, &h.canvas, nullptr, nullptr,
-                                    nullptr);
+                                    window);
     if (result == NO_ERROR) result = manager.PlaceRoot(kWidth, h.height, offset, pixel);
     return result;
   }
@@ -201,6 +204,51 @@ TEST(ViewBlockManagerLayout, AMidBlockShiftBeyondTheFreeRowsPushesTheExcessToThe
   EXPECT_EQ(44, block->Onscreen().y);
   EXPECT_EQ(kHeight, view.manager.Onscreen().height);
   EXPECT_EQ(kHeight - 44, block->Onscreen().height);
+}
+
+class NoteIconWindow final : public IParentWindow {
+ public:
+  explicit NoteIconWindow(bool shown) : shown(shown) {}
+  bool DoIDisplayNoteIcons() override { return shown; }
+
+ private:
+  bool shown;
+};
+
+// The leaves under a manager, through any nesting of managers.
+void CollectLeaves(const DViewBlockManager& manager, std::vector<const TestLeafBlock*>* leaves) {
+  const DViewBlockList* children = manager.OnscreenChildren();
+  for (uint32_t i = 0; i < children->GetCount(); ++i) {
+    DViewBlock* child = nullptr;
+    ASSERT_EQ(NO_ERROR, children->GetBlockFromIndex(i, &child));
+    if (auto* group = dynamic_cast<const DViewBlockManager*>(child)) {
+      CollectLeaves(*group, leaves);
+    } else {
+      leaves->push_back(static_cast<const TestLeafBlock*>(child));
+    }
+  }
+}
+
+TEST(ViewBlockManagerLayout, EveryLeafReadsTheParentWindowWhenItIsMade) {
+  TestFlow flow = TestFlow::Uniform(60, 2, {5, 8});
+  for (uint32_t groupSize : {0u, 3u}) {
+    for (bool shown : {true, false}) {
+      SCOPED_TRACE("groups of " + std::to_string(groupSize) + (shown ? ", icons shown" : ", icons hidden"));
+      NoteIconWindow window(shown);
+      View view(&flow, kHeight, groupSize);
+      ASSERT_EQ(NO_ERROR, view.Open(flow.end, 0, 0, &window));
+      EXPECT_EQ(&window, view.manager.GetParentWindow());
+      int amount = kHeight - 1;
+      ASSERT_EQ(NO_ERROR, view.manager.Scroll(kAxisVertical, &amount));
+      std::vector<const TestLeafBlock*> leaves;
+      CollectLeaves(view.manager, &leaves);
+      ASSERT_GE(leaves.size(), 4u);
+      for (const TestLeafBlock* leaf : leaves) {
+        EXPECT_EQ(&window, leaf->GetParentWindow());
+        EXPECT_EQ(shown, leaf->ShowsNoteIcons());
+      }
+    }
+  }
 }
 
 }  // namespace layout_test
