@@ -68,6 +68,10 @@ class DViewBlockManager : public DViewBlock, public IMidBlockShifter {
   BrmResult ShiftPixelsBelowLine(int lineY, int regionHeight, int shift, DViewBlock* caller) override;
   // Creates and initialises the child holding offset.
   virtual BrmResult CreateViewBlock(DViewBlock** out, uint32_t offset) = 0;
+  // Widens *shift so that the offscreen span [offscreen doc x + *shift, + offscreen width) covers
+  // the onscreen span [onscreen doc x + amount, + onscreen width); when the offscreen window is the
+  // narrower one its left edge is kept with the onscreen one's.
+  BrmResult EnsureOffscreenShiftAmountIsValid(int amount, int* shift) const;
 
   BrmResult GetSelectionToShow(ShowSelectionParams params, PptCharOffsetSelection* out, bool* show);
   static uint32_t GetImportantSelectionOffset(const PptCharOffsetSelection& selection, ShowSelectionParams params);
@@ -104,6 +108,17 @@ class DViewBlockManager : public DViewBlock, public IMidBlockShifter {
   // Places the temporary child at y, lets it locate the selection and destroys it.
   BrmResult LocateInTemporaryChild(DViewBlock* child, int y, const PptCharOffsetSelection& selection,
                                    ShowSelectionParams params, LocateSelectionVertParams* out);
+  // One mid-block shift as it is added to the pending record: the shift and the growth of the
+  // manager's bottom accumulate; region end, free and invalidated pixels replace what was recorded.
+  struct MidBlockShift {
+    DViewBlock* caller;
+    int shift;
+    int growth;
+    int regionEnd;
+    int freePixels;
+    int invalidatedPixels;
+  };
+  void UpdateMidBlockShiftData(const MidBlockShift& record);
   // Moves the children below the shifting one and the bottom by the recorded shift and growth.
   BrmResult UpdateAfterMidBlockShift();
   BrmResult HandleInvalidatedPixelsFromMidBlockShift();

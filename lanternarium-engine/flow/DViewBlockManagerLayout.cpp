@@ -656,16 +656,32 @@ BrmResult DViewBlockManager::ShiftPixelsBelowLine(int lineY, int regionHeight, i
     if (result != NO_ERROR) return result;
   }
   if (caller == nullptr) return NO_ERROR;
-  shiftingChild = caller;
-  accumulatedShift += shift;
-  if (shift > free) growth += shift - free;
-  regionEnd = lineY + regionHeight;
-  freePixels = std::max(0, free - shift);
+  const int grown = std::max(0, shift - free);
+  const int end = lineY + regionHeight;
   int invalid = invalidatedPixels;
-  if (Bottom() + growth > regionEnd) invalid -= Bottom() + growth - regionEnd;
+  if (Bottom() + growth + grown > end) invalid -= Bottom() + growth + grown - end;
   invalid -= shift;
   if (regionHeight < 0) invalid -= -regionHeight;
-  invalidatedPixels = std::max(0, invalid) + std::max(0, Bottom() + pushed - regionEnd);
+  invalid = std::max(0, invalid) + std::max(0, Bottom() + grown - end);
+  UpdateMidBlockShiftData(MidBlockShift{caller, shift, grown, end, std::max(0, free - shift), invalid});
+  return NO_ERROR;
+}
+
+void DViewBlockManager::UpdateMidBlockShiftData(const MidBlockShift& record) {
+  shiftingChild = record.caller;
+  accumulatedShift += record.shift;
+  growth += record.growth;
+  regionEnd = record.regionEnd;
+  freePixels = record.freePixels;
+  invalidatedPixels = record.invalidatedPixels;
+}
+
+BrmResult DViewBlockManager::EnsureOffscreenShiftAmountIsValid(int amount, int* shift) const {
+  if (shift == nullptr) return ssViewErrInvalidParam;
+  const int left = onscreen.docX + amount - offscreen.docX;  // largest shift keeping the left edge covered
+  const int right = left + onscreen.width - offscreen.width;  // smallest keeping the right edge covered
+  if (*shift < right) *shift = right;
+  if (*shift > left) *shift = left;
   return NO_ERROR;
 }
 

@@ -206,6 +206,57 @@ TEST(ViewBlockManagerLayout, AMidBlockShiftBeyondTheFreeRowsPushesTheExcessToThe
   EXPECT_EQ(kHeight - 44, block->Onscreen().height);
 }
 
+TEST(ViewBlockManagerLayout, TwoMidBlockShiftsOfOneEditAreAppliedTogether) {
+  TestFlow flow = TestFlow::Uniform(40, 2, {5, 8});  // leaves of 13 pixels
+  View view(&flow);
+  ASSERT_EQ(NO_ERROR, view.Open(flow.end));
+  const DViewBlockList* leaves = view.manager.OnscreenChildren();
+  DViewBlock* grown = nullptr;
+  DViewBlock* below = nullptr;
+  ASSERT_EQ(NO_ERROR, leaves->GetBlockFromIndex(1, &grown));
+  ASSERT_EQ(NO_ERROR, leaves->GetBlockFromIndex(2, &below));
+  ASSERT_EQ(26, below->Onscreen().y);
+  const std::vector<uint32_t> before = view.h.Pixels(kDrawWindowOnscreen);
+  ASSERT_EQ(NO_ERROR, view.manager.ShiftPixelsBelowLine(20, kHeight - 20, 3, grown));
+  ASSERT_EQ(NO_ERROR, view.manager.ShiftPixelsBelowLine(23, kHeight - 23, 2, grown));
+  const std::vector<uint32_t> after = view.h.Pixels(kDrawWindowOnscreen);
+  for (int y : {20, 26, 40, 54}) EXPECT_EQ(before[y * kWidth + 2], after[(y + 5) * kWidth + 2]) << y;
+  FlatDataChange change;
+  change.oldStart = grown->GetStart();
+  ASSERT_EQ(NO_ERROR, view.manager.UpdateAfterDataChange(change));
+  EXPECT_EQ(31, below->Onscreen().y);
+  EXPECT_EQ(31, below->Offscreen().y);
+  EXPECT_EQ(kHeight, view.manager.Onscreen().height);
+  EXPECT_EQ(kHeight, view.manager.Offscreen().height);
+}
+
+TEST(ViewBlockManagerLayout, OffscreenShiftIsWidenedToCoverTheOnscreenSpan) {
+  TestFlow flow = TestFlow::Uniform(4, 1, {5});
+  View view(&flow);
+  ASSERT_EQ(NO_ERROR, view.Open(flow.end));
+  const struct {
+    const char* name;
+    int onDocX, onWidth, offDocX, offWidth, amount, shift, expected;
+  } cases[] = {
+      {"already covering", 0, 24, 0, 40, 10, 0, 0},
+      {"left edge passed", 0, 24, 0, 40, 10, 12, 10},
+      {"right edge short", 0, 24, 0, 40, 10, -8, -6},
+      {"offscreen further right", 0, 24, 5, 40, 10, 12, 5},
+      {"moving left", 30, 24, 20, 40, -15, 0, -5},
+      {"offscreen narrower keeps the left edge", 0, 24, 0, 20, 10, 12, 10},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const DViewBlock::BlockLocation on{0, 0, c.onWidth, kHeight, c.onDocX, kUnknownPosition, 0, 0};
+    const DViewBlock::BlockLocation off{0, 0, c.offWidth, kHeight, c.offDocX, kUnknownPosition, 0, 0};
+    ASSERT_EQ(NO_ERROR, view.manager.SetLocation(on, off));
+    int shift = c.shift;
+    ASSERT_EQ(NO_ERROR, view.manager.EnsureOffscreenShiftAmountIsValid(c.amount, &shift));
+    EXPECT_EQ(c.expected, shift);
+  }
+  EXPECT_EQ(ssViewErrInvalidParam, view.manager.EnsureOffscreenShiftAmountIsValid(0, nullptr));
+}
+
 class NoteIconWindow final : public IParentWindow {
  public:
   explicit NoteIconWindow(bool shown) : shown(shown) {}
