@@ -88,6 +88,8 @@ class DViewBlockManager : public DViewBlock, public IMidBlockShifter {
   // Puts the child holding offset - 1 in front of the onscreen list, its bottom at the top; none at
   // the range start (*out null).
   BrmResult CreateChildAbove(uint32_t offset, DViewBlock** out);
+  // As CreateChildAbove, but takes the child from the prepared list when the preparation made it.
+  BrmResult TakeChildAbove(uint32_t offset, DViewBlock** out);
   BrmResult ShrinkTopOnscreenBorder(int* amount);
   BrmResult ExpandBottomOnscreenBorder(int* amount);
   BrmResult ShrinkBottomOnscreenBorder(int* amount);

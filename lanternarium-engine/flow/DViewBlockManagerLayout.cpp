@@ -165,6 +165,10 @@ BrmResult DViewBlockManager::ExpandBottomOnscreenBorder(int* amount) {
   } else {
     next = child->GetStart();
   }
+  // Children prepared above the top have no place below it.
+  if (DViewBlock* prepared = preparedList->GetFront(); prepared != nullptr && prepared->GetStart() < next) {
+    preparedList->Clear();
+  }
   bool firstRound = true;
   while (result == NO_ERROR && achieved < *amount && next < end) {
     if (!(firstRound && child != nullptr)) {
@@ -273,6 +277,22 @@ BrmResult DViewBlockManager::CreateChildAbove(uint32_t offset, DViewBlock** out)
   return SetViewBlockLocation(child, onscreen.y, height, kUnknownOffset, kUnknownPosition);
 }
 
+BrmResult DViewBlockManager::TakeChildAbove(uint32_t offset, DViewBlock** out) {
+  DViewBlock* prepared = preparedList->GetBack();
+  if (offset == kUnknownOffset || prepared == nullptr || prepared->GetEnd() != offset) {
+    return CreateChildAbove(offset, out);
+  }
+  *out = nullptr;
+  DViewBlock* child = preparedList->DetachBack();
+  const BrmResult result = onscreenList->PushFront(child);
+  if (result != NO_ERROR) {
+    delete child;
+    return result;
+  }
+  *out = child;
+  return SetViewBlockLocation(child, onscreen.y, child->GetDocHeight(), kUnknownOffset, kUnknownPosition);
+}
+
 BrmResult DViewBlockManager::ExpandTopOnscreenBorder(int* amount) {
   int achieved = 0;  // negative
   BrmResult result = NO_ERROR;
@@ -291,7 +311,7 @@ BrmResult DViewBlockManager::ExpandTopOnscreenBorder(int* amount) {
         onscreen.docY >= docHeight) {
       anchor = end;
     }
-    result = CreateChildAbove(anchor, &first);
+    result = TakeChildAbove(anchor, &first);
   }
   while (result == NO_ERROR && first != nullptr && achieved > *amount) {
     int rest = *amount - achieved;
@@ -299,8 +319,9 @@ BrmResult DViewBlockManager::ExpandTopOnscreenBorder(int* amount) {
     if (result != NO_ERROR) break;
     UpdateBorder(kDrawWindowOnscreen, kBorderTop, rest);
     achieved += rest;
-    if (achieved > *amount) result = CreateChildAbove(first->GetStart(), &first);
+    if (achieved > *amount) result = TakeChildAbove(first->GetStart(), &first);
   }
+  preparedList->Clear();  // what was prepared beyond the request
   *amount = achieved;
   return result;
 }
@@ -391,14 +412,22 @@ BrmResult DViewBlockManager::PrepareForUpwardExpansion(ExpansionType type, int a
     // Blank rows between the manager's top and its first child count as shown.
     above = first->GetStart();
   }
+  // The children measured above are kept, topmost first, each with its bottom where the top of the
+  // one below will stand, for the top border to take as it moves up.
+  preparedList->Clear();
   while (remaining < 0 && above != kUnknownOffset && above > start) {
     DViewBlock* child = nullptr;
     int height = 0;
     BrmResult result = CreateViewBlock(&child, above - 1);
     if (result == NO_ERROR) result = child->CalculateDocHeight(&height, 0);
-    above = child != nullptr ? child->GetStart() : start;
-    delete child;
+    if (result == NO_ERROR) result = preparedList->PushFront(child);
+    if (result != NO_ERROR) {
+      delete child;
+      return result;
+    }
+    result = SetViewBlockLocation(child, onscreen.y - (remaining - amount), height, kUnknownOffset, kUnknownPosition);
     if (result != NO_ERROR) return result;
+    above = child->GetStart();
     remaining += std::min(height, -remaining);
   }
   *achieved = amount - remaining;

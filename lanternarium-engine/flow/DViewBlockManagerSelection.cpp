@@ -435,6 +435,7 @@ BrmResult DViewBlockManager::MoveInsertionPointDown(uint32_t modifiers, bool* mo
 }
 
 BrmResult DViewBlockManager::UpdateAfterDataChange(const FlatDataChange& change) {
+  preparedList->Clear();  // children made ahead hold the ranges from before the edit
   DViewBlock* first = onscreenList->GetFront();
   const uint32_t visibleStart = first != nullptr ? first->GetStart() : end;
   DViewBlock* changed = nullptr;

@@ -257,6 +257,32 @@ TEST(ViewBlockManagerLayout, OffscreenShiftIsWidenedToCoverTheOnscreenSpan) {
   EXPECT_EQ(ssViewErrInvalidParam, view.manager.EnsureOffscreenShiftAmountIsValid(0, nullptr));
 }
 
+TEST(ViewBlockManagerLayout, ScrollingUpMakesEachLeafAboveOnce) {
+  TestFlow flow = TestFlow::Uniform(400, 1, {4, 6, 3, 9});
+  View view(&flow);
+  ASSERT_EQ(NO_ERROR, view.Open(flow.end, flow.leafStarts[300], 2));
+  const DViewBlockList* leaves = view.manager.OnscreenChildren();
+  for (int amount : {-(kHeight - 1), -1, -7, -20, -(kHeight - 1)}) {
+    SCOPED_TRACE(amount);
+    const uint32_t firstBefore = leaves->GetFront()->GetStart();
+    const int created = flow.createdLeaves;
+    int scrolled = amount;
+    ASSERT_EQ(NO_ERROR, view.manager.Scroll(kAxisVertical, &scrolled));
+    ASSERT_EQ(amount, scrolled);
+    int shownAbove = 0;
+    for (uint32_t i = 0; i < leaves->GetCount(); ++i) {
+      DViewBlock* leaf = nullptr;
+      ASSERT_EQ(NO_ERROR, leaves->GetBlockFromIndex(i, &leaf));
+      if (leaf->GetStart() < firstBefore) ++shownAbove;
+    }
+    EXPECT_EQ(shownAbove, flow.createdLeaves - created);
+    EXPECT_LE(flow.liveLeaves, kHeight / 3 + 2);
+  }
+  FlowHarness fresh(kWidth, kHeight);
+  ASSERT_EQ(NO_ERROR, fresh.initResult);
+  ExpectLikeFreshPlacement(view, &flow, fresh, "after scrolling up", 0);
+}
+
 class NoteIconWindow final : public IParentWindow {
  public:
   explicit NoteIconWindow(bool shown) : shown(shown) {}
