@@ -107,9 +107,9 @@ class DViewBlockManager : public DViewBlock, public IMidBlockShifter {
                                        DViewBlock* last, LocateSelectionVertParams* out);
   BrmResult LocateSelectionAboveScreen(const PptCharOffsetSelection& selection, ShowSelectionParams params,
                                        DViewBlock* first, LocateSelectionVertParams* out);
-  // Places the temporary child at y, lets it locate the selection and destroys it.
-  BrmResult LocateInTemporaryChild(DViewBlock* child, int y, const PptCharOffsetSelection& selection,
-                                   ShowSelectionParams params, LocateSelectionVertParams* out);
+  // Places the child, already in the prepared list, at y and lets it locate the selection.
+  BrmResult LocateInPreparedChild(DViewBlock* child, int y, const PptCharOffsetSelection& selection,
+                                  ShowSelectionParams params, LocateSelectionVertParams* out);
   // One mid-block shift as it is added to the pending record: the shift and the growth of the
   // manager's bottom accumulate; region end, free and invalidated pixels replace what was recorded.
   struct MidBlockShift {

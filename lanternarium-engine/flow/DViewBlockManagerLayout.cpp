@@ -165,8 +165,9 @@ BrmResult DViewBlockManager::ExpandBottomOnscreenBorder(int* amount) {
   } else {
     next = child->GetStart();
   }
-  // Children prepared above the top have no place below it.
-  if (DViewBlock* prepared = preparedList->GetFront(); prepared != nullptr && prepared->GetStart() < next) {
+  // Only children prepared directly below the last one (or, with none, at the start found) are taken.
+  const uint32_t expected = child != nullptr ? child->GetEnd() : next;
+  if (DViewBlock* prepared = preparedList->GetFront(); prepared != nullptr && prepared->GetStart() != expected) {
     preparedList->Clear();
   }
   bool firstRound = true;
@@ -205,6 +206,8 @@ BrmResult DViewBlockManager::ExpandBottomOnscreenBorder(int* amount) {
     achieved += got;
     next = child->GetEnd();
   }
+  // Prepared children the bottom did not reach are given up; the ones it grew join the list.
+  while (preparedList->GetCount() != 0 && preparedList->GetBack()->GetStart() >= next) preparedList->PopBack();
   const BrmResult appended = onscreenList->AppendList(preparedList);
   if (result == NO_ERROR) result = appended;
   if (docHeight == kUnknownPosition) ConditionallyCalculateDocHeight();
