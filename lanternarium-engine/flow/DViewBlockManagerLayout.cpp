@@ -374,10 +374,11 @@ BrmResult DViewBlockManager::PrepareForDownwardExpansion(ExpansionType type, int
     *achieved = amount - remaining;
     return NO_ERROR;
   }
-  // Preparing: what lies below the bottom, measured child by child.
+  // Preparing: what lies below the bottom, measured child by child; the children are kept in the
+  // prepared list, each placed below the previous one, for the bottom border to take.
   int remaining = amount;
-  int below = 0;
   uint32_t next = start;
+  int y = Bottom();
   if (last != nullptr) {
     int rest = 0;
     const BrmResult result = last->PrepareForExpansion(kExpandPrepare, kAxisVertical, remaining, &rest, nullptr,
@@ -385,14 +386,23 @@ BrmResult DViewBlockManager::PrepareForDownwardExpansion(ExpansionType type, int
     if (result != NO_ERROR) return result;
     remaining -= rest;
     next = last->GetEnd();
+    y = last->Onscreen().y + last->Onscreen().height + rest;
   }
+  preparedList->Clear();
   while (remaining > 0 && next < end) {
     DViewBlock* child = nullptr;
+    int below = 0;
     BrmResult result = CreateViewBlock(&child, next);
     if (result == NO_ERROR) result = child->CalculateDocHeight(&below, 0);
-    next = child != nullptr ? child->GetEnd() : end;
-    delete child;
+    if (result == NO_ERROR) result = preparedList->PushBack(child);
+    if (result != NO_ERROR) {
+      delete child;
+      return result;
+    }
+    result = SetViewBlockLocation(child, y, 0, child->GetStart(), 0);
     if (result != NO_ERROR) return result;
+    next = child->GetEnd();
+    y += below;
     remaining -= std::min(remaining, below);
   }
   *achieved = amount - remaining;

@@ -283,6 +283,38 @@ TEST(ViewBlockManagerLayout, ScrollingUpMakesEachLeafAboveOnce) {
   ExpectLikeFreshPlacement(view, &flow, fresh, "after scrolling up", 0);
 }
 
+TEST(ViewBlockManagerLayout, ContentPreparedBelowIsTakenByTheBottomBorder) {
+  TestFlow flow = TestFlow::Uniform(400, 1, {4, 6, 3, 9});
+  View view(&flow);
+  ASSERT_EQ(NO_ERROR, view.Open(flow.end, flow.leafStarts[100], 1));
+  const DViewBlockList* leaves = view.manager.OnscreenChildren();
+  int amount = -40;
+  ASSERT_EQ(NO_ERROR, view.manager.ShiftBothWindowBorders(kBorderBottom, &amount, -40));
+  const uint32_t endBefore = leaves->GetBack()->GetEnd();
+  const int created = flow.createdLeaves;
+  int prepared = 0;
+  ASSERT_EQ(NO_ERROR, view.manager.PrepareForExpansion(DViewBlock::kExpandPrepare, kAxisVertical, 40, &prepared,
+                                                       nullptr, kUnknownOffset));
+  EXPECT_EQ(40, prepared);
+  const int madeByPreparing = flow.createdLeaves - created;
+  EXPECT_GT(madeByPreparing, 2);
+  amount = 40;
+  ASSERT_EQ(NO_ERROR, view.manager.ShiftBothWindowBorders(kBorderBottom, &amount, 40));
+  EXPECT_EQ(40, amount);
+  int shownNew = 0;
+  for (uint32_t i = 0; i < leaves->GetCount(); ++i) {
+    DViewBlock* leaf = nullptr;
+    ASSERT_EQ(NO_ERROR, leaves->GetBlockFromIndex(i, &leaf));
+    if (leaf->GetStart() >= endBefore) ++shownNew;
+  }
+  EXPECT_EQ(shownNew, flow.createdLeaves - created);  // the border made none of its own
+  EXPECT_LE(shownNew, madeByPreparing);
+  EXPECT_EQ(static_cast<uint32_t>(leaves->GetCount()), static_cast<uint32_t>(flow.liveLeaves));
+  FlowHarness fresh(kWidth, kHeight);
+  ASSERT_EQ(NO_ERROR, fresh.initResult);
+  ExpectLikeFreshPlacement(view, &flow, fresh, "after preparing below", 0);
+}
+
 class NoteIconWindow final : public IParentWindow {
  public:
   explicit NoteIconWindow(bool shown) : shown(shown) {}
