@@ -84,6 +84,8 @@ class DViewBlockManager : public DViewBlock, public IMidBlockShifter {
 
  protected:
   BrmResult SetViewBlockLocation(DViewBlock* child, int y, int docY, uint32_t scrollOffset, int scrollPixel);
+  // Places the prepared children (found by document y) after the manager was placed.
+  BrmResult PropagateLocationToChildren();
   BrmResult ExpandTopOnscreenBorder(int* amount);
   // Puts the child holding offset - 1 in front of the onscreen list, its bottom at the top; none at
   // the range start (*out null).

@@ -39,6 +39,10 @@ BrmResult DViewBlockManager::SetLocation(const BlockLocation& on, const BlockLoc
   onscreenList->Clear();
   onscreen = on;
   offscreen = off;
+  return PropagateLocationToChildren();
+}
+
+BrmResult DViewBlockManager::PropagateLocationToChildren() {
   if (preparedList->GetCount() == 0) return NO_ERROR;
   // Prepared children stand above the top, last one directly above the content shown.
   int y = onscreen.y + onscreen.height;
