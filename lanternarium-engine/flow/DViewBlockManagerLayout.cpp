@@ -436,7 +436,7 @@ BrmResult DViewBlockManager::PrepareForUpwardExpansion(ExpansionType type, int a
     DViewBlock* child = nullptr;
     int height = 0;
     BrmResult result = CreateViewBlock(&child, above - 1);
-    if (result == NO_ERROR) result = child->CalculateDocHeight(&height, 0);
+    if (result == NO_ERROR) result = child->CalculateDocHeight(&height, remaining);
     if (result == NO_ERROR) result = preparedList->PushFront(child);
     if (result != NO_ERROR) {
       delete child;
@@ -589,23 +589,36 @@ BrmResult DViewBlockManager::RefreshNonChildPixels(const DRect& rect) {
   return canvas->EraseRect(kDrawWindowOnscreen, common);
 }
 
-BrmResult DViewBlockManager::CalculateDocHeight(int* out, int) {
+BrmResult DViewBlockManager::CalculateDocHeight(int* out, int limit) {
   if (out == nullptr) return ssViewErrInvalidParam;
-  uint32_t next = start;
+  // A negative limit walks up from the end; the children made while it lasts are kept, topmost
+  // first, for the top border to take once the manager stands with its bottom at a window's top.
+  const bool up = limit < 0;
+  uint32_t next = up ? end : start;
+  int remaining = limit;
   int sum = 0;
-  while (docHeight == kUnknownPosition && next < end) {
+  while (docHeight == kUnknownPosition && (up ? next > start : next < end)) {
+    const uint32_t offset = up ? next - 1 : next;
     DViewBlock* child = nullptr;
+    if (remaining == 0) onscreenList->GetBlockFromCharOffset(offset, &child, nullptr);
+    const bool created = child == nullptr;
+    BrmResult result = created ? CreateViewBlock(&child, offset) : NO_ERROR;
     int height = 0;
-    BrmResult result = CreateViewBlock(&child, next);
-    if (result == NO_ERROR) result = child->CalculateDocHeight(&height, 0);
-    next = child != nullptr ? child->GetEnd() : end;
-    delete child;
+    if (result == NO_ERROR) result = child->CalculateDocHeight(&height, remaining);
+    bool kept = false;
+    if (result == NO_ERROR && created && up && remaining != 0) {
+      result = preparedList->PushFront(child);
+      kept = result == NO_ERROR;
+    }
+    if (child != nullptr) next = up ? child->GetStart() : child->GetEnd();
+    if (created && !kept) delete child;
     if (result != NO_ERROR) {
       *out = docHeight;
       return result;
     }
     sum += height;
-    if (next >= end) docHeight = sum;
+    remaining = up ? std::min(0, remaining + height) : std::max(0, remaining - height);
+    if (up ? next <= start : next >= end) docHeight = sum;
   }
   *out = docHeight;
   return NO_ERROR;

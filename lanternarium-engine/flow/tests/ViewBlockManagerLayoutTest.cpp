@@ -315,6 +315,36 @@ TEST(ViewBlockManagerLayout, ContentPreparedBelowIsTakenByTheBottomBorder) {
   ExpectLikeFreshPlacement(view, &flow, fresh, "after preparing below", 0);
 }
 
+TEST(ViewBlockManagerLayout, MeasuringUpwardKeepsTheChildrenWithinTheLimitForTheTopBorder) {
+  TestFlow flow = TestFlow::Uniform(6, 1, {4, 6, 3, 9, 4, 6});  // 32 pixels
+  View view(&flow);
+  ASSERT_EQ(NO_ERROR, view.manager.Init(0, flow.end, kWidth, kUnknownPosition, 0, &view.h.helpers, &view.h.canvas,
+                                        nullptr, nullptr, nullptr));
+  int height = 0;
+  ASSERT_EQ(NO_ERROR, view.manager.CalculateDocHeight(&height, -10));
+  EXPECT_EQ(32, height);
+  EXPECT_EQ(2, flow.liveLeaves);  // the last two cover the 10 pixels
+  // standing with its bottom at y 40, the manager grows its top over the kept children first
+  const DViewBlock::BlockLocation location{0, 40, kWidth, 0, 0, 32, kUnknownOffset, kUnknownPosition};
+  ASSERT_EQ(NO_ERROR, view.manager.SetLocation(location, location));
+  const int created = flow.createdLeaves;
+  int amount = -20;
+  ASSERT_EQ(NO_ERROR, view.manager.ShiftBothWindowBorders(kBorderTop, &amount, -20));
+  EXPECT_EQ(-20, amount);
+  EXPECT_EQ(2, flow.createdLeaves - created);
+  EXPECT_EQ(4u, view.manager.OnscreenChildren()->GetCount());
+  EXPECT_EQ(4, flow.liveLeaves);
+  EXPECT_EQ(20, view.manager.Onscreen().y);
+  EXPECT_EQ(20, view.manager.Onscreen().height);
+  // a limit of 0 measures without keeping anything
+  TestViewBlockManager other(&flow);
+  ASSERT_EQ(NO_ERROR, other.Init(0, flow.end, kWidth, kUnknownPosition, 0, &view.h.helpers, &view.h.canvas, nullptr,
+                                 nullptr, nullptr));
+  ASSERT_EQ(NO_ERROR, other.CalculateDocHeight(&height, 0));
+  EXPECT_EQ(32, height);
+  EXPECT_EQ(4, flow.liveLeaves);
+}
+
 class NoteIconWindow final : public IParentWindow {
  public:
   explicit NoteIconWindow(bool shown) : shown(shown) {}
