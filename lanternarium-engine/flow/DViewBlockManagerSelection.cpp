@@ -479,10 +479,12 @@ BrmResult DViewBlockManager::AdjustCharRangesAfterEdit(int delta, DViewBlock* ch
 
 BrmResult DViewBlockManager::ShiftCharacterRange(int delta) {
   BrmResult result = DViewBlock::ShiftCharacterRange(delta);
-  for (uint32_t i = 0; result == NO_ERROR && i < onscreenList->GetCount(); ++i) {
-    DViewBlock* child = nullptr;
-    onscreenList->GetBlockFromIndex(i, &child);
-    result = child->ShiftCharacterRange(delta);
+  for (DViewBlockList* list : {onscreenList, preparedList}) {
+    for (uint32_t i = 0; result == NO_ERROR && i < list->GetCount(); ++i) {
+      DViewBlock* child = nullptr;
+      list->GetBlockFromIndex(i, &child);
+      result = child->ShiftCharacterRange(delta);
+    }
   }
   return result;
 }

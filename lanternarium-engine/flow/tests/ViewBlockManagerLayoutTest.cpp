@@ -336,6 +336,11 @@ TEST(ViewBlockManagerLayout, MeasuringUpwardKeepsTheChildrenWithinTheLimitForThe
   EXPECT_EQ(4, flow.liveLeaves);
   EXPECT_EQ(20, view.manager.Onscreen().y);
   EXPECT_EQ(20, view.manager.Onscreen().height);
+  for (uint32_t i = 0; i < 4; ++i) {
+    DViewBlock* leaf = nullptr;
+    ASSERT_EQ(NO_ERROR, view.manager.OnscreenChildren()->GetBlockFromIndex(i, &leaf));
+    EXPECT_EQ(flow.leafStarts[2 + i], leaf->GetStart()) << i;
+  }
   // a limit of 0 measures without keeping anything
   TestViewBlockManager other(&flow);
   ASSERT_EQ(NO_ERROR, other.Init(0, flow.end, kWidth, kUnknownPosition, 0, &view.h.helpers, &view.h.canvas, nullptr,
@@ -343,6 +348,21 @@ TEST(ViewBlockManagerLayout, MeasuringUpwardKeepsTheChildrenWithinTheLimitForThe
   ASSERT_EQ(NO_ERROR, other.CalculateDocHeight(&height, 0));
   EXPECT_EQ(32, height);
   EXPECT_EQ(4, flow.liveLeaves);
+  // an edit above moves the kept children with the manager's range
+  TestViewBlockManager moved(&flow);
+  ASSERT_EQ(NO_ERROR, moved.Init(0, flow.end, kWidth, kUnknownPosition, 0, &view.h.helpers, &view.h.canvas, nullptr,
+                                 nullptr, nullptr));
+  ASSERT_EQ(NO_ERROR, moved.CalculateDocHeight(&height, -10));
+  ASSERT_EQ(NO_ERROR, moved.ShiftCharacterRange(6));
+  ASSERT_EQ(NO_ERROR, moved.SetLocation(location, location));
+  const int before = flow.createdLeaves;
+  amount = -10;
+  ASSERT_EQ(NO_ERROR, moved.ShiftBothWindowBorders(kBorderTop, &amount, -10));
+  EXPECT_EQ(-10, amount);
+  EXPECT_EQ(before, flow.createdLeaves);
+  ASSERT_EQ(2u, moved.OnscreenChildren()->GetCount());
+  EXPECT_EQ(flow.leafStarts[4] + 6, moved.OnscreenChildren()->GetFront()->GetStart());
+  EXPECT_EQ(flow.end + 6, moved.OnscreenChildren()->GetBack()->GetEnd());
 }
 
 class NoteIconWindow final : public IParentWindow {
