@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "lanternarium-engine/canvas/DCanvasManager.h"
+#include "lanternarium-engine/flow/IParentWindow.h"
 #include "lanternarium-engine/flow/ViewHelpers.h"
 #include "platform/core/Point.h"
 #include "platform/core/Rect.h"
@@ -17,7 +18,6 @@ namespace lanternarium {
 
 class DPowerPointFlattener;
 class IMidBlockShifter;
-class IParentWindow;
 
 enum AxisType : uint32_t { kAxisVertical = 0, kAxisHorizontal = 1 };
 enum BorderType : uint32_t { kBorderTop = 0, kBorderBottom = 1 };
@@ -113,6 +113,7 @@ class DViewBlock {
   int GetWidth() const { return width; }
   const BlockLocation& Onscreen() const { return onscreen; }
   const BlockLocation& Offscreen() const { return offscreen; }
+  IParentWindow* GetParentWindow() const { return parentWindow; }
   bool Holds(uint32_t offset) const { return start <= offset && offset < end; }
 
   // Top border: y and docY (when known) move by amount, height the other way; bottom: height grows.

@@ -64,6 +64,13 @@ BrmResult DViewBlockList::RemoveBlock(uint32_t index) {
 
 BrmResult DViewBlockList::PopBack() { return count == 0 ? ssViewErrBlockNotInList : RemoveBlock(count - 1); }
 
+DViewBlock* DViewBlockList::DetachBack() {
+  if (count == 0) return nullptr;
+  DViewBlock* block = items[--count];
+  items[count] = nullptr;
+  return block;
+}
+
 BrmResult DViewBlockList::PopFront() { return count == 0 ? ssViewErrBlockNotInList : RemoveBlock(0); }
 
 BrmResult DViewBlockList::GetBlockFromIndex(uint32_t index, DViewBlock** out) const {

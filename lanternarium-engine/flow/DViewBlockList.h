@@ -32,6 +32,8 @@ class DViewBlockList {
   // 0x07372A04 on an empty list; the block is destroyed.
   BrmResult PopBack();
   BrmResult PopFront();
+  // Hands the last block to the caller without destroying it; null on an empty list.
+  DViewBlock* DetachBack();
   DViewBlock* GetFront() const { return count == 0 ? nullptr : items[0]; }
   DViewBlock* GetBack() const { return count == 0 ? nullptr : items[count - 1]; }
   BrmResult GetBlockFromIndex(uint32_t index, DViewBlock** out) const;

@@ -68,6 +68,10 @@ class DViewBlockManager : public DViewBlock, public IMidBlockShifter {
   BrmResult ShiftPixelsBelowLine(int lineY, int regionHeight, int shift, DViewBlock* caller) override;
   // Creates and initialises the child holding offset.
   virtual BrmResult CreateViewBlock(DViewBlock** out, uint32_t offset) = 0;
+  // Widens *shift so that the offscreen span [offscreen doc x + *shift, + offscreen width) covers
+  // the onscreen span [onscreen doc x + amount, + onscreen width); when the offscreen window is the
+  // narrower one its left edge is kept with the onscreen one's.
+  BrmResult EnsureOffscreenShiftAmountIsValid(int amount, int* shift) const;
 
   BrmResult GetSelectionToShow(ShowSelectionParams params, PptCharOffsetSelection* out, bool* show);
   static uint32_t GetImportantSelectionOffset(const PptCharOffsetSelection& selection, ShowSelectionParams params);
@@ -80,10 +84,14 @@ class DViewBlockManager : public DViewBlock, public IMidBlockShifter {
 
  protected:
   BrmResult SetViewBlockLocation(DViewBlock* child, int y, int docY, uint32_t scrollOffset, int scrollPixel);
+  // Places the prepared children (found by document y) after the manager was placed.
+  BrmResult PropagateLocationToChildren();
   BrmResult ExpandTopOnscreenBorder(int* amount);
   // Puts the child holding offset - 1 in front of the onscreen list, its bottom at the top; none at
   // the range start (*out null).
   BrmResult CreateChildAbove(uint32_t offset, DViewBlock** out);
+  // As CreateChildAbove, but takes the child from the prepared list when the preparation made it.
+  BrmResult TakeChildAbove(uint32_t offset, DViewBlock** out);
   BrmResult ShrinkTopOnscreenBorder(int* amount);
   BrmResult ExpandBottomOnscreenBorder(int* amount);
   BrmResult ShrinkBottomOnscreenBorder(int* amount);
@@ -101,9 +109,20 @@ class DViewBlockManager : public DViewBlock, public IMidBlockShifter {
                                        DViewBlock* last, LocateSelectionVertParams* out);
   BrmResult LocateSelectionAboveScreen(const PptCharOffsetSelection& selection, ShowSelectionParams params,
                                        DViewBlock* first, LocateSelectionVertParams* out);
-  // Places the temporary child at y, lets it locate the selection and destroys it.
-  BrmResult LocateInTemporaryChild(DViewBlock* child, int y, const PptCharOffsetSelection& selection,
-                                   ShowSelectionParams params, LocateSelectionVertParams* out);
+  // Places the child, already in the prepared list, at y and lets it locate the selection.
+  BrmResult LocateInPreparedChild(DViewBlock* child, int y, const PptCharOffsetSelection& selection,
+                                  ShowSelectionParams params, LocateSelectionVertParams* out);
+  // One mid-block shift as it is added to the pending record: the shift and the growth of the
+  // manager's bottom accumulate; region end, free and invalidated pixels replace what was recorded.
+  struct MidBlockShift {
+    DViewBlock* caller;
+    int shift;
+    int growth;
+    int regionEnd;
+    int freePixels;
+    int invalidatedPixels;
+  };
+  void UpdateMidBlockShiftData(const MidBlockShift& record);
   // Moves the children below the shifting one and the bottom by the recorded shift and growth.
   BrmResult UpdateAfterMidBlockShift();
   BrmResult HandleInvalidatedPixelsFromMidBlockShift();

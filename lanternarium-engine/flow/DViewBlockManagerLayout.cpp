@@ -39,6 +39,10 @@ BrmResult DViewBlockManager::SetLocation(const BlockLocation& on, const BlockLoc
   onscreenList->Clear();
   onscreen = on;
   offscreen = off;
+  return PropagateLocationToChildren();
+}
+
+BrmResult DViewBlockManager::PropagateLocationToChildren() {
   if (preparedList->GetCount() == 0) return NO_ERROR;
   // Prepared children stand above the top, last one directly above the content shown.
   int y = onscreen.y + onscreen.height;
@@ -165,6 +169,11 @@ BrmResult DViewBlockManager::ExpandBottomOnscreenBorder(int* amount) {
   } else {
     next = child->GetStart();
   }
+  // Only children prepared directly below the last one (or, with none, at the start found) are taken.
+  const uint32_t expected = child != nullptr ? child->GetEnd() : next;
+  if (DViewBlock* prepared = preparedList->GetFront(); prepared != nullptr && prepared->GetStart() != expected) {
+    preparedList->Clear();
+  }
   bool firstRound = true;
   while (result == NO_ERROR && achieved < *amount && next < end) {
     if (!(firstRound && child != nullptr)) {
@@ -201,6 +210,8 @@ BrmResult DViewBlockManager::ExpandBottomOnscreenBorder(int* amount) {
     achieved += got;
     next = child->GetEnd();
   }
+  // Prepared children the bottom did not reach are given up; the ones it grew join the list.
+  while (preparedList->GetCount() != 0 && preparedList->GetBack()->GetStart() >= next) preparedList->PopBack();
   const BrmResult appended = onscreenList->AppendList(preparedList);
   if (result == NO_ERROR) result = appended;
   if (docHeight == kUnknownPosition) ConditionallyCalculateDocHeight();
@@ -273,6 +284,22 @@ BrmResult DViewBlockManager::CreateChildAbove(uint32_t offset, DViewBlock** out)
   return SetViewBlockLocation(child, onscreen.y, height, kUnknownOffset, kUnknownPosition);
 }
 
+BrmResult DViewBlockManager::TakeChildAbove(uint32_t offset, DViewBlock** out) {
+  DViewBlock* prepared = preparedList->GetBack();
+  if (offset == kUnknownOffset || prepared == nullptr || prepared->GetEnd() != offset) {
+    return CreateChildAbove(offset, out);
+  }
+  *out = nullptr;
+  DViewBlock* child = preparedList->DetachBack();
+  const BrmResult result = onscreenList->PushFront(child);
+  if (result != NO_ERROR) {
+    delete child;
+    return result;
+  }
+  *out = child;
+  return SetViewBlockLocation(child, onscreen.y, child->GetDocHeight(), kUnknownOffset, kUnknownPosition);
+}
+
 BrmResult DViewBlockManager::ExpandTopOnscreenBorder(int* amount) {
   int achieved = 0;  // negative
   BrmResult result = NO_ERROR;
@@ -291,7 +318,7 @@ BrmResult DViewBlockManager::ExpandTopOnscreenBorder(int* amount) {
         onscreen.docY >= docHeight) {
       anchor = end;
     }
-    result = CreateChildAbove(anchor, &first);
+    result = TakeChildAbove(anchor, &first);
   }
   while (result == NO_ERROR && first != nullptr && achieved > *amount) {
     int rest = *amount - achieved;
@@ -299,8 +326,9 @@ BrmResult DViewBlockManager::ExpandTopOnscreenBorder(int* amount) {
     if (result != NO_ERROR) break;
     UpdateBorder(kDrawWindowOnscreen, kBorderTop, rest);
     achieved += rest;
-    if (achieved > *amount) result = CreateChildAbove(first->GetStart(), &first);
+    if (achieved > *amount) result = TakeChildAbove(first->GetStart(), &first);
   }
+  preparedList->Clear();  // what was prepared beyond the request
   *amount = achieved;
   return result;
 }
@@ -350,10 +378,11 @@ BrmResult DViewBlockManager::PrepareForDownwardExpansion(ExpansionType type, int
     *achieved = amount - remaining;
     return NO_ERROR;
   }
-  // Preparing: what lies below the bottom, measured child by child.
+  // Preparing: what lies below the bottom, measured child by child; the children are kept in the
+  // prepared list, each placed below the previous one, for the bottom border to take.
   int remaining = amount;
-  int below = 0;
   uint32_t next = start;
+  int y = Bottom();
   if (last != nullptr) {
     int rest = 0;
     const BrmResult result = last->PrepareForExpansion(kExpandPrepare, kAxisVertical, remaining, &rest, nullptr,
@@ -361,14 +390,23 @@ BrmResult DViewBlockManager::PrepareForDownwardExpansion(ExpansionType type, int
     if (result != NO_ERROR) return result;
     remaining -= rest;
     next = last->GetEnd();
+    y = last->Onscreen().y + last->Onscreen().height + rest;
   }
+  preparedList->Clear();
   while (remaining > 0 && next < end) {
     DViewBlock* child = nullptr;
+    int below = 0;
     BrmResult result = CreateViewBlock(&child, next);
     if (result == NO_ERROR) result = child->CalculateDocHeight(&below, 0);
-    next = child != nullptr ? child->GetEnd() : end;
-    delete child;
+    if (result == NO_ERROR) result = preparedList->PushBack(child);
+    if (result != NO_ERROR) {
+      delete child;
+      return result;
+    }
+    result = SetViewBlockLocation(child, y, 0, child->GetStart(), 0);
     if (result != NO_ERROR) return result;
+    next = child->GetEnd();
+    y += below;
     remaining -= std::min(remaining, below);
   }
   *achieved = amount - remaining;
@@ -391,14 +429,22 @@ BrmResult DViewBlockManager::PrepareForUpwardExpansion(ExpansionType type, int a
     // Blank rows between the manager's top and its first child count as shown.
     above = first->GetStart();
   }
+  // The children measured above are kept, topmost first, each with its bottom where the top of the
+  // one below will stand, for the top border to take as it moves up.
+  preparedList->Clear();
   while (remaining < 0 && above != kUnknownOffset && above > start) {
     DViewBlock* child = nullptr;
     int height = 0;
     BrmResult result = CreateViewBlock(&child, above - 1);
-    if (result == NO_ERROR) result = child->CalculateDocHeight(&height, 0);
-    above = child != nullptr ? child->GetStart() : start;
-    delete child;
+    if (result == NO_ERROR) result = child->CalculateDocHeight(&height, remaining);
+    if (result == NO_ERROR) result = preparedList->PushFront(child);
+    if (result != NO_ERROR) {
+      delete child;
+      return result;
+    }
+    result = SetViewBlockLocation(child, onscreen.y - (remaining - amount), height, kUnknownOffset, kUnknownPosition);
     if (result != NO_ERROR) return result;
+    above = child->GetStart();
     remaining += std::min(height, -remaining);
   }
   *achieved = amount - remaining;
@@ -543,23 +589,36 @@ BrmResult DViewBlockManager::RefreshNonChildPixels(const DRect& rect) {
   return canvas->EraseRect(kDrawWindowOnscreen, common);
 }
 
-BrmResult DViewBlockManager::CalculateDocHeight(int* out, int) {
+BrmResult DViewBlockManager::CalculateDocHeight(int* out, int limit) {
   if (out == nullptr) return ssViewErrInvalidParam;
-  uint32_t next = start;
+  // A negative limit walks up from the end; the children made while it lasts are kept, topmost
+  // first, for the top border to take once the manager stands with its bottom at a window's top.
+  const bool up = limit < 0;
+  uint32_t next = up ? end : start;
+  int remaining = limit;
   int sum = 0;
-  while (docHeight == kUnknownPosition && next < end) {
+  while (docHeight == kUnknownPosition && (up ? next > start : next < end)) {
+    const uint32_t offset = up ? next - 1 : next;
     DViewBlock* child = nullptr;
+    if (remaining == 0) onscreenList->GetBlockFromCharOffset(offset, &child, nullptr);
+    const bool created = child == nullptr;
+    BrmResult result = created ? CreateViewBlock(&child, offset) : NO_ERROR;
     int height = 0;
-    BrmResult result = CreateViewBlock(&child, next);
-    if (result == NO_ERROR) result = child->CalculateDocHeight(&height, 0);
-    next = child != nullptr ? child->GetEnd() : end;
-    delete child;
+    if (result == NO_ERROR) result = child->CalculateDocHeight(&height, remaining);
+    bool kept = false;
+    if (result == NO_ERROR && created && up && remaining != 0) {
+      result = preparedList->PushFront(child);
+      kept = result == NO_ERROR;
+    }
+    if (child != nullptr) next = up ? child->GetStart() : child->GetEnd();
+    if (created && !kept) delete child;
     if (result != NO_ERROR) {
       *out = docHeight;
       return result;
     }
     sum += height;
-    if (next >= end) docHeight = sum;
+    remaining = up ? std::min(0, remaining + height) : std::max(0, remaining - height);
+    if (up ? next <= start : next >= end) docHeight = sum;
   }
   *out = docHeight;
   return NO_ERROR;
@@ -656,16 +715,32 @@ BrmResult DViewBlockManager::ShiftPixelsBelowLine(int lineY, int regionHeight, i
     if (result != NO_ERROR) return result;
   }
   if (caller == nullptr) return NO_ERROR;
-  shiftingChild = caller;
-  accumulatedShift += shift;
-  if (shift > free) growth += shift - free;
-  regionEnd = lineY + regionHeight;
-  freePixels = std::max(0, free - shift);
+  const int grown = std::max(0, shift - free);
+  const int end = lineY + regionHeight;
   int invalid = invalidatedPixels;
-  if (Bottom() + growth > regionEnd) invalid -= Bottom() + growth - regionEnd;
+  if (Bottom() + growth + grown > end) invalid -= Bottom() + growth + grown - end;
   invalid -= shift;
   if (regionHeight < 0) invalid -= -regionHeight;
-  invalidatedPixels = std::max(0, invalid) + std::max(0, Bottom() + pushed - regionEnd);
+  invalid = std::max(0, invalid) + std::max(0, Bottom() + grown - end);
+  UpdateMidBlockShiftData(MidBlockShift{caller, shift, grown, end, std::max(0, free - shift), invalid});
+  return NO_ERROR;
+}
+
+void DViewBlockManager::UpdateMidBlockShiftData(const MidBlockShift& record) {
+  shiftingChild = record.caller;
+  accumulatedShift += record.shift;
+  growth += record.growth;
+  regionEnd = record.regionEnd;
+  freePixels = record.freePixels;
+  invalidatedPixels = record.invalidatedPixels;
+}
+
+BrmResult DViewBlockManager::EnsureOffscreenShiftAmountIsValid(int amount, int* shift) const {
+  if (shift == nullptr) return ssViewErrInvalidParam;
+  const int left = onscreen.docX + amount - offscreen.docX;  // largest shift keeping the left edge covered
+  const int right = left + onscreen.width - offscreen.width;  // smallest keeping the right edge covered
+  if (*shift < right) *shift = right;
+  if (*shift > left) *shift = left;
   return NO_ERROR;
 }
 

@@ -173,11 +173,10 @@ BrmResult DViewBlockManager::LocateSelectionVertically(const PptCharOffsetSelect
   return NO_ERROR;
 }
 
-BrmResult DViewBlockManager::LocateInTemporaryChild(DViewBlock* child, int y, const PptCharOffsetSelection& selection,
-                                                    ShowSelectionParams params, LocateSelectionVertParams* out) {
+BrmResult DViewBlockManager::LocateInPreparedChild(DViewBlock* child, int y, const PptCharOffsetSelection& selection,
+                                                   ShowSelectionParams params, LocateSelectionVertParams* out) {
   BrmResult result = SetViewBlockLocation(child, y, 0, child->GetStart(), 0);
   if (result == NO_ERROR) result = child->LocateSelectionVertically(selection, params, out);
-  delete child;
   if (result == NO_ERROR && std::abs(out->scrollAmount) > out->budget) out->scrollAmount = kUnknownPosition;
   return result;
 }
@@ -197,19 +196,22 @@ BrmResult DViewBlockManager::LocateSelectionBelowScreen(const PptCharOffsetSelec
     top = last->Onscreen().y + last->Onscreen().height + hidden;
     next = last->GetEnd();
   }
+  // The children measured on the way are kept below the bottom for the scroll that shows the selection.
+  preparedList->Clear();
   while (next < end && top - Bottom() <= out->budget) {
     DViewBlock* child = nullptr;
     BrmResult result = CreateViewBlock(&child, next);
+    if (result == NO_ERROR) result = preparedList->PushBack(child);
     if (result != NO_ERROR) {
       delete child;
       return result;
     }
-    if (child->Holds(important)) return LocateInTemporaryChild(child, top, selection, params, out);
+    if (child->Holds(important)) return LocateInPreparedChild(child, top, selection, params, out);
     int height = 0;
     result = child->CalculateDocHeight(&height, 0);
-    next = child->GetEnd();
-    delete child;
+    if (result == NO_ERROR) result = SetViewBlockLocation(child, top, 0, child->GetStart(), 0);
     if (result != NO_ERROR) return result;
+    next = child->GetEnd();
     top += height;
   }
   return NO_ERROR;
@@ -227,18 +229,22 @@ BrmResult DViewBlockManager::LocateSelectionAboveScreen(const PptCharOffsetSelec
   if (result != NO_ERROR) return result;
   int bottom = first->Onscreen().y + hidden;
   uint32_t previous = first->GetStart();
+  // The children measured on the way are kept above the top for the scroll that shows the selection.
+  preparedList->Clear();
   while (previous > start && onscreen.y - bottom <= out->budget) {
     DViewBlock* child = nullptr;
     result = CreateViewBlock(&child, previous - 1);
     int height = 0;
     if (result == NO_ERROR) result = child->CalculateDocHeight(&height, 0);
+    if (result == NO_ERROR) result = preparedList->PushFront(child);
     if (result != NO_ERROR) {
       delete child;
       return result;
     }
-    if (child->Holds(important)) return LocateInTemporaryChild(child, bottom - height, selection, params, out);
+    if (child->Holds(important)) return LocateInPreparedChild(child, bottom - height, selection, params, out);
+    result = SetViewBlockLocation(child, bottom - height, 0, child->GetStart(), 0);
+    if (result != NO_ERROR) return result;
     previous = child->GetStart();
-    delete child;
     bottom -= height;
   }
   return NO_ERROR;
@@ -435,6 +441,7 @@ BrmResult DViewBlockManager::MoveInsertionPointDown(uint32_t modifiers, bool* mo
 }
 
 BrmResult DViewBlockManager::UpdateAfterDataChange(const FlatDataChange& change) {
+  preparedList->Clear();  // children made ahead hold the ranges from before the edit
   DViewBlock* first = onscreenList->GetFront();
   const uint32_t visibleStart = first != nullptr ? first->GetStart() : end;
   DViewBlock* changed = nullptr;
@@ -472,10 +479,12 @@ BrmResult DViewBlockManager::AdjustCharRangesAfterEdit(int delta, DViewBlock* ch
 
 BrmResult DViewBlockManager::ShiftCharacterRange(int delta) {
   BrmResult result = DViewBlock::ShiftCharacterRange(delta);
-  for (uint32_t i = 0; result == NO_ERROR && i < onscreenList->GetCount(); ++i) {
-    DViewBlock* child = nullptr;
-    onscreenList->GetBlockFromIndex(i, &child);
-    result = child->ShiftCharacterRange(delta);
+  for (DViewBlockList* list : {onscreenList, preparedList}) {
+    for (uint32_t i = 0; result == NO_ERROR && i < list->GetCount(); ++i) {
+      DViewBlock* child = nullptr;
+      list->GetBlockFromIndex(i, &child);
+      result = child->ShiftCharacterRange(delta);
+    }
   }
   return result;
 }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string>
+#include <vector>
 
 #include "lanternarium-engine/flow/tests/support/FlowHarness.h"
 #include "lanternarium-engine/flow/tests/support/TestViewBlockManager.h"
@@ -12,6 +14,7 @@ namespace layout_test {
 
 using test::FlowHarness;
 using test::TestFlow;
+using test::TestLeafBlock;
 using test::TestViewBlockManager;
 
 constexpr int kWidth = 24;
@@ -20,9 +23,9 @@ constexpr int kHeight = 60;
 struct View {
   explicit View(TestFlow* flow, int height = kHeight, uint32_t groupSize = 0)
       : h(kWidth, height), manager(flow, groupSize) {}
-  BrmResult Open(uint32_t end, uint32_t offset = 0, int pixel = 0) {
+  BrmResult Open(uint32_t end, uint32_t offset = 0, int pixel = 0, IParentWindow* window = nullptr) {
     BrmResult result = manager.Init(0, end, kWidth, kUnknownPosition, 0, &h.helpers, &h.canvas, nullptr, nullptr,
-                                    nullptr);
+                                    window);
     if (result == NO_ERROR) result = manager.PlaceRoot(kWidth, h.height, offset, pixel);
     return result;
   }
@@ -201,6 +204,210 @@ TEST(ViewBlockManagerLayout, AMidBlockShiftBeyondTheFreeRowsPushesTheExcessToThe
   EXPECT_EQ(44, block->Onscreen().y);
   EXPECT_EQ(kHeight, view.manager.Onscreen().height);
   EXPECT_EQ(kHeight - 44, block->Onscreen().height);
+}
+
+TEST(ViewBlockManagerLayout, TwoMidBlockShiftsOfOneEditAreAppliedTogether) {
+  TestFlow flow = TestFlow::Uniform(40, 2, {5, 8});  // leaves of 13 pixels
+  View view(&flow);
+  ASSERT_EQ(NO_ERROR, view.Open(flow.end));
+  const DViewBlockList* leaves = view.manager.OnscreenChildren();
+  DViewBlock* grown = nullptr;
+  DViewBlock* below = nullptr;
+  ASSERT_EQ(NO_ERROR, leaves->GetBlockFromIndex(1, &grown));
+  ASSERT_EQ(NO_ERROR, leaves->GetBlockFromIndex(2, &below));
+  ASSERT_EQ(26, below->Onscreen().y);
+  const std::vector<uint32_t> before = view.h.Pixels(kDrawWindowOnscreen);
+  ASSERT_EQ(NO_ERROR, view.manager.ShiftPixelsBelowLine(20, kHeight - 20, 3, grown));
+  ASSERT_EQ(NO_ERROR, view.manager.ShiftPixelsBelowLine(23, kHeight - 23, 2, grown));
+  const std::vector<uint32_t> after = view.h.Pixels(kDrawWindowOnscreen);
+  for (int y : {20, 26, 40, 54}) EXPECT_EQ(before[y * kWidth + 2], after[(y + 5) * kWidth + 2]) << y;
+  FlatDataChange change;
+  change.oldStart = grown->GetStart();
+  ASSERT_EQ(NO_ERROR, view.manager.UpdateAfterDataChange(change));
+  EXPECT_EQ(31, below->Onscreen().y);
+  EXPECT_EQ(31, below->Offscreen().y);
+  EXPECT_EQ(kHeight, view.manager.Onscreen().height);
+  EXPECT_EQ(kHeight, view.manager.Offscreen().height);
+}
+
+TEST(ViewBlockManagerLayout, OffscreenShiftIsWidenedToCoverTheOnscreenSpan) {
+  TestFlow flow = TestFlow::Uniform(4, 1, {5});
+  View view(&flow);
+  ASSERT_EQ(NO_ERROR, view.Open(flow.end));
+  const struct {
+    const char* name;
+    int onDocX, onWidth, offDocX, offWidth, amount, shift, expected;
+  } cases[] = {
+      {"already covering", 0, 24, 0, 40, 10, 0, 0},
+      {"left edge passed", 0, 24, 0, 40, 10, 12, 10},
+      {"right edge short", 0, 24, 0, 40, 10, -8, -6},
+      {"offscreen further right", 0, 24, 5, 40, 10, 12, 5},
+      {"moving left", 30, 24, 20, 40, -15, 0, -5},
+      {"offscreen narrower keeps the left edge", 0, 24, 0, 20, 10, 12, 10},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const DViewBlock::BlockLocation on{0, 0, c.onWidth, kHeight, c.onDocX, kUnknownPosition, 0, 0};
+    const DViewBlock::BlockLocation off{0, 0, c.offWidth, kHeight, c.offDocX, kUnknownPosition, 0, 0};
+    ASSERT_EQ(NO_ERROR, view.manager.SetLocation(on, off));
+    int shift = c.shift;
+    ASSERT_EQ(NO_ERROR, view.manager.EnsureOffscreenShiftAmountIsValid(c.amount, &shift));
+    EXPECT_EQ(c.expected, shift);
+  }
+  EXPECT_EQ(ssViewErrInvalidParam, view.manager.EnsureOffscreenShiftAmountIsValid(0, nullptr));
+}
+
+TEST(ViewBlockManagerLayout, ScrollingUpMakesEachLeafAboveOnce) {
+  TestFlow flow = TestFlow::Uniform(400, 1, {4, 6, 3, 9});
+  View view(&flow);
+  ASSERT_EQ(NO_ERROR, view.Open(flow.end, flow.leafStarts[300], 2));
+  const DViewBlockList* leaves = view.manager.OnscreenChildren();
+  for (int amount : {-(kHeight - 1), -1, -7, -20, -(kHeight - 1)}) {
+    SCOPED_TRACE(amount);
+    const uint32_t firstBefore = leaves->GetFront()->GetStart();
+    const int created = flow.createdLeaves;
+    int scrolled = amount;
+    ASSERT_EQ(NO_ERROR, view.manager.Scroll(kAxisVertical, &scrolled));
+    ASSERT_EQ(amount, scrolled);
+    int shownAbove = 0;
+    for (uint32_t i = 0; i < leaves->GetCount(); ++i) {
+      DViewBlock* leaf = nullptr;
+      ASSERT_EQ(NO_ERROR, leaves->GetBlockFromIndex(i, &leaf));
+      if (leaf->GetStart() < firstBefore) ++shownAbove;
+    }
+    EXPECT_EQ(shownAbove, flow.createdLeaves - created);
+    EXPECT_LE(flow.liveLeaves, kHeight / 3 + 2);
+  }
+  FlowHarness fresh(kWidth, kHeight);
+  ASSERT_EQ(NO_ERROR, fresh.initResult);
+  ExpectLikeFreshPlacement(view, &flow, fresh, "after scrolling up", 0);
+}
+
+TEST(ViewBlockManagerLayout, ContentPreparedBelowIsTakenByTheBottomBorder) {
+  TestFlow flow = TestFlow::Uniform(400, 1, {4, 6, 3, 9});
+  View view(&flow);
+  ASSERT_EQ(NO_ERROR, view.Open(flow.end, flow.leafStarts[100], 1));
+  const DViewBlockList* leaves = view.manager.OnscreenChildren();
+  int amount = -40;
+  ASSERT_EQ(NO_ERROR, view.manager.ShiftBothWindowBorders(kBorderBottom, &amount, -40));
+  const uint32_t endBefore = leaves->GetBack()->GetEnd();
+  const int created = flow.createdLeaves;
+  int prepared = 0;
+  ASSERT_EQ(NO_ERROR, view.manager.PrepareForExpansion(DViewBlock::kExpandPrepare, kAxisVertical, 40, &prepared,
+                                                       nullptr, kUnknownOffset));
+  EXPECT_EQ(40, prepared);
+  const int madeByPreparing = flow.createdLeaves - created;
+  EXPECT_GT(madeByPreparing, 2);
+  amount = 40;
+  ASSERT_EQ(NO_ERROR, view.manager.ShiftBothWindowBorders(kBorderBottom, &amount, 40));
+  EXPECT_EQ(40, amount);
+  int shownNew = 0;
+  for (uint32_t i = 0; i < leaves->GetCount(); ++i) {
+    DViewBlock* leaf = nullptr;
+    ASSERT_EQ(NO_ERROR, leaves->GetBlockFromIndex(i, &leaf));
+    if (leaf->GetStart() >= endBefore) ++shownNew;
+  }
+  EXPECT_EQ(shownNew, flow.createdLeaves - created);  // the border made none of its own
+  EXPECT_LE(shownNew, madeByPreparing);
+  EXPECT_EQ(static_cast<uint32_t>(leaves->GetCount()), static_cast<uint32_t>(flow.liveLeaves));
+  FlowHarness fresh(kWidth, kHeight);
+  ASSERT_EQ(NO_ERROR, fresh.initResult);
+  ExpectLikeFreshPlacement(view, &flow, fresh, "after preparing below", 0);
+}
+
+TEST(ViewBlockManagerLayout, MeasuringUpwardKeepsTheChildrenWithinTheLimitForTheTopBorder) {
+  TestFlow flow = TestFlow::Uniform(6, 1, {4, 6, 3, 9, 4, 6});  // 32 pixels
+  View view(&flow);
+  ASSERT_EQ(NO_ERROR, view.manager.Init(0, flow.end, kWidth, kUnknownPosition, 0, &view.h.helpers, &view.h.canvas,
+                                        nullptr, nullptr, nullptr));
+  int height = 0;
+  ASSERT_EQ(NO_ERROR, view.manager.CalculateDocHeight(&height, -10));
+  EXPECT_EQ(32, height);
+  EXPECT_EQ(2, flow.liveLeaves);  // the last two cover the 10 pixels
+  // standing with its bottom at y 40, the manager grows its top over the kept children first
+  const DViewBlock::BlockLocation location{0, 40, kWidth, 0, 0, 32, kUnknownOffset, kUnknownPosition};
+  ASSERT_EQ(NO_ERROR, view.manager.SetLocation(location, location));
+  const int created = flow.createdLeaves;
+  int amount = -20;
+  ASSERT_EQ(NO_ERROR, view.manager.ShiftBothWindowBorders(kBorderTop, &amount, -20));
+  EXPECT_EQ(-20, amount);
+  EXPECT_EQ(2, flow.createdLeaves - created);
+  EXPECT_EQ(4u, view.manager.OnscreenChildren()->GetCount());
+  EXPECT_EQ(4, flow.liveLeaves);
+  EXPECT_EQ(20, view.manager.Onscreen().y);
+  EXPECT_EQ(20, view.manager.Onscreen().height);
+  for (uint32_t i = 0; i < 4; ++i) {
+    DViewBlock* leaf = nullptr;
+    ASSERT_EQ(NO_ERROR, view.manager.OnscreenChildren()->GetBlockFromIndex(i, &leaf));
+    EXPECT_EQ(flow.leafStarts[2 + i], leaf->GetStart()) << i;
+  }
+  // a limit of 0 measures without keeping anything
+  TestViewBlockManager other(&flow);
+  ASSERT_EQ(NO_ERROR, other.Init(0, flow.end, kWidth, kUnknownPosition, 0, &view.h.helpers, &view.h.canvas, nullptr,
+                                 nullptr, nullptr));
+  ASSERT_EQ(NO_ERROR, other.CalculateDocHeight(&height, 0));
+  EXPECT_EQ(32, height);
+  EXPECT_EQ(4, flow.liveLeaves);
+  // an edit above moves the kept children with the manager's range
+  TestViewBlockManager moved(&flow);
+  ASSERT_EQ(NO_ERROR, moved.Init(0, flow.end, kWidth, kUnknownPosition, 0, &view.h.helpers, &view.h.canvas, nullptr,
+                                 nullptr, nullptr));
+  ASSERT_EQ(NO_ERROR, moved.CalculateDocHeight(&height, -10));
+  ASSERT_EQ(NO_ERROR, moved.ShiftCharacterRange(6));
+  ASSERT_EQ(NO_ERROR, moved.SetLocation(location, location));
+  const int before = flow.createdLeaves;
+  amount = -10;
+  ASSERT_EQ(NO_ERROR, moved.ShiftBothWindowBorders(kBorderTop, &amount, -10));
+  EXPECT_EQ(-10, amount);
+  EXPECT_EQ(before, flow.createdLeaves);
+  ASSERT_EQ(2u, moved.OnscreenChildren()->GetCount());
+  EXPECT_EQ(flow.leafStarts[4] + 6, moved.OnscreenChildren()->GetFront()->GetStart());
+  EXPECT_EQ(flow.end + 6, moved.OnscreenChildren()->GetBack()->GetEnd());
+}
+
+class NoteIconWindow final : public IParentWindow {
+ public:
+  explicit NoteIconWindow(bool shown) : shown(shown) {}
+  bool DoIDisplayNoteIcons() override { return shown; }
+
+ private:
+  bool shown;
+};
+
+// The leaves under a manager, through any nesting of managers.
+void CollectLeaves(const DViewBlockManager& manager, std::vector<const TestLeafBlock*>* leaves) {
+  const DViewBlockList* children = manager.OnscreenChildren();
+  for (uint32_t i = 0; i < children->GetCount(); ++i) {
+    DViewBlock* child = nullptr;
+    ASSERT_EQ(NO_ERROR, children->GetBlockFromIndex(i, &child));
+    if (auto* group = dynamic_cast<const DViewBlockManager*>(child)) {
+      CollectLeaves(*group, leaves);
+    } else {
+      leaves->push_back(static_cast<const TestLeafBlock*>(child));
+    }
+  }
+}
+
+TEST(ViewBlockManagerLayout, EveryLeafReadsTheParentWindowWhenItIsMade) {
+  TestFlow flow = TestFlow::Uniform(60, 2, {5, 8});
+  for (uint32_t groupSize : {0u, 3u}) {
+    for (bool shown : {true, false}) {
+      SCOPED_TRACE("groups of " + std::to_string(groupSize) + (shown ? ", icons shown" : ", icons hidden"));
+      NoteIconWindow window(shown);
+      View view(&flow, kHeight, groupSize);
+      ASSERT_EQ(NO_ERROR, view.Open(flow.end, 0, 0, &window));
+      EXPECT_EQ(&window, view.manager.GetParentWindow());
+      int amount = kHeight - 1;
+      ASSERT_EQ(NO_ERROR, view.manager.Scroll(kAxisVertical, &amount));
+      std::vector<const TestLeafBlock*> leaves;
+      CollectLeaves(view.manager, &leaves);
+      ASSERT_GE(leaves.size(), 4u);
+      for (const TestLeafBlock* leaf : leaves) {
+        EXPECT_EQ(&window, leaf->GetParentWindow());
+        EXPECT_EQ(shown, leaf->ShowsNoteIcons());
+      }
+    }
+  }
 }
 
 }  // namespace layout_test

@@ -89,6 +89,46 @@ TEST(ViewBlockManagerSelection, ShowingScrollsOrJumps) {
   EXPECT_EQ(ssViewErrInvalidParam, view.manager.ShowSelection(Params{0, 7}));
 }
 
+TEST(ViewBlockManagerSelection, ShowingNearbyMakesEachNewLeafOnce) {
+  View view;
+  ASSERT_EQ(NO_ERROR, view.Open());
+  const DViewBlockList* leaves = view.manager.OnscreenChildren();
+  const struct {
+    const char* name;
+    uint32_t offset;
+  } cases[] = {{"below", 38}, {"below again", 50}, {"above", 15}, {"above again", 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const uint32_t firstBefore = leaves->GetFront()->GetStart();
+    const uint32_t endBefore = leaves->GetBack()->GetEnd();
+    view.manager.selection = {c.offset, c.offset};
+    const int created = view.flow.createdLeaves;
+    ASSERT_EQ(NO_ERROR, view.manager.ShowSelection(Params{0, 0}));
+    int shownNew = 0;
+    for (uint32_t i = 0; i < leaves->GetCount(); ++i) {
+      DViewBlock* leaf = nullptr;
+      ASSERT_EQ(NO_ERROR, leaves->GetBlockFromIndex(i, &leaf));
+      if (leaf->GetEnd() <= firstBefore || leaf->GetStart() >= endBefore) ++shownNew;
+    }
+    EXPECT_GT(shownNew, 0);
+    EXPECT_EQ(shownNew, view.flow.createdLeaves - created);
+    DViewBlock* holder = nullptr;
+    EXPECT_EQ(NO_ERROR, leaves->GetBlockFromCharOffset(c.offset, &holder, nullptr));
+    EXPECT_LE(view.flow.liveLeaves, kHeight / 13 + 2);
+  }
+  // the pixels are those of a fresh placement at the same scroll location
+  const std::pair<uint32_t, int> location = view.ScrollLocation();
+  FlowHarness fresh(kWidth, kHeight);
+  ASSERT_EQ(NO_ERROR, fresh.initResult);
+  TestViewBlockManager placed(&view.flow);
+  ASSERT_EQ(NO_ERROR, placed.Init(0, view.flow.end, kWidth, kUnknownPosition, 0, &fresh.helpers, &fresh.canvas,
+                                  nullptr, nullptr, nullptr));
+  ASSERT_EQ(NO_ERROR, placed.PlaceRoot(kWidth, kHeight, location.first, location.second));
+  for (DrawWindowType window : {kDrawWindowOnscreen, kDrawWindowOffscreen}) {
+    EXPECT_EQ(fresh.Pixels(window), view.h.Pixels(window)) << "window " << window;
+  }
+}
+
 TEST(ViewBlockManagerSelection, HighlightRegionsWidenToTheRunningExtents) {
   View view;
   ASSERT_EQ(NO_ERROR, view.Open());

@@ -186,6 +186,14 @@ TEST(ViewBlockList, EdgeCases) {
   ASSERT_EQ(NO_ERROR, list.PopBack());
   EXPECT_EQ(3u, list.GetFront()->GetStart());
   EXPECT_EQ(3, l.flow.liveLeaves);
+  // a detached block is the caller's, alive; an empty list detaches nothing
+  DViewBlock* detached = list.DetachBack();
+  ASSERT_NE(nullptr, detached);
+  EXPECT_EQ(9u, detached->GetStart());
+  EXPECT_EQ(2u, list.GetCount());
+  EXPECT_EQ(3, l.flow.liveLeaves);
+  delete detached;
+  EXPECT_EQ(nullptr, other.DetachBack());
   // purge of zero-height blocks
   DViewBlockList zero;
   ASSERT_EQ(NO_ERROR, zero.Init(1));

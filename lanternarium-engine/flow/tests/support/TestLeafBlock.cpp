@@ -53,8 +53,10 @@ BrmResult TestLeafBlock::Init(uint32_t first, uint32_t last, int layoutWidth, in
   for (auto it = lower; it != upper; ++it) height += it->height;
   firstRow = static_cast<size_t>(lower - flow->rows.begin());
   rowEnd = static_cast<size_t>(upper - flow->rows.begin());
-  return DViewBlock::Init(first, last, layoutWidth, std::max(height, 1), left, viewHelpers, canvasManager, parent,
-                          flow2, window);
+  const BrmResult result = DViewBlock::Init(first, last, layoutWidth, std::max(height, 1), left, viewHelpers,
+                                            canvasManager, parent, flow2, window);
+  if (result == NO_ERROR) showsNoteIcons = window != nullptr && window->DoIDisplayNoteIcons();
+  return result;
 }
 
 BrmResult TestLeafBlock::SetLocation(const BlockLocation& on, const BlockLocation& off) {

@@ -71,6 +71,8 @@ class TestLeafBlock final : public DViewBlock {
   int DocTop() const;
   // The leaf's row holding offset, its top inside the leaf.
   size_t RowOf(uint32_t offset, int* top) const;
+  // What the parent window answered when the leaf was initialised, as a text block reads it.
+  bool ShowsNoteIcons() const { return showsNoteIcons; }
 
  private:
   void Record(const std::string& what, int value);
@@ -81,6 +83,7 @@ class TestLeafBlock final : public DViewBlock {
   size_t firstRow = 0;
   size_t rowEnd = 0;
   int offscreenDelta = 0;
+  bool showsNoteIcons = false;
 };
 
 }  // namespace test
