@@ -1,6 +1,7 @@
 // The canvas cache: the whole canvas image written into a caller's store as rows of 5-byte runs
 // (count 1 to 255, then flag, red, green, blue) and drawn back from there. Rows follow each other from
 // the top with nothing between them; a row's counts add up to its width.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -62,21 +63,23 @@ uint64_t PixelCount(const std::vector<CachePiece>& pieces) {
 }
 
 // Rows being filled from runs: a stored row of storedWidth pixels is drawn once complete, its pixels
-// beyond the canvas's width dropped.
+// beyond the canvas's width dropped. A row equal to the one drawn above it is repeated by the canvas.
 class CacheRows {
  public:
-  CacheRows(DCanvasCore* canvas, DRGBValue* row, unsigned width, unsigned storedWidth, unsigned height)
-      : canvas(canvas), row(row), width(width), storedWidth(storedWidth), height(height) {}
+  // row and above hold width pixels each.
+  CacheRows(DCanvasCore* canvas, DRGBValue* row, DRGBValue* above, unsigned width, unsigned storedWidth,
+            unsigned height)
+      : canvas(canvas), row(row), above(above), width(width), storedWidth(storedWidth), height(height) {}
 
   bool Done() const { return current >= height; }
   bool Partial() const { return column > 0 && !Done(); }
 
   BrmResult Take(const CachePiece& piece) {
     for (unsigned at = 0; at + kRunSize <= piece.length && !Done(); at += kRunSize) {
-      const unsigned count = piece.data[at];
+      const unsigned count = std::min(static_cast<unsigned>(piece.data[at]), storedWidth - column);
       const DRGBValue value{piece.data[at + 1], piece.data[at + 2], piece.data[at + 3], piece.data[at + 4]};
-      for (unsigned k = 0; k < count && column < storedWidth; ++k, ++column)
-        if (column < width) row[column] = value;
+      if (column < width) std::fill_n(row + column, std::min(count, width - column), value);
+      column += count;
       if (column < storedWidth) continue;
       BrmResult result = DrawRow();
       if (result != NO_ERROR) return result;
@@ -85,7 +88,11 @@ class CacheRows {
   }
 
   BrmResult DrawRow() {
-    BrmResult result = canvas->SetHorizontalScanLine(current, 0, width, row);
+    const size_t bytes = static_cast<size_t>(width) * sizeof(DRGBValue);
+    const bool repeated = current > 0 && std::memcmp(row, above, bytes) == 0;
+    BrmResult result = repeated ? canvas->RepeatScanLine(current, width, row)
+                                : canvas->SetHorizontalScanLine(current, 0, width, row);
+    if (!repeated) std::memcpy(above, row, bytes);
     ++current;
     column = 0;
     return result;
@@ -94,6 +101,7 @@ class CacheRows {
  private:
   DCanvasCore* canvas;
   DRGBValue* row;
+  DRGBValue* above;
   unsigned width;
   unsigned storedWidth;
   unsigned height;
@@ -141,7 +149,12 @@ BrmResult DCanvasCore::LoadFromCache(ICanvasCacheItem* item) {
   const unsigned width = static_cast<unsigned>(size.width);
   const unsigned height = static_cast<unsigned>(size.height);
   auto* row = static_cast<DRGBValue*>(std::calloc(width, sizeof(DRGBValue)));
-  if (row == nullptr) return generalErrMemoryError;
+  auto* above = static_cast<DRGBValue*>(std::calloc(width, sizeof(DRGBValue)));
+  if (row == nullptr || above == nullptr) {
+    std::free(row);
+    std::free(above);
+    return generalErrMemoryError;
+  }
   std::vector<CachePiece> pieces;
   unsigned ask = kFirstPiece;
   for (;;) {
@@ -155,12 +168,13 @@ BrmResult DCanvasCore::LoadFromCache(ICanvasCacheItem* item) {
   }
   const uint64_t total = PixelCount(pieces);
   const uint64_t stored = total % height == 0 ? total / height : 0;
-  CacheRows rows(this, row, width, stored > width && stored <= 0xFFFFFFFFu ? static_cast<unsigned>(stored) : width,
+  CacheRows rows(this, row, above, width, stored > width && stored <= 0xFFFFFFFFu ? static_cast<unsigned>(stored) : width,
                  height);
   BrmResult drawn = NO_ERROR;
   for (size_t i = 0; i < pieces.size() && drawn == NO_ERROR && !rows.Done(); ++i) drawn = rows.Take(pieces[i]);
   if (drawn != NO_ERROR) result = drawn;
   if (rows.Partial()) result = rows.DrawRow();
   std::free(row);
+  std::free(above);
   return result;
 }
