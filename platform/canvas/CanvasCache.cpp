@@ -63,7 +63,8 @@ uint64_t PixelCount(const std::vector<CachePiece>& pieces) {
 }
 
 // Rows being filled from runs: a stored row of storedWidth pixels is drawn once complete, its pixels
-// beyond the canvas's width dropped. A row equal to the one drawn above it is repeated by the canvas.
+// beyond the canvas's width dropped. While a row's runs repeat those of the row drawn above it, its
+// pixels are not decoded; a row equal to the one above is repeated by the canvas.
 class CacheRows {
  public:
   // row and above hold width pixels each.
@@ -76,9 +77,12 @@ class CacheRows {
 
   BrmResult Take(const CachePiece& piece) {
     for (unsigned at = 0; at + kRunSize <= piece.length && !Done(); at += kRunSize) {
-      const unsigned count = std::min(static_cast<unsigned>(piece.data[at]), storedWidth - column);
-      const DRGBValue value{piece.data[at + 1], piece.data[at + 2], piece.data[at + 3], piece.data[at + 4]};
-      if (column < width) std::fill_n(row + column, std::min(count, width - column), value);
+      const unsigned char* run = piece.data + at;
+      const unsigned count = std::min(static_cast<unsigned>(run[0]), storedWidth - column);
+      runs.insert(runs.end(), run, run + kRunSize);
+      if (!decoded && !RepeatsAbove()) Decode();
+      if (decoded && column < width)
+        std::fill_n(row + column, std::min(count, width - column), DRGBValue{run[1], run[2], run[3], run[4]});
       column += count;
       if (column < storedWidth) continue;
       BrmResult result = DrawRow();
@@ -88,17 +92,35 @@ class CacheRows {
   }
 
   BrmResult DrawRow() {
-    const size_t bytes = static_cast<size_t>(width) * sizeof(DRGBValue);
-    const bool repeated = current > 0 && std::memcmp(row, above, bytes) == 0;
-    BrmResult result = repeated ? canvas->RepeatScanLine(current, width, row)
+    if (!decoded && (current == 0 || runs.size() != aboveRuns.size())) Decode();
+    const bool repeated =
+        !decoded || std::memcmp(row, above, static_cast<size_t>(width) * sizeof(DRGBValue)) == 0;
+    BrmResult result = repeated ? canvas->RepeatScanLine(current, width, above)
                                 : canvas->SetHorizontalScanLine(current, 0, width, row);
-    if (!repeated) std::memcpy(above, row, bytes);
+    if (!repeated) {
+      std::swap(row, above);
+      runs.swap(aboveRuns);
+    }
+    runs.clear();
+    decoded = false;
     ++current;
     column = 0;
     return result;
   }
 
  private:
+  // Whether the runs taken for this row so far are those the row above began with.
+  bool RepeatsAbove() const {
+    return current > 0 && runs.size() <= aboveRuns.size() &&
+           std::memcmp(runs.data() + runs.size() - kRunSize, aboveRuns.data() + runs.size() - kRunSize,
+                       kRunSize) == 0;
+  }
+  // The row so far is the row above's: from here its runs are decoded over a copy of that row.
+  void Decode() {
+    std::memcpy(row, above, static_cast<size_t>(width) * sizeof(DRGBValue));
+    decoded = true;
+  }
+
   DCanvasCore* canvas;
   DRGBValue* row;
   DRGBValue* above;
@@ -107,6 +129,10 @@ class CacheRows {
   unsigned height;
   unsigned current = 0;
   unsigned column = 0;
+  // The runs of this row and of the row drawn above it; whether row holds this row's pixels.
+  std::vector<unsigned char> runs;
+  std::vector<unsigned char> aboveRuns;
+  bool decoded = false;
 };
 
 }  // namespace

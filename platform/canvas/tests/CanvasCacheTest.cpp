@@ -127,6 +127,18 @@ TEST(CanvasCache, DamagedStoresDrawWhatTheyHold) {
   EXPECT_TRUE(Same(canvas->Pixel(3, 1), DRGBValue{0, 2, 2, 2}));
   canvas->ReleaseCanvas();
 
+  // A part row whose runs so far repeat the row above's is that row.
+  MemoryCache repeating;
+  const unsigned char prefix[] = {2, 0, 1, 1, 1, 2, 0, 2, 2, 2, 2, 0, 1, 1, 1};
+  repeating.bytes.assign(prefix, prefix + sizeof prefix);
+  RecordingCanvas* band = Make(4, 2);
+  ASSERT_EQ(band->LoadFromCache(&repeating), NO_ERROR);
+  for (int y = 0; y < 2; ++y) {
+    EXPECT_TRUE(Same(band->Pixel(1, y), DRGBValue{0, 1, 1, 1})) << y;
+    EXPECT_TRUE(Same(band->Pixel(2, y), DRGBValue{0, 2, 2, 2})) << y;
+  }
+  band->ReleaseCanvas();
+
   // Pieces of a length that is not a multiple of 5 lose their last part run, never more.
   MemoryCache odd;
   const unsigned char two[] = {2, 0, 5, 5, 5, 2, 0, 6, 6, 6};
@@ -152,7 +164,10 @@ TEST(CanvasCache, DamagedStoresDrawWhatTheyHold) {
 // differ, whole and inside a clip that starts within a band; pixels outside the clip are left alone.
 TEST(CanvasCache, PixelBufferCanvasRestoresRepeatedRowsInsideTheClip) {
   constexpr int kWidth = 40, kHeight = 30;
-  auto pattern = [](int x, int y) { return y < 10 ? Colour(9) : y < 20 ? Colour(x / 3) : Colour(x + y); };
+  // Rows from 20 begin with the runs of the band above them and then part from it.
+  auto pattern = [](int x, int y) {
+    return y < 10 ? Colour(9) : y < 20 || x < 20 ? Colour(x / 3) : Colour(x + y);
+  };
   auto rows = [&](DCanvasOrlaCairo* canvas) {
     std::vector<DRGBValue> all(kWidth * kHeight);
     for (int y = 0; y < kHeight; ++y) {
