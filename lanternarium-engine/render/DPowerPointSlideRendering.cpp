@@ -96,16 +96,30 @@ BrmResult DPowerPointSlideRendering::SetTarget(ICanvas* target, int width, int h
   return canvas->SetTextAnchorPoint(kTextAnchorBaseline);
 }
 
-// The slide starts on white paper; a model that cannot walk its drawing leaves it so.
+// The slide starts on white paper, unless its cached master background covers the page; a model
+// that cannot walk its drawing leaves it so.
 BrmResult DPowerPointSlideRendering::RenderSlideThruTransitions() {
   if (canvas == nullptr || slide == nullptr) return generalErrInvalidParameter;
   backgroundDrawn = 0;
-  DRGBValue white{0, 255, 255, 255};
-  DRect page{0, 0, targetWidth, targetHeight};
-  canvas->SetForegroundColor(&white);
-  BrmResult result = canvas->FillRect(&page, 0);
+  BrmResult result = NO_ERROR;
+  if (!MasterBackgroundCached(slide)) {
+    DRGBValue white{0, 255, 255, 255};
+    DRect page{0, 0, targetWidth, targetHeight};
+    canvas->SetForegroundColor(&white);
+    result = canvas->FillRect(&page, 0);
+  }
   if (result == NO_ERROR) result = RenderSlideDrawing(slide);
   return result == ssdmErrNotImplemented ? NO_ERROR : result;
+}
+
+bool DPowerPointSlideRendering::MasterBackgroundCached(ISlide* s) {
+  uint32_t id = 0, masterId = 0;
+  bool hasDrawing = true, usesMaster = false;
+  PowerPointBackgroundCacheItem* item = nullptr;
+  return model != nullptr && backgroundCache != nullptr && s->GetSlideID(&id) == NO_ERROR &&
+         s->HasDrawing(&hasDrawing) == NO_ERROR && s->UsesMasterSlideBackground(&usesMaster) == NO_ERROR && usesMaster &&
+         s->GetMasterSlideID(&masterId) == NO_ERROR && masterId != 0 && masterId != id &&
+         backgroundCache->FindRenderingInCache(masterId, targetWidth, targetHeight, &item) == NO_ERROR;
 }
 
 BrmResult DPowerPointSlideRendering::RenderSlideDrawing(ISlide* s) {

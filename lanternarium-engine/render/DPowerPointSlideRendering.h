@@ -56,6 +56,8 @@ class DPowerPointSlideRendering final : public ISlideRendering, public IPowerPoi
  private:
   friend class SlideTextLayout;
 
+  // Whether the slide's master background comes whole from the cache at this size.
+  bool MasterBackgroundCached(ISlide* slide);
   BrmResult DrawRectangle(const ShapeRenderData& shape);
   BrmResult DrawGradient(const ShapeRenderData& shape);
   BrmResult DrawLine(ShapeRenderData& shape);

@@ -1,6 +1,7 @@
 // The canvas cache: the whole canvas image written into a caller's store as rows of 5-byte runs
 // (count 1 to 255, then flag, red, green, blue) and drawn back from there. Rows follow each other from
 // the top with nothing between them; a row's counts add up to its width.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -62,21 +63,27 @@ uint64_t PixelCount(const std::vector<CachePiece>& pieces) {
 }
 
 // Rows being filled from runs: a stored row of storedWidth pixels is drawn once complete, its pixels
-// beyond the canvas's width dropped.
+// beyond the canvas's width dropped. While a row's runs repeat those of the row drawn above it, its
+// pixels are not decoded; a row equal to the one above is repeated by the canvas.
 class CacheRows {
  public:
-  CacheRows(DCanvasCore* canvas, DRGBValue* row, unsigned width, unsigned storedWidth, unsigned height)
-      : canvas(canvas), row(row), width(width), storedWidth(storedWidth), height(height) {}
+  // row and above hold width pixels each.
+  CacheRows(DCanvasCore* canvas, DRGBValue* row, DRGBValue* above, unsigned width, unsigned storedWidth,
+            unsigned height)
+      : canvas(canvas), row(row), above(above), width(width), storedWidth(storedWidth), height(height) {}
 
   bool Done() const { return current >= height; }
   bool Partial() const { return column > 0 && !Done(); }
 
   BrmResult Take(const CachePiece& piece) {
     for (unsigned at = 0; at + kRunSize <= piece.length && !Done(); at += kRunSize) {
-      const unsigned count = piece.data[at];
-      const DRGBValue value{piece.data[at + 1], piece.data[at + 2], piece.data[at + 3], piece.data[at + 4]};
-      for (unsigned k = 0; k < count && column < storedWidth; ++k, ++column)
-        if (column < width) row[column] = value;
+      const unsigned char* run = piece.data + at;
+      const unsigned count = std::min(static_cast<unsigned>(run[0]), storedWidth - column);
+      runs.insert(runs.end(), run, run + kRunSize);
+      if (!decoded && !RepeatsAbove()) Decode();
+      if (decoded && column < width)
+        std::fill_n(row + column, std::min(count, width - column), DRGBValue{run[1], run[2], run[3], run[4]});
+      column += count;
       if (column < storedWidth) continue;
       BrmResult result = DrawRow();
       if (result != NO_ERROR) return result;
@@ -85,20 +92,47 @@ class CacheRows {
   }
 
   BrmResult DrawRow() {
-    BrmResult result = canvas->SetHorizontalScanLine(current, 0, width, row);
+    if (!decoded && (current == 0 || runs.size() != aboveRuns.size())) Decode();
+    const bool repeated =
+        !decoded || std::memcmp(row, above, static_cast<size_t>(width) * sizeof(DRGBValue)) == 0;
+    BrmResult result = repeated ? canvas->RepeatScanLine(current, width, above)
+                                : canvas->SetHorizontalScanLine(current, 0, width, row);
+    if (!repeated) {
+      std::swap(row, above);
+      runs.swap(aboveRuns);
+    }
+    runs.clear();
+    decoded = false;
     ++current;
     column = 0;
     return result;
   }
 
  private:
+  // Whether the runs taken for this row so far are those the row above began with.
+  bool RepeatsAbove() const {
+    return current > 0 && runs.size() <= aboveRuns.size() &&
+           std::memcmp(runs.data() + runs.size() - kRunSize, aboveRuns.data() + runs.size() - kRunSize,
+                       kRunSize) == 0;
+  }
+  // The row so far is the row above's: from here its runs are decoded over a copy of that row.
+  void Decode() {
+    std::memcpy(row, above, static_cast<size_t>(width) * sizeof(DRGBValue));
+    decoded = true;
+  }
+
   DCanvasCore* canvas;
   DRGBValue* row;
+  DRGBValue* above;
   unsigned width;
   unsigned storedWidth;
   unsigned height;
   unsigned current = 0;
   unsigned column = 0;
+  // The runs of this row and of the row drawn above it; whether row holds this row's pixels.
+  std::vector<unsigned char> runs;
+  std::vector<unsigned char> aboveRuns;
+  bool decoded = false;
 };
 
 }  // namespace
@@ -141,7 +175,12 @@ BrmResult DCanvasCore::LoadFromCache(ICanvasCacheItem* item) {
   const unsigned width = static_cast<unsigned>(size.width);
   const unsigned height = static_cast<unsigned>(size.height);
   auto* row = static_cast<DRGBValue*>(std::calloc(width, sizeof(DRGBValue)));
-  if (row == nullptr) return generalErrMemoryError;
+  auto* above = static_cast<DRGBValue*>(std::calloc(width, sizeof(DRGBValue)));
+  if (row == nullptr || above == nullptr) {
+    std::free(row);
+    std::free(above);
+    return generalErrMemoryError;
+  }
   std::vector<CachePiece> pieces;
   unsigned ask = kFirstPiece;
   for (;;) {
@@ -155,12 +194,13 @@ BrmResult DCanvasCore::LoadFromCache(ICanvasCacheItem* item) {
   }
   const uint64_t total = PixelCount(pieces);
   const uint64_t stored = total % height == 0 ? total / height : 0;
-  CacheRows rows(this, row, width, stored > width && stored <= 0xFFFFFFFFu ? static_cast<unsigned>(stored) : width,
+  CacheRows rows(this, row, above, width, stored > width && stored <= 0xFFFFFFFFu ? static_cast<unsigned>(stored) : width,
                  height);
   BrmResult drawn = NO_ERROR;
   for (size_t i = 0; i < pieces.size() && drawn == NO_ERROR && !rows.Done(); ++i) drawn = rows.Take(pieces[i]);
   if (drawn != NO_ERROR) result = drawn;
   if (rows.Partial()) result = rows.DrawRow();
   std::free(row);
+  std::free(above);
   return result;
 }

@@ -116,6 +116,9 @@ class DCanvasCore : public ICanvas {
   // Values equal to *mask in all four bytes are skipped; mask may be null.
   virtual BrmResult SetHorizontalScanLine(unsigned int row, unsigned int x, unsigned int count,
                                           DRGBValue* values, DRGBValue* mask);
+  // Sets the first count pixels of a row (row > 0) to values, the very values the row above was just
+  // set to: a canvas holding its own pixels copies the row above whole; this one sets the scan line.
+  virtual BrmResult RepeatScanLine(unsigned int row, unsigned int count, DRGBValue* values);
   // Moves a device point from the text anchor to the baseline.
   virtual BrmResult AdjustPoint(DPoint* point);
   virtual BrmResult SetNativeClipRect(DRect* rect);

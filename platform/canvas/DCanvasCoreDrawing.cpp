@@ -424,6 +424,10 @@ BrmResult DCanvasCore::SetHorizontalScanLine(unsigned int row, unsigned int x, u
   return NO_ERROR;
 }
 
+BrmResult DCanvasCore::RepeatScanLine(unsigned int row, unsigned int count, DRGBValue* values) {
+  return SetHorizontalScanLine(row, 0, count, values);
+}
+
 // Copies rows through the scan-line operations. The source rectangle is cut to
 // the source canvas and the destination rows to this canvas, so neither side is
 // read or written out of bounds.

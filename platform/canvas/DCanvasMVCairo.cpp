@@ -208,14 +208,38 @@ BrmResult DCanvasMVCairo::SetHorizontalScanLine(unsigned int row, unsigned int x
   const int bpp = cairopixels::BytesPerPixel(cairo_image_surface_get_format(surface));
   unsigned char* line = cairo_image_surface_get_data(surface) +
                         static_cast<size_t>(row) * cairo_image_surface_get_stride(surface);
-  for (int64_t column = first; column < end; ++column) {
-    const DRGBValue& v = values[column - x];
-    if (transparent != nullptr && cairopixels::SameColor(v, *transparent)) continue;
-    if (bpp == 4)
-      cairopixels::Write32(line + column * bpp, v);
-    else
-      cairopixels::Write16(line + column * bpp, v);
+  if (transparent == nullptr && bpp == 4) {
+    for (int64_t column = first; column < end; ++column) cairopixels::Write32(line + column * 4, values[column - x]);
+  } else {
+    for (int64_t column = first; column < end; ++column) {
+      const DRGBValue& v = values[column - x];
+      if (transparent != nullptr && cairopixels::SameColor(v, *transparent)) continue;
+      if (bpp == 4)
+        cairopixels::Write32(line + column * bpp, v);
+      else
+        cairopixels::Write16(line + column * bpp, v);
+    }
   }
+  cairo_surface_mark_dirty_rectangle(surface, static_cast<int>(first), static_cast<int>(row),
+                                     static_cast<int>(end - first), 1);
+  return NO_ERROR;
+}
+
+// The row above is copied where it was written with the same span; otherwise the values are set.
+BrmResult DCanvasMVCairo::RepeatScanLine(unsigned int row, unsigned int count, DRGBValue* values) {
+  if (values == nullptr) return generalErrInvalidParameter;
+  BrmResult result = CheckPixels();
+  if (result != NO_ERROR) return result;
+  int64_t first = 0, end = 0, aboveFirst = 0, aboveEnd = 0;
+  if (row == 0 || !VisibleSpan(row - 1, 0, count, &aboveFirst, &aboveEnd) ||
+      !VisibleSpan(row, 0, count, &first, &end) || first != aboveFirst || end != aboveEnd) {
+    return SetHorizontalScanLine(row, 0, count, values, nullptr);
+  }
+  cairo_surface_flush(surface);
+  const int bpp = cairopixels::BytesPerPixel(cairo_image_surface_get_format(surface));
+  const size_t stride = static_cast<size_t>(cairo_image_surface_get_stride(surface));
+  unsigned char* line = cairo_image_surface_get_data(surface) + static_cast<size_t>(row) * stride;
+  std::memcpy(line + first * bpp, line - stride + first * bpp, static_cast<size_t>(end - first) * bpp);
   cairo_surface_mark_dirty_rectangle(surface, static_cast<int>(first), static_cast<int>(row),
                                      static_cast<int>(end - first), 1);
   return NO_ERROR;

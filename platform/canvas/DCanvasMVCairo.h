@@ -23,6 +23,7 @@ class DCanvasMVCairo : public DCanvasCairoShapes {
   ~DCanvasMVCairo() override;
   BrmResult SetHorizontalScanLine(unsigned int row, unsigned int x, unsigned int count,
                                   DRGBValue* values, DRGBValue* transparent) override;
+  BrmResult RepeatScanLine(unsigned int row, unsigned int count, DRGBValue* values) override;
   BrmResult GetNativePixel(DPoint* point, DRGBValue* out) override;
   BrmResult DrawNativePixel(DPoint* point) override;
 

@@ -14,7 +14,6 @@
 #include "lanternarium-engine/model/ISlide.h"
 #include "lanternarium-engine/ppt/DPowerPointFile.h"
 #include "lanternarium-engine/render/DPowerPointSlideRendering.h"
-#include "lanternarium-engine/render/tests/support/DrawingFormatting.h"
 #include "package/tests/FakeExtender.h"
 #include "platform/canvas/DCanvasOrlaCairo.h"
 #include "platform/core/VFile.h"
@@ -47,9 +46,6 @@ long DrawAll(const std::string& path) {
   file.Init(path.c_str());
   lanternarium::DPowerPointFile model;
   if (model.OpenFile(&file, &extender) != NO_ERROR) return -1;
-  uint32_t streamSize = 0;
-  model.GetStreamSize(&streamSize);
-  lanternarium::test::DrawingFormatting formatting(streamSize);
   lanternarium::DPowerPointSlideRendering rendering;
   auto* canvas = new DCanvasOrlaCairo();
   long drawn = canvas->InitCanvas(kCanvasTypeImage, DRect{0, 0, kWidth, kHeight}, 32, nullptr) == NO_ERROR ? 0 : -1;
@@ -62,7 +58,6 @@ long DrawAll(const std::string& path) {
       drawn = -1;
       break;
     }
-    formatting.AttachWithMasters(&model, slide, id);
     if (rendering.Init(nullptr, &model, slide) != NO_ERROR || rendering.SetTarget(canvas, kWidth, kHeight) != NO_ERROR ||
         rendering.RenderSlideThruTransitions() != NO_ERROR) {
       drawn = -1;

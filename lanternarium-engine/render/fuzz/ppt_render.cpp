@@ -10,7 +10,6 @@
 #include "lanternarium-engine/model/ISlide.h"
 #include "lanternarium-engine/ppt/DPowerPointFile.h"
 #include "lanternarium-engine/render/DPowerPointSlideRendering.h"
-#include "lanternarium-engine/render/tests/support/DrawingFormatting.h"
 #include "package/tests/FakeExtender.h"
 #include "platform/canvas/DCanvasOrlaCairo.h"
 #include "platform/core/VFile.h"
@@ -20,8 +19,7 @@ namespace {
 
 constexpr uint16_t kMostSlides = 16;
 
-void DrawEverySlide(lanternarium::DPowerPointFile& model, uint32_t streamSize) {
-  lanternarium::test::DrawingFormatting formatting(streamSize);
+void DrawEverySlide(lanternarium::DPowerPointFile& model) {
   lanternarium::DPowerPointSlideRendering rendering;
   uint16_t count = 0;
   if (model.GetSlideCount(&count, true) != NO_ERROR) return;
@@ -31,7 +29,6 @@ void DrawEverySlide(lanternarium::DPowerPointFile& model, uint32_t streamSize) {
     if (model.GetSlideID(k, &id, true) != NO_ERROR || model.GetSlide(id, &slide) != NO_ERROR || slide == nullptr) {
       continue;
     }
-    formatting.AttachWithMasters(&model, slide, id);
     for (const DRect size : {DRect{0, 0, 64, 48}, DRect{0, 0, 640, 480}}) {
       auto* canvas = new DCanvasOrlaCairo();
       if (canvas->InitCanvas(kCanvasTypeImage, size, 32, nullptr) == NO_ERROR &&
@@ -59,9 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     VFile file;
     if (file.Init(path.c_str()) != NO_ERROR) abort();
     if (model.OpenFile(&file, &extender) == NO_ERROR) {
-      uint32_t streamSize = 0;
-      model.GetStreamSize(&streamSize);
-      DrawEverySlide(model, streamSize);
+      DrawEverySlide(model);
     }
     model.CloseFile();
   }

@@ -31,19 +31,16 @@ class FixturePixels : public ::testing::Test {
   void SetUp() override {
     const std::string path = officina::test::SourceDir() + "/lanternarium-engine/render/tests/fixtures/shapes.ppt";
     ASSERT_EQ(presentation.Open(path), NO_ERROR);
-    formatting = new test::DrawingFormatting(presentation.size);
   }
-  void TearDown() override { delete formatting; }
   RgbImage Draw(uint16_t index) {
     RgbImage image;
-    EXPECT_EQ(test::DrawPresentationSlide(presentation, *formatting, nullptr, index, 640, &image, nullptr), NO_ERROR);
+    EXPECT_EQ(test::DrawPresentationSlide(presentation, nullptr, index, 640, &image, nullptr), NO_ERROR);
     EXPECT_EQ(image.width, 640);
     EXPECT_EQ(image.height, 480);
     return image;
   }
   static int Px(double cm) { return static_cast<int>(std::lround(cm * kPixelsPerCm)); }
   test::OpenedPresentation presentation;
-  test::DrawingFormatting* formatting = nullptr;
 };
 
 TEST_F(FixturePixels, FilledRectanglesTheirEdgesAndWhiteAround) {

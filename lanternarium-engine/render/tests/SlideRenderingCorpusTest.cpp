@@ -14,7 +14,6 @@
 
 #include "lanternarium-engine/ppt/DPowerPointFile.h"
 #include "lanternarium-engine/ppt/tests/support/PptCorpus.h"
-#include "lanternarium-engine/render/tests/support/DrawingFormatting.h"
 #include "lanternarium-engine/render/tests/support/SlidePictures.h"
 #include "platform/fonts/DFontManagerOrla.h"
 #include "testsupport/ImageCompare.h"
@@ -34,53 +33,38 @@ constexpr double kMostDiffering = 0.10;
 const char kLiberation[] = "/usr/share/fonts/truetype/liberation";
 
 // Slides beyond the threshold today, "file:slide" with the reason; the list only shrinks.
-const char kUnwired[] =
-    "large text, pictures or bullets: the .ppt slide hands over no run formats, pictures or numbers yet";
+const char kDrawnOtherwise[] =
+    "pictures, symbol-font bullets or large text drawn otherwise than by LibreOffice (pictures left out, a "
+    "bullet of a symbol font drawn as the letter of its code, lines broken or placed elsewhere)";
 const std::map<std::string, std::string> kKnownBeyond = {
-    {"41246-1.ppt:3", kUnwired},
+    {"41246-1.ppt:3", kDrawnOtherwise},
     {"42474-2.ppt:1", "the title wraps a word earlier than in LibreOffice (the fonts' advances differ)"},
-    {"42474-2.ppt:3", kUnwired},
-    {"42485.ppt:1", kUnwired},
-    {"42486.ppt:1", kUnwired},
-    {"42486.ppt:3", kUnwired},
-    {"44770.ppt:2", kUnwired},
-    {"53446.ppt:1", kUnwired},
-    {"53446.ppt:2", kUnwired},
-    {"53446.ppt:3", kUnwired},
-    {"54332a.ppt:1", kUnwired},
-    {"54541_cropped_bitmap.ppt:1", kUnwired},
-    {"60003.ppt:1", kUnwired},
-    {"60003.ppt:2", kUnwired},
-    {"60003.ppt:3", kUnwired},
-    {"br.com.diversas.palestras_Nelson_20-_20Temas_20Diversos_20XXXVI_pmrg_462538ba7a204-programa_alianca_12-04-2007.ppt:1", kUnwired},
-    {"br.com.diversas.palestras_Nelson_20-_20Temas_20Diversos_20XXXVI_pmrg_462538ba7a204-programa_alianca_12-04-2007.ppt:2", kUnwired},
-    {"br.com.diversas.palestras_Nelson_20-_20Temas_20Diversos_20XXXVI_pmrg_462538ba7a204-programa_alianca_12-04-2007.ppt:3", kUnwired},
-    {"bug45124.ppt:1", kUnwired},
-    {"bug52297.ppt:1", kUnwired},
-    {"bug52297.ppt:2", kUnwired},
-    {"bug58516.ppt:3", kUnwired},
-    {"bug58718_008495.ppt:3", kUnwired},
-    {"bug58718_008524.ppt:1", kUnwired},
-    {"bug58718_008524.ppt:2", kUnwired},
-    {"bug58718_008524.ppt:3", kUnwired},
-    {"bug58733_671884.ppt:1", kUnwired},
-    {"bug58733_671884.ppt:2", kUnwired},
-    {"bug58733_671884.ppt:3", kUnwired},
-    {"bug60345_paperfigures.ppt:1", kUnwired},
-    {"bug61881.ppt:1", kUnwired},
-    {"bug61881.ppt:2", kUnwired},
-    {"customGeo.ppt:1", kUnwired},
-    {"customGeo.ppt:2", kUnwired},
-    {"customGeo.ppt:3", kUnwired},
-    {"iisd_report.ppt:1", kUnwired},
-    {"iisd_report.ppt:2", kUnwired},
-    {"iisd_report.ppt:3", kUnwired},
-    {"missing-moveto.ppt:1", kUnwired},
-    {"missing-moveto.ppt:2", kUnwired},
-    {"missing-moveto.ppt:3", kUnwired},
+    {"42474-2.ppt:3", kDrawnOtherwise},
+    {"42485.ppt:1", kDrawnOtherwise},
+    {"42486.ppt:3", kDrawnOtherwise},
+    {"53446.ppt:1", kDrawnOtherwise},
+    {"53446.ppt:2", kDrawnOtherwise},
+    {"53446.ppt:3", kDrawnOtherwise},
+    {"60003.ppt:1", kDrawnOtherwise},
+    {"60003.ppt:2", kDrawnOtherwise},
+    {"60003.ppt:3", kDrawnOtherwise},
+    {"br.com.diversas.palestras_Nelson_20-_20Temas_20Diversos_20XXXVI_pmrg_462538ba7a204-programa_alianca_12-04-2007.ppt:3", kDrawnOtherwise},
+    {"bug52297.ppt:2", kDrawnOtherwise},
+    {"bug58718_008524.ppt:1", kDrawnOtherwise},
+    {"bug58718_008524.ppt:2", kDrawnOtherwise},
+    {"bug58718_008524.ppt:3", kDrawnOtherwise},
+    {"bug58733_671884.ppt:1", kDrawnOtherwise},
+    {"bug58733_671884.ppt:2", kDrawnOtherwise},
+    {"bug58733_671884.ppt:3", kDrawnOtherwise},
+    {"bug60345_paperfigures.ppt:1", kDrawnOtherwise},
+    {"bug61881.ppt:1", kDrawnOtherwise},
+    {"customGeo.ppt:2", kDrawnOtherwise},
+    {"missing-moveto.ppt:1", kDrawnOtherwise},
+    {"missing-moveto.ppt:2", kDrawnOtherwise},
+    {"missing-moveto.ppt:3", kDrawnOtherwise},
 };
 // Slides within the threshold today: the floor only rises.
-constexpr unsigned kLeastPassing = 62;
+constexpr unsigned kLeastPassing = 77;
 
 // Box averages of kCell × kCell pixels; a partial cell at the edges is left out.
 std::vector<uint32_t> Reduce(const RgbImage& image, int cellsAcross, int cellsDown) {
@@ -180,7 +164,6 @@ TEST(SlideRenderingCorpus, FirstSlidesBesideLibreOffice) {
     test::OpenedPresentation presentation;
     if (presentation.Open(path) != NO_ERROR) continue;
     ++opened;
-    test::DrawingFormatting formatting(presentation.size);
     uint16_t count = 0;
     presentation.model.GetSlideCount(&count, true);
     for (uint16_t k = 0; k < std::min<uint16_t>(count, 3); ++k) {
@@ -189,7 +172,7 @@ TEST(SlideRenderingCorpus, FirstSlidesBesideLibreOffice) {
       RgbImage ours;
       std::vector<DRect> undrawn;
       const std::string key = base + ":" + std::to_string(k + 1);
-      const BrmResult drawn = test::DrawPresentationSlide(presentation, formatting, fonts, k, kWidth, &ours, &undrawn);
+      const BrmResult drawn = test::DrawPresentationSlide(presentation, fonts, k, kWidth, &ours, &undrawn);
       ++slides;
       if (drawn != NO_ERROR || ours.data.empty()) {
         char code[32];

@@ -112,6 +112,11 @@ TEST_F(SlideOrder, MasterBehindSlideAndCachedPerSize) {
   EXPECT_EQ(second.At(600, 400), 0xFF0000u);
   EXPECT_EQ(second.At(10, 10), 0x00FF00u);
   EXPECT_EQ(second.At(340, 260), 0xFF0000u);  // nothing of the first slide
+  // Over the first slide's own pixels, with no white paper first, the restored master covers them.
+  ASSERT_EQ(Render(&other, target, 640, 480), NO_ERROR);
+  EXPECT_EQ(rendering.GetBackgroundMarker(), 1u);
+  EXPECT_EQ(target.At(340, 260), 0xFF0000u);
+  EXPECT_EQ(target.At(10, 10), 0x00FF00u);
 
   // Another size misses and replaces the entry.
   PixelTarget smaller(320, 240);

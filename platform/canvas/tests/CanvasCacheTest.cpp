@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/canvas/DCanvasOrlaCairo.h"
 #include "platform/canvas/ICanvasCacheItem.h"
 #include "testsupport/RecordingCanvas.h"
 
@@ -126,6 +127,18 @@ TEST(CanvasCache, DamagedStoresDrawWhatTheyHold) {
   EXPECT_TRUE(Same(canvas->Pixel(3, 1), DRGBValue{0, 2, 2, 2}));
   canvas->ReleaseCanvas();
 
+  // A part row whose runs so far repeat the row above's is that row.
+  MemoryCache repeating;
+  const unsigned char prefix[] = {2, 0, 1, 1, 1, 2, 0, 2, 2, 2, 2, 0, 1, 1, 1};
+  repeating.bytes.assign(prefix, prefix + sizeof prefix);
+  RecordingCanvas* band = Make(4, 2);
+  ASSERT_EQ(band->LoadFromCache(&repeating), NO_ERROR);
+  for (int y = 0; y < 2; ++y) {
+    EXPECT_TRUE(Same(band->Pixel(1, y), DRGBValue{0, 1, 1, 1})) << y;
+    EXPECT_TRUE(Same(band->Pixel(2, y), DRGBValue{0, 2, 2, 2})) << y;
+  }
+  band->ReleaseCanvas();
+
   // Pieces of a length that is not a multiple of 5 lose their last part run, never more.
   MemoryCache odd;
   const unsigned char two[] = {2, 0, 5, 5, 5, 2, 0, 6, 6, 6};
@@ -145,6 +158,57 @@ TEST(CanvasCache, DamagedStoresDrawWhatTheyHold) {
   EXPECT_EQ(partial->LoadFromCache(&failing), NO_ERROR);
   EXPECT_TRUE(partial->Written(3, 0));
   partial->ReleaseCanvas();
+}
+
+// Rows a pixel-buffer canvas restores: bands of equal rows (copied from the row above) and rows that
+// differ, whole and inside a clip that starts within a band; pixels outside the clip are left alone.
+TEST(CanvasCache, PixelBufferCanvasRestoresRepeatedRowsInsideTheClip) {
+  constexpr int kWidth = 40, kHeight = 30;
+  // Rows from 20 begin with the runs of the band above them and then part from it.
+  auto pattern = [](int x, int y) {
+    return y < 10 ? Colour(9) : y < 20 || x < 20 ? Colour(x / 3) : Colour(x + y);
+  };
+  auto rows = [&](DCanvasOrlaCairo* canvas) {
+    std::vector<DRGBValue> all(kWidth * kHeight);
+    for (int y = 0; y < kHeight; ++y) {
+      unsigned count = kWidth;
+      EXPECT_EQ(canvas->GetHorizontalScanLine(y, 0, &count, &all[y * kWidth]), NO_ERROR);
+    }
+    return all;
+  };
+  for (unsigned short depth : {32, 16}) {
+    auto* source = new DCanvasOrlaCairo();
+    ASSERT_EQ(source->InitCanvas(kCanvasTypeImage, DRect{0, 0, kWidth, kHeight}, depth, nullptr), NO_ERROR);
+    for (int y = 0; y < kHeight; ++y) {
+      std::vector<DRGBValue> row(kWidth);
+      for (int x = 0; x < kWidth; ++x) row[x] = pattern(x, y);
+      ASSERT_EQ(source->SetHorizontalScanLine(y, 0, kWidth, row.data()), NO_ERROR);
+    }
+    const std::vector<DRGBValue> expected = rows(source);
+    MemoryCache cache;
+    ASSERT_EQ(source->SaveToCache(&cache), NO_ERROR);
+    for (const DRect clip : {DRect{0, 0, kWidth, kHeight}, DRect{5, 12, 20, 10}}) {
+      auto* restored = new DCanvasOrlaCairo();
+      ASSERT_EQ(restored->InitCanvas(kCanvasTypeImage, DRect{0, 0, kWidth, kHeight}, depth, nullptr), NO_ERROR);
+      const std::vector<DRGBValue> before = rows(restored);
+      DRect clipped = clip;
+      ASSERT_EQ(restored->SetClipRect(&clipped), NO_ERROR);
+      cache.Seek(0);
+      ASSERT_EQ(restored->LoadFromCache(&cache), NO_ERROR);
+      DRect whole{0, 0, kWidth, kHeight};
+      ASSERT_EQ(restored->SetClipRect(&whole), NO_ERROR);  // scan lines are read inside the clip too
+      const std::vector<DRGBValue> after = rows(restored);
+      for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+          const bool inside = x >= clip.x && x < clip.x + clip.width && y >= clip.y && y < clip.y + clip.height;
+          const size_t i = static_cast<size_t>(y) * kWidth + x;
+          ASSERT_TRUE(Same(after[i], inside ? expected[i] : before[i])) << depth << " " << x << "," << y;
+        }
+      }
+      restored->ReleaseCanvas();
+    }
+    source->ReleaseCanvas();
+  }
 }
 
 }  // namespace

@@ -35,15 +35,13 @@ class UndrawnShapes final : public IPowerPointModelDrawCallback {
 
 }  // namespace
 
-BrmResult DrawPresentationSlide(OpenedPresentation& p, DrawingFormatting& formatting, IBrmFontManager* fonts,
-                                uint16_t index, int width, officina::test::RgbImage* out,
+BrmResult DrawPresentationSlide(OpenedPresentation& p, IBrmFontManager* fonts, uint16_t index, int width, officina::test::RgbImage* out,
                                 std::vector<DRect>* undrawn) {
   uint32_t id = 0;
   BrmResult result = p.model.GetSlideID(index, &id, true);
   ISlide* slide = nullptr;
   if (result == NO_ERROR) result = p.model.GetSlide(id, &slide);
   if (result != NO_ERROR) return result;
-  formatting.AttachWithMasters(&p.model, slide, id);
   uint32_t w = 0, h = 0;
   slide->GetDimensions(&w, &h);
   if (w == 0 || h == 0) {
