@@ -344,12 +344,12 @@ BrmResult DPowerPointFile::VisitRecord(const PptRecord& record, WalkStep* step) 
       *step = WalkStep::kDescend;
       return NO_ERROR;
     case kRecordDocumentAtom:
-      return header.length < kDocumentAtomSize ? oleErrCorruptFile : ReadBody(offset, documentAtom, kDocumentAtomSize);
+      return header.length < kDocumentAtomSize ? oleErrCorruptFile : ReadBody(record, documentAtom, kDocumentAtomSize);
     case kRecordSSDocInfoAtom:
       return header.length < kSlideshowInfoSize ? oleErrCorruptFile
-                                                : ReadBody(offset, slideshowInfo, kSlideshowInfoSize);
+                                                : ReadBody(record, slideshowInfo, kSlideshowInfoSize);
     case kRecordSlidePersistAtom:
-      return header.length < kPersistAtomSize ? oleErrCorruptFile : ParseSlidePersistAtom(offset);
+      return header.length < kPersistAtomSize ? oleErrCorruptFile : ParseSlidePersistAtom(record);
     case kRecordEnvironment:
     case kRecordMainMaster:
     case kRecordFontCollection:
@@ -377,7 +377,7 @@ BrmResult DPowerPointFile::VisitRecord(const PptRecord& record, WalkStep* step) 
     case kRecordOutlineTextPropsHeader9Atom: {
       uint8_t id[4];
       if (header.length < sizeof id) return oleErrCorruptFile;
-      const BrmResult rc = ReadBody(offset, id, sizeof id);
+      const BrmResult rc = ReadBody(record, id, sizeof id);
       extParaSlideId = DByteView(id, sizeof id).U32(0);
       extParaInstance = header.Instance();
       return rc;
@@ -385,7 +385,7 @@ BrmResult DPowerPointFile::VisitRecord(const PptRecord& record, WalkStep* step) 
     case kRecordStyleTextProp9Atom:
       return AttachExtParaAtom(offset, extParaInstance);
     case kRecordFontEntityAtom:
-      return ParseFontEntityAtom(offset);
+      return ParseFontEntityAtom(record);
     case kRecordTextMasterStyleAtom:
       if (header.Instance() < kTextTypeCount) masterStyles[header.Instance()] = offset;
       return NO_ERROR;
@@ -397,22 +397,25 @@ BrmResult DPowerPointFile::VisitRecord(const PptRecord& record, WalkStep* step) 
   }
 }
 
-BrmResult DPowerPointFile::ParseFontEntityAtom(uint32_t offset) {
+BrmResult DPowerPointFile::ParseFontEntityAtom(const PptRecord& record) {
+  const uint32_t held = record.header.length;
+  if (held != 0 && record.body.At(0, held) != nullptr) return fonts.Add(record.body.At(0, held), held);
   void* body = nullptr;
   uint32_t length = 0;
-  BrmResult rc = ReadRecordData(documentStream, offset, &body, &length);
+  BrmResult rc = ReadRecordData(documentStream, record.offset, &body, &length);
   if (rc == NO_ERROR) rc = fonts.Add(static_cast<const uint8_t*>(body), length);
   std::free(body);
   return rc;
 }
 
-BrmResult DPowerPointFile::ReadBody(uint32_t offset, uint8_t* body, uint32_t size) {
-  return ReadBytesAt(documentStream, offset + kRecordHeaderSize, body, size);
+BrmResult DPowerPointFile::ReadBody(const PptRecord& record, uint8_t* body, uint32_t size) {
+  return ReadRecordBody(documentStream, record, body, size);
 }
 
-BrmResult DPowerPointFile::ParseSlidePersistAtom(uint32_t offset) {
+BrmResult DPowerPointFile::ParseSlidePersistAtom(const PptRecord& record) {
+  const uint32_t offset = record.offset;
   uint8_t body[kPersistAtomSize];
-  BrmResult rc = ReadBody(offset, body, sizeof body);
+  BrmResult rc = ReadBody(record, body, sizeof body);
   if (rc != NO_ERROR) return rc;
   const PSR_SlidePersistAtom atom = DecodePersistAtom(body);
   uint32_t target = 0;

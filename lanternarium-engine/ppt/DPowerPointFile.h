@@ -248,12 +248,12 @@ class DPowerPointFile final : public DLNTRModelBase, public IPowerPointParentFil
   BrmResult FindMainMasterContainer(uint32_t* offset);
   BrmResult ParsePowerPointStream(uint32_t start);
   BrmResult VisitRecord(const PptRecord& record, WalkStep* step);
-  BrmResult ParseSlidePersistAtom(uint32_t offset);
+  BrmResult ParseSlidePersistAtom(const PptRecord& record);
   BrmResult AddSlideEntry(DVector<PrvSlideEntry>* list, const PSR_SlidePersistAtom& atom, uint32_t offset);
   BrmResult AddNoteEntry(const PSR_NotePersistAtom& atom, uint32_t offset);
   BrmResult AttachExtParaAtom(uint32_t offset, uint16_t instance);
-  BrmResult ReadBody(uint32_t offset, uint8_t* body, uint32_t size);
-  BrmResult ParseFontEntityAtom(uint32_t offset);
+  BrmResult ReadBody(const PptRecord& record, uint8_t* body, uint32_t size);
+  BrmResult ParseFontEntityAtom(const PptRecord& record);
   BrmResult StreamSize(uint32_t* size) const;
   void CloseWorkingFiles(bool discard);
   void FreeLists();
