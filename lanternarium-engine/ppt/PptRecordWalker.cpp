@@ -53,12 +53,14 @@ BrmResult PptRecordWalker::ReadChecked(uint32_t offset, uint64_t end, uint32_t c
                                        Window* window, PptRecord* record) const {
   PptRecordHeader* header = &record->header;
   if (static_cast<uint64_t>(offset) + kRecordHeaderSize > end) return oleErrCorruptFile;
+  unsigned fileSize = 0;
+  BrmResult rc = stream->GetFileSize(&fileSize);
+  if (rc != NO_ERROR) return rc;
+  const uint64_t chunkEnd = std::min<uint64_t>({end, fileSize, static_cast<uint64_t>(offset) + chunk});
   if (!window->Holds(offset, kRecordHeaderSize)) {
-    unsigned fileSize = 0;
-    BrmResult rc = stream->GetFileSize(&fileSize);
-    if (rc == NO_ERROR && wholeRecord) rc = ReadRecordHeader(stream, offset, header);
+    if (wholeRecord) rc = ReadRecordHeader(stream, offset, header);
     if (rc != NO_ERROR) return rc;
-    uint64_t loadEnd = std::min<uint64_t>({end, fileSize, static_cast<uint64_t>(offset) + chunk});
+    uint64_t loadEnd = chunkEnd;
     if (wholeRecord) loadEnd = std::min<uint64_t>(loadEnd, static_cast<uint64_t>(offset) + kRecordHeaderSize + header->length);
     rc = window->Load(stream, offset, loadEnd);
     if (rc != NO_ERROR) return rc;
@@ -68,10 +70,16 @@ BrmResult PptRecordWalker::ReadChecked(uint32_t offset, uint64_t end, uint32_t c
   header->versionInstance = bytes.U16(0);
   header->type = bytes.U16(2);
   header->length = bytes.U32(4);
+  // An atom the window cuts, and that one window holds, starts the next window.
+  const uint64_t recordEnd = static_cast<uint64_t>(offset) + kRecordHeaderSize + header->length;
+  if (!header->IsContainer() && recordEnd <= chunkEnd && !window->Holds(offset, recordEnd - offset)) {
+    rc = window->Load(stream, offset, chunkEnd);
+    if (rc != NO_ERROR) return rc;
+  }
   if (watched != nullptr && header->IsContainer()) {
     uint32_t length = 0;
     bool isWatched = false;
-    const BrmResult rc = watched->FindWatchedContainer(offset + kRecordHeaderSize, &length, &isWatched);
+    rc = watched->FindWatchedContainer(offset + kRecordHeaderSize, &length, &isWatched);
     if (rc != NO_ERROR) return rc;
     if (isWatched) header->length = length;
   }
