@@ -1,5 +1,6 @@
 #include "lanternarium-engine/ppt/DPowerPointFile.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -58,6 +59,7 @@ void DPowerPointFile::FreeLists() {
   notes.Reset();
   notesIndex.Reset();
   persistDirectory.Reset();
+  persistIndexBuilt = false;
   containers.Reset();
   pictureList.Bind(nullptr, 0, nullptr, nullptr);
   fonts.Clear();
@@ -276,6 +278,7 @@ BrmResult DPowerPointFile::ParsePersistentDirectory(uint32_t offset, bool mark) 
     for (uint32_t k = 0; k < count && rc == NO_ERROR; ++k) {
       const PrvPersDirRef entry{first + k, body.U32(at + 4 + 4 * k), mark ? 1u : 0u};
       if (persistDirectory.AddItem(entry) != NO_ERROR) rc = ssdmErrMemoryError;
+      persistIndexBuilt = false;
     }
     at += 4 + 4 * static_cast<size_t>(count);
   }
@@ -471,19 +474,26 @@ uint32_t DPowerPointFile::MasterStylePosition(unsigned textType) const {
 BrmResult DPowerPointFile::GetPersistObjStreamPos(uint32_t persistId, uint32_t* offset, uint32_t* isNew) const {
   if (offset == nullptr) return generalErrInvalidParameter;
   if (persistDirectory.GetCount() == 0) return ssdmErrNoSlidePersistInfo;
-  for (unsigned k = 0; k < persistDirectory.GetCount(); ++k) {
-    if (persistDirectory[k].persistId != persistId) continue;
-    *offset = persistDirectory[k].offset;
-    if (isNew != nullptr) *isNew = persistDirectory[k].isNew;
-    return NO_ERROR;
+  if (!persistIndexBuilt) {
+    persistIndex.clear();
+    persistIndex.reserve(persistDirectory.GetCount());
+    for (unsigned k = 0; k < persistDirectory.GetCount(); ++k) persistIndex.emplace_back(persistDirectory[k].persistId, k);
+    std::sort(persistIndex.begin(), persistIndex.end());
+    persistIndexBuilt = true;
   }
-  return ssdmErrCorruptPersistDirectory;
+  const auto found = std::lower_bound(persistIndex.begin(), persistIndex.end(), std::make_pair(persistId, 0u));
+  if (found == persistIndex.end() || found->first != persistId) return ssdmErrCorruptPersistDirectory;
+  const PrvPersDirRef& entry = persistDirectory[found->second];
+  *offset = entry.offset;
+  if (isNew != nullptr) *isNew = entry.isNew;
+  return NO_ERROR;
 }
 
 BrmResult DPowerPointFile::AddPersistDirectoryEntry(uint32_t offset, uint32_t persistId) {
   unsigned firstOld = 0;
   while (firstOld < persistDirectory.GetCount() && persistDirectory[firstOld].isNew != 0) ++firstOld;
   if (firstOld == persistDirectory.GetCount()) return ssdmErrCorruptPersistDirectory;
+  persistIndexBuilt = false;
   if (persistDirectory.InsertItem(firstOld, PrvPersDirRef{persistId, offset, 1}) != NO_ERROR)
     return ssdmErrMemoryError;
   if (persistId > newestUserEdit.persistIdSeed) newestUserEdit.persistIdSeed = persistId;
@@ -493,6 +503,7 @@ BrmResult DPowerPointFile::AddPersistDirectoryEntry(uint32_t offset, uint32_t pe
 BrmResult DPowerPointFile::RemovePersistDirectoryEntry(uint32_t offset) {
   for (unsigned k = 0; k < persistDirectory.GetCount(); ++k) {
     if (persistDirectory[k].offset != offset) continue;
+    persistIndexBuilt = false;
     const BrmResult rc = persistDirectory.DeleteItem(k);
     if (rc != NO_ERROR) return rc;
     uint32_t seed = 0;

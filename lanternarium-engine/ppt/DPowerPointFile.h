@@ -6,6 +6,8 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "lanternarium-engine/model/DLNTRModelBase.h"
 #include "lanternarium-engine/model/DPowerPointState.h"
@@ -271,6 +273,10 @@ class DPowerPointFile final : public DLNTRModelBase, public IPowerPointParentFil
   DVector<PrvContainerLoc> containers;
   uint32_t documentPosition = 0;
   DVector<PrvPersDirRef> persistDirectory;
+  // The directory's (persist id, entry) pairs in order, built at the first look-up after a change; the
+  // first pair of an id names the entry a look-up takes.
+  mutable std::vector<std::pair<uint32_t, uint32_t>> persistIndex;
+  mutable bool persistIndexBuilt = false;
   uint32_t masterListPosition = 0;
   DVector<PrvSlideEntry> masters;
   uint32_t slideListPosition = 0;
