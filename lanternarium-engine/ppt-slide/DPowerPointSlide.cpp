@@ -103,10 +103,6 @@ BrmResult DPowerPointSlide::Init(IPowerPointParentFile* parentFile, DListenerMan
   return rc;
 }
 
-BrmResult DPowerPointSlide::ReadBody(uint32_t offset, void* body, uint32_t size) {
-  return ReadBytesAt(stream, offset + kRecordHeaderSize, body, size);
-}
-
 BrmResult DPowerPointSlide::LocateContainer() {
   if (containerPosition != 0) return NO_ERROR;
   if (slideAtomCopy == nullptr) return ssdmErrSlideNotFound;

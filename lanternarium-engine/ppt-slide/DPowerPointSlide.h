@@ -133,7 +133,6 @@ class DPowerPointSlide final : public ISlide, public IListener, public ISlideTex
   BrmResult Walker(PptRecordWalker** walker);
   BrmResult ParsePowerPointStream(uint32_t start, uint32_t bound, uint32_t kind, uint32_t shapeId);
   BrmResult ReadAtoms(const PptRecord& record);
-  BrmResult ReadBody(uint32_t offset, void* body, uint32_t size);
   BrmResult CollectTextRecord(const PptRecord& record, PrvTextBlockInfo* block);
   BrmResult AddTextBlockInfo(uint32_t kind, PrvTextBlockInfo* block);
   BrmResult AddNoteTextBlockInfo(PrvTextBlockInfo* block);

@@ -63,9 +63,10 @@ BrmResult DPowerPointSlide::ParseSlideContainerForAnimation() {
   unsigned open = 0;
   uint32_t shapeId = kNoShapeYet;
   auto readWord = [this](const PptRecord& record, uint32_t at, uint32_t* word) -> BrmResult {
-    uint8_t bytes[4];
     if (record.header.length < at + 4) return oleErrCorruptFile;
-    const BrmResult result = ReadBody(record.offset + at, bytes, sizeof bytes);
+    if (record.body.U32(at, word)) return NO_ERROR;
+    uint8_t bytes[4];
+    const BrmResult result = ReadBytesAt(stream, record.offset + kRecordHeaderSize + at, bytes, sizeof bytes);
     if (result == NO_ERROR) *word = DByteView(bytes, sizeof bytes).U32(0);
     return result;
   };

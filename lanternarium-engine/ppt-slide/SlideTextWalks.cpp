@@ -52,14 +52,14 @@ BrmResult DPowerPointSlide::ReadAtoms(const PptRecord& record) {
     case kRecordSlideAtom:
       if (length < kSlideAtomSize) return oleErrCorruptFile;
       slideAtomRead = true;
-      return ReadBody(record.offset, slideAtom, kSlideAtomSize);
+      return ReadRecordBody(stream, record, slideAtom, kSlideAtomSize);
     case kRecordSlideShowSlideInfo:
       if (length < kSlideshowSlideInfoSize) return oleErrCorruptFile;
-      return ReadBody(record.offset, slideshowInfo, kSlideshowSlideInfoSize);
+      return ReadRecordBody(stream, record, slideshowInfo, kSlideshowSlideInfoSize);
     case kRecordColorSchemeAtom: {
       uint8_t body[4 * kSchemeColourCount];
       if (length < sizeof body) return oleErrCorruptFile;
-      const BrmResult rc = ReadBody(record.offset, body, sizeof body);
+      const BrmResult rc = ReadRecordBody(stream, record, body, sizeof body);
       for (unsigned k = 0; rc == NO_ERROR && k < kSchemeColourCount; ++k)
         colourScheme[k] = DByteView(body, sizeof body).U32(4 * k);
       return rc;
@@ -106,7 +106,7 @@ BrmResult DPowerPointSlide::CollectTextRecord(const PptRecord& record, PrvTextBl
 static BrmResult ReadShapeId(VFile* stream, const PptRecord& record, uint32_t* shapeId) {
   if (record.header.length < 4) return NO_ERROR;
   uint8_t id[4];
-  const BrmResult rc = ReadBytesAt(stream, record.offset + kRecordHeaderSize, id, sizeof id);
+  const BrmResult rc = ReadRecordBody(stream, record, id, sizeof id);
   if (rc == NO_ERROR) *shapeId = DByteView(id, sizeof id).U32(0);
   return rc;
 }
@@ -120,7 +120,7 @@ static BrmResult StartBlock(VFile* stream, const PptRecord& record, uint32_t kin
   block->textType = kTextTypeOther;
   if (record.header.length < 4) return NO_ERROR;
   uint8_t type[4];
-  const BrmResult rc = ReadBytesAt(stream, record.offset + kRecordHeaderSize, type, sizeof type);
+  const BrmResult rc = ReadRecordBody(stream, record, type, sizeof type);
   if (rc == NO_ERROR) block->textType = DByteView(type, sizeof type).U32(0);
   return rc;
 }
@@ -347,9 +347,11 @@ BrmResult DPowerPointSlide::AddTextboxesAsTextBlocks() {
 // The StyleTextProp9Atom a shape's tags hold: the first record of a binary tag's data blob.
 static BrmResult FindTaggedExtendedAtom(VFile* stream, const PptRecord& record, uint32_t* extended) {
   if (record.header.length < kRecordHeaderSize) return NO_ERROR;
-  PptRecordHeader inner{};
-  const BrmResult rc = ReadRecordHeader(stream, record.offset + kRecordHeaderSize, &inner);
+  uint8_t bytes[kRecordHeaderSize];
+  const BrmResult rc = ReadRecordBody(stream, record, bytes, sizeof bytes);
   if (rc != NO_ERROR) return rc;
+  const DByteView view(bytes, sizeof bytes);
+  const PptRecordHeader inner{view.U16(0), view.U16(2), view.U32(4)};
   if (inner.type == kRecordStyleTextProp9 && inner.length <= record.header.length - kRecordHeaderSize)
     *extended = record.offset + kRecordHeaderSize;
   return NO_ERROR;
@@ -432,7 +434,7 @@ BrmResult DPowerPointSlide::AddDrawingTextbox(uint32_t position, uint32_t shapeI
                           if (record.header.type != kRecordOutlineTextRefAtom || record.header.length < 4)
                             return NO_ERROR;
                           uint8_t word[4];
-                          const BrmResult read = ReadBytesAt(stream, record.offset + kRecordHeaderSize, word, 4);
+                          const BrmResult read = ReadRecordBody(stream, record, word, sizeof word);
                           if (read == NO_ERROR) reference = DByteView(word, sizeof word).U32(0);
                           *step = WalkStep::kStop;
                           return read;

@@ -1,5 +1,6 @@
 #include "lanternarium-engine/ppt/DPowerPointFile.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -58,6 +59,7 @@ void DPowerPointFile::FreeLists() {
   notes.Reset();
   notesIndex.Reset();
   persistDirectory.Reset();
+  persistIndexBuilt = false;
   containers.Reset();
   pictureList.Bind(nullptr, 0, nullptr, nullptr);
   fonts.Clear();
@@ -276,6 +278,7 @@ BrmResult DPowerPointFile::ParsePersistentDirectory(uint32_t offset, bool mark) 
     for (uint32_t k = 0; k < count && rc == NO_ERROR; ++k) {
       const PrvPersDirRef entry{first + k, body.U32(at + 4 + 4 * k), mark ? 1u : 0u};
       if (persistDirectory.AddItem(entry) != NO_ERROR) rc = ssdmErrMemoryError;
+      persistIndexBuilt = false;
     }
     at += 4 + 4 * static_cast<size_t>(count);
   }
@@ -344,12 +347,12 @@ BrmResult DPowerPointFile::VisitRecord(const PptRecord& record, WalkStep* step) 
       *step = WalkStep::kDescend;
       return NO_ERROR;
     case kRecordDocumentAtom:
-      return header.length < kDocumentAtomSize ? oleErrCorruptFile : ReadBody(offset, documentAtom, kDocumentAtomSize);
+      return header.length < kDocumentAtomSize ? oleErrCorruptFile : ReadBody(record, documentAtom, kDocumentAtomSize);
     case kRecordSSDocInfoAtom:
       return header.length < kSlideshowInfoSize ? oleErrCorruptFile
-                                                : ReadBody(offset, slideshowInfo, kSlideshowInfoSize);
+                                                : ReadBody(record, slideshowInfo, kSlideshowInfoSize);
     case kRecordSlidePersistAtom:
-      return header.length < kPersistAtomSize ? oleErrCorruptFile : ParseSlidePersistAtom(offset);
+      return header.length < kPersistAtomSize ? oleErrCorruptFile : ParseSlidePersistAtom(record);
     case kRecordEnvironment:
     case kRecordMainMaster:
     case kRecordFontCollection:
@@ -377,7 +380,7 @@ BrmResult DPowerPointFile::VisitRecord(const PptRecord& record, WalkStep* step) 
     case kRecordOutlineTextPropsHeader9Atom: {
       uint8_t id[4];
       if (header.length < sizeof id) return oleErrCorruptFile;
-      const BrmResult rc = ReadBody(offset, id, sizeof id);
+      const BrmResult rc = ReadBody(record, id, sizeof id);
       extParaSlideId = DByteView(id, sizeof id).U32(0);
       extParaInstance = header.Instance();
       return rc;
@@ -385,7 +388,7 @@ BrmResult DPowerPointFile::VisitRecord(const PptRecord& record, WalkStep* step) 
     case kRecordStyleTextProp9Atom:
       return AttachExtParaAtom(offset, extParaInstance);
     case kRecordFontEntityAtom:
-      return ParseFontEntityAtom(offset);
+      return ParseFontEntityAtom(record);
     case kRecordTextMasterStyleAtom:
       if (header.Instance() < kTextTypeCount) masterStyles[header.Instance()] = offset;
       return NO_ERROR;
@@ -397,22 +400,25 @@ BrmResult DPowerPointFile::VisitRecord(const PptRecord& record, WalkStep* step) 
   }
 }
 
-BrmResult DPowerPointFile::ParseFontEntityAtom(uint32_t offset) {
+BrmResult DPowerPointFile::ParseFontEntityAtom(const PptRecord& record) {
+  const uint32_t held = record.header.length;
+  if (held != 0 && record.body.At(0, held) != nullptr) return fonts.Add(record.body.At(0, held), held);
   void* body = nullptr;
   uint32_t length = 0;
-  BrmResult rc = ReadRecordData(documentStream, offset, &body, &length);
+  BrmResult rc = ReadRecordData(documentStream, record.offset, &body, &length);
   if (rc == NO_ERROR) rc = fonts.Add(static_cast<const uint8_t*>(body), length);
   std::free(body);
   return rc;
 }
 
-BrmResult DPowerPointFile::ReadBody(uint32_t offset, uint8_t* body, uint32_t size) {
-  return ReadBytesAt(documentStream, offset + kRecordHeaderSize, body, size);
+BrmResult DPowerPointFile::ReadBody(const PptRecord& record, uint8_t* body, uint32_t size) {
+  return ReadRecordBody(documentStream, record, body, size);
 }
 
-BrmResult DPowerPointFile::ParseSlidePersistAtom(uint32_t offset) {
+BrmResult DPowerPointFile::ParseSlidePersistAtom(const PptRecord& record) {
+  const uint32_t offset = record.offset;
   uint8_t body[kPersistAtomSize];
-  BrmResult rc = ReadBody(offset, body, sizeof body);
+  BrmResult rc = ReadBody(record, body, sizeof body);
   if (rc != NO_ERROR) return rc;
   const PSR_SlidePersistAtom atom = DecodePersistAtom(body);
   uint32_t target = 0;
@@ -468,19 +474,26 @@ uint32_t DPowerPointFile::MasterStylePosition(unsigned textType) const {
 BrmResult DPowerPointFile::GetPersistObjStreamPos(uint32_t persistId, uint32_t* offset, uint32_t* isNew) const {
   if (offset == nullptr) return generalErrInvalidParameter;
   if (persistDirectory.GetCount() == 0) return ssdmErrNoSlidePersistInfo;
-  for (unsigned k = 0; k < persistDirectory.GetCount(); ++k) {
-    if (persistDirectory[k].persistId != persistId) continue;
-    *offset = persistDirectory[k].offset;
-    if (isNew != nullptr) *isNew = persistDirectory[k].isNew;
-    return NO_ERROR;
+  if (!persistIndexBuilt) {
+    persistIndex.clear();
+    persistIndex.reserve(persistDirectory.GetCount());
+    for (unsigned k = 0; k < persistDirectory.GetCount(); ++k) persistIndex.emplace_back(persistDirectory[k].persistId, k);
+    std::sort(persistIndex.begin(), persistIndex.end());
+    persistIndexBuilt = true;
   }
-  return ssdmErrCorruptPersistDirectory;
+  const auto found = std::lower_bound(persistIndex.begin(), persistIndex.end(), std::make_pair(persistId, 0u));
+  if (found == persistIndex.end() || found->first != persistId) return ssdmErrCorruptPersistDirectory;
+  const PrvPersDirRef& entry = persistDirectory[found->second];
+  *offset = entry.offset;
+  if (isNew != nullptr) *isNew = entry.isNew;
+  return NO_ERROR;
 }
 
 BrmResult DPowerPointFile::AddPersistDirectoryEntry(uint32_t offset, uint32_t persistId) {
   unsigned firstOld = 0;
   while (firstOld < persistDirectory.GetCount() && persistDirectory[firstOld].isNew != 0) ++firstOld;
   if (firstOld == persistDirectory.GetCount()) return ssdmErrCorruptPersistDirectory;
+  persistIndexBuilt = false;
   if (persistDirectory.InsertItem(firstOld, PrvPersDirRef{persistId, offset, 1}) != NO_ERROR)
     return ssdmErrMemoryError;
   if (persistId > newestUserEdit.persistIdSeed) newestUserEdit.persistIdSeed = persistId;
@@ -490,6 +503,7 @@ BrmResult DPowerPointFile::AddPersistDirectoryEntry(uint32_t offset, uint32_t pe
 BrmResult DPowerPointFile::RemovePersistDirectoryEntry(uint32_t offset) {
   for (unsigned k = 0; k < persistDirectory.GetCount(); ++k) {
     if (persistDirectory[k].offset != offset) continue;
+    persistIndexBuilt = false;
     const BrmResult rc = persistDirectory.DeleteItem(k);
     if (rc != NO_ERROR) return rc;
     uint32_t seed = 0;

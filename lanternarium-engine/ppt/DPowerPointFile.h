@@ -6,6 +6,8 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "lanternarium-engine/model/DLNTRModelBase.h"
 #include "lanternarium-engine/model/DPowerPointState.h"
@@ -248,12 +250,12 @@ class DPowerPointFile final : public DLNTRModelBase, public IPowerPointParentFil
   BrmResult FindMainMasterContainer(uint32_t* offset);
   BrmResult ParsePowerPointStream(uint32_t start);
   BrmResult VisitRecord(const PptRecord& record, WalkStep* step);
-  BrmResult ParseSlidePersistAtom(uint32_t offset);
+  BrmResult ParseSlidePersistAtom(const PptRecord& record);
   BrmResult AddSlideEntry(DVector<PrvSlideEntry>* list, const PSR_SlidePersistAtom& atom, uint32_t offset);
   BrmResult AddNoteEntry(const PSR_NotePersistAtom& atom, uint32_t offset);
   BrmResult AttachExtParaAtom(uint32_t offset, uint16_t instance);
-  BrmResult ReadBody(uint32_t offset, uint8_t* body, uint32_t size);
-  BrmResult ParseFontEntityAtom(uint32_t offset);
+  BrmResult ReadBody(const PptRecord& record, uint8_t* body, uint32_t size);
+  BrmResult ParseFontEntityAtom(const PptRecord& record);
   BrmResult StreamSize(uint32_t* size) const;
   void CloseWorkingFiles(bool discard);
   void FreeLists();
@@ -271,6 +273,10 @@ class DPowerPointFile final : public DLNTRModelBase, public IPowerPointParentFil
   DVector<PrvContainerLoc> containers;
   uint32_t documentPosition = 0;
   DVector<PrvPersDirRef> persistDirectory;
+  // The directory's (persist id, entry) pairs in order, built at the first look-up after a change; the
+  // first pair of an id names the entry a look-up takes.
+  mutable std::vector<std::pair<uint32_t, uint32_t>> persistIndex;
+  mutable bool persistIndexBuilt = false;
   uint32_t masterListPosition = 0;
   DVector<PrvSlideEntry> masters;
   uint32_t slideListPosition = 0;

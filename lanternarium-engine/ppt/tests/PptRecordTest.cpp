@@ -231,5 +231,53 @@ TEST(PptRecordWalker, BoundsDepthAndOrder) {
   }
 }
 
+// Walks longer than one window: a container past kMostWindowBytes and a sequence of many chunks. Every
+// record is visited in order, and every body, in the window or not, reads as the stream holds it.
+TEST(PptRecordWalker, WalksLongerThanTheWindowReadEveryBody) {
+  test::StreamBuilder s;
+  const uint32_t outer = s.Begin(1000, 0);
+  std::vector<uint32_t> atoms;
+  for (unsigned k = 0; k < 40; ++k) {
+    atoms.push_back(static_cast<uint32_t>(s.bytes.size()));
+    s.Atom(20, 0, Bytes(3000 + k, static_cast<uint8_t>(k)));
+  }
+  s.End(outer);
+  for (unsigned k = 0; k < 40; ++k) {
+    atoms.push_back(static_cast<uint32_t>(s.bytes.size()));
+    s.Atom(21, 0, Bytes(500 + k, static_cast<uint8_t>(100 + k)));
+  }
+  ASSERT_GT(atoms[39] - outer, kMostWindowBytes);
+  ByteFile f(s.bytes);
+  const PptRecordWalker walker(&f.file, static_cast<uint32_t>(s.bytes.size()), nullptr);
+  std::vector<uint32_t> seen;
+  unsigned held = 0;
+  const auto visit = [&](const PptRecord& record, WalkStep* step) -> BrmResult {
+    *step = WalkStep::kDescend;
+    if (record.header.IsContainer()) return NO_ERROR;
+    seen.push_back(record.offset);
+    const uint32_t length = record.header.length;
+    const Bytes expected(s.bytes.begin() + record.offset + kRecordHeaderSize,
+                         s.bytes.begin() + record.offset + kRecordHeaderSize + length);
+    if (record.body.Size() != 0) {
+      ++held;
+      EXPECT_EQ(record.body.Size(), length);
+      EXPECT_EQ(Bytes(record.body.At(0, length), record.body.At(0, length) + length), expected);
+    }
+    Bytes body(length);
+    EXPECT_EQ(ReadRecordBody(&f.file, record, body.data(), length), NO_ERROR);
+    EXPECT_EQ(body, expected) << record.offset;
+    return NO_ERROR;
+  };
+  bool stopped = true;
+  ASSERT_EQ(walker.WalkSequence(0, visit, &stopped), NO_ERROR);
+  EXPECT_FALSE(stopped);
+  EXPECT_EQ(seen, atoms);
+  EXPECT_EQ(held, atoms.size());
+  // A single record longer than the window: the walk reads on past it.
+  seen.clear();
+  ASSERT_EQ(walker.WalkRecord(outer, visit), NO_ERROR);
+  EXPECT_EQ(seen, std::vector<uint32_t>(atoms.begin(), atoms.begin() + 40));
+}
+
 }  // namespace
 }  // namespace lanternarium
