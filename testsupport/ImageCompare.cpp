@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 
 #include "testsupport/TestSupport.h"
@@ -114,6 +115,70 @@ bool ReadPng(const std::string& path, RgbImage* out) {
 }
 
 bool WritePng(const RgbImage& image, const std::string& path) { return WriteSurface(Surface(image), path); }
+
+RgbImage BoxAverage(const RgbImage& image, int32_t cell) {
+  RgbImage reduced;
+  if (cell < 1 || cell > image.width || cell > image.height) return reduced;
+  reduced.width = image.width / cell;
+  reduced.height = image.height / cell;
+  reduced.data.reserve(static_cast<size_t>(reduced.width) * reduced.height);
+  const uint32_t n = static_cast<uint32_t>(cell) * static_cast<uint32_t>(cell);
+  for (int32_t cy = 0; cy < reduced.height; ++cy) {
+    for (int32_t cx = 0; cx < reduced.width; ++cx) {
+      uint64_t r = 0, g = 0, b = 0;
+      for (int32_t y = cy * cell; y < (cy + 1) * cell; ++y) {
+        for (int32_t x = cx * cell; x < (cx + 1) * cell; ++x) {
+          const uint32_t p = image.At(x, y);
+          r += p >> 16 & 0xFF;
+          g += p >> 8 & 0xFF;
+          b += p & 0xFF;
+        }
+      }
+      reduced.data.push_back(static_cast<uint32_t>((r / n) << 16 | (g / n) << 8 | (b / n)));
+    }
+  }
+  return reduced;
+}
+
+namespace {
+
+bool ChannelsDiffer(uint32_t a, uint32_t b, int32_t limit) {
+  for (int shift : {0, 8, 16}) {
+    if (std::abs(static_cast<int32_t>(a >> shift & 0xFF) - static_cast<int32_t>(b >> shift & 0xFF)) > limit) return true;
+  }
+  return false;
+}
+
+bool Touches(const PixelRect& cell, const std::vector<PixelRect>& rects) {
+  for (const PixelRect& r : rects) {
+    if (cell.x < r.x + r.width && r.x < cell.x + cell.width && cell.y < r.y + r.height && r.y < cell.y + cell.height)
+      return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+CellComparison CompareCells(const RgbImage& ours, const RgbImage& theirs, const CellRule& rule,
+                            const std::vector<PixelRect>& masked) {
+  CellComparison o;
+  if (std::abs(ours.height - theirs.height) > rule.heightSlack) return o;
+  const RgbImage a = BoxAverage(ours, rule.cell), b = BoxAverage(theirs, rule.cell);
+  const int32_t across = std::min(a.width, b.width), down = std::min(a.height, b.height);
+  if (across == 0 || down == 0) return o;
+  o.compared = true;
+  for (int32_t cy = 0; cy < down; ++cy) {
+    for (int32_t cx = 0; cx < across; ++cx) {
+      if (Touches(PixelRect{cx * rule.cell, cy * rule.cell, rule.cell, rule.cell}, masked)) {
+        ++o.masked;
+        continue;
+      }
+      ++o.cells;
+      o.differing += ChannelsDiffer(a.At(cx, cy), b.At(cx, cy), rule.channelLimit);
+    }
+  }
+  return o;
+}
 
 bool WriteSideBySide(const RgbImage& ours, const RgbImage& theirs, const std::string& path) {
   RgbImage both;

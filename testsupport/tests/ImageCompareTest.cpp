@@ -1,6 +1,6 @@
 // Pictures as the tests compare them: PPM headers with comments, short and foreign files refused by
-// the C++ reader and the python one alike, a PNG written and read back, and the side-by-side
-// picture's layout.
+// the C++ reader and the python one alike, box averages and the loose cell comparison, a PNG written
+// and read back, and the side-by-side picture's layout.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -64,6 +64,78 @@ TEST(ImageCompare, BothReadersReadPpmsAlikeAndRefuseShortForeignAndHugeOnes) {
   std::string printed;
   ASSERT_EQ(0, RunPython(SourceDir() + "/testsupport/tests/ppm_sizes.py", paths, &printed)) << printed;
   EXPECT_EQ(expected, printed);
+}
+
+RgbImage Filled(int32_t width, int32_t height, uint32_t colour) {
+  return RgbImage{width, height, std::vector<uint32_t>(static_cast<size_t>(width) * height, colour)};
+}
+
+void Paint(RgbImage* image, const PixelRect& r, uint32_t colour) {
+  for (int32_t y = r.y; y < r.y + r.height; ++y) {
+    for (int32_t x = r.x; x < r.x + r.width; ++x) image->data[static_cast<size_t>(y) * image->width + x] = colour;
+  }
+}
+
+TEST(ImageCompare, BoxAverageTakesEachChannelsMeanRoundedDownAndLeavesPartialBlocksOut) {
+  RgbImage image = Filled(5, 3, 0xFFFFFF);
+  image.data[0] = 0xFF000000 | 0x010203;  // the top byte is no channel
+  image.data[1] = 0x000000;
+  image.data[5] = 0x030201;
+  const RgbImage reduced = BoxAverage(image, 2);
+  ASSERT_EQ(2, reduced.width);
+  ASSERT_EQ(1, reduced.height);
+  // Each channel (1 + 0 + 3 + 255) / 4, (2 + 0 + 2 + 255) / 4 and (3 + 0 + 1 + 255) / 4: 64.75, rounded down
+  EXPECT_EQ(0x404040u, reduced.At(0, 0));
+  EXPECT_EQ(0xFFFFFFu, reduced.At(1, 0));
+  EXPECT_TRUE(BoxAverage(image, 0).data.empty());
+  EXPECT_TRUE(BoxAverage(image, 4).data.empty()) << "larger than the height";
+  EXPECT_EQ(1, BoxAverage(image, 3).width);
+}
+
+// 32 x 24 pictures (4 x 3 cells of 8) against a white one: how many cells are compared, masked and
+// differing.
+TEST(ImageCompare, CellsDifferBeyondTheChannelLimitMaskedCellsAreLeftOutAndSizesMustAgree) {
+  const CellRule rule;  // cells of 8, 48 a channel, heights within 2
+  const RgbImage white = Filled(32, 24, 0xFFFFFF);
+  struct Case {
+    const char* what;
+    RgbImage ours;
+    std::vector<PixelRect> masked;
+    CellComparison expected;
+  };
+  std::vector<Case> cases;
+  cases.push_back({"the same", white, {}, {true, 12, 0, 0}});
+  cases.push_back({"48 off in blue", Filled(32, 24, 0xFFFFFF - 48), {}, {true, 12, 0, 0}});
+  cases.push_back({"49 off in red", Filled(32, 24, 0xFFFFFF - (49u << 16)), {}, {true, 12, 0, 12}});
+  RgbImage block = white;
+  Paint(&block, PixelRect{8, 8, 8, 8}, 0x000000);
+  cases.push_back({"one black cell", block, {}, {true, 12, 0, 1}});
+  cases.push_back({"that cell masked", block, {PixelRect{10, 10, 1, 1}}, {true, 11, 1, 0}});
+  cases.push_back({"a mask touching four cells", block, {PixelRect{7, 7, 2, 2}}, {true, 8, 4, 0}});
+  cases.push_back({"a mask ending at the cell's edge", block, {PixelRect{0, 0, 8, 8}}, {true, 11, 1, 1}});
+  RgbImage speck = white;
+  Paint(&speck, PixelRect{8, 8, 8, 2}, 0x000000);  // 16 of 64 pixels: the mean falls to 191, by 64
+  cases.push_back({"a quarter of a cell black", speck, {}, {true, 12, 0, 1}});
+  RgbImage dot = white;
+  Paint(&dot, PixelRect{8, 8, 4, 3}, 0x000000);  // 12 of 64 pixels: the mean falls to 207, by 48
+  cases.push_back({"12 pixels of a cell black", dot, {}, {true, 12, 0, 0}});
+  cases.push_back({"wider by 7: the shared cells", Filled(39, 24, 0xFFFFFF), {}, {true, 12, 0, 0}});
+  cases.push_back({"narrower by a cell", Filled(24, 24, 0xFFFFFF), {}, {true, 9, 0, 0}});
+  cases.push_back({"2 taller", Filled(32, 26, 0xFFFFFF), {}, {true, 12, 0, 0}});
+  cases.push_back({"3 taller", Filled(32, 27, 0xFFFFFF), {}, {false, 0, 0, 0}});
+  cases.push_back({"smaller than a cell", Filled(7, 24, 0xFFFFFF), {}, {false, 0, 0, 0}});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const CellComparison o = CompareCells(c.ours, white, rule, c.masked);
+    EXPECT_EQ(c.expected.compared, o.compared);
+    EXPECT_EQ(c.expected.cells, o.cells);
+    EXPECT_EQ(c.expected.masked, o.masked);
+    EXPECT_EQ(c.expected.differing, o.differing);
+  }
+  // Within: at most the share of the compared cells.
+  EXPECT_TRUE((CellComparison{true, 10, 0, 1}).Within(0.10));
+  EXPECT_FALSE((CellComparison{true, 10, 0, 2}).Within(0.10));
+  EXPECT_FALSE((CellComparison{false, 0, 0, 0}).Within(0.10));
 }
 
 TEST(ImageCompare, APngReadsBackAsWrittenAndSideBySidePutsOursLeft) {

@@ -27,8 +27,7 @@ namespace {
 using officina::test::RgbImage;
 
 constexpr int kWidth = 640;
-constexpr int kCell = 8;
-constexpr int kChannelLimit = 48;
+constexpr officina::test::CellRule kRule{8, 48, 2};
 constexpr double kMostDiffering = 0.10;
 const char kLiberation[] = "/usr/share/fonts/truetype/liberation";
 
@@ -65,68 +64,6 @@ const std::map<std::string, std::string> kKnownBeyond = {
 };
 // Slides within the threshold today: the floor only rises.
 constexpr unsigned kLeastPassing = 77;
-
-// Box averages of kCell × kCell pixels; a partial cell at the edges is left out.
-std::vector<uint32_t> Reduce(const RgbImage& image, int cellsAcross, int cellsDown) {
-  std::vector<uint32_t> cells;
-  for (int cy = 0; cy < cellsDown; ++cy) {
-    for (int cx = 0; cx < cellsAcross; ++cx) {
-      uint32_t r = 0, g = 0, b = 0;
-      for (int y = cy * kCell; y < (cy + 1) * kCell; ++y) {
-        for (int x = cx * kCell; x < (cx + 1) * kCell; ++x) {
-          const uint32_t p = image.At(x, y);
-          r += p >> 16 & 0xFF;
-          g += p >> 8 & 0xFF;
-          b += p & 0xFF;
-        }
-      }
-      const uint32_t n = kCell * kCell;
-      cells.push_back((r / n) << 16 | (g / n) << 8 | (b / n));
-    }
-  }
-  return cells;
-}
-
-bool Differs(uint32_t a, uint32_t b) {
-  for (int shift : {0, 8, 16}) {
-    if (std::abs(static_cast<int>(a >> shift & 0xFF) - static_cast<int>(b >> shift & 0xFF)) > kChannelLimit)
-      return true;
-  }
-  return false;
-}
-
-struct Outcome {
-  bool compared = false;
-  int cells = 0;
-  int masked = 0;
-  int differing = 0;
-};
-
-Outcome Compare(const RgbImage& ours, const RgbImage& theirs, const std::vector<DRect>& undrawn) {
-  Outcome o;
-  const int across = std::min(ours.width, theirs.width) / kCell;
-  const int down = std::min(ours.height, theirs.height) / kCell;
-  if (across == 0 || down == 0 || std::abs(ours.height - theirs.height) > 2) return o;
-  const std::vector<uint32_t> a = Reduce(ours, across, down), b = Reduce(theirs, across, down);
-  o.compared = true;
-  for (int cy = 0; cy < down; ++cy) {
-    for (int cx = 0; cx < across; ++cx) {
-      const DRect cell{cx * kCell, cy * kCell, kCell, kCell};
-      bool masked = false;
-      for (const DRect& r : undrawn) {
-        masked = masked || (cell.x < r.x + r.width && r.x < cell.x + cell.width && cell.y < r.y + r.height &&
-                            r.y < cell.y + cell.height);
-      }
-      if (masked) {
-        ++o.masked;
-        continue;
-      }
-      ++o.cells;
-      o.differing += Differs(a[static_cast<size_t>(cy) * across + cx], b[static_cast<size_t>(cy) * across + cx]);
-    }
-  }
-  return o;
-}
 
 TEST(SlideRenderingCorpus, FirstSlidesBesideLibreOffice) {
   const std::string corpus = officina::test::CorpusDir();
@@ -170,7 +107,7 @@ TEST(SlideRenderingCorpus, FirstSlidesBesideLibreOffice) {
       RgbImage theirs;
       if (!officina::test::ReadPpm(pages + "/" + name + "-" + std::to_string(k + 1) + ".ppm", &theirs)) break;
       RgbImage ours;
-      std::vector<DRect> undrawn;
+      std::vector<officina::test::PixelRect> undrawn;
       const std::string key = base + ":" + std::to_string(k + 1);
       const BrmResult drawn = test::DrawPresentationSlide(presentation, fonts, k, kWidth, &ours, &undrawn);
       ++slides;
@@ -180,14 +117,14 @@ TEST(SlideRenderingCorpus, FirstSlidesBesideLibreOffice) {
         beyond[key] = std::string("not drawn: ") + code;
         continue;
       }
-      const Outcome o = Compare(ours, theirs, undrawn);
+      const officina::test::CellComparison o = officina::test::CompareCells(ours, theirs, kRule, undrawn);
       cells += o.cells;
       masked += o.masked;
       if (!o.compared) {
         beyond[key] = "sizes differ";
         continue;
       }
-      if (o.differing <= kMostDiffering * o.cells) {
+      if (o.Within(kMostDiffering)) {
         ++passed;
         continue;
       }

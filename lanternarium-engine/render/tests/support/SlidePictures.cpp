@@ -21,13 +21,14 @@ class UndrawnShapes final : public IPowerPointModelDrawCallback {
     if (drawn.count(shape->shapeType) != 0 || (shape->contentFlags & kShapeHasAnchor) == 0) return NO_ERROR;
     ShapeRenderData copy = *shape;
     AdjustGroupAndShapeAnchors(parent, &copy);
-    rects.push_back(ShapePixelRect(copy.anchor, scale, true));
+    const DRect r = ShapePixelRect(copy.anchor, scale, true);
+    rects.push_back(officina::test::PixelRect{r.x, r.y, r.width, r.height});
     return NO_ERROR;
   }
   BrmResult DrawContentForPlaceholder(ISlide*, const ShapeRenderData*, ShapeRenderData*) override {
     return NO_ERROR;
   }
-  std::vector<DRect> rects;
+  std::vector<officina::test::PixelRect> rects;
 
  private:
   DRatio scale;
@@ -36,7 +37,7 @@ class UndrawnShapes final : public IPowerPointModelDrawCallback {
 }  // namespace
 
 BrmResult DrawPresentationSlide(OpenedPresentation& p, IBrmFontManager* fonts, uint16_t index, int width, officina::test::RgbImage* out,
-                                std::vector<DRect>* undrawn) {
+                                std::vector<officina::test::PixelRect>* undrawn) {
   uint32_t id = 0;
   BrmResult result = p.model.GetSlideID(index, &id, true);
   ISlide* slide = nullptr;

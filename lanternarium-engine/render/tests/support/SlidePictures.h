@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "lanternarium-engine/ppt/tests/support/PptCorpus.h"
-#include "platform/core/Rect.h"
 #include "platform/fonts/IBrmFontManager.h"
 #include "testsupport/ImageCompare.h"
 
@@ -15,6 +14,6 @@ namespace lanternarium::test {
 // Draws the displayable slide of that index width pixels wide (height by the slide's aspect) on a
 // cairo canvas; undrawn, when given, receives the pixel rectangles of shapes of types not drawn.
 BrmResult DrawPresentationSlide(OpenedPresentation& presentation, IBrmFontManager* fonts, uint16_t index, int width, officina::test::RgbImage* out,
-                                std::vector<DRect>* undrawn);
+                                std::vector<officina::test::PixelRect>* undrawn);
 
 }  // namespace lanternarium::test
