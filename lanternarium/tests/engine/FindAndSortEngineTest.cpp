@@ -132,7 +132,7 @@ TEST_F(FindAndSortEngineTest, TheFindBarIgnoresCaseAndFindsPartsOfWords) {
     std::vector<int> slides;
   } cases[] = {
       {"harvest", {2, 5}}, {"HARVEST", {2, 5}}, {"Staff", {1, 3}}, {"PLANS", {1, 4}},
-      {"pick", {3}},       {"arvest", {2, 5}},  {"orchard", {4}},  {"acorn", {}},
+      {"pick", {3, 3}},    {"arvest", {2, 5}},  {"orchard", {4}},  {"acorn", {}},
   };
   for (const auto& c : cases) EXPECT_EQ(c.slides, FindBarHits(c.text)) << c.text;
   EXPECT_TRUE(window->close());
@@ -155,7 +155,8 @@ TEST_F(FindAndSortEngineTest, MatchCaseAndWholeWordChooseTheHits) {
       {"staff", kMatchCase, {1}},
       {"Staff", kMatchCase, {3}},
       {"Staff", kWholeWord, {1, 3}},
-      {"pick", kWholeWord, {}},
+      {"pick", kWholeWord, {3}},
+      {"picker", kWholeWord, {}},
       {"pickers", kWholeWord, {3}},
       {"PICKERS", kWholeWord, {3}},
       {"PICKERS", kWholeWord | kMatchCase, {}},
