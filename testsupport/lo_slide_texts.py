@@ -1,13 +1,14 @@
 """The texts LibreOffice Impress reads on the slides and notes pages of presentations, for the
 presentation engine's text tests.
 
-  lo_slide_texts.py FILE...
+  lo_slide_texts.py [--titles] FILE...
 
 With one office, for each FILE prints "F <path>", then "R not opened" when LibreOffice can not open it,
 else for each slide "S <index>", one line "T <kind> <text>" per text of its shapes (group members and
 table cells included; kind "title" or "body" for those placeholders, "other" for the rest) and
 "N <text>" for the body of its notes page. Texts are escaped: a backslash as "\\\\", a paragraph or line
-break as "\\n". An office that dies on a file is started again for the next one.
+break as "\\n". With --titles only the title texts are printed (no other shapes' texts, no notes). An
+office that dies on a file is started again for the next one.
 """
 import sys
 
@@ -58,21 +59,29 @@ def notes_text(page):
     return "\n".join(texts)
 
 
-def describe(doc):
+def describe(doc, titles_only=False):
     pages = doc.getDrawPages()
     lines = []
     for index in range(pages.getCount()):
         page = pages.getByIndex(index)
         lines.append("S %d" % index)
+        texts = []
         for k in range(page.getCount()):
-            shape_texts(page.getByIndex(k), lines)
+            shape_texts(page.getByIndex(k), texts)
+        if titles_only:
+            lines.extend(line for line in texts if line.startswith("T title "))
+            continue
+        lines.extend(texts)
         lines.append("N " + escape(notes_text(page)))
     return "\n".join(lines)
 
 
 def main():
     paths = sys.argv[1:]
-    answers = lo_session.answers_with_restarts(paths, describe)
+    titles_only = bool(paths) and paths[0] == "--titles"
+    if titles_only:
+        paths = paths[1:]
+    answers = lo_session.answers_with_restarts(paths, lambda doc: describe(doc, titles_only))
     for path, answer in zip(paths, answers):
         print("F %s" % path)
         print("R not opened" if answer == "failed" else answer)

@@ -197,8 +197,11 @@ TEST(PptxPresentationCorpus, EveryPackageReadsItsListsSizeAndPropertiesAsTheOrac
     ASSERT_EQ(officina::test::RunPythonCached(officina::test::SourceDir() + "/testsupport/lo_slides.py", files, &read),
               0);
     office = ParseOffice(read);
-    ASSERT_EQ(officina::test::RunPythonCached(officina::test::SourceDir() + "/testsupport/lo_slide_texts.py", files,
-                                              &read),
+    // Titles only: the other texts of the corpus slides are not needed here.
+    std::vector<std::string> titleArgs{"--titles"};
+    titleArgs.insert(titleArgs.end(), files.begin(), files.end());
+    ASSERT_EQ(officina::test::RunPythonCached(officina::test::SourceDir() + "/testsupport/lo_slide_texts.py",
+                                              titleArgs, &read),
               0);
     titles = ParseTitles(read);
   }
