@@ -12,9 +12,7 @@ lower-case Roman with a full stop; upper-case letters with a full stop.
 import os
 import sys
 
-import olefile
-
-import lo_session
+import flat_presentation
 
 HEAD = '''<?xml version="1.0" encoding="UTF-8"?>
 <office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
@@ -70,18 +68,7 @@ def document():
 def main():
     out_dir = os.path.abspath(sys.argv[1])
     os.makedirs(out_dir, exist_ok=True)
-    source = os.path.join(out_dir, 'numbers.fodp')
-    target = os.path.join(out_dir, 'numbers.ppt')
-    with open(source, 'w', encoding='utf-8') as out:
-        out.write(document())
-    with lo_session.LibreOffice() as office:
-        doc = office.open(source)
-        office.store(doc, target, 'MS PowerPoint 97')
-        doc.close(True)
-    os.remove(source)
-    with olefile.OleFileIO(target, write_mode=True) as ole:
-        name = '\x05SummaryInformation'
-        ole.write_stream(name, bytes(ole.get_size(name)))
+    flat_presentation.store_as_ppt(document(), os.path.join(out_dir, 'numbers.ppt'))
 
 
 if __name__ == '__main__':

@@ -13,9 +13,7 @@ places, in cm (x, y, width, height), are RECTS below; the tests read them from h
 import os
 import sys
 
-import olefile
-
-import lo_session
+import flat_presentation
 
 RECTS = [('ff0000', 2, 2, 6, 4), ('0000ff', 10, 2, 6, 4), ('00ff00', 2, 10, 8, 5)]
 LINE = (12, 12, 22, 16)
@@ -78,18 +76,7 @@ def document():
 def main():
     out_dir = os.path.abspath(sys.argv[1])
     os.makedirs(out_dir, exist_ok=True)
-    source = os.path.join(out_dir, 'shapes.fodp')
-    target = os.path.join(out_dir, 'shapes.ppt')
-    with open(source, 'w', encoding='utf-8') as out:
-        out.write(document())
-    with lo_session.LibreOffice() as office:
-        doc = office.open(source)
-        office.store(doc, target, 'MS PowerPoint 97')
-        doc.close(True)
-    os.remove(source)
-    with olefile.OleFileIO(target, write_mode=True) as ole:
-        name = '\x05SummaryInformation'
-        ole.write_stream(name, bytes(ole.get_size(name)))
+    flat_presentation.store_as_ppt(document(), os.path.join(out_dir, 'shapes.ppt'))
     return 0
 
 
